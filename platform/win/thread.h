@@ -1,0 +1,41 @@
+// Threads behind HANDLEs, on std::thread.
+//
+// A thread's handle is signalled when its routine has returned. Closing the handle does not
+// stop or detach the thread: the library keeps every thread it started and joins it once it has
+// ended; threads still running when the library is unloaded are reported on stderr.
+#pragma once
+
+#include "platform/win/handle.h"
+#include "platform/win/types.h"
+
+#include <cstddef>
+#include <functional>
+
+#define CREATE_SUSPENDED 0x00000004u
+
+typedef DWORD (*LPTHREAD_START_ROUTINE)(LPVOID parameter);
+
+namespace win {
+
+// Stack size and security attributes are accepted and ignored. With CREATE_SUSPENDED the
+// routine waits for ResumeThread.
+HANDLE CreateThread(LPVOID securityAttributes, size_t stackSize, LPTHREAD_START_ROUTINE routine,
+                    LPVOID parameter, DWORD creationFlags, LPDWORD threadId);
+
+// The same with any callable; its result becomes the exit code.
+HANDLE StartThread(std::function<DWORD()> routine, DWORD creationFlags = 0, DWORD* threadId = nullptr);
+
+// Previous suspend count, or (DWORD)-1 with the last error set.
+DWORD ResumeThread(HANDLE thread);
+
+// STILL_ACTIVE while the routine runs. A routine left by an exception ends with 0xE06D7363.
+BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
+
+// A small number, stable for the life of the thread and never 0; also for threads this layer
+// did not start.
+DWORD GetCurrentThreadId();
+
+// The id of the thread behind a handle, 0 for a handle that names no thread.
+DWORD GetThreadId(HANDLE thread);
+
+} // namespace win

@@ -1,0 +1,481 @@
+#include "platform/win/cmdline.h"
+#include "platform/win/error.h"
+#include "platform/win/handle.h"
+#include "platform/win/process.h"
+#include "platform/win/shell.h"
+#include "platform/win/sync.h"
+#include "platform/win/thread.h"
+
+#include "tests/support/files.h"
+#include "tests/support/sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <thread>
+#include <vector>
+
+#ifndef ZARNIK_PROC_HELPER
+#error "tests.cmake gives the helper program's path"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
+
+constexpr DWORD kDeadlineMs = 60000;
+const std::string kHelper = ZARNIK_PROC_HELPER;
+
+bool Eventually(const std::function<bool()>& done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDeadlineMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// The helper's NUL-terminated argument records.
+Args SplitRecords(const std::string& text) {
+    Args records;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\0', start)) != std::string::npos; start = end + 1)
+        records.push_back(text.substr(start, end - start));
+    EXPECT_EQ(start, text.size()) << "unterminated record";
+    return records;
+}
+
+// Starts a child with its streams captured and collects them; a child that does not end in
+// time (a deadlock) is killed and fails the test instead of hanging it.
+win::CapturedRun RunHelper(const Args& argv, win::ProcessOptions options = {}) {
+    win::CapturedRun run;
+    options.output = options.error = win::StdStream::Capture;
+    HANDLE process = win::StartProcess(argv, options);
+    EXPECT_NE(process, nullptr) << "error " << win::GetLastError();
+    if (!process)
+        return run;
+    if (win::WaitForSingleObject(process, kDeadlineMs) != WAIT_OBJECT_0) {
+        ADD_FAILURE() << "the child did not end: " << argv[1];
+        win::TerminateProcess(process, 1);
+        win::WaitForSingleObject(process, kDeadlineMs);
+    }
+    EXPECT_TRUE(win::GetExitCodeProcess(process, &run.exitCode));
+    EXPECT_TRUE(win::GetProcessOutput(process, &run.output, &run.error));
+    win::CloseHandle(process);
+    return run;
+}
+
+class Processes : public testsupport::SandboxTest {};
+
+// Whatever a shell would make of these, the child gets each one whole and unchanged.
+const Args kHostileArguments = {
+    "with space",
+    "quote\"inside",
+    "'single'",
+    "semi;colon",
+    "$(touch pwned1)",
+    "`touch pwned2`",
+    "a|b",
+    "> redirected",
+    "&& touch pwned3",
+    "",
+    "*",
+    "-dash",
+    "--option=x",
+    "back\\slash\\",
+    "new\nline",
+    "%PATH%",
+};
+
+TEST_F(Processes, ArgumentsArriveWholeFromAVector) {
+    Args argv = {kHelper, "args"};
+    argv.insert(argv.end(), kHostileArguments.begin(), kHostileArguments.end());
+    win::ProcessOptions options;
+    options.workingFolder = sandbox().Root().string();
+    auto run = RunHelper(argv, options);
+    EXPECT_EQ(run.exitCode, 0u) << run.error;
+    EXPECT_EQ(SplitRecords(run.output), kHostileArguments);
+    for (const char* name : {"pwned1", "pwned2", "pwned3", "redirected"})
+        EXPECT_FALSE(fs::exists(Path(name))) << name;
+}
+
+TEST_F(Processes, ArgumentsArriveWholeFromAWindowsCommandLine) {
+    const fs::path record = Path("record");
+    Args argv = {kHelper, "args-to", record.string()};
+    Args expected;
+    for (const auto& argument : kHostileArguments) {
+        if (argument.find('\n') != std::string::npos)
+            continue; // a command line is one line
+        argv.push_back(argument);
+        expected.push_back(argument);
+    }
+    std::string line = win::JoinArguments(argv);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    ASSERT_TRUE(win::CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                    sandbox().Root().c_str(), &startup, &info))
+        << "error " << win::GetLastError();
+    EXPECT_NE(info.dwProcessId, 0u);
+    ASSERT_EQ(win::WaitForSingleObject(info.hProcess, kDeadlineMs), WAIT_OBJECT_0);
+    // The thread handle names the same child.
+    EXPECT_EQ(win::WaitForSingleObject(info.hThread, 0), WAIT_OBJECT_0);
+    DWORD code = 1;
+    EXPECT_TRUE(win::GetExitCodeProcess(info.hProcess, &code));
+    EXPECT_EQ(code, 0u);
+    win::CloseHandle(info.hThread);
+    win::CloseHandle(info.hProcess);
+    EXPECT_EQ(SplitRecords(testsupport::ReadFile(record)), expected);
+    for (const char* name : {"pwned1", "pwned2", "pwned3", "redirected"})
+        EXPECT_FALSE(fs::exists(Path(name))) << name;
+}
+
+TEST_F(Processes, AFilledTemplateStartsWithEachValueAsOneArgument) {
+    const fs::path record = Path("record");
+    const std::string base = Path("my files/base \"1\"; rm -rf x | y $(z).c").string();
+    const std::string mine = Path("mine `w` & v.c").string();
+    std::string commandTemplate = "\"%tool\" args-to \"%record\" /base:\"%base\" /mine:%mine %missing";
+    auto argv = win::FillCommandTemplate(
+        commandTemplate,
+        {{"%tool", kHelper}, {"%record", record.string()}, {"%base", base}, {"%mine", mine}});
+    win::CapturedRun run;
+    ASSERT_TRUE(win::RunAndCapture(argv, run));
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(SplitRecords(testsupport::ReadFile(record)),
+              (Args{"/base:" + base, "/mine:" + mine, "%missing"}));
+}
+
+TEST_F(Processes, CommandLineWithApplicationNameAndPathLookup) {
+    const fs::path record = Path("record");
+    const std::string helperFolder = fs::path(kHelper).parent_path().string();
+    sandbox().Env().Set("PATH", helperFolder + ":/usr/bin:/bin");
+
+    struct Case {
+        const char* application; // null: from the line
+        std::string line;
+    };
+    const std::string tail = " args-to " + win::QuoteArgument(record.string()) + " \"a b\" c\\\"d";
+    const Case cases[] = {
+        {nullptr, "zarnik_proc_helper" + tail},
+        // A name ending in .exe finds the program without it.
+        {nullptr, "   zarnik_proc_helper.exe" + tail},
+        {nullptr, "\"" + kHelper + "\"" + tail},
+        // A line that begins with a blank gets the application as its program name.
+        {kHelper.c_str(), tail},
+        {kHelper.c_str(), "ignored-name" + tail},
+    };
+    for (const auto& c : cases) {
+        fs::remove(record);
+        std::string line = c.line;
+        PROCESS_INFORMATION info{};
+        ASSERT_TRUE(win::CreateProcessA(c.application, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                        nullptr, nullptr, &info))
+            << line << ": error " << win::GetLastError();
+        ASSERT_EQ(win::WaitForSingleObject(info.hProcess, kDeadlineMs), WAIT_OBJECT_0);
+        win::CloseHandle(info.hThread);
+        win::CloseHandle(info.hProcess);
+        EXPECT_EQ(SplitRecords(testsupport::ReadFile(record)), (Args{"a b", "c\"d"})) << line;
+    }
+}
+
+TEST_F(Processes, OutputAndErrorAreCapturedApart) {
+    auto out = RunHelper({kHelper, "print", "to stdout"});
+    EXPECT_EQ(out.output, "to stdout");
+    EXPECT_EQ(out.error, "");
+    auto err = RunHelper({kHelper, "eprint", "to stderr"});
+    EXPECT_EQ(err.output, "");
+    EXPECT_EQ(err.error, "to stderr");
+
+    win::CapturedRun run;
+    ASSERT_TRUE(win::RunAndCapture({kHelper, "eprint", "waited for"}, run));
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.error, "waited for");
+}
+
+TEST_F(Processes, LargeOutputOnBothStreamsDoesNotDeadlock) {
+    const size_t size = 3 * 1024 * 1024 + 17;
+    auto run = RunHelper({kHelper, "flood", std::to_string(size)});
+    EXPECT_EQ(run.exitCode, 0u);
+    ASSERT_EQ(run.output.size(), size);
+    ASSERT_EQ(run.error.size(), size);
+    EXPECT_EQ(run.output.find_first_not_of('o'), std::string::npos);
+    EXPECT_EQ(run.error.find_first_not_of('e'), std::string::npos);
+}
+
+TEST_F(Processes, InputTextIsFedWhileOutputIsRead) {
+    std::string input;
+    for (int i = 0; input.size() < 2 * 1024 * 1024; ++i)
+        input += "line " + std::to_string(i) + "\n";
+    win::ProcessOptions options;
+    options.inputText = input;
+    auto run = RunHelper({kHelper, "echo-stdin"}, options);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(run.output.size(), input.size());
+    EXPECT_TRUE(run.output == input);
+
+    // Without input text the child reads an empty /dev/null instead of waiting.
+    auto empty = RunHelper({kHelper, "echo-stdin"});
+    EXPECT_EQ(empty.output, "");
+}
+
+TEST_F(Processes, InputTheChildDoesNotReadIsNoFault) {
+    win::ProcessOptions options;
+    options.inputText = std::string(4 * 1024 * 1024, 'x');
+    auto run = RunHelper({kHelper, "print", "done"}, options);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(run.output, "done");
+}
+
+TEST_F(Processes, ExitCodesAreReported) {
+    for (int status : {0, 1, 7, 42, 255}) {
+        auto run = RunHelper({kHelper, "exit", std::to_string(status)});
+        EXPECT_EQ(run.exitCode, static_cast<DWORD>(status));
+    }
+}
+
+TEST_F(Processes, WorkingFolderAndEnvironment) {
+    const fs::path folder = sandbox().MakeDir("work dir");
+    win::ProcessOptions options;
+    options.workingFolder = folder.string();
+    options.environment = {{"ZARNIK_TEST_VALUE", "a b;$(c)"}};
+    EXPECT_EQ(RunHelper({kHelper, "cwd"}, options).output, fs::canonical(folder).string());
+    EXPECT_EQ(RunHelper({kHelper, "env", "ZARNIK_TEST_VALUE"}, options).output, "a b;$(c)");
+    // The caller's environment reaches the child too.
+    EXPECT_EQ(RunHelper({kHelper, "env", "HOME"}, options).output, sandbox().Home().string());
+    EXPECT_EQ(RunHelper({kHelper, "env", "ZARNIK_TEST_VALUE"}).output, "(unset)");
+}
+
+TEST_F(Processes, ChildrenGetNoDescriptorsButTheirStreams) {
+    // One left open for inheritance, as a careless host might, and a sibling's pipes.
+    int leaked = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(leaked, 0);
+    HANDLE sibling = win::StartProcess({kHelper, "hang"});
+    ASSERT_NE(sibling, nullptr);
+    win::ProcessOptions options;
+    options.inputText = "some input";
+    EXPECT_EQ(RunHelper({kHelper, "fds"}, options).output, "");
+    win::TerminateProcess(sibling, 1);
+    EXPECT_EQ(win::WaitForSingleObject(sibling, kDeadlineMs), WAIT_OBJECT_0);
+    win::CloseHandle(sibling);
+    ::close(leaked);
+}
+
+TEST_F(Processes, StartFailuresAreErrors) {
+    testsupport::WriteFile(Path("not-executable"), "#!/bin/sh\n");
+    struct Case {
+        Args argv;
+        std::string folder;
+        DWORD error;
+    };
+    const Case cases[] = {
+        {{"/nonexistent/zarnik-program"}, "", ERROR_FILE_NOT_FOUND},
+        {{"zarnik-no-such-program-anywhere"}, "", ERROR_FILE_NOT_FOUND},
+        {{Path("not-executable").string()}, "", ERROR_ACCESS_DENIED},
+        {{sandbox().Root().string()}, "", ERROR_ACCESS_DENIED},
+        {{kHelper, "cwd"}, Path("no such folder").string(), ERROR_DIRECTORY},
+        {{}, "", ERROR_INVALID_PARAMETER},
+    };
+    for (const auto& c : cases) {
+        win::ProcessOptions options;
+        options.workingFolder = c.folder;
+        win::SetLastError(0);
+        EXPECT_EQ(win::StartProcess(c.argv, options), nullptr) << (c.argv.empty() ? "" : c.argv[0]);
+        EXPECT_EQ(win::GetLastError(), c.error) << (c.argv.empty() ? "" : c.argv[0]);
+    }
+    win::CapturedRun run;
+    EXPECT_FALSE(win::RunAndCapture({"/nonexistent/zarnik-program"}, run));
+
+    std::string line = "\"/nonexistent/zarnik program.exe\" /a";
+    PROCESS_INFORMATION info{};
+    EXPECT_FALSE(win::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                     nullptr, &info));
+    EXPECT_EQ(win::GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    std::string blank = "   ";
+    EXPECT_FALSE(win::CreateProcessA(nullptr, blank.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                     nullptr, &info));
+}
+
+TEST_F(Processes, RunningChildCanBeTerminated) {
+    HANDLE process = win::StartProcess({kHelper, "hang"});
+    ASSERT_NE(process, nullptr);
+    DWORD code = 0;
+    EXPECT_TRUE(win::GetExitCodeProcess(process, &code));
+    EXPECT_EQ(code, static_cast<DWORD>(STILL_ACTIVE));
+    EXPECT_EQ(win::WaitForSingleObject(process, 10), WAIT_TIMEOUT);
+    std::string output;
+    EXPECT_FALSE(win::GetProcessOutput(process, &output, nullptr));
+    EXPECT_EQ(win::GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+
+    EXPECT_TRUE(win::TerminateProcess(process, 77));
+    ASSERT_EQ(win::WaitForSingleObject(process, kDeadlineMs), WAIT_OBJECT_0);
+    EXPECT_TRUE(win::GetExitCodeProcess(process, &code));
+    EXPECT_EQ(code, 77u);
+    EXPECT_FALSE(win::TerminateProcess(process, 1));
+    EXPECT_EQ(win::GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_TRUE(win::CloseHandle(process));
+}
+
+TEST_F(Processes, WaitsWorkAcrossObjectKinds) {
+    HANDLE event = win::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE process = win::StartProcess({kHelper, "wait-file", Path("go").string()});
+    ASSERT_NE(process, nullptr);
+    HANDLE thread = win::StartThread([&] {
+        testsupport::WriteFile(Path("go"), "");
+        return 0u;
+    });
+    HANDLE three[] = {event, process, thread};
+    // The event is never set: the any-wait gives the process or the thread.
+    DWORD first = win::WaitForMultipleObjects(3, three, FALSE, kDeadlineMs);
+    EXPECT_TRUE(first == WAIT_OBJECT_0 + 1 || first == WAIT_OBJECT_0 + 2) << first;
+    EXPECT_EQ(win::WaitForMultipleObjects(3, three, TRUE, 10), WAIT_TIMEOUT);
+    HANDLE two[] = {process, thread};
+    EXPECT_EQ(win::WaitForMultipleObjects(2, two, TRUE, kDeadlineMs), WAIT_OBJECT_0);
+    win::SetEvent(event);
+    EXPECT_EQ(win::WaitForMultipleObjects(3, three, TRUE, kDeadlineMs), WAIT_OBJECT_0);
+    for (HANDLE h : three)
+        win::CloseHandle(h);
+}
+
+TEST_F(Processes, WaitWithCallbackCallsBackWhileTheChildRuns) {
+    const fs::path go = Path("go");
+    HANDLE process = win::StartProcess({kHelper, "wait-file", go.string()});
+    ASSERT_NE(process, nullptr);
+    int ticks = 0;
+    DWORD result = win::WaitWithCallback(process, 25, [&] {
+        // The child may only end after the callback has run several times.
+        if (++ticks == 3)
+            testsupport::WriteFile(go, "");
+    });
+    EXPECT_EQ(result, WAIT_OBJECT_0);
+    EXPECT_GE(ticks, 3);
+    DWORD code = 1;
+    EXPECT_TRUE(win::GetExitCodeProcess(process, &code));
+    EXPECT_EQ(code, 0u);
+    win::CloseHandle(process);
+
+    // A bounded wait on a child that does not end times out.
+    HANDLE hanging = win::StartProcess({kHelper, "hang"});
+    int calls = 0;
+    EXPECT_EQ(win::WaitWithCallback(
+                  hanging, 5, [&] { ++calls; }, 30),
+              WAIT_TIMEOUT);
+    EXPECT_GE(calls, 1);
+    win::TerminateProcess(hanging, 1);
+    EXPECT_EQ(win::WaitForSingleObject(hanging, kDeadlineMs), WAIT_OBJECT_0);
+    win::CloseHandle(hanging);
+}
+
+TEST_F(Processes, ClosedHandleOfARunningChildIsStillReaped) {
+    // Started and forgotten, as a launched GUI program is; the child must not linger as a zombie.
+    DWORD pid = 0;
+    HANDLE process = win::StartProcess({kHelper, "wait-file", Path("go").string()}, {}, &pid);
+    ASSERT_NE(process, nullptr);
+    win::CloseHandle(process);
+    testsupport::WriteFile(Path("go"), "");
+    const std::string proc = "/proc/" + std::to_string(pid);
+    EXPECT_TRUE(Eventually([&] { return !fs::exists(proc); })) << "child " << pid << " was not reaped";
+}
+
+TEST_F(Processes, StandardHandlesCanBeGivenToAChild) {
+    HANDLE out = win::GetStdHandle(STD_OUTPUT_HANDLE);
+    EXPECT_NE(out, nullptr);
+    EXPECT_EQ(win::GetStdHandle(STD_OUTPUT_HANDLE), out);
+    EXPECT_EQ(win::GetStdHandle(12345), INVALID_HANDLE_VALUE);
+
+    // Input, output and error: /dev/null for a null handle, the test's own streams otherwise.
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nullptr;
+    startup.hStdOutput = nullptr;
+    startup.hStdError = win::GetStdHandle(STD_ERROR_HANDLE);
+    std::string line = win::JoinArguments({kHelper, "echo-stdin"});
+    PROCESS_INFORMATION info{};
+    ASSERT_TRUE(win::CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                    nullptr, &startup, &info));
+    ASSERT_EQ(win::WaitForSingleObject(info.hProcess, kDeadlineMs), WAIT_OBJECT_0);
+    DWORD code = 1;
+    EXPECT_TRUE(win::GetExitCodeProcess(info.hProcess, &code));
+    EXPECT_EQ(code, 0u);
+    win::CloseHandle(info.hProcess);
+    win::CloseHandle(info.hThread);
+}
+
+// ---- links ----
+
+TEST(Links, OnlyWebAndMailAddressesAreOpenable) {
+    for (const char* url : {"http://example.com", "https://example.com/a b;c|d$(x)?q=`y`",
+                            "HTTPS://EXAMPLE.COM", "mailto:someone@example.com"})
+        EXPECT_TRUE(win::IsOpenableLink(url)) << url;
+    for (const char* url :
+         {"", "file:///etc/passwd", "javascript:alert(1)", "-e", "--help", "www.example.com",
+          "ftp://example.com", "http://", "http:///etc/passwd", "https:", "mailto:", "/usr/bin/xterm",
+          "C:\\tools\\merge.exe", "http://example.com\n--new-window", "data:text/html,x", "xdg-open"})
+        EXPECT_FALSE(win::IsOpenableLink(url)) << url;
+}
+
+class LinkOpening : public testsupport::SandboxTest {
+protected:
+    void SetUp() override {
+        testsupport::SandboxTest::SetUp();
+        // A stand-in xdg-open that records its arguments.
+        const fs::path bin = sandbox().MakeDir("bin");
+        record_ = Path("record");
+        testsupport::WriteFile(bin / "xdg-open", "#!/bin/sh\nprintf '%s\\0' \"$@\" > '" + record_.string() +
+                                                     ".part'\nmv '" + record_.string() + ".part' '" +
+                                                     record_.string() + "'\n");
+        fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+        sandbox().Env().Set("PATH", bin.string() + ":/usr/bin:/bin");
+    }
+
+    Args Recorded() {
+        EXPECT_TRUE(Eventually([&] { return fs::exists(record_); })) << "xdg-open was not run";
+        return fs::exists(record_) ? SplitRecords(testsupport::ReadFile(record_)) : Args{};
+    }
+
+    fs::path record_;
+};
+
+TEST_F(LinkOpening, AnAddressGoesToXdgOpenAsOneArgument) {
+    const std::string url = "https://example.com/a b;c|d$(touch pwned)?q=`x`&r=1";
+    EXPECT_TRUE(win::OpenLink(url));
+    EXPECT_EQ(Recorded(), (Args{url}));
+    EXPECT_FALSE(fs::exists(Path("pwned")));
+}
+
+TEST_F(LinkOpening, ShellExecuteOpensOnlyLinks) {
+    auto code = [](HINSTANCE h) { return reinterpret_cast<INT_PTR>(h); };
+    EXPECT_EQ(code(win::ShellExecuteA(nullptr, "open", "file:///etc/passwd", nullptr, nullptr, 10)),
+              SE_ERR_ACCESSDENIED);
+    EXPECT_EQ(code(win::ShellExecuteA(nullptr, "open", "--help", nullptr, nullptr, 10)), SE_ERR_ACCESSDENIED);
+    EXPECT_EQ(code(win::ShellExecuteA(nullptr, "open", "https://example.com", "--new", nullptr, 10)),
+              SE_ERR_ACCESSDENIED);
+    EXPECT_EQ(code(win::ShellExecuteA(nullptr, "edit", "https://example.com", nullptr, nullptr, 10)),
+              SE_ERR_NOASSOC);
+    EXPECT_FALSE(win::OpenLink("javascript:alert(1)"));
+    EXPECT_EQ(win::GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    // None of the refused ones started anything.
+    EXPECT_FALSE(fs::exists(record_));
+
+    EXPECT_GT(code(win::ShellExecuteA(nullptr, "open", "mailto:a@example.com", nullptr, nullptr, 10)), 32);
+    EXPECT_EQ(Recorded(), (Args{"mailto:a@example.com"}));
+}
+
+TEST_F(LinkOpening, MissingXdgOpenIsReported) {
+    sandbox().Env().Set("PATH", Path("empty").string());
+    EXPECT_EQ(reinterpret_cast<INT_PTR>(
+                  win::ShellExecuteA(nullptr, nullptr, "https://example.com", nullptr, nullptr, 10)),
+              SE_ERR_FNF);
+}
+
+} // namespace

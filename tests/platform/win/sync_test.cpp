@@ -1,0 +1,385 @@
+#include "platform/win/error.h"
+#include "platform/win/handle.h"
+#include "platform/win/sync.h"
+#include "platform/win/thread.h"
+#include "platform/win/timeapi.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kDeadlineMs = 30000;
+
+// Polls until `done` holds or the generous deadline has passed.
+bool Eventually(const std::function<bool()>& done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDeadlineMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// Handles closed at the end of a test.
+struct Handles {
+    std::vector<HANDLE> list;
+    HANDLE Add(HANDLE h) {
+        EXPECT_NE(h, nullptr);
+        list.push_back(h);
+        return h;
+    }
+    ~Handles() {
+        for (HANDLE h : list)
+            win::CloseHandle(h);
+    }
+};
+
+HANDLE Event(Handles& handles, bool manual, bool initial) {
+    return handles.Add(win::CreateEventA(nullptr, manual, initial, nullptr));
+}
+
+TEST(Events, ManualResetStaysSignalledAutoResetIsTakenByOneWait) {
+    Handles h;
+    HANDLE manual = Event(h, true, true);
+    HANDLE autoReset = Event(h, false, true);
+    EXPECT_EQ(win::WaitForSingleObject(manual, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(win::WaitForSingleObject(manual, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(win::WaitForSingleObject(autoReset, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(win::WaitForSingleObject(autoReset, 0), WAIT_TIMEOUT);
+
+    EXPECT_TRUE(win::ResetEvent(manual));
+    EXPECT_EQ(win::WaitForSingleObject(manual, 20), WAIT_TIMEOUT);
+    EXPECT_TRUE(win::SetEvent(autoReset));
+    EXPECT_EQ(win::WaitForSingleObject(autoReset, 0), WAIT_OBJECT_0);
+}
+
+TEST(Events, ManualResetReleasesEveryWaiter) {
+    Handles h;
+    HANDLE event = Event(h, true, false);
+    std::atomic<int> released{0};
+    std::vector<HANDLE> threads;
+    for (int i = 0; i < 4; ++i) {
+        threads.push_back(h.Add(win::StartThread([&] {
+            DWORD r = win::WaitForSingleObject(event, INFINITE);
+            ++released;
+            return r;
+        })));
+    }
+    EXPECT_TRUE(win::SetEvent(event));
+    ASSERT_EQ(
+        win::WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE, kDeadlineMs),
+        WAIT_OBJECT_0);
+    EXPECT_EQ(released, 4);
+    for (HANDLE t : threads) {
+        DWORD code = 1;
+        EXPECT_TRUE(win::GetExitCodeThread(t, &code));
+        EXPECT_EQ(code, WAIT_OBJECT_0);
+    }
+}
+
+TEST(Events, AutoResetReleasesOneWaiterPerSet) {
+    Handles h;
+    HANDLE event = Event(h, false, false);
+    std::atomic<int> released{0};
+    std::vector<HANDLE> threads;
+    for (int i = 0; i < 3; ++i) {
+        threads.push_back(h.Add(win::StartThread([&] {
+            win::WaitForSingleObject(event, INFINITE);
+            ++released;
+            return 0u;
+        })));
+    }
+    for (int set = 1; set <= 3; ++set) {
+        EXPECT_TRUE(win::SetEvent(event));
+        ASSERT_TRUE(Eventually([&] { return released >= set; }));
+        EXPECT_EQ(released, set);
+        // The release took the signal with it.
+        EXPECT_EQ(win::WaitForSingleObject(event, 0), WAIT_TIMEOUT);
+    }
+    EXPECT_EQ(win::WaitForMultipleObjects(3, threads.data(), TRUE, kDeadlineMs), WAIT_OBJECT_0);
+    EXPECT_EQ(released, 3);
+}
+
+TEST(Waits, AnyGivesTheFirstSignalledAndTakesOnlyIt) {
+    Handles h;
+    HANDLE a = Event(h, false, false);
+    HANDLE b = Event(h, false, false);
+    HANDLE both[] = {a, b};
+    EXPECT_EQ(win::WaitForMultipleObjects(2, both, FALSE, 10), WAIT_TIMEOUT);
+    win::SetEvent(b);
+    EXPECT_EQ(win::WaitForMultipleObjects(2, both, FALSE, 0), WAIT_OBJECT_0 + 1);
+    win::SetEvent(a);
+    win::SetEvent(b);
+    EXPECT_EQ(win::WaitForMultipleObjects(2, both, FALSE, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(win::WaitForMultipleObjects(2, both, FALSE, 0), WAIT_OBJECT_0 + 1);
+    EXPECT_EQ(win::WaitForMultipleObjects(2, both, FALSE, 0), WAIT_TIMEOUT);
+}
+
+TEST(Waits, AllWaitsForEveryObjectAndTakesNothingBefore) {
+    Handles h;
+    HANDLE a = Event(h, false, false);
+    HANDLE b = Event(h, false, false);
+    HANDLE both[] = {a, b};
+    win::SetEvent(a);
+    EXPECT_EQ(win::WaitForMultipleObjects(2, both, TRUE, 10), WAIT_TIMEOUT);
+    // The failed all-wait left a's signal in place.
+    HANDLE setter = h.Add(win::StartThread([&] { return static_cast<DWORD>(win::SetEvent(b)); }));
+    EXPECT_EQ(win::WaitForMultipleObjects(2, both, TRUE, kDeadlineMs), WAIT_OBJECT_0);
+    EXPECT_EQ(win::WaitForSingleObject(a, 0), WAIT_TIMEOUT);
+    EXPECT_EQ(win::WaitForSingleObject(b, 0), WAIT_TIMEOUT);
+    EXPECT_EQ(win::WaitForSingleObject(setter, kDeadlineMs), WAIT_OBJECT_0);
+}
+
+TEST(Waits, BadArgumentsFail) {
+    Handles h;
+    HANDLE a = Event(h, true, true);
+    win::SetLastError(0);
+    HANDLE bogus = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(0x7777770));
+    EXPECT_EQ(win::WaitForSingleObject(bogus, 0), WAIT_FAILED);
+    EXPECT_EQ(win::GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(win::WaitForMultipleObjects(0, &a, FALSE, 0), WAIT_FAILED);
+    EXPECT_EQ(win::GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    HANDLE twice[] = {a, a};
+    EXPECT_EQ(win::WaitForMultipleObjects(2, twice, TRUE, 0), WAIT_FAILED);
+    EXPECT_EQ(win::WaitForMultipleObjects(2, twice, FALSE, 0), WAIT_OBJECT_0);
+    std::vector<HANDLE> tooMany(MAXIMUM_WAIT_OBJECTS + 1, a);
+    EXPECT_EQ(win::WaitForMultipleObjects(static_cast<DWORD>(tooMany.size()), tooMany.data(), FALSE, 0),
+              WAIT_FAILED);
+
+    HANDLE closed = win::CreateEventA(nullptr, TRUE, TRUE, nullptr);
+    EXPECT_TRUE(win::CloseHandle(closed));
+    EXPECT_FALSE(win::CloseHandle(closed));
+    EXPECT_EQ(win::GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(win::WaitForSingleObject(closed, 0), WAIT_FAILED);
+    EXPECT_FALSE(win::SetEvent(closed));
+    EXPECT_FALSE(win::CloseHandle(nullptr));
+}
+
+TEST(Waits, NamedEventsShareOneObject) {
+    Handles h;
+    HANDLE first = h.Add(win::CreateEventA(nullptr, TRUE, FALSE, "zarnik-test-named"));
+    EXPECT_EQ(win::GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    HANDLE second = h.Add(win::CreateEventA(nullptr, TRUE, FALSE, "zarnik-test-named"));
+    EXPECT_EQ(win::GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_NE(first, second);
+    win::SetEvent(second);
+    EXPECT_EQ(win::WaitForSingleObject(first, 0), WAIT_OBJECT_0);
+}
+
+TEST(Waits, AHandleClosedDuringAWaitStaysValidForTheWaiter) {
+    Handles h;
+    HANDLE ready = Event(h, true, false);
+    HANDLE waited = win::CreateEventA(nullptr, FALSE, FALSE, "zarnik-test-closed-while-waiting");
+    HANDLE other = h.Add(win::CreateEventA(nullptr, FALSE, FALSE, "zarnik-test-closed-while-waiting"));
+    std::atomic<int> ticks{0};
+    HANDLE waiter = h.Add(win::StartThread([&] {
+        // The tick runs inside the wait, so the handle is closed while the wait is under way.
+        return win::WaitWithCallback(waited, 1, [&] {
+            if (ticks++ == 0)
+                win::SetEvent(ready);
+        });
+    }));
+    ASSERT_EQ(win::WaitForSingleObject(ready, kDeadlineMs), WAIT_OBJECT_0);
+    EXPECT_TRUE(win::CloseHandle(waited));
+    EXPECT_TRUE(win::SetEvent(other));
+    ASSERT_EQ(win::WaitForSingleObject(waiter, kDeadlineMs), WAIT_OBJECT_0);
+    DWORD result = 1;
+    EXPECT_TRUE(win::GetExitCodeThread(waiter, &result));
+    EXPECT_EQ(result, WAIT_OBJECT_0);
+}
+
+DWORD WaitForGateThenReturn42(LPVOID parameter) {
+    auto* gate = static_cast<HANDLE*>(parameter);
+    win::WaitForSingleObject(*gate, INFINITE);
+    return 42;
+}
+
+TEST(Threads, HandleIsSignalledAtTheEndWithTheExitCode) {
+    Handles h;
+    HANDLE gate = Event(h, true, false);
+    DWORD id = 0;
+    HANDLE thread = h.Add(win::CreateThread(nullptr, 0, WaitForGateThenReturn42, &gate, 0, &id));
+    EXPECT_NE(id, 0u);
+    EXPECT_EQ(win::GetThreadId(thread), id);
+    DWORD code = 0;
+    EXPECT_TRUE(win::GetExitCodeThread(thread, &code));
+    EXPECT_EQ(code, static_cast<DWORD>(STILL_ACTIVE));
+    EXPECT_EQ(win::WaitForSingleObject(thread, 10), WAIT_TIMEOUT);
+
+    win::SetEvent(gate);
+    ASSERT_EQ(win::WaitForSingleObject(thread, kDeadlineMs), WAIT_OBJECT_0);
+    EXPECT_TRUE(win::GetExitCodeThread(thread, &code));
+    EXPECT_EQ(code, 42u);
+    // A thread handle stays signalled.
+    EXPECT_EQ(win::WaitForSingleObject(thread, 0), WAIT_OBJECT_0);
+}
+
+TEST(Threads, IdsAreStableAndDistinct) {
+    Handles h;
+    DWORD mine = win::GetCurrentThreadId();
+    EXPECT_NE(mine, 0u);
+    EXPECT_EQ(win::GetCurrentThreadId(), mine);
+    DWORD reported = 0;
+    std::atomic<DWORD> seen{0};
+    HANDLE thread = h.Add(win::StartThread(
+        [&] {
+            seen = win::GetCurrentThreadId();
+            return 0u;
+        },
+        0, &reported));
+    ASSERT_EQ(win::WaitForSingleObject(thread, kDeadlineMs), WAIT_OBJECT_0);
+    EXPECT_EQ(seen, reported);
+    EXPECT_NE(seen, mine);
+}
+
+TEST(Threads, SuspendedThreadRunsOnlyAfterResume) {
+    Handles h;
+    std::atomic<bool> ran{false};
+    HANDLE thread = h.Add(win::StartThread(
+        [&] {
+            ran = true;
+            return 5u;
+        },
+        CREATE_SUSPENDED));
+    EXPECT_EQ(win::WaitForSingleObject(thread, 20), WAIT_TIMEOUT);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(win::ResumeThread(thread), 1u);
+    ASSERT_EQ(win::WaitForSingleObject(thread, kDeadlineMs), WAIT_OBJECT_0);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(win::ResumeThread(thread), 0u);
+}
+
+TEST(Threads, AnExceptionEndsOnlyTheThread) {
+    Handles h;
+    HANDLE thread = h.Add(win::StartThread([]() -> DWORD { throw std::runtime_error("test exception"); }));
+    ASSERT_EQ(win::WaitForSingleObject(thread, kDeadlineMs), WAIT_OBJECT_0);
+    DWORD code = 0;
+    EXPECT_TRUE(win::GetExitCodeThread(thread, &code));
+    EXPECT_EQ(code, 0xE06D7363u);
+}
+
+TEST(Threads, AClosedHandleDoesNotStopTheThread) {
+    Handles h;
+    HANDLE done = Event(h, true, false);
+    HANDLE gate = Event(h, true, false);
+    HANDLE thread = win::StartThread([&] {
+        win::WaitForSingleObject(gate, INFINITE);
+        win::SetEvent(done);
+        return 0u;
+    });
+    EXPECT_TRUE(win::CloseHandle(thread));
+    win::SetEvent(gate);
+    EXPECT_EQ(win::WaitForSingleObject(done, kDeadlineMs), WAIT_OBJECT_0);
+}
+
+TEST(CriticalSections, AreRecursiveAndExcludeOtherThreads) {
+    CRITICAL_SECTION section;
+    win::InitializeCriticalSection(&section);
+    win::EnterCriticalSection(&section);
+    EXPECT_TRUE(win::TryEnterCriticalSection(&section));
+
+    auto otherThreadGetsIt = [&] {
+        std::atomic<bool> got{false};
+        HANDLE t = win::StartThread([&] {
+            if (win::TryEnterCriticalSection(&section)) {
+                got = true;
+                win::LeaveCriticalSection(&section);
+            }
+            // A stray Leave from a thread that does not own the section changes nothing.
+            win::LeaveCriticalSection(&section);
+            return 0u;
+        });
+        EXPECT_EQ(win::WaitForSingleObject(t, kDeadlineMs), WAIT_OBJECT_0);
+        win::CloseHandle(t);
+        return got.load();
+    };
+
+    EXPECT_FALSE(otherThreadGetsIt());
+    win::LeaveCriticalSection(&section);
+    EXPECT_FALSE(otherThreadGetsIt()); // still held once
+    EXPECT_EQ(section.RecursionCount, 1);
+    win::LeaveCriticalSection(&section);
+    EXPECT_TRUE(otherThreadGetsIt());
+    EXPECT_EQ(section.OwningThread.load(), 0u);
+    {
+        win::CriticalSectionLock guard(section);
+        EXPECT_EQ(section.OwningThread.load(), win::GetCurrentThreadId());
+        EXPECT_FALSE(otherThreadGetsIt());
+    }
+    EXPECT_TRUE(otherThreadGetsIt());
+    win::DeleteCriticalSection(&section);
+}
+
+TEST(CriticalSections, KeepACounterExact) {
+    CRITICAL_SECTION section;
+    win::InitializeCriticalSection(&section);
+    long counter = 0;
+    std::vector<HANDLE> threads;
+    for (int i = 0; i < 4; ++i) {
+        threads.push_back(win::StartThread([&] {
+            for (int n = 0; n < 20000; ++n) {
+                win::CriticalSectionLock outer(section);
+                win::CriticalSectionLock inner(section);
+                ++counter;
+            }
+            return 0u;
+        }));
+    }
+    EXPECT_EQ(win::WaitForMultipleObjects(4, threads.data(), TRUE, kDeadlineMs), WAIT_OBJECT_0);
+    for (HANDLE t : threads)
+        win::CloseHandle(t);
+    EXPECT_EQ(counter, 80000);
+}
+
+TEST(ThreadLocalSlots, HoldOneValuePerThread) {
+    DWORD index = win::TlsAlloc();
+    ASSERT_NE(index, TLS_OUT_OF_INDEXES);
+    int mine = 1, theirs = 2;
+    EXPECT_EQ(win::TlsGetValue(index), nullptr);
+    EXPECT_TRUE(win::TlsSetValue(index, &mine));
+
+    std::atomic<void*> before{&mine}, after{nullptr};
+    HANDLE t = win::StartThread([&] {
+        before = win::TlsGetValue(index);
+        win::TlsSetValue(index, &theirs);
+        after = win::TlsGetValue(index);
+        return 0u;
+    });
+    ASSERT_EQ(win::WaitForSingleObject(t, kDeadlineMs), WAIT_OBJECT_0);
+    win::CloseHandle(t);
+    EXPECT_EQ(before.load(), nullptr);
+    EXPECT_EQ(after.load(), &theirs);
+    EXPECT_EQ(win::TlsGetValue(index), &mine);
+    EXPECT_EQ(win::GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+
+    // A freed slot allocated again reads as empty.
+    EXPECT_TRUE(win::TlsFree(index));
+    EXPECT_FALSE(win::TlsSetValue(index, &mine));
+    EXPECT_EQ(win::GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    DWORD again = win::TlsAlloc();
+    ASSERT_EQ(again, index);
+    EXPECT_EQ(win::TlsGetValue(again), nullptr);
+    EXPECT_TRUE(win::TlsFree(again));
+    EXPECT_FALSE(win::TlsFree(again));
+    EXPECT_FALSE(win::TlsSetValue(TLS_OUT_OF_INDEXES, &mine));
+}
+
+TEST(Time, TickCountsFollowOneSteadyClock) {
+    ULONGLONG start = win::GetTickCount64();
+    win::Sleep(20);
+    ULONGLONG end = win::GetTickCount64();
+    EXPECT_GE(end - start, 19u);
+    // The 32-bit counts are the low part of the same clock.
+    DWORD tick = win::GetTickCount();
+    EXPECT_LE(static_cast<DWORD>(tick - static_cast<DWORD>(end)), 1000u);
+    EXPECT_LE(static_cast<DWORD>(win::timeGetTime() - tick), 1000u);
+}
+
+} // namespace

@@ -1,0 +1,8 @@
+# A small child program for the process tests (tests/platform/win/proc_helper). The test program
+# gets its path compiled in, and building the tests builds it.
+add_executable(zarnik_proc_helper ${CMAKE_CURRENT_LIST_DIR}/proc_helper/zarnik_proc_helper.c)
+target_link_libraries(zarnik_proc_helper PRIVATE zarnik_warnings)
+# The test target is made after this file is read: attach to it at the end of the folder.
+cmake_language(DEFER CALL add_dependencies test_platform_win zarnik_proc_helper)
+cmake_language(DEFER CALL target_compile_definitions test_platform_win
+  PRIVATE "ZARNIK_PROC_HELPER=\"$<TARGET_FILE:zarnik_proc_helper>\"")
