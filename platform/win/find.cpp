@@ -1,0 +1,244 @@
+#include "platform/win/find.h"
+
+#include "platform/win/error.h"
+#include "platform/win/files_internal.h"
+#include "platform/win/handle.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace win {
+
+namespace {
+
+// Bytes that are not valid UTF-8 become values above the Unicode range, so
+// they still compare byte for byte.
+constexpr uint32_t kRawByte = 0x110000;
+
+uint32_t FoldCase(uint32_t c) {
+    if (c >= 'A' && c <= 'Z')
+        return c + 32;
+    if (c < 0xC0)
+        return c;
+    if (c <= 0xDE)
+        return c == 0xD7 ? c : c + 32;
+    if (c >= 0x100 && c <= 0x17F) { // Latin Extended-A: pairs, upper case first
+        if (c == 0x178)
+            return 0xFF;
+        if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
+            return (c % 2 == 1) ? c + 1 : c;
+        if (c == 0x130 || c == 0x131 || c == 0x138 || c == 0x149 || c == 0x17F)
+            return c;
+        return (c % 2 == 0) ? c + 1 : c;
+    }
+    if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) // Greek
+        return c + 32;
+    if (c >= 0x410 && c <= 0x42F) // Cyrillic
+        return c + 32;
+    if (c >= 0x400 && c <= 0x40F)
+        return c + 80;
+    return c;
+}
+
+std::vector<uint32_t> Folded(std::string_view text) {
+    std::vector<uint32_t> out;
+    out.reserve(text.size());
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned char b = s[i];
+        size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+        uint32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+        bool ok = len > 0 && i + len <= n;
+        for (size_t k = 1; ok && k < len; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80)
+                ok = false;
+            else
+                c = (c << 6) | (s[i + k] & 0x3F);
+        }
+        if (!ok) {
+            out.push_back(kRawByte + b);
+            ++i;
+            continue;
+        }
+        out.push_back(FoldCase(c));
+        i += len;
+    }
+    return out;
+}
+
+bool Glob(const std::vector<uint32_t>& name, const std::vector<uint32_t>& spec) {
+    size_t n = 0, p = 0;
+    size_t starP = std::string::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < spec.size() && spec[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (p < spec.size() && (spec[p] == '?' || spec[p] == name[n])) {
+            ++p;
+            ++n;
+        } else if (starP != std::string::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < spec.size() && spec[p] == '*')
+        ++p;
+    return p == spec.size();
+}
+
+bool HasWildcards(std::string_view spec) {
+    return spec.find_first_of("*?") != std::string_view::npos;
+}
+
+class FindState : public KernelObject {
+public:
+    std::mutex lock;
+    std::vector<WIN32_FIND_DATAA> entries;
+    size_t next = 0;
+};
+
+int Rank(const std::string& name) {
+    return name == "." ? 0 : name == ".." ? 1 : 2;
+}
+
+bool Fill(int dir, const std::string& name, WIN32_FIND_DATAA& data) {
+    detail::NodeInfo info;
+    if (detail::StatNode(dir, name.c_str(), info) != 0 || name.size() >= sizeof data.cFileName)
+        return false;
+    std::memset(&data, 0, sizeof data);
+    data.dwFileAttributes = detail::AttributesOf(info.mode);
+    data.ftCreationTime = info.creation;
+    data.ftLastAccessTime = info.access;
+    data.ftLastWriteTime = info.write;
+    data.nFileSizeHigh = static_cast<DWORD>(info.size >> 32);
+    data.nFileSizeLow = static_cast<DWORD>(info.size & 0xFFFFFFFFu);
+    std::memcpy(data.cFileName, name.c_str(), name.size() + 1);
+    return true;
+}
+
+// The names in the folder open as `dir`, "." and ".." included; 0 or errno.
+int ListAll(int dir, std::vector<std::string>& names) {
+    const int listFd = fcntl(dir, F_DUPFD_CLOEXEC, 0);
+    if (listFd < 0)
+        return errno;
+    DIR* stream = fdopendir(listFd);
+    if (!stream) {
+        const int err = errno;
+        close(listFd);
+        return err;
+    }
+    errno = 0;
+    while (const dirent* entry = readdir(stream))
+        names.emplace_back(entry->d_name);
+    const int err = errno;
+    closedir(stream);
+    return err;
+}
+
+} // namespace
+
+bool MatchFileSpec(std::string_view name, std::string_view spec) {
+    const std::vector<uint32_t> n = Folded(name);
+    if (Glob(n, Folded(spec)))
+        return true;
+    // "name.*" also matches "name", as on Windows.
+    return spec.size() >= 2 && spec.substr(spec.size() - 2) == ".*" &&
+           Glob(n, Folded(spec.substr(0, spec.size() - 2)));
+}
+
+int CompareNamesIgnoringCase(std::string_view a, std::string_view b) {
+    const std::vector<uint32_t> fa = Folded(a);
+    const std::vector<uint32_t> fb = Folded(b);
+    if (std::lexicographical_compare(fa.begin(), fa.end(), fb.begin(), fb.end()))
+        return -1;
+    return fa == fb ? 0 : 1;
+}
+
+HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
+    if (!pattern || !data) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    const std::string text = pattern;
+    const size_t slash = text.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : text.substr(0, slash));
+    const std::string spec = slash == std::string::npos ? text : text.substr(slash + 1);
+    if (spec.empty()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        const int err = errno;
+        SetLastError(err == ENOENT || err == ENOTDIR ? ERROR_PATH_NOT_FOUND : detail::FileError(err));
+        return INVALID_HANDLE_VALUE;
+    }
+    std::vector<std::string> names;
+    int err = 0;
+    struct stat st {};
+    if (!HasWildcards(spec) && fstatat(dir, spec.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        names.push_back(spec);
+    } else {
+        err = ListAll(dir, names);
+        const bool wild = HasWildcards(spec);
+        std::erase_if(names, [&](const std::string& name) {
+            return wild ? !MatchFileSpec(name, spec) : CompareNamesIgnoringCase(name, spec) != 0;
+        });
+    }
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        if (Rank(a) != Rank(b))
+            return Rank(a) < Rank(b);
+        const int order = CompareNamesIgnoringCase(a, b);
+        return order != 0 ? order < 0 : a < b;
+    });
+    auto state = std::make_shared<FindState>();
+    for (const std::string& name : names) {
+        WIN32_FIND_DATAA entry;
+        if (Fill(dir, name, entry)) // an item gone since the listing is passed over
+            state->entries.push_back(entry);
+    }
+    close(dir);
+    if (state->entries.empty()) {
+        SetLastError(err ? detail::FileError(err) : ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    *data = state->entries[0];
+    state->next = 1;
+    return RegisterHandle(std::move(state));
+}
+
+BOOL FindNextFileA(HANDLE find, LPWIN32_FIND_DATAA data) {
+    const auto state = ObjectFromHandleAs<FindState>(find);
+    if (!state || !data) {
+        SetLastError(state ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    std::lock_guard<std::mutex> guard(state->lock);
+    if (state->next >= state->entries.size()) {
+        SetLastError(ERROR_NO_MORE_FILES);
+        return FALSE;
+    }
+    *data = state->entries[state->next++];
+    return TRUE;
+}
+
+BOOL FindClose(HANDLE find) {
+    if (!ObjectFromHandleAs<FindState>(find)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return CloseHandle(find);
+}
+
+} // namespace win

@@ -1,0 +1,119 @@
+#include "platform/win/error.h"
+#include "platform/win/files.h"
+#include "platform/win/filetree.h"
+
+#include "scratch_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using files_test::IsLink;
+using files_test::ModeOf;
+using files_test::ReadFile;
+using files_test::ScratchDir;
+using files_test::WriteFile;
+
+namespace {
+
+// tree/            a folder to copy and delete, with
+//   a.txt           a plain file
+//   ro.txt          a read-only file
+//   sub/b.txt       a file in a sub-folder
+//   locked/c.txt    a file in a read-only folder
+//   file-link  ->   outside/keep.txt
+//   dir-link   ->   outside
+// outside/keep.txt  must survive everything done to the tree
+class TreeFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        tree = dir.Path("tree");
+        outside = dir.Path("outside");
+        ASSERT_EQ(mkdir(outside.c_str(), 0755), 0);
+        WriteFile(outside + "/keep.txt", "outside");
+        ASSERT_EQ(mkdir(tree.c_str(), 0755), 0);
+        WriteFile(tree + "/a.txt", "a");
+        WriteFile(tree + "/ro.txt", "ro");
+        ASSERT_EQ(chmod((tree + "/ro.txt").c_str(), 0444), 0);
+        ASSERT_EQ(mkdir((tree + "/sub").c_str(), 0755), 0);
+        WriteFile(tree + "/sub/b.txt", "b");
+        ASSERT_EQ(mkdir((tree + "/locked").c_str(), 0755), 0);
+        WriteFile(tree + "/locked/c.txt", "c");
+        ASSERT_EQ(chmod((tree + "/locked").c_str(), 0555), 0);
+        ASSERT_EQ(symlink((outside + "/keep.txt").c_str(), (tree + "/file-link").c_str()), 0);
+        ASSERT_EQ(symlink(outside.c_str(), (tree + "/dir-link").c_str()), 0);
+    }
+
+    void ExpectOutsideUntouched() {
+        EXPECT_EQ(ReadFile(outside + "/keep.txt"), "outside");
+        size_t entries = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(outside))
+            ++entries;
+        EXPECT_EQ(entries, 1u);
+    }
+
+    ScratchDir dir;
+    std::string tree;
+    std::string outside;
+};
+
+TEST_F(TreeFixture, CopyKeepsLinksAsLinksAndModes) {
+    const std::string copy = dir.Path("copy");
+    ASSERT_TRUE(win::CopyTree(tree.c_str(), copy.c_str()));
+
+    EXPECT_EQ(ReadFile(copy + "/a.txt"), "a");
+    EXPECT_EQ(ReadFile(copy + "/ro.txt"), "ro");
+    EXPECT_EQ(ModeOf(copy + "/ro.txt"), 0444u);
+    EXPECT_EQ(ReadFile(copy + "/sub/b.txt"), "b");
+    EXPECT_EQ(ReadFile(copy + "/locked/c.txt"), "c");
+    EXPECT_EQ(ModeOf(copy + "/locked"), 0555u);
+    ASSERT_TRUE(IsLink(copy + "/file-link"));
+    ASSERT_TRUE(IsLink(copy + "/dir-link"));
+    EXPECT_EQ(std::filesystem::read_symlink(copy + "/dir-link").string(), outside);
+    ExpectOutsideUntouched();
+
+    // Copying again fills the existing copy, replacing its files.
+    WriteFile(tree + "/a.txt", "a2");
+    ASSERT_TRUE(win::CopyTree(tree.c_str(), copy.c_str()));
+    EXPECT_EQ(ReadFile(copy + "/a.txt"), "a2");
+    ExpectOutsideUntouched();
+}
+
+TEST_F(TreeFixture, DeleteRemovesEverythingButNothingOutside) {
+    ASSERT_TRUE(win::DeleteTree(tree.c_str()));
+    EXPECT_FALSE(win::PathFileExistsA(tree.c_str()));
+    ExpectOutsideUntouched();
+
+    EXPECT_FALSE(win::DeleteTree(tree.c_str()));
+    EXPECT_EQ(win::GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(TreeFixture, DeletingALinkToAFolderDeletesTheLinkOnly) {
+    ASSERT_TRUE(win::DeleteTree((tree + "/dir-link").c_str()));
+    EXPECT_FALSE(win::PathFileExistsA((tree + "/dir-link").c_str()));
+    EXPECT_FALSE(win::DeleteTree((tree + "/dir-link").c_str()));
+    ExpectOutsideUntouched();
+    // A trailing slash does not make the call reach through a link either.
+    ASSERT_EQ(symlink(outside.c_str(), (tree + "/again").c_str()), 0);
+    ASSERT_TRUE(win::DeleteTree((tree + "/again/").c_str()));
+    ExpectOutsideUntouched();
+}
+
+TEST_F(TreeFixture, CopyIntoItselfIsRefused) {
+    EXPECT_FALSE(win::CopyTree(tree.c_str(), (tree + "/sub/copy").c_str()));
+    EXPECT_EQ(win::GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(win::PathFileExistsA((tree + "/sub/copy").c_str()));
+    EXPECT_FALSE(win::CopyTree(tree.c_str(), tree.c_str()));
+}
+
+TEST_F(TreeFixture, CopyNeverFillsAFolderThroughALink) {
+    const std::string target = dir.Path("target-link");
+    ASSERT_EQ(symlink(outside.c_str(), target.c_str()), 0);
+    EXPECT_FALSE(win::CopyTree(tree.c_str(), target.c_str()));
+    EXPECT_EQ(win::GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    ExpectOutsideUntouched();
+}
+
+} // namespace
