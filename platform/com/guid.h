@@ -1,0 +1,133 @@
+// GUIDs (interface and class identifiers): the Windows layout, parsing and formatting of the
+// registry form "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", comparison and hashing.
+#pragma once
+
+#include "platform/com/hresult.h"
+#include "platform/win/types.h"
+
+#include <compare>
+#include <cstddef>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+typedef char OLECHAR;
+typedef OLECHAR* LPOLESTR;
+typedef const OLECHAR* LPCOLESTR;
+
+struct GUID {
+    DWORD Data1;
+    WORD Data2;
+    WORD Data3;
+    BYTE Data4[8];
+
+    friend constexpr bool operator==(const GUID&, const GUID&) = default;
+    friend constexpr std::strong_ordering operator<=>(const GUID&, const GUID&) = default;
+};
+
+typedef GUID IID;
+typedef GUID CLSID;
+typedef const GUID& REFGUID;
+typedef const IID& REFIID;
+typedef const CLSID& REFCLSID;
+
+inline constexpr GUID GUID_NULL{};
+inline constexpr IID IID_NULL{};
+inline constexpr CLSID CLSID_NULL{};
+
+inline constexpr bool IsEqualGUID(REFGUID a, REFGUID b) {
+    return a == b;
+}
+inline constexpr bool IsEqualIID(REFIID a, REFIID b) {
+    return a == b;
+}
+inline constexpr bool IsEqualCLSID(REFCLSID a, REFCLSID b) {
+    return a == b;
+}
+
+namespace com {
+
+namespace detail {
+
+constexpr int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Reads `digits` hex digits at text[pos]; false on anything that is not one.
+constexpr bool ReadHex(std::string_view text, std::size_t pos, int digits, unsigned long long& out) {
+    out = 0;
+    for (int i = 0; i < digits; ++i) {
+        int d = HexDigit(text[pos + static_cast<std::size_t>(i)]);
+        if (d < 0)
+            return false;
+        out = (out << 4) | static_cast<unsigned long long>(d);
+    }
+    return true;
+}
+
+} // namespace detail
+
+// Parses "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (hex digits in either case); the form without
+// braces is accepted too. Nothing else is: no blanks, no missing digits, no trailing text.
+constexpr bool ParseGuid(std::string_view text, GUID& out) {
+    if (text.size() == 38) {
+        if (text.front() != '{' || text.back() != '}')
+            return false;
+        text = text.substr(1, 36);
+    }
+    if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-')
+        return false;
+    unsigned long long v = 0;
+    GUID g{};
+    if (!detail::ReadHex(text, 0, 8, v))
+        return false;
+    g.Data1 = static_cast<DWORD>(v);
+    if (!detail::ReadHex(text, 9, 4, v))
+        return false;
+    g.Data2 = static_cast<WORD>(v);
+    if (!detail::ReadHex(text, 14, 4, v))
+        return false;
+    g.Data3 = static_cast<WORD>(v);
+    constexpr std::size_t kBytePos[8] = {19, 21, 24, 26, 28, 30, 32, 34};
+    for (int i = 0; i < 8; ++i) {
+        if (!detail::ReadHex(text, kBytePos[i], 2, v))
+            return false;
+        g.Data4[i] = static_cast<BYTE>(v);
+    }
+    out = g;
+    return true;
+}
+
+// For identifiers written in the source: a bad text is a compile error when used in a constant
+// expression, std::invalid_argument otherwise.
+constexpr GUID GuidFromText(std::string_view text) {
+    GUID g{};
+    if (!ParseGuid(text, g))
+        throw std::invalid_argument("malformed GUID text");
+    return g;
+}
+
+// The registry form with braces and upper-case digits.
+std::string GuidToString(REFGUID guid);
+
+// Windows-shaped conversions. CLSIDFromString and IIDFromString want the braced form
+// (CO_E_CLASSSTRING / E_INVALIDARG otherwise, the output then GUID_NULL); StringFromGUID2
+// writes the braced form with its NUL and answers the characters written, 0 when `cch` is short.
+HRESULT CLSIDFromString(LPCOLESTR text, CLSID* out);
+HRESULT IIDFromString(LPCOLESTR text, IID* out);
+int StringFromGUID2(REFGUID guid, LPOLESTR buffer, int cch);
+
+struct GuidHash {
+    std::size_t operator()(const GUID& g) const noexcept;
+};
+
+} // namespace com
+
+template <> struct std::hash<GUID> : com::GuidHash {};

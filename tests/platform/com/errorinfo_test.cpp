@@ -1,0 +1,198 @@
+#include "test_objects.h"
+
+#include <gtest/gtest.h>
+
+#include <latch>
+#include <string>
+#include <thread>
+
+namespace {
+
+std::string DescriptionOf(IErrorInfo* info) {
+    BSTR text = nullptr;
+    EXPECT_EQ(info->GetDescription(&text), S_OK);
+    std::string result = com::StringFromBstr(text);
+    com::SysFreeString(text);
+    return result;
+}
+
+// Takes the thread's error object: its description, or "<none>".
+std::string TakeThreadError() {
+    IErrorInfo* info = nullptr;
+    HRESULT hr = com::GetErrorInfo(0, &info);
+    if (hr == S_FALSE) {
+        EXPECT_EQ(info, nullptr);
+        return "<none>";
+    }
+    EXPECT_EQ(hr, S_OK);
+    std::string text = DescriptionOf(info);
+    info->Release();
+    return text;
+}
+
+class ErrorInfoTest : public ::testing::Test {
+protected:
+    void SetUp() override { com::SetErrorInfo(0, nullptr); }
+    void TearDown() override { EXPECT_EQ(Square::live.load(), 0) << "an object was leaked"; }
+};
+
+TEST_F(ErrorInfoTest, GetErrorInfoHandsOverAndClears) {
+    EXPECT_EQ(TakeThreadError(), "<none>");
+    EXPECT_EQ(com::ReportError(E_ABORT, "first"), E_ABORT);
+    EXPECT_EQ(com::ReportError(E_FAIL, "second"), E_FAIL) << "a later error replaces the earlier";
+    EXPECT_EQ(TakeThreadError(), "second");
+    EXPECT_EQ(TakeThreadError(), "<none>") << "taking it cleared it";
+
+    com::ReportError(E_FAIL, "dropped");
+    EXPECT_EQ(com::SetErrorInfo(0, nullptr), S_OK);
+    EXPECT_EQ(TakeThreadError(), "<none>");
+    EXPECT_EQ(com::SetErrorInfo(1, nullptr), E_INVALIDARG);
+}
+
+TEST_F(ErrorInfoTest, ErrorObjectCarriesEveryField) {
+    ICreateErrorInfo* create = nullptr;
+    ASSERT_EQ(com::CreateErrorInfo(&create), S_OK);
+    create->SetDescription(const_cast<LPOLESTR>("Le dépôt est verrouillé"));
+    create->SetSource(const_cast<LPOLESTR>("Vexor.Client"));
+    create->SetGUID(com::uuidof<ITestSquare>());
+    create->SetHelpContext(7);
+    com::_com_ptr_t<IErrorInfo> info(create);
+    create->Release();
+    ASSERT_TRUE(info);
+
+    com::_com_error error(E_FAIL, info, true);
+    EXPECT_EQ(error.Description(), "Le dépôt est verrouillé");
+    EXPECT_EQ(error.Source(), "Vexor.Client");
+    EXPECT_EQ(error.GUID(), com::uuidof<ITestSquare>());
+    EXPECT_EQ(error.HelpContext(), 7u);
+    EXPECT_STREQ(static_cast<const char*>(error.HelpFile()), "");
+}
+
+TEST_F(ErrorInfoTest, EachThreadHasItsOwn) {
+    com::ReportError(E_FAIL, "main thread");
+    std::latch bothSet(2);
+    std::string seenByA, seenByB;
+    std::thread a([&] {
+        com::ReportError(E_FAIL, "thread A");
+        bothSet.arrive_and_wait();
+        seenByA = TakeThreadError();
+    });
+    std::thread b([&] {
+        com::ReportError(E_FAIL, "thread B");
+        bothSet.arrive_and_wait();
+        seenByB = TakeThreadError();
+    });
+    a.join();
+    b.join();
+    EXPECT_EQ(seenByA, "thread A");
+    EXPECT_EQ(seenByB, "thread B");
+    EXPECT_EQ(TakeThreadError(), "main thread");
+
+    std::string fresh;
+    std::thread([&] { fresh = TakeThreadError(); }).join();
+    EXPECT_EQ(fresh, "<none>") << "a new thread starts without an error";
+}
+
+// An error object that counts itself, to see that a thread's object is let go when it ends.
+class CountedError final : public com::Object<IErrorInfo> {
+public:
+    static inline std::atomic<int> live{0};
+    CountedError() { ++live; }
+    HRESULT GetGUID(GUID* g) override { return *g = GUID_NULL, S_OK; }
+    HRESULT GetSource(BSTR* s) override { return *s = nullptr, S_OK; }
+    HRESULT GetDescription(BSTR* s) override { return *s = com::SysAllocString("counted"), S_OK; }
+    HRESULT GetHelpFile(BSTR* s) override { return *s = nullptr, S_OK; }
+    HRESULT GetHelpContext(DWORD* c) override { return *c = 0, S_OK; }
+
+private:
+    ~CountedError() override { --live; }
+};
+
+TEST_F(ErrorInfoTest, ThreadEndReleasesItsError) {
+    std::thread([] {
+        auto error = com::MakeObject<CountedError>();
+        com::SetErrorInfo(0, error);
+    }).join();
+    EXPECT_EQ(CountedError::live.load(), 0);
+}
+
+TEST_F(ErrorInfoTest, FailedWrappedCallThrowsCodeAndCalleeDescription) {
+    auto square = com::MakeObject<Square>();
+    com::_com_ptr_t<ITestSquare> typed(square.GetInterfacePtr());
+    try {
+        SetSideOrThrow(typed, -1);
+        FAIL() << "a failed call must throw";
+    } catch (const com::_com_error& e) {
+        EXPECT_EQ(e.Error(), E_INVALIDARG);
+        EXPECT_EQ(e.Description(), "A side cannot be negative: «côté»");
+        EXPECT_EQ(e.Source(), "Test.Square");
+        EXPECT_EQ(e.GUID(), com::uuidof<ITestSquare>());
+        EXPECT_STRNE(e.ErrorMessage(), "");
+    }
+    EXPECT_EQ(TakeThreadError(), "<none>") << "the wrapper took the error object";
+    EXPECT_NO_THROW(SetSideOrThrow(typed, 2));
+}
+
+TEST_F(ErrorInfoTest, NoDescriptionFromAnObjectThatDoesNotVouchForIt) {
+    auto square = com::MakeObject<Square>();
+    for (IUnknown* object : {static_cast<IUnknown*>(nullptr), square->GetUnknown()}) {
+        com::ReportError(E_FAIL, "stale");
+        try {
+            com::_com_issue_errorex(E_FAIL, object, com::uuidof<ITestAbsent>());
+        } catch (const com::_com_error& e) {
+            EXPECT_EQ(e.Error(), E_FAIL);
+            EXPECT_EQ(e.Description(), "");
+            IErrorInfo* info = e.ErrorInfo();
+            EXPECT_EQ(info, nullptr);
+        }
+        com::SetErrorInfo(0, nullptr);
+    }
+}
+
+TEST_F(ErrorInfoTest, CheckPassesSuccessAndThrowsFailure) {
+    EXPECT_EQ(com::check(S_OK), S_OK);
+    EXPECT_EQ(com::check(S_FALSE), S_FALSE);
+    com::ReportError(E_ACCESSDENIED, "no write access");
+    try {
+        com::check(E_ACCESSDENIED);
+        FAIL();
+    } catch (const com::_com_error& e) {
+        EXPECT_EQ(e.Error(), E_ACCESSDENIED);
+        EXPECT_EQ(e.Description(), "no write access");
+        com::_com_error copy = e;
+        EXPECT_EQ(copy.Description(), "no write access") << "a copy shares the error object";
+    }
+    try {
+        com::check(E_FAIL);
+        FAIL();
+    } catch (const com::_com_error& e) {
+        EXPECT_EQ(e.Description(), "") << "the earlier error was taken by the first check";
+    }
+}
+
+TEST_F(ErrorInfoTest, SystemMessagesForCodes) {
+    struct Case {
+        HRESULT hr;
+        const char* message;
+        WORD wCode;
+    } cases[] = {
+        {REGDB_E_CLASSNOTREG, "The class is not registered.", 0},
+        {E_POINTER, "A required pointer is missing or invalid.", 0},
+        {CONNECT_E_NOCONNECTION, "There is no such connection.", 0},
+        {MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, 0x205), "IDispatch error #5", 5},
+        {ZARNIK_HR(0x80001234u), "Unknown error 0x80001234", 0},
+    };
+    for (const Case& c : cases) {
+        com::_com_error e(c.hr);
+        EXPECT_STREQ(e.ErrorMessage(), c.message);
+        EXPECT_EQ(e.WCode(), c.wCode);
+        EXPECT_EQ(com::HResultText(c.hr), c.message);
+    }
+    EXPECT_EQ(com::_com_error::WCodeToHRESULT(5), MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, 0x205));
+    EXPECT_TRUE(FAILED(E_FAIL));
+    EXPECT_TRUE(SUCCEEDED(S_FALSE));
+    EXPECT_EQ(HRESULT_FACILITY(E_INVALIDARG), FACILITY_WIN32);
+    EXPECT_EQ(HRESULT_FROM_WIN32(87), E_INVALIDARG);
+}
+
+} // namespace
