@@ -1,0 +1,234 @@
+// The queue of each thread: made on first use, ended with the thread; delivery of messages sent
+// across threads and the wait for their replies.
+#include "platform/win/user_internal.h"
+
+#include "platform/win/error.h"
+#include "platform/win/thread.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace win::user {
+
+namespace {
+
+void ShutdownQueue(const std::shared_ptr<ThreadQueue>& queue);
+
+// Trivially destructible, so it can still be read while the thread's other thread-locals are
+// being destroyed: from then on the thread gets no new queue.
+thread_local bool t_ending = false;
+// Depth of messages from other threads being handled on this thread (InSendMessage).
+thread_local int t_handlingSent = 0;
+
+struct QueueHolder {
+    std::shared_ptr<ThreadQueue> queue;
+    ~QueueHolder() {
+        t_ending = true;
+        if (queue)
+            ShutdownQueue(queue);
+    }
+};
+thread_local QueueHolder t_holder;
+
+void Complete(ThreadQueue& queue, SentMessage& message, LRESULT result) {
+    {
+        std::lock_guard<std::mutex> guard(queue.lock);
+        message.result = result;
+        message.state = SentMessage::State::Done;
+    }
+    message.done->Signal();
+}
+
+// The thread ends: nothing more is accepted, waiting senders get 0, its windows die without
+// their procedures being called (the objects behind them may be gone already).
+void ShutdownQueue(const std::shared_ptr<ThreadQueue>& queue) {
+    std::deque<std::shared_ptr<SentMessage>> pending;
+    {
+        std::lock_guard<std::mutex> guard(queue->lock);
+        queue->dead = true;
+        pending.swap(queue->sent);
+        queue->posted.clear();
+        queue->timers.clear();
+    }
+    for (auto& message : pending)
+        Complete(*queue, *message, 0);
+    ReleaseThreadWindows(queue->threadId);
+    UserState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    auto it = state.queues.find(queue->threadId);
+    if (it != state.queues.end() && it->second.lock() == queue)
+        state.queues.erase(it);
+}
+
+// Completes a message with 0 if its handler leaves by an exception.
+class CompletionGuard {
+public:
+    CompletionGuard(ThreadQueue& queue, std::shared_ptr<SentMessage> message)
+        : queue_(queue), message_(std::move(message)) {
+        ++t_handlingSent;
+    }
+    ~CompletionGuard() {
+        --t_handlingSent;
+        if (message_)
+            Complete(queue_, *message_, 0);
+    }
+    void Finish(LRESULT result) {
+        Complete(queue_, *message_, result);
+        message_.reset();
+    }
+
+private:
+    ThreadQueue& queue_;
+    std::shared_ptr<SentMessage> message_;
+};
+
+} // namespace
+
+std::shared_ptr<ThreadQueue> CurrentQueue() {
+    if (t_ending)
+        return nullptr;
+    if (!t_holder.queue) {
+        auto queue = std::make_shared<ThreadQueue>(GetCurrentThreadId());
+        UserState& state = State();
+        std::lock_guard<std::mutex> guard(state.lock);
+        state.queues[queue->threadId] = queue;
+        t_holder.queue = std::move(queue);
+    }
+    return t_holder.queue;
+}
+
+std::shared_ptr<ThreadQueue> QueueOfThreadLocked(DWORD threadId) {
+    auto it = State().queues.find(threadId);
+    return it == State().queues.end() ? nullptr : it->second.lock();
+}
+
+LRESULT CallProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    WNDPROC proc = nullptr;
+    {
+        UserState& state = State();
+        std::lock_guard<std::mutex> guard(state.lock);
+        WindowData* w = Find(hwnd);
+        if (!w) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return 0;
+        }
+        if (w->threadId != GetCurrentThreadId()) {
+            SetLastError(ERROR_WINDOW_OF_OTHER_THREAD);
+            return 0;
+        }
+        proc = w->proc;
+    }
+    return proc ? proc(hwnd, message, wParam, lParam) : DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+bool DeliverSentMessages(ThreadQueue& queue) {
+    bool any = false;
+    for (;;) {
+        std::shared_ptr<SentMessage> message;
+        {
+            std::lock_guard<std::mutex> guard(queue.lock);
+            if (queue.sent.empty())
+                return any;
+            message = std::move(queue.sent.front());
+            queue.sent.pop_front();
+            message->state = SentMessage::State::Running;
+        }
+        any = true;
+        CompletionGuard guard(queue, message);
+        LRESULT result = message->request ? message->request()
+                                          : CallProcedure(message->hwnd, message->message, message->wParam,
+                                                          message->lParam);
+        guard.Finish(result);
+    }
+}
+
+bool EnqueueSent(ThreadQueue& queue, const std::shared_ptr<SentMessage>& message) {
+    std::lock_guard<std::mutex> guard(queue.lock);
+    if (queue.dead)
+        return false;
+    queue.sent.push_back(message);
+    queue.wake->Signal();
+    return true;
+}
+
+bool AwaitReply(ThreadQueue& target, const std::shared_ptr<SentMessage>& message, DWORD timeoutMs,
+                bool block) {
+    std::shared_ptr<ThreadQueue> self = block ? nullptr : CurrentQueue();
+    std::vector<std::shared_ptr<Waitable>> objects{message->done};
+    if (self)
+        objects.push_back(self->wake);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool limited = timeoutMs != INFINITE;
+    for (;;) {
+        if (self) {
+            // Messages sent to this thread meanwhile: what keeps two threads sending to each
+            // other from waiting on each other for ever.
+            DeliverSentMessages(*self);
+            std::lock_guard<std::mutex> guard(self->lock);
+            if (!self->sent.empty())
+                continue;
+            self->wake->Unsignal();
+        }
+        DWORD slice = INFINITE;
+        if (limited) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            slice = static_cast<DWORD>(std::max<long long>(0, left.count()));
+        }
+        DWORD r = WaitForObjects(objects, false, slice);
+        if (r == WAIT_OBJECT_0)
+            return true;
+        if (r == WAIT_TIMEOUT && limited && std::chrono::steady_clock::now() >= deadline) {
+            std::lock_guard<std::mutex> guard(target.lock);
+            if (message->state == SentMessage::State::Queued) {
+                std::erase(target.sent, message);
+                return false;
+            }
+            if (message->state == SentMessage::State::Done)
+                return true;
+            // Begun: its parameters may point into our memory, so it is waited for to the end.
+            limited = false;
+        }
+    }
+}
+
+LRESULT RunOnThread(const std::shared_ptr<ThreadQueue>& queue, std::function<LRESULT()> request) {
+    if (!queue)
+        return 0;
+    if (queue->threadId == GetCurrentThreadId())
+        return request();
+    auto message = std::make_shared<SentMessage>();
+    message->request = std::move(request);
+    if (!EnqueueSent(*queue, message))
+        return 0;
+    AwaitReply(*queue, message, INFINITE, false);
+    return message->result;
+}
+
+bool PostLocked(ThreadQueue& queue, const MSG& msg) {
+    std::lock_guard<std::mutex> guard(queue.lock);
+    if (queue.dead)
+        return false;
+    queue.posted.push_back(msg);
+    queue.wake->Signal();
+    return true;
+}
+
+bool InSendMessageNow() {
+    return t_handlingSent > 0;
+}
+
+} // namespace win::user
+
+namespace win {
+
+void EndThreadMessageQueue() {
+    using namespace user;
+    if (t_ending)
+        return;
+    t_ending = true;
+    if (std::shared_ptr<ThreadQueue> queue = std::move(t_holder.queue))
+        ShutdownQueue(queue);
+}
+
+} // namespace win
