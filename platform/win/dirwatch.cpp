@@ -1,0 +1,590 @@
+#include "platform/win/dirwatch.h"
+
+#include "platform/win/dirwatch_text.h"
+#include "platform/win/error.h"
+#include "platform/win/handle.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+namespace win {
+
+namespace {
+
+// Events that keep the set of watches in step with the tree; always asked for.
+constexpr uint32_t kTreeEvents =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+constexpr DWORD kKnownFilters = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME |
+                                FILE_NOTIFY_CHANGE_ATTRIBUTES | FILE_NOTIFY_CHANGE_SIZE |
+                                FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_LAST_ACCESS |
+                                FILE_NOTIFY_CHANGE_CREATION | FILE_NOTIFY_CHANGE_SECURITY;
+
+// The header of a FILE_NOTIFY_INFORMATION record: three DWORDs before the name.
+constexpr DWORD kRecordHeader = 12;
+
+// A rename's two halves are queued by one system call, but a read may fall between them: wait
+// this long for the new name before calling the old one a removal.
+constexpr int kMovePartnerWaitMs = 20;
+constexpr int kMovePartnerWaits = 4;
+
+// A read takes at most this many chunks from the kernel, so a writer that never pauses cannot
+// keep it from returning.
+constexpr int kMaxChunksPerRead = 64;
+
+uint32_t MaskForFilter(DWORD filter) {
+    uint32_t mask = kTreeEvents | IN_EXCL_UNLINK;
+    if (filter & (FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE))
+        mask |= IN_MODIFY;
+    if (filter & (FILE_NOTIFY_CHANGE_ATTRIBUTES | FILE_NOTIFY_CHANGE_SECURITY | FILE_NOTIFY_CHANGE_CREATION))
+        mask |= IN_ATTRIB;
+    if (filter & FILE_NOTIFY_CHANGE_LAST_ACCESS)
+        mask |= IN_ACCESS;
+    return mask;
+}
+
+std::string Join(const std::string& rel, std::string_view name) {
+    if (rel.empty())
+        return std::string(name);
+    std::string joined;
+    joined.reserve(rel.size() + 1 + name.size());
+    joined.append(rel).append("/").append(name);
+    return joined;
+}
+
+bool IsSameOrBelow(const std::string& path, const std::string& folder) {
+    return path.size() >= folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+           (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+DWORD ErrorForStatus(DirectoryWatchStatus status) {
+    switch (status) {
+    case DirectoryWatchStatus::Changes:
+        return ERROR_SUCCESS;
+    case DirectoryWatchStatus::Timeout:
+        return ERROR_TIMEOUT;
+    case DirectoryWatchStatus::Overflow:
+        return ERROR_NOTIFY_ENUM_DIR;
+    case DirectoryWatchStatus::Cancelled:
+    case DirectoryWatchStatus::Stopped:
+        return ERROR_OPERATION_ABORTED;
+    case DirectoryWatchStatus::RootGone:
+        return ERROR_ACCESS_DENIED;
+    }
+    return ERROR_INVALID_FUNCTION;
+}
+
+DirectoryChangeBatch MakeBatch(DirectoryWatchStatus status, std::vector<DirectoryChange> changes = {}) {
+    DirectoryChangeBatch batch;
+    batch.Status = status;
+    batch.Error = ErrorForStatus(status);
+    batch.Changes = std::move(changes);
+    return batch;
+}
+
+class FdGuard {
+public:
+    explicit FdGuard(int fd = -1) : fd_(fd) {}
+    ~FdGuard() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FdGuard(const FdGuard&) = delete;
+    FdGuard& operator=(const FdGuard&) = delete;
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+} // namespace
+
+struct DirectoryChangeWatcher::Impl {
+    struct Folder {
+        std::string rel;                         // "" for the root
+        std::unordered_set<std::string> scanned; // names reported by the scan of a new folder
+        unsigned generation = 0;
+    };
+    // The first half of a rename, waiting for its second.
+    struct PendingMove {
+        std::string rel;
+        bool isDir = false;
+        long index = -1; // of its record in the batch, -1 when the filter leaves it out
+    };
+
+    std::string root;
+    DWORD filter = 0;
+    bool subtree = true;
+    DWORD capacity = 0;
+    uint32_t mask = 0;
+
+    int inotifyFd = -1;
+    int wakeFd = -1;
+    std::atomic<bool> stopRequested{false};
+
+    int rootWd = -1;
+    std::unordered_map<int, Folder> byWd;
+    std::unordered_map<std::string, int> byPath;
+    std::vector<int> scannedFolders; // folders whose `scanned` set is not empty
+    unsigned generation = 0;
+    bool rootGone = false;
+    bool watchesMissing = false; // a folder could not get a watch (the per-user limit)
+
+    // Per read.
+    std::vector<DirectoryChange> records;
+    std::unordered_map<uint32_t, PendingMove> moves;
+    bool queueOverflow = false;
+
+    alignas(struct inotify_event) char chunk[64 * 1024];
+
+    ~Impl() {
+        if (inotifyFd >= 0)
+            ::close(inotifyFd);
+        if (wakeFd >= 0)
+            ::close(wakeFd);
+    }
+
+    std::string FullPath(const std::string& rel) const {
+        if (rel.empty())
+            return root;
+        return root == "/" ? "/" + rel : root + "/" + rel;
+    }
+
+    bool Reported(DWORD action, bool isDir) const {
+        if (action == FILE_ACTION_MODIFIED)
+            return true; // already chosen by the inotify mask
+        return (filter & (isDir ? FILE_NOTIFY_CHANGE_DIR_NAME : FILE_NOTIFY_CHANGE_FILE_NAME)) != 0;
+    }
+
+    void Emit(DWORD action, const std::string& rel, bool isDir) {
+        if (!Reported(action, isDir))
+            return;
+        // Writes come as bursts of identical events; one record stands for them all.
+        if (action == FILE_ACTION_MODIFIED && !records.empty() && records.back().Action == action &&
+            records.back().FileName == rel)
+            return;
+        records.push_back(DirectoryChange{action, rel});
+    }
+
+    // Watches a folder; the wd, or -1 when it cannot be watched (gone again, no access, limit).
+    int AddWatch(const std::string& rel) {
+        uint32_t folderMask = mask;
+        if (!rel.empty())
+            folderMask |= IN_DONT_FOLLOW; // a link inside the tree is a file, never a folder to enter
+        int wd = inotify_add_watch(inotifyFd, FullPath(rel).c_str(), folderMask);
+        if (wd < 0) {
+            if (errno == ENOSPC)
+                watchesMissing = true;
+            return -1;
+        }
+        auto [it, added] = byWd.try_emplace(wd);
+        if (!added && it->second.rel != rel) {
+            auto old = byPath.find(it->second.rel);
+            if (old != byPath.end() && old->second == wd)
+                byPath.erase(old);
+        }
+        it->second.rel = rel;
+        it->second.generation = generation;
+        byPath[rel] = wd;
+        return wd;
+    }
+
+    void DropWatch(int wd) {
+        auto it = byWd.find(wd);
+        if (it == byWd.end())
+            return;
+        auto path = byPath.find(it->second.rel);
+        if (path != byPath.end() && path->second == wd)
+            byPath.erase(path);
+        byWd.erase(it);
+    }
+
+    // Watches every folder below rel (whose own watch is in place). With `scan`, everything found
+    // is reported as added: it appeared together with a new folder, before the watch could see it.
+    void Walk(const std::string& rel, bool scan) {
+        const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (rel.empty() ? 0 : O_NOFOLLOW);
+        FdGuard fd(::open(FullPath(rel).c_str(), flags));
+        if (fd.get() < 0)
+            return;
+        DIR* dir = ::fdopendir(fd.get());
+        if (!dir)
+            return;
+        const int dirFd = fd.release();
+        std::unique_ptr<DIR, int (*)(DIR*)> closer(dir, ::closedir);
+
+        Folder* folder = nullptr;
+        if (scan) {
+            auto wd = byPath.find(rel);
+            if (wd != byPath.end())
+                folder = &byWd[wd->second];
+        }
+        std::vector<std::string> subfolders;
+        while (struct dirent* entry = ::readdir(dir)) {
+            const std::string_view name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            bool isDir = entry->d_type == DT_DIR;
+            bool needStat = entry->d_type == DT_UNKNOWN;
+            const bool wantWrites = (filter & (FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE)) != 0;
+            struct stat st {};
+            bool haveStat = false;
+            if (needStat || (scan && wantWrites && entry->d_type == DT_REG)) {
+                haveStat = ::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+                if (!haveStat)
+                    continue; // gone again
+                isDir = S_ISDIR(st.st_mode);
+            }
+            const std::string childRel = Join(rel, name);
+            if (scan) {
+                Emit(FILE_ACTION_ADDED, childRel, isDir);
+                if (wantWrites && haveStat && S_ISREG(st.st_mode) && st.st_size > 0)
+                    Emit(FILE_ACTION_MODIFIED, childRel, false);
+                if (folder) {
+                    if (folder->scanned.empty())
+                        scannedFolders.push_back(byPath[rel]);
+                    folder->scanned.emplace(name);
+                }
+            }
+            if (isDir)
+                subfolders.push_back(childRel);
+        }
+        closer.reset();
+        for (const std::string& childRel : subfolders) {
+            if (AddWatch(childRel) >= 0)
+                Walk(childRel, scan);
+        }
+    }
+
+    // A folder of the tree moved within it: its watches stay, their paths change.
+    void RenameSubtree(const std::string& from, const std::string& to) {
+        std::vector<std::pair<std::string, int>> moved;
+        for (const auto& [path, wd] : byPath)
+            if (IsSameOrBelow(path, from))
+                moved.emplace_back(path, wd);
+        for (const auto& [path, wd] : moved)
+            byPath.erase(path);
+        for (const auto& [path, wd] : moved) {
+            std::string newPath = to + path.substr(from.size());
+            byWd[wd].rel = newPath;
+            byPath[newPath] = wd;
+        }
+    }
+
+    // A folder left the tree: its watches go.
+    void DropSubtree(const std::string& rel) {
+        std::vector<int> gone;
+        for (const auto& [path, wd] : byPath)
+            if (IsSameOrBelow(path, rel))
+                gone.push_back(wd);
+        for (int wd : gone) {
+            inotify_rm_watch(inotifyFd, wd);
+            DropWatch(wd);
+        }
+    }
+
+    // After lost events: watch every folder that is there now, drop the watches of folders that
+    // are not.
+    void Resync() {
+        ++generation;
+        rootWd = AddWatch("");
+        if (rootWd < 0) {
+            rootGone = true;
+            return;
+        }
+        if (subtree)
+            Walk("", false);
+        std::vector<int> stale;
+        for (const auto& [wd, folder] : byWd)
+            if (folder.generation != generation)
+                stale.push_back(wd);
+        for (int wd : stale) {
+            inotify_rm_watch(inotifyFd, wd);
+            DropWatch(wd);
+        }
+    }
+
+    void HandleEvent(const struct inotify_event& ev) {
+        if (ev.mask & IN_Q_OVERFLOW) {
+            queueOverflow = true;
+            return;
+        }
+        auto it = byWd.find(ev.wd);
+        if (it == byWd.end())
+            return; // a watch dropped earlier
+        if (ev.mask & IN_IGNORED) {
+            if (ev.wd == rootWd)
+                rootGone = true;
+            DropWatch(ev.wd);
+            return;
+        }
+        if (ev.mask & (IN_DELETE_SELF | IN_MOVE_SELF)) {
+            // Other folders are followed through their parent's events.
+            if (ev.wd == rootWd)
+                rootGone = true;
+            return;
+        }
+        if (ev.len == 0 || ev.name[0] == '\0')
+            return; // about the watched folder itself: only its entries are reported
+        const std::string name(ev.name, strnlen(ev.name, ev.len));
+        const std::string parentRel = it->second.rel;
+        const std::string rel = Join(parentRel, name);
+        const bool isDir = (ev.mask & IN_ISDIR) != 0;
+
+        if (ev.mask & IN_CREATE) {
+            if (it->second.scanned.erase(name) == 0)
+                Emit(FILE_ACTION_ADDED, rel, isDir);
+            if (isDir && subtree && !byPath.contains(rel) && AddWatch(rel) >= 0)
+                Walk(rel, true);
+        } else if (ev.mask & IN_DELETE) {
+            it->second.scanned.erase(name);
+            Emit(FILE_ACTION_REMOVED, rel, isDir);
+        } else if (ev.mask & IN_MOVED_FROM) {
+            it->second.scanned.erase(name);
+            PendingMove move{rel, isDir, -1};
+            if (Reported(FILE_ACTION_REMOVED, isDir)) {
+                move.index = static_cast<long>(records.size());
+                records.push_back(DirectoryChange{FILE_ACTION_REMOVED, rel});
+            }
+            moves[ev.cookie] = std::move(move);
+        } else if (ev.mask & IN_MOVED_TO) {
+            auto from = moves.find(ev.cookie);
+            if (from == moves.end()) {
+                Emit(FILE_ACTION_ADDED, rel, isDir);
+                if (isDir && subtree && AddWatch(rel) >= 0)
+                    Walk(rel, false);
+                return;
+            }
+            const PendingMove move = std::move(from->second);
+            moves.erase(from);
+            if (move.index >= 0) {
+                records[move.index].Action = FILE_ACTION_RENAMED_OLD_NAME;
+                records.insert(records.begin() + move.index + 1,
+                               DirectoryChange{FILE_ACTION_RENAMED_NEW_NAME, rel});
+                for (auto& [cookie, other] : moves)
+                    if (other.index > move.index)
+                        ++other.index;
+            }
+            if (isDir && subtree) {
+                if (byPath.contains(move.rel))
+                    RenameSubtree(move.rel, rel);
+                else if (AddWatch(rel) >= 0)
+                    Walk(rel, false);
+            }
+        } else if (ev.mask & (IN_MODIFY | IN_ATTRIB | IN_ACCESS)) {
+            Emit(FILE_ACTION_MODIFIED, rel, isDir);
+        }
+    }
+
+    // Reads whatever the kernel has queued, handling every event.
+    void Drain() {
+        int partnerWaits = 0;
+        for (int chunks = 0; chunks < kMaxChunksPerRead && !queueOverflow;) {
+            ssize_t n = ::read(inotifyFd, chunk, sizeof chunk);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                if (errno == EAGAIN && !moves.empty() && partnerWaits < kMovePartnerWaits) {
+                    ++partnerWaits;
+                    struct pollfd pfd {
+                        inotifyFd, POLLIN, 0
+                    };
+                    if (::poll(&pfd, 1, kMovePartnerWaitMs) > 0)
+                        continue;
+                }
+                break;
+            }
+            ++chunks;
+            for (ssize_t offset = 0; offset < n && !queueOverflow;) {
+                const auto* ev = reinterpret_cast<const struct inotify_event*>(chunk + offset);
+                HandleEvent(*ev);
+                offset += static_cast<ssize_t>(sizeof(struct inotify_event) + ev->len);
+            }
+        }
+        // First halves still alone moved out of the tree: their records stay removals.
+        for (const auto& [cookie, move] : moves)
+            if (move.isDir && subtree)
+                DropSubtree(move.rel);
+        moves.clear();
+        for (int wd : scannedFolders) {
+            auto it = byWd.find(wd);
+            if (it != byWd.end())
+                it->second.scanned.clear();
+        }
+        scannedFolders.clear();
+    }
+
+    // Reads the kernel's events into a batch; nullopt when every event was filtered out.
+    std::optional<DirectoryChangeBatch> Collect() {
+        records.clear();
+        queueOverflow = false;
+        Drain();
+        if (queueOverflow) {
+            records.clear();
+            moves.clear();
+            Resync();
+            return MakeBatch(DirectoryWatchStatus::Overflow);
+        }
+        if (watchesMissing) {
+            watchesMissing = false;
+            records.clear();
+            return MakeBatch(DirectoryWatchStatus::Overflow);
+        }
+        if (records.empty())
+            return std::nullopt;
+        uint64_t bytes = 0;
+        for (const DirectoryChange& change : records)
+            bytes += RecordSize(change.FileName);
+        if (bytes > capacity) {
+            records.clear();
+            return MakeBatch(DirectoryWatchStatus::Overflow);
+        }
+        return MakeBatch(DirectoryWatchStatus::Changes, std::move(records));
+    }
+};
+
+DirectoryChangeWatcher::DirectoryChangeWatcher(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+DirectoryChangeWatcher::~DirectoryChangeWatcher() = default;
+
+std::unique_ptr<DirectoryChangeWatcher> DirectoryChangeWatcher::Open(const std::string& root,
+                                                                     DWORD notifyFilter, bool watchSubtree,
+                                                                     DWORD bufferBytes) {
+    if (root.empty() || notifyFilter == 0 || (notifyFilter & ~kKnownFilters) != 0 ||
+        root.find('\0') != std::string::npos) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::string path = root;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
+        return nullptr;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        SetLastError(ERROR_DIRECTORY);
+        return nullptr;
+    }
+
+    auto impl = std::make_unique<Impl>();
+    impl->root = path;
+    impl->filter = notifyFilter;
+    impl->subtree = watchSubtree;
+    impl->capacity = bufferBytes;
+    impl->mask = MaskForFilter(notifyFilter);
+    impl->inotifyFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (impl->inotifyFd < 0) {
+        SetLastError(errno == EMFILE || errno == ENFILE ? ERROR_TOO_MANY_OPEN_FILES : ErrorFromErrno(errno));
+        return nullptr;
+    }
+    impl->wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (impl->wakeFd < 0) {
+        SetLastError(ErrorFromErrno(errno));
+        return nullptr;
+    }
+    impl->rootWd = impl->AddWatch("");
+    if (impl->rootWd < 0) {
+        SetLastError(errno == ENOSPC ? ERROR_NOT_ENOUGH_QUOTA : ErrorFromErrno(errno));
+        return nullptr;
+    }
+    if (watchSubtree)
+        impl->Walk("", false);
+    if (impl->watchesMissing) {
+        SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+        return nullptr;
+    }
+    return std::unique_ptr<DirectoryChangeWatcher>(new DirectoryChangeWatcher(std::move(impl)));
+}
+
+DirectoryChangeBatch DirectoryChangeWatcher::Read(DWORD milliseconds) {
+    Impl& d = *impl_;
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        if (d.stopRequested.load())
+            return MakeBatch(DirectoryWatchStatus::Stopped);
+        if (d.rootGone)
+            return MakeBatch(DirectoryWatchStatus::RootGone);
+
+        int timeout = -1;
+        if (milliseconds != INFINITE) {
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            timeout = static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
+        }
+        struct pollfd fds[2] = {{d.wakeFd, POLLIN, 0}, {d.inotifyFd, POLLIN, 0}};
+        int ready = ::poll(fds, 2, timeout);
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            return MakeBatch(DirectoryWatchStatus::Timeout);
+        }
+        if (fds[0].revents & POLLIN) {
+            uint64_t count = 0;
+            (void)!::read(d.wakeFd, &count, sizeof count);
+            return MakeBatch(d.stopRequested.load() ? DirectoryWatchStatus::Stopped
+                                                    : DirectoryWatchStatus::Cancelled);
+        }
+        if (fds[1].revents & POLLIN) {
+            if (auto batch = d.Collect())
+                return std::move(*batch);
+            continue; // nothing the filter wants; keep waiting
+        }
+        if (ready == 0)
+            return MakeBatch(DirectoryWatchStatus::Timeout);
+    }
+}
+
+void DirectoryChangeWatcher::RequestStop() {
+    impl_->stopRequested.store(true);
+    const uint64_t one = 1;
+    (void)!::write(impl_->wakeFd, &one, sizeof one);
+}
+
+void DirectoryChangeWatcher::CancelRead() {
+    const uint64_t one = 1;
+    (void)!::write(impl_->wakeFd, &one, sizeof one);
+}
+
+const std::string& DirectoryChangeWatcher::Root() const {
+    return impl_->root;
+}
+
+DWORD DirectoryChangeWatcher::NotifyFilter() const {
+    return impl_->filter;
+}
+
+bool DirectoryChangeWatcher::WatchSubtree() const {
+    return impl_->subtree;
+}
+
+size_t DirectoryChangeWatcher::WatchedFolderCount() const {
+    return impl_->byWd.size();
+}
+
+DWORD DirectoryChangeWatcher::RecordSize(const std::string& fileName) {
+    const uint64_t bytes = kRecordHeader + 2 * FileNameUtf16Length(fileName);
+    return static_cast<DWORD>((bytes + 3) & ~uint64_t{3});
+}
+
+} // namespace win
