@@ -1,0 +1,125 @@
+// scc-host: plays the development environment for a provider library and runs a script of SCC calls
+// against it, printing what the environment sees.
+#include "host/environment.h"
+#include "host/provider.h"
+#include "host/script.h"
+#include "host/script_runner.h"
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+constexpr int kExitExpectationFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitProvider = 3;
+
+void PrintUsage(std::ostream& out) {
+    out << "usage: scc-host [--provider PATH] SCRIPT\n"
+           "\n"
+           "Loads the provider library (default: liborbel.so beside scc-host), plays the development\n"
+           "environment for it and runs SCRIPT (a file, or - for standard input): one SCC call per line.\n"
+           "\n"
+           "Lines: words split on blanks; \"double quotes\" group, with \\\" \\\\ \\$ \\n \\r \\t inside;\n"
+           "# starts a comment; $NAME and ${NAME} come from the environment (unset is an error);\n"
+           "numbers are decimal or 0x hexadecimal, or SCC constant names joined with |.\n"
+           "\n"
+           "Statements:\n";
+    std::istringstream lines(host::script::Usage());
+    for (std::string line; std::getline(lines, line);)
+        out << "  " << line << "\n";
+    out << "\n"
+           "host-set settings: cancel on|off (the answer to cancel queries), output-answer ok|cancel,\n"
+           "stop-populate N|never, stop-query-info-ex N|never (the callback's answer at its Nth call).\n"
+           "\n"
+           "Exit status: 0 when the script ran to its end, 1 when an expect failed, 2 for a usage or\n"
+           "script error (nothing runs then), 3 when the provider cannot be loaded.\n";
+}
+
+bool ReadScript(const std::string& name, std::string& text) {
+    if (name == "-") {
+        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        return !std::cin.bad();
+    }
+    std::ifstream file(name, std::ios::binary);
+    if (!file)
+        return false;
+    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return !file.bad();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string providerPath;
+    std::string scriptName;
+    bool haveScript = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            PrintUsage(std::cout);
+            return 0;
+        }
+        if (arg == "--provider") {
+            if (i + 1 >= argc) {
+                std::cerr << "scc-host: --provider needs a path\n";
+                return kExitUsage;
+            }
+            providerPath = argv[++i];
+        } else if (!haveScript && (arg == "-" || arg.rfind("-", 0) != 0)) {
+            scriptName = arg;
+            haveScript = true;
+        } else {
+            std::cerr << "scc-host: unexpected argument " << arg << "\n";
+            PrintUsage(std::cerr);
+            return kExitUsage;
+        }
+    }
+    if (!haveScript) {
+        PrintUsage(std::cerr);
+        return kExitUsage;
+    }
+
+    std::string text;
+    if (!ReadScript(scriptName, text)) {
+        std::cerr << "scc-host: cannot read the script " << scriptName << "\n";
+        return kExitUsage;
+    }
+    host::script::ParseResult parsed = host::script::Parse(text, &host::script::ProcessEnvironment);
+    if (!parsed.errors.empty()) {
+        for (const host::script::SyntaxError& error : parsed.errors)
+            std::cerr << scriptName << ":" << error.line() << ": " << error.message() << "\n";
+        return kExitUsage;
+    }
+
+    std::unique_ptr<host::Provider> provider;
+    try {
+        provider = std::make_unique<host::Provider>(
+            providerPath.empty() ? host::DefaultProviderPath() : std::filesystem::path(providerPath));
+    } catch (const host::LoadError& error) {
+        std::cerr << "scc-host: " << error.what() << "\n";
+        return kExitProvider;
+    }
+    std::cout << "host: provider " << provider->path().string() << "\n";
+    std::vector<std::string> missing = provider->MissingExports();
+    if (!missing.empty()) {
+        std::cout << "host: the provider lacks";
+        for (const std::string& name : missing)
+            std::cout << " " << name;
+        std::cout << "\n";
+    }
+
+    bool completed;
+    {
+        host::Environment environment(*provider);
+        host::script::Runner runner(environment, std::cout);
+        completed = runner.Run(parsed.statements);
+        runner.Finish();
+    }
+    std::cout.flush();
+    return completed ? 0 : kExitExpectationFailed;
+}

@@ -1,0 +1,82 @@
+// What the host tests share: the recorder provider loaded through the host's own loader, its call log,
+// and the built scc-host.
+#pragma once
+
+#include "host/environment.h"
+#include "host/provider.h"
+#include "tests/host/host_recorder.h"
+#include "tests/support/sandbox.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace hosttest {
+
+inline std::filesystem::path RecorderPath() {
+    return HOST_RECORDER_PROVIDER;
+}
+
+inline std::filesystem::path PartialProviderPath() {
+    return HOST_PARTIAL_PROVIDER;
+}
+
+inline std::filesystem::path SccHostProgram() {
+    return HOST_SCC_HOST_PROGRAM;
+}
+
+// The log lines the recorder wrote since the last take.
+inline std::vector<std::string> TakeLog(const host::Provider& provider) {
+    auto take = reinterpret_cast<HostRecorderTakeLogFn>(provider.Symbol("HostRecorderTakeLog"));
+    if (take == nullptr)
+        return {"(the provider has no HostRecorderTakeLog)"};
+    std::vector<char> buffer(1 << 16);
+    take(buffer.data(), buffer.size());
+    std::vector<std::string> lines;
+    std::string text(buffer.data());
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// A sandbox, the recorder loaded and an environment on it, with the log emptied.
+class RecorderTest : public testsupport::SandboxTest {
+protected:
+    void SetUp() override {
+        SandboxTest::SetUp();
+        provider_ = std::make_unique<host::Provider>(RecorderPath());
+        env_ = std::make_unique<host::Environment>(*provider_);
+        TakeLog(*provider_);
+    }
+    void TearDown() override {
+        env_.reset();
+        provider_.reset();
+    }
+
+    host::Provider& provider() { return *provider_; }
+    host::Environment& env() { return *env_; }
+    std::vector<std::string> Log() { return TakeLog(*provider_); }
+    // Initializes and empties the log and the records.
+    void Initialized() {
+        ASSERT_EQ(env_->Initialize("Host Test").result, SCC_OK);
+        Log();
+        env_->recorder().Clear();
+    }
+    // Opens a project (which registers the text-out procedure) and empties the log and the records.
+    void OpenedProject() {
+        Initialized();
+        ASSERT_EQ(env_->OpenProject({"u", "p", "/w", "file:///r"}, host::Comment::None(), 0).result, SCC_OK);
+        Log();
+        env_->recorder().Clear();
+    }
+
+    std::unique_ptr<host::Provider> provider_;
+    std::unique_ptr<host::Environment> env_;
+};
+
+} // namespace hosttest
