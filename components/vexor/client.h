@@ -1,0 +1,259 @@
+// The client class of Vexor: one APR pool and one libsvn client context per object; every
+// method runs in a frame (Client::Run) that serialises calls on the object, gives the call a
+// scratch pool, raises the events on the calling thread and turns every failure into an
+// HRESULT with an error object.
+#pragma once
+
+#include "components/common/pool.h"
+#include "components/common/svn_error.h"
+#include "components/common/svn_runtime.h"
+#include "components/vexor/client_auth.h"
+#include "components/vexor/results/results.h"
+#include "components/vexor/vexor.h"
+
+#include <svn_client.h>
+
+#include <atomic>
+#include <optional>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vexor {
+
+// A call made from inside the client's own event handler (RPC_E_CANTCALLOUT_ININPUTSYNCCALL).
+inline constexpr HRESULT kReentrantCall = ZARNIK_HR(0x8001010Du);
+
+// What one running call needs in libsvn's callbacks.
+struct CallState {
+    apr_pool_t* pool = nullptr;
+    // The log message for commits that the call makes (LF line ends).
+    std::string logMessage;
+    // Update gives back every notification of the call.
+    bool collectNotifications = false;
+    std::vector<com::_com_ptr_t<IVexorNotifyInfo>> notifications;
+    // The first failed lock or unlock that libsvn reported only as a notification.
+    int lockFailureCode = 0;
+    std::string lockFailureText;
+    // Idle throttling.
+    bool idleRaised = false;
+    std::chrono::steady_clock::time_point lastIdle{};
+};
+
+class Client final : public com::Object<com::DispatchImpl<IVexorClient4>, IConnectionPointContainer> {
+public:
+    // The class registry's factory: starts libsvn on first use.
+    static HRESULT Create(IUnknown** out);
+
+    // IVexorClient
+    HRESULT Status(BSTR path, VARIANT_BOOL recurse, BSTR revision, VARIANT_BOOL getAll, VARIANT_BOOL update,
+                   VARIANT_BOOL noIgnore, VARIANT_BOOL ignoreExternals, IVexorStatus** status) override;
+    HRESULT Add(IVexorStringList* paths, VARIANT_BOOL recurse, VARIANT_BOOL force,
+                VARIANT_BOOL noIgnore) override;
+    HRESULT Update(IVexorStringList* paths, BSTR revision, VARIANT_BOOL recurse, VARIANT_BOOL ignoreExternals,
+                   IVexorNotifyList** notifications) override;
+    HRESULT List(BSTR url, BSTR revision, BSTR pegRevision, VARIANT_BOOL recurse,
+                 IVexorStringList** entries) override;
+    HRESULT Lock(IVexorStringList* paths, BSTR comment, VARIANT_BOOL force) override;
+    HRESULT Unlock(IVexorStringList* paths, VARIANT_BOOL force) override;
+    HRESULT Revert(IVexorStringList* paths, VARIANT_BOOL recurse) override;
+    HRESULT Delete(IVexorStringList* paths, BSTR message, VARIANT_BOOL force) override;
+    HRESULT MakeDir(IVexorStringList* paths, BSTR message) override;
+    HRESULT Move(IVexorStringList* sources, IVexorStringList* destinations, VARIANT_BOOL force,
+                 BSTR message) override;
+    HRESULT Resolved(IVexorStringList* paths, VARIANT_BOOL recurse) override;
+    HRESULT Commit(IVexorStringList* paths, BSTR message, VARIANT_BOOL recurse,
+                   VARIANT_BOOL keepLocks) override;
+    HRESULT Copy(IVexorStringList* sources, IVexorStringList* destinations, BSTR message,
+                 BSTR revision) override;
+    HRESULT Checkout(IVexorStringList* urlAndPath, BSTR revision, BSTR pegRevision, VARIANT_BOOL recurse,
+                     VARIANT_BOOL ignoreExternals) override;
+    HRESULT Log(IVexorStringList* targets, BSTR startRevision, BSTR endRevision, LONG limit,
+                VARIANT_BOOL discoverChangedPaths, VARIANT_BOOL strictNodeHistory,
+                IVexorLogList** log) override;
+    HRESULT Info(IVexorStringList* targets, BSTR revision, BSTR pegRevision, VARIANT_BOOL recurse,
+                 IVexorInfoList** info) override;
+    HRESULT PropGet(BSTR path, BSTR name, BSTR revision, BSTR pegRevision, VARIANT_BOOL recurse,
+                    BSTR* value) override;
+    HRESULT PropSet(BSTR path, BSTR name, BSTR value, VARIANT_BOOL recurse, VARIANT_BOOL force) override;
+    HRESULT PropDel(BSTR path, BSTR name, VARIANT_BOOL recurse) override;
+    HRESULT PropList(BSTR path, BSTR revision, BSTR pegRevision, VARIANT_BOOL recurse,
+                     IVexorPropList** list) override;
+    HRESULT Blame(BSTR path, BSTR pegRevision, BSTR startRevision, BSTR endRevision,
+                  IVexorBlameList** lines) override;
+    HRESULT Cat(BSTR path, BSTR pegRevision, BSTR revision, BSTR* content) override;
+    HRESULT Diff(BSTR options, BSTR path1, BSTR revision1, BSTR path2, BSTR revision2, BSTR outputFile,
+                 BSTR errorFile, BSTR headerEncoding, VARIANT_BOOL recurse, VARIANT_BOOL ignoreAncestry,
+                 VARIANT_BOOL noDiffDeleted, VARIANT_BOOL ignoreContentType) override;
+    HRESULT Merge(BSTR source1, BSTR revision1, BSTR source2, BSTR revision2, BSTR targetPath,
+                  VARIANT_BOOL recurse, VARIANT_BOOL ignoreAncestry, VARIANT_BOOL force,
+                  VARIANT_BOOL dryRun) override;
+    HRESULT RevPropGet(BSTR url, BSTR name, BSTR revision, BSTR* value) override;
+    HRESULT RevPropSet(BSTR url, BSTR name, BSTR value, BSTR revision, VARIANT_BOOL force) override;
+    HRESULT GetVersion(VARIANT reserved1, VARIANT reserved2, BSTR* version) override;
+    HRESULT AttachAuthContext(LONG id, LONG* attachedId) override;
+    HRESULT Cancel() override;
+    HRESULT SetOption(LONG option, VARIANT value) override;
+    HRESULT CheckUrl(BSTR url, BSTR revision) override;
+    HRESULT Restore(IVexorStringList* paths, VARIANT_BOOL recurse) override;
+    // IVexorClient2
+    HRESULT CheckPath(BSTR url, BSTR revision, LONG* kind) override;
+    HRESULT QueryText(BSTR urlOrPath, BSTR* rootUrl) override;
+    // IVexorClient3
+    HRESULT AdjustFolder(BSTR path) override;
+    HRESULT ConflictFiles(BSTR path, BSTR* baseFile, BSTR* repositoryFile, BSTR* workingFile) override;
+    HRESULT UrlFromPath(BSTR path, BSTR* url) override;
+    // IVexorClient4
+    HRESULT Switch(BSTR path, BSTR url, BSTR revision, VARIANT_BOOL recurse) override;
+
+    // IConnectionPointContainer
+    HRESULT EnumConnectionPoints(IEnumConnectionPoints** out) override;
+    HRESULT FindConnectionPoint(REFIID iid, IConnectionPoint** out) override;
+
+private:
+    Client();
+    ~Client() override;
+
+    // The frame of every operation. `body` gets the call's state and gives libsvn's error (or
+    // none); it may throw components::Failure for bad arguments.
+    // `usesSvn` false for calls that only change the client's settings (they leave the
+    // administrative folder name open).
+    template <class Body> HRESULT Run(REFIID iid, Body&& body, bool usesSvn = true);
+
+    // For methods that answer without libsvn: a failure reported as Run would.
+    HRESULT Report(HRESULT hr, const std::string& text) const;
+
+    svn_client_ctx_t* ctx() const noexcept { return ctx_; }
+
+    // Drops the credentials libsvn remembers for this client when the attached context
+    // changed, was released or was replaced since the last call.
+    void SyncCredentials();
+
+    // libsvn's callbacks.
+    static svn_error_t* OnCancelCheck(void* baton);
+    static void OnNotify(void* baton, const svn_wc_notify_t* notify, apr_pool_t* pool);
+    static void OnProgress(apr_off_t progress, apr_off_t total, void* baton, apr_pool_t* pool);
+    static svn_error_t* OnLogMessage(const char** message, const char** tmpFile,
+                                     const apr_array_header_t* items, void* baton, apr_pool_t* pool);
+    void RaiseIdle();
+    void RaiseNotify(const svn_wc_notify_t& notify);
+
+    // Operation helpers shared by several methods (client_wc.cpp).
+    svn_error_t* RestoreOne(const char* path, bool recurse, apr_pool_t* pool);
+
+    apr_pool_t* pool_ = nullptr;
+    svn_client_ctx_t* ctx_ = nullptr;
+    svn_auth_baton_t* auth_ = nullptr;
+    AuthSource authSource_;
+    // What SyncCredentials saw last.
+    LONG seenContext_ = 0;
+    unsigned seenGeneration_ = 0;
+    com::ConnectionPoint events_;
+
+    std::mutex callMutex_;
+    std::atomic<std::thread::id> callThread_{};
+    CallState* call_ = nullptr;
+    std::atomic<bool> cancelled_{false};
+
+    // Options (guarded by callMutex_).
+    bool fixedOption_ = true;
+    bool noAuthCache_ = false;
+    std::string userName_;
+};
+
+// Helpers of the operation files.
+namespace detail {
+
+// The texts of a string list argument (E_POINTER for a null list).
+std::vector<std::string> ReadList(IVexorStringList* list, std::string_view what);
+// An array of canonical paths or URLs for libsvn.
+apr_array_header_t* TargetArray(const std::vector<std::string>& texts, std::string_view what,
+                                apr_pool_t* pool, bool urlsAllowed, bool pathsAllowed);
+// svn_depth_t for a recurse flag: infinity, or `flat` when not recursing.
+inline svn_depth_t DepthOf(VARIANT_BOOL recurse, svn_depth_t flat) {
+    return recurse != VARIANT_FALSE ? svn_depth_infinity : flat;
+}
+inline bool On(VARIANT_BOOL flag) {
+    return flag != VARIANT_FALSE;
+}
+// A revision for a target: `text` parsed, or when empty HEAD for URLs and `localDefault` for paths.
+svn_opt_revision_t RevisionFor(const std::string& text, const char* target,
+                               svn_opt_revision_kind localDefault, std::string_view what, apr_pool_t* pool);
+// Dates as `svn log` shows them: "2011-05-03 12:34:56 +0200 (Tue, 03 May 2011)"; empty for 0.
+std::string HumanDate(apr_time_t when, apr_pool_t* pool);
+// The same from an svn:date text.
+std::string HumanDateFromText(const char* text, apr_pool_t* pool);
+// Hands a result out with a reference for the caller.
+template <class I> void GiveOut(I** out, const com::_com_ptr_t<I>& value) {
+    *out = value;
+    (*out)->AddRef();
+}
+// A null out pointer is a caller's fault reported before anything runs.
+template <class T> void RequireOut(T* out, std::string_view what) {
+    if (out == nullptr)
+        components::Fail(E_POINTER, std::string(what) + ": no place for the result was given");
+}
+// The commit callback that does nothing (commits report through notifications).
+svn_error_t* IgnoreCommit(const svn_commit_info_t* info, void* baton, apr_pool_t* pool);
+// A lock as the result objects hold it; nullopt for none.
+std::optional<LockData> LockFrom(const svn_lock_t* lock, apr_pool_t* pool);
+// The URL of a repository root and a path below it.
+std::string UrlOf(const char* root, const char* relpath, apr_pool_t* pool);
+
+// Runs a libsvn callback's work; an exception becomes libsvn's error, never crossing C frames.
+template <class F> svn_error_t* Guarded(F&& f) noexcept {
+    try {
+        return f();
+    } catch (const std::bad_alloc&) {
+        return svn_error_create(APR_ENOMEM, nullptr, "Out of memory");
+    } catch (const std::exception& e) {
+        return svn_error_create(SVN_ERR_BASE, nullptr, e.what());
+    } catch (...) {
+        return svn_error_create(SVN_ERR_BASE, nullptr, "Unexpected failure in a callback");
+    }
+}
+
+} // namespace detail
+
+template <class Body> HRESULT Client::Run(REFIID iid, Body&& body, bool usesSvn) {
+    // An event handler runs inside the call; a second call would use the same libsvn context
+    // in the middle of its work.
+    if (callThread_.load() == std::this_thread::get_id())
+        return Report(
+            kReentrantCall,
+            "The client is already running a call on this thread; an event handler cannot call it again");
+    std::lock_guard lock(callMutex_);
+    callThread_.store(std::this_thread::get_id());
+    cancelled_.store(false);
+    HRESULT hr = S_OK;
+    {
+        components::Pool scratch(pool_);
+        CallState state;
+        state.pool = scratch;
+        call_ = &state;
+        try {
+            if (usesSvn) {
+                components::NoteSvnUse();
+                SyncCredentials();
+            }
+            if (svn_error_t* err = body(state))
+                hr = components::ReportSvnError(err, "Vexor", iid);
+        } catch (const components::Failure& f) {
+            hr = components::ReportFailure(f.hr(), f.what(), "Vexor", iid);
+        } catch (const com::_com_error& e) {
+            std::string text = e.Description().str();
+            hr = components::ReportFailure(e.Error(), text.empty() ? e.ErrorMessage() : text, "Vexor", iid);
+        } catch (const std::bad_alloc&) {
+            hr = components::ReportFailure(E_OUTOFMEMORY, "Out of memory", "Vexor", iid);
+        } catch (const std::exception& e) {
+            hr = components::ReportFailure(E_FAIL, e.what(), "Vexor", iid);
+        }
+        call_ = nullptr;
+    }
+    callThread_.store(std::thread::id{});
+    return hr;
+}
+
+} // namespace vexor

@@ -1,0 +1,120 @@
+#include "components/common/svn_input.h"
+#include "components/vexor/client.h"
+#include "components/vexor/status_text.h"
+
+#include <svn_wc.h>
+
+namespace vexor {
+
+namespace {
+
+struct StatusBaton {
+    svn_client_ctx_t* ctx = nullptr;
+    bool serverAsked = false;
+    std::vector<StatusEntryData> entries;
+};
+
+bool TreeConflicted(const svn_client_status_t& s, svn_client_ctx_t* ctx, apr_pool_t* pool,
+                    svn_error_t** err) {
+    *err = SVN_NO_ERROR;
+    if (!s.conflicted)
+        return false;
+    if (!s.versioned)
+        return true;
+    svn_boolean_t text = FALSE, props = FALSE, tree = FALSE;
+    svn_error_t* e = svn_wc_conflicted_p3(&text, &props, &tree, ctx->wc_ctx, s.local_abspath, pool);
+    if (e != nullptr && e->apr_err == SVN_ERR_WC_UPGRADE_REQUIRED) {
+        svn_error_clear(e);
+        return false;
+    }
+    *err = e;
+    return tree != FALSE;
+}
+
+StatusEntryData EntryOf(const svn_client_status_t& s, bool treeConflicted, bool serverAsked,
+                        apr_pool_t* pool) {
+    StatusEntryData d;
+    d.path = s.local_abspath;
+    d.text = StatusText({&s, treeConflicted, serverAsked});
+    d.nodeStatus = s.node_status;
+    d.textStatus = s.text_status;
+    d.propStatus = s.prop_status;
+    d.versioned = s.versioned != FALSE;
+    d.conflicted = s.conflicted != FALSE;
+    d.copied = s.copied != FALSE;
+    d.switched = s.switched != FALSE;
+    d.lock = detail::LockFrom(s.lock, pool);
+    d.repositoryLock = detail::LockFrom(s.repos_lock, pool);
+    d.reposNodeStatus = s.repos_node_status;
+    d.reposTextStatus = s.repos_text_status;
+    d.reposPropStatus = s.repos_prop_status;
+    d.reposRevision = SVN_IS_VALID_REVNUM(s.ood_changed_rev) ? static_cast<LONG>(s.ood_changed_rev) : -1;
+    d.reposAuthor = s.ood_changed_author != nullptr ? s.ood_changed_author : "";
+    d.changelist = s.changelist != nullptr ? s.changelist : "";
+    d.fileSize = s.filesize;
+    d.revision = s.versioned && SVN_IS_VALID_REVNUM(s.revision) ? static_cast<LONG>(s.revision) : -1;
+    if (s.versioned) {
+        WcEntryData w;
+        w.path = s.local_abspath;
+        w.url = detail::UrlOf(s.repos_root_url, s.repos_relpath, pool);
+        w.repositoryRoot = s.repos_root_url != nullptr ? s.repos_root_url : "";
+        w.repositoryUuid = s.repos_uuid != nullptr ? s.repos_uuid : "";
+        w.committedAuthor = s.changed_author != nullptr ? s.changed_author : "";
+        w.committedDate = detail::HumanDate(s.changed_date, pool);
+        w.kind = s.kind;
+        w.revision = SVN_IS_VALID_REVNUM(s.revision) ? static_cast<LONG>(s.revision) : -1;
+        w.changedRevision = SVN_IS_VALID_REVNUM(s.changed_rev) ? static_cast<LONG>(s.changed_rev) : -1;
+        w.depth = s.depth;
+        w.lock = d.lock;
+        d.wc = std::move(w);
+    }
+    return d;
+}
+
+svn_error_t* OnStatus(void* baton, const char* path, const svn_client_status_t* status, apr_pool_t* pool) {
+    return detail::Guarded([&]() -> svn_error_t* {
+        auto* b = static_cast<StatusBaton*>(baton);
+        // What `svn status` leaves out: nothing there and nothing coming.
+        if (status->node_status == svn_wc_status_none && status->repos_node_status == svn_wc_status_none)
+            return SVN_NO_ERROR;
+        svn_error_t* err = SVN_NO_ERROR;
+        bool tree = TreeConflicted(*status, b->ctx, pool, &err);
+        if (err != nullptr)
+            return err;
+        b->entries.push_back(EntryOf(*status, tree, b->serverAsked, pool));
+        return SVN_NO_ERROR;
+    });
+}
+
+} // namespace
+
+HRESULT Client::Status(BSTR path, VARIANT_BOOL recurse, BSTR revision, VARIANT_BOOL getAll,
+                       VARIANT_BOOL update, VARIANT_BOOL noIgnore, VARIANT_BOOL ignoreExternals,
+                       IVexorStatus** status) {
+    if (status != nullptr)
+        *status = nullptr;
+    return Run(com::uuidof<IVexorClient>(), [&](CallState& call) -> svn_error_t* {
+        detail::RequireOut(status, "Status");
+        const char* target = components::CanonicalPath(components::TextArg(path), "Status (path)", call.pool);
+        svn_opt_revision_t rev =
+            components::ParseRevision(components::TextArg(revision), "Status (revision)", call.pool);
+        if (components::IsUnspecified(rev))
+            rev.kind = svn_opt_revision_head;
+        StatusBaton baton;
+        baton.ctx = ctx();
+        baton.serverAsked = detail::On(update);
+        svn_revnum_t against = SVN_INVALID_REVNUM;
+        svn_error_t* err =
+            svn_client_status6(&against, ctx(), target, &rev, detail::DepthOf(recurse, svn_depth_immediates),
+                               detail::On(getAll), detail::On(update), TRUE, detail::On(noIgnore),
+                               detail::On(ignoreExternals), FALSE, nullptr, OnStatus, &baton, call.pool);
+        if (err != nullptr)
+            return err;
+        LONG revisionAgainst =
+            detail::On(update) && SVN_IS_VALID_REVNUM(against) ? static_cast<LONG>(against) : -1;
+        detail::GiveOut(status, MakeStatus(std::move(baton.entries), revisionAgainst));
+        return SVN_NO_ERROR;
+    });
+}
+
+} // namespace vexor

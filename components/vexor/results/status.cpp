@@ -1,0 +1,183 @@
+#include "components/vexor/results/out.h"
+#include "components/vexor/results/results.h"
+
+#include <cctype>
+#include <map>
+#include <memory>
+
+namespace vexor {
+
+namespace {
+
+class WcEntryObject final : public com::Object<com::DispatchImpl<IVexorWcEntry>> {
+public:
+    explicit WcEntryObject(WcEntryData data) : d_(std::move(data)) {}
+
+    HRESULT Path(BSTR* path) override { return GiveText(path, d_.path); }
+    HRESULT Url(BSTR* url) override { return GiveText(url, d_.url); }
+    HRESULT Kind(LONG* kind) override { return GiveValue(kind, d_.kind); }
+    HRESULT Revision(LONG* revision) override { return GiveValue(revision, d_.revision); }
+    HRESULT RepositoryRoot(BSTR* url) override { return GiveText(url, d_.repositoryRoot); }
+    HRESULT RepositoryUuid(BSTR* uuid) override { return GiveText(uuid, d_.repositoryUuid); }
+    HRESULT CommittedAuthor(BSTR* author) override { return GiveText(author, d_.committedAuthor); }
+    HRESULT CommittedDate(BSTR* date) override { return GiveText(date, d_.committedDate); }
+    HRESULT LockToken(BSTR* token) override { return GiveText(token, d_.lock ? d_.lock->token : ""); }
+    HRESULT LockOwner(BSTR* owner) override { return GiveText(owner, d_.lock ? d_.lock->owner : ""); }
+    HRESULT LockComment(BSTR* comment) override { return GiveText(comment, d_.lock ? d_.lock->comment : ""); }
+    HRESULT Depth(LONG* depth) override { return GiveValue(depth, d_.depth); }
+    HRESULT Revision2(LONG* revision) override { return GiveValue(revision, d_.changedRevision); }
+
+private:
+    const WcEntryData d_;
+};
+
+class StatusEntry final : public com::Object<com::DispatchImpl<IVexorStatusEntry2>> {
+public:
+    explicit StatusEntry(StatusEntryData data) : d_(std::move(data)) {
+        if (d_.wc)
+            wc_ = com::MakeObject<WcEntryObject>(*d_.wc);
+        if (d_.lock)
+            lock_ = MakeLockInfo(*d_.lock);
+        if (d_.repositoryLock)
+            reposLock_ = MakeLockInfo(*d_.repositoryLock);
+    }
+
+    HRESULT Path(BSTR* path) override { return GiveText(path, d_.path); }
+    HRESULT WcEntry(IVexorWcEntry** entry) override { return GiveInterface(entry, wc_); }
+    HRESULT NodeStatus(LONG* status) override { return GiveValue(status, d_.nodeStatus); }
+    HRESULT TextStatus(LONG* status) override { return GiveValue(status, d_.textStatus); }
+    HRESULT PropStatus(LONG* status) override { return GiveValue(status, d_.propStatus); }
+    HRESULT Versioned(VARIANT_BOOL* versioned) override { return GiveFlag(versioned, d_.versioned); }
+    HRESULT Conflicted(VARIANT_BOOL* conflicted) override { return GiveFlag(conflicted, d_.conflicted); }
+    HRESULT Copied(VARIANT_BOOL* copied) override { return GiveFlag(copied, d_.copied); }
+    HRESULT Switched(VARIANT_BOOL* switched) override { return GiveFlag(switched, d_.switched); }
+    HRESULT Lock(IVexorLockInfo** lock) override { return GiveInterface(lock, lock_); }
+    HRESULT RepositoryLock(IVexorLockInfo** lock) override { return GiveInterface(lock, reposLock_); }
+    HRESULT Kind(LONG* kind) override { return GiveValue(kind, d_.reposNodeStatus); }
+    HRESULT TextStatusInRepository(LONG* status) override { return GiveValue(status, d_.reposTextStatus); }
+    HRESULT PropStatusInRepository(LONG* status) override { return GiveValue(status, d_.reposPropStatus); }
+    HRESULT RepositoryRevision(LONG* revision) override { return GiveValue(revision, d_.reposRevision); }
+    HRESULT RepositoryAuthor(BSTR* author) override { return GiveText(author, d_.reposAuthor); }
+    HRESULT Changelist(BSTR* name) override { return GiveText(name, d_.changelist); }
+    HRESULT FileSize(LONGLONG* size) override { return GiveValue(size, d_.fileSize); }
+    HRESULT Revision(LONG* revision) override { return GiveValue(revision, d_.revision); }
+
+    const std::string& Text() const { return d_.text; }
+
+private:
+    const StatusEntryData d_;
+    com::_com_ptr_t<IVexorWcEntry> wc_;
+    com::_com_ptr_t<IVexorLockInfo> lock_, reposLock_;
+};
+
+// The entries of one status call, shared by the two maps.
+struct StatusTable {
+    std::vector<com::_com_ptr_t<StatusEntry>> entries;
+    std::map<std::string, std::size_t> byPath;
+
+    static std::string Folded(std::string path) {
+        for (char& c : path)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return path;
+    }
+
+    // Exact first; then with "\" as "/" and no trailing "/"; then ignoring letter case.
+    const StatusEntry* Find(const std::string& path) const {
+        if (auto it = byPath.find(path); it != byPath.end())
+            return entries[it->second];
+        std::string p = path;
+        for (char& c : p)
+            if (c == '\\')
+                c = '/';
+        while (p.size() > 1 && p.back() == '/')
+            p.pop_back();
+        if (auto it = byPath.find(p); it != byPath.end())
+            return entries[it->second];
+        std::string folded = Folded(p);
+        for (const auto& [key, index] : byPath)
+            if (Folded(key) == folded)
+                return entries[index];
+        return nullptr;
+    }
+};
+
+HRESULT NotReported(BSTR path, REFIID iid) {
+    return com::ReportError(E_INVALIDARG,
+                            ("No status was reported for \"" + com::StringFromBstr(path) + "\"").c_str(),
+                            "Vexor", iid);
+}
+
+class StatusTextMap final : public com::Object<com::DispatchImpl<IVexorStatusTextMap>> {
+public:
+    explicit StatusTextMap(std::shared_ptr<const StatusTable> table) : table_(std::move(table)) {}
+
+    HRESULT Count(LONG* count) override { return GiveValue(count, table_->entries.size()); }
+    HRESULT Item(BSTR path, BSTR* text) override {
+        const StatusEntry* entry = table_->Find(com::StringFromBstr(path));
+        if (entry == nullptr) {
+            if (text != nullptr)
+                *text = nullptr;
+            return NotReported(path, com::uuidof<IVexorStatusTextMap>());
+        }
+        return GiveText(text, entry->Text());
+    }
+
+private:
+    std::shared_ptr<const StatusTable> table_;
+};
+
+class StatusEntryMap final : public com::Object<com::DispatchImpl<IVexorStatusEntryMap>> {
+public:
+    explicit StatusEntryMap(std::shared_ptr<const StatusTable> table) : table_(std::move(table)) {}
+
+    HRESULT Count(LONG* count) override { return GiveValue(count, table_->entries.size()); }
+    HRESULT Item(BSTR path, IVexorStatusEntry** entry) override {
+        const StatusEntry* found = table_->Find(com::StringFromBstr(path));
+        if (found == nullptr) {
+            if (entry != nullptr)
+                *entry = nullptr;
+            return NotReported(path, com::uuidof<IVexorStatusEntryMap>());
+        }
+        return GiveInterface(entry, static_cast<IVexorStatusEntry*>(const_cast<StatusEntry*>(found)));
+    }
+
+private:
+    std::shared_ptr<const StatusTable> table_;
+};
+
+class Status final : public com::Object<com::DispatchImpl<IVexorStatus>> {
+public:
+    Status(std::vector<StatusEntryData> data, LONG revision) : revision_(revision) {
+        auto table = std::make_shared<StatusTable>();
+        std::vector<std::string> paths;
+        for (StatusEntryData& d : data) {
+            if (table->byPath.count(d.path) != 0)
+                continue; // an external's root is reported from both sides: the first report stands
+            table->byPath.emplace(d.path, table->entries.size());
+            paths.push_back(d.path);
+            table->entries.push_back(com::MakeObject<StatusEntry>(std::move(d)));
+        }
+        paths_ = MakeStringList(std::move(paths));
+        texts_ = com::MakeObject<StatusTextMap>(table);
+        entries_ = com::MakeObject<StatusEntryMap>(table);
+    }
+
+    HRESULT Paths(IVexorStringList** paths) override { return GiveInterface(paths, paths_); }
+    HRESULT Texts(IVexorStatusTextMap** texts) override { return GiveInterface(texts, texts_); }
+    HRESULT Entries(IVexorStatusEntryMap** entries) override { return GiveInterface(entries, entries_); }
+    HRESULT Revision(LONG* revision) override { return GiveValue(revision, revision_); }
+
+private:
+    LONG revision_;
+    com::_com_ptr_t<IVexorStringList> paths_;
+    com::_com_ptr_t<IVexorStatusTextMap> texts_;
+    com::_com_ptr_t<IVexorStatusEntryMap> entries_;
+};
+
+} // namespace
+
+com::_com_ptr_t<IVexorStatus> MakeStatus(std::vector<StatusEntryData> entries, LONG revision) {
+    return com::_com_ptr_t<IVexorStatus>(com::MakeObject<Status>(std::move(entries), revision));
+}
+
+} // namespace vexor

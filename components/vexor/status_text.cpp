@@ -1,0 +1,111 @@
+#include "components/vexor/status_text.h"
+
+#include <cstdio>
+
+namespace vexor {
+
+namespace {
+
+char StateLetter(svn_wc_status_kind kind) {
+    switch (kind) {
+    case svn_wc_status_none:
+    case svn_wc_status_normal:
+        return ' ';
+    case svn_wc_status_added:
+        return 'A';
+    case svn_wc_status_missing:
+    case svn_wc_status_incomplete:
+        return '!';
+    case svn_wc_status_deleted:
+        return 'D';
+    case svn_wc_status_replaced:
+        return 'R';
+    case svn_wc_status_modified:
+        return 'M';
+    case svn_wc_status_conflicted:
+        return 'C';
+    case svn_wc_status_obstructed:
+        return '~';
+    case svn_wc_status_ignored:
+        return 'I';
+    case svn_wc_status_external:
+        return 'X';
+    case svn_wc_status_unversioned:
+    default:
+        return '?';
+    }
+}
+
+// The item's state as svn shows it: the text's own state when the node state is only
+// "modified" or "conflicted" (which may come from the properties), and an unversioned victim
+// of a tree conflict as missing.
+svn_wc_status_kind CombinedState(const svn_client_status_t& s) {
+    switch (s.node_status) {
+    case svn_wc_status_conflicted:
+        if (!s.versioned && s.conflicted)
+            return svn_wc_status_missing;
+        return s.text_status;
+    case svn_wc_status_modified:
+        return s.text_status;
+    default:
+        return s.node_status;
+    }
+}
+
+char LockLetter(const svn_client_status_t& s, bool serverAsked) {
+    if (!serverAsked)
+        return s.lock != nullptr ? 'K' : ' ';
+    if (s.repos_lock != nullptr) {
+        if (s.lock != nullptr) {
+            const char* mine = s.lock->token != nullptr ? s.lock->token : "";
+            const char* theirs = s.repos_lock->token != nullptr ? s.repos_lock->token : "";
+            return std::string(mine) == theirs ? 'K' : 'T';
+        }
+        return 'O';
+    }
+    return s.lock != nullptr ? 'B' : ' ';
+}
+
+} // namespace
+
+std::string StatusColumns(const StatusTextInput& in) {
+    const svn_client_status_t& s = *in.status;
+    // For historic reasons svn shows no property state for an added item.
+    svn_wc_status_kind props = s.node_status == svn_wc_status_added ? svn_wc_status_none : s.prop_status;
+    std::string text(8, ' ');
+    text[0] = StateLetter(CombinedState(s));
+    text[1] = StateLetter(props);
+    text[2] = s.wc_is_locked ? 'L' : ' ';
+    text[3] = s.copied ? '+' : ' ';
+    text[4] = s.switched ? 'S' : (s.file_external ? 'X' : ' ');
+    text[5] = LockLetter(s, in.serverAsked);
+    text[6] = in.treeConflicted ? 'C' : ' ';
+    text[7] = s.repos_node_status != svn_wc_status_none ? '*' : ' ';
+    return text;
+}
+
+std::string StatusText(const StatusTextInput& in) {
+    std::string text = StatusColumns(in);
+    const svn_client_status_t& s = *in.status;
+    if (!s.versioned)
+        return text;
+    char working[32];
+    char changed[32];
+    if (s.copied || !SVN_IS_VALID_REVNUM(s.revision))
+        std::snprintf(working, sizeof working, "%8s", "-");
+    else
+        std::snprintf(working, sizeof working, "%8ld", static_cast<long>(s.revision));
+    if (SVN_IS_VALID_REVNUM(s.changed_rev))
+        std::snprintf(changed, sizeof changed, "%8ld", static_cast<long>(s.changed_rev));
+    else
+        std::snprintf(changed, sizeof changed, "%8s", "?");
+    text += ' ';
+    text += working;
+    text += ' ';
+    text += changed;
+    text += ' ';
+    text += s.changed_author != nullptr ? s.changed_author : "?";
+    return text;
+}
+
+} // namespace vexor

@@ -1,0 +1,1 @@
+set(ZARNIK_TEST_LIBS zarnik_components svn)

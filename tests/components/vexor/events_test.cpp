@@ -1,0 +1,222 @@
+// The client's events: raised on the calling thread, in order, during the call; Cancel from an
+// Idle handler; transfer progress from a server.
+#include "tests/components/vexor/vexor_fixture.h"
+
+#include <filesystem>
+#include <thread>
+
+namespace vexortest {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::Tree;
+using testsupport::WorkingCopy;
+
+TEST_F(VexorTest, NotificationsArriveInOrderOnTheCallingThreadDuringTheCall) {
+    testsupport::Repository repo = MakeRepo();
+    repo.Import({{"a.txt", "a\n"}, {"b.txt", "b\n"}}, "trunk");
+    WorkingCopy wc = repo.Checkout(Path("wc"), "trunk");
+    WorkingCopy other = wc.CheckoutAnother(Path("other"));
+    other.Write("a.txt", "a2\n");
+    other.AddFile("c.txt", "c\n");
+    other.svn().Run({"rm", "--", other.Path("b.txt").string()});
+    other.Commit("changes");
+
+    auto sink = com::MakeObject<Sink>();
+    Advised advised(client, sink);
+    IVexorNotifyListPtr notes;
+    VEXOR_OK(client->Update(List({wc.Root().string()}), B(""), T, F, &notes));
+
+    std::vector<Event> events = sink->Of(VEXOR_EVENT_WCNOTIFY);
+    ASSERT_FALSE(events.empty());
+    for (const Event& e : sink->Events())
+        EXPECT_EQ(e.thread, std::this_thread::get_id());
+    // The event order is the order of the returned list.
+    LONG count = 0;
+    VEXOR_OK(notes->Count(&count));
+    ASSERT_EQ(static_cast<std::size_t>(count), events.size());
+    for (LONG i = 1; i <= count; ++i) {
+        IVexorNotifyInfoPtr info;
+        VEXOR_OK(notes->Item(i, &info));
+        LONG action = 0;
+        com::_bstr_t path;
+        info->Action(&action);
+        info->Path(path.GetAddress());
+        EXPECT_EQ(action, events[static_cast<std::size_t>(i - 1)].action);
+        EXPECT_EQ(path.str(), events[static_cast<std::size_t>(i - 1)].path);
+    }
+    // libsvn's numbering: 8 update delete, 9 update add, 10 update update, 11 update completed (last).
+    auto find = [&](LONG action, const std::string& rel) {
+        for (const Event& e : events)
+            if (e.action == action && e.path == wc.Path(rel).string())
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(find(10, "a.txt"));
+    EXPECT_TRUE(find(9, "c.txt"));
+    EXPECT_TRUE(find(8, "b.txt"));
+    EXPECT_EQ(events.back().action, 11);
+
+    // Commit notifications: 15 modified, 16 added.
+    sink->Clear();
+    wc.Write("a.txt", "a3\n");
+    wc.Write("d.txt", "d\n");
+    VEXOR_OK(client->Add(List({wc.Path("d.txt").string()}), F, F, F));
+    EXPECT_EQ(sink->Of(VEXOR_EVENT_WCNOTIFY).front().action, 0);
+    sink->Clear();
+    VEXOR_OK(client->Commit(List({wc.Root().string()}), B("commit"), T, F));
+    std::vector<LONG> actions;
+    for (const Event& e : sink->Of(VEXOR_EVENT_WCNOTIFY))
+        actions.push_back(e.action);
+    EXPECT_NE(std::find(actions.begin(), actions.end(), 15), actions.end());
+    EXPECT_NE(std::find(actions.begin(), actions.end(), 16), actions.end());
+}
+
+TEST_F(VexorTest, CancelFromAnIdleHandlerStopsALongCheckoutAndTheWorkingCopyStaysUsable) {
+    testsupport::Repository repo = MakeRepo("repo", false);
+    Tree tree;
+    for (int i = 0; i < 3000; ++i)
+        tree["big/f" + std::to_string(i) + ".txt"] = "content " + std::to_string(i) + "\n";
+    repo.Import(tree);
+
+    auto sink = com::MakeObject<Sink>();
+    int notified = 0;
+    int cancels = 0;
+    sink->onNotify = [&](const Event&) { ++notified; };
+    // Once the checkout is well under way, the next Idle cancels it.
+    sink->onIdle = [&](IDispatch* target) {
+        if (notified < 50)
+            return;
+        IVexorClientPtr asked(target);
+        ASSERT_TRUE(asked);
+        ++cancels;
+        asked->Cancel();
+    };
+    Advised advised(client, sink);
+    fs::path target = Path("wc");
+    Outcome outcome = Call(client->Checkout(List({repo.Url("big"), target.string()}), B(""), B(""), T, F));
+    EXPECT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.svnCode(), 200015) << outcome.text; // SVN_ERR_CANCELLED
+    EXPECT_FALSE(outcome.text.empty());
+    EXPECT_GE(cancels, 1);
+    EXPECT_LT(notified, 3000);
+    EXPECT_FALSE(sink->Of(VEXOR_EVENT_IDLE).empty());
+
+    // The interrupted working copy is cleaned up and finished by the real client.
+    testsupport::Svn cli = svn();
+    EXPECT_TRUE(cli.Try({"cleanup", "--", target.string()}).Ok());
+    EXPECT_TRUE(cli.Try({"update", "--", target.string()}).Ok());
+    EXPECT_EQ(cli.Status(target.string()), "");
+    EXPECT_TRUE(fs::exists(target / "f2999.txt"));
+
+    // The next call of the same client starts uncancelled.
+    sink->onIdle = nullptr;
+    IVexorStatusPtr status;
+    VEXOR_OK(client->Status(B(target.string()), F, B(""), F, F, F, F, &status));
+}
+
+TEST_F(VexorTest, ProgressEventsComeFromTheServerTransfer) {
+    testsupport::Repository repo = MakeRepo("repo", false);
+    // Text that does not compress, so the bytes on the wire are at least the file's size.
+    std::string noise;
+    unsigned state = 12345;
+    for (int i = 0; i < 200000; ++i) {
+        state = state * 1103515245u + 12345u;
+        noise += static_cast<char>('!' + (state >> 16) % 90);
+    }
+    repo.Import({{"big.txt", noise}, {"small.txt", "s\n"}});
+    testsupport::SvnServe server(repo, testsupport::SvnServeConfig{{}, testsupport::AnonAccess::Read});
+
+    auto sink = com::MakeObject<Sink>();
+    Advised advised(client, sink);
+    VEXOR_OK(client->Checkout(List({server.Url(), Path("wc").string()}), B(""), B(""), T, F));
+    std::vector<Event> progress = sink->Of(VEXOR_EVENT_WCPROGRESS);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_GT(progress.back().done, 200000);
+    for (const Event& e : progress)
+        EXPECT_EQ(e.thread, std::this_thread::get_id());
+}
+
+TEST_F(VexorTest, AnEventHandlerCannotCallTheClientAgain) {
+    testsupport::Repository repo = MakeRepo();
+    repo.Import({{"a.txt", "a\n"}}, "trunk");
+    auto sink = com::MakeObject<Sink>();
+    Outcome nested;
+    bool tried = false;
+    sink->onNotify = [&](const Event&) {
+        if (tried)
+            return;
+        tried = true;
+        LONG kind = 0;
+        nested = Call(client->CheckPath(B(repo.Url("trunk")), B(""), &kind));
+    };
+    Advised advised(client, sink);
+    VEXOR_OK(client->Checkout(List({repo.Url("trunk"), Path("wc").string()}), B(""), B(""), T, F));
+    ASSERT_TRUE(tried);
+    EXPECT_FALSE(nested.ok());
+    EXPECT_NE(nested.text.find("event handler"), std::string::npos) << nested.text;
+}
+
+TEST_F(VexorTest, ClientsWorkFromSeveralThreadsAndOneClientSerialisesItsCalls) {
+    testsupport::Repository repo = MakeRepo();
+    repo.Import({{"a.txt", "a\n"}}, "trunk");
+    std::vector<WorkingCopy> copies;
+    for (int i = 0; i < 3; ++i)
+        copies.push_back(repo.Checkout(Path("wc" + std::to_string(i)), "trunk"));
+
+    // Each thread has a client of its own and commits in its own working copy.
+    std::vector<std::thread> threads;
+    std::vector<std::string> failures(copies.size());
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        threads.emplace_back([&, i] {
+            com::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+            {
+                IVexorClientPtr own;
+                if (FAILED(own.CreateInstance(CLSID_VexorClient))) {
+                    failures[i] = "create";
+                } else {
+                    for (int round = 0; round < 3 && failures[i].empty(); ++round) {
+                        std::string name = "t" + std::to_string(i) + "r" + std::to_string(round) + ".txt";
+                        copies[i].Write(name, "x\n");
+                        IVexorNotifyListPtr notes;
+                        Outcome add = Call(own->Add(List({copies[i].Path(name).string()}), F, F, F));
+                        Outcome up =
+                            Call(own->Update(List({copies[i].Root().string()}), B(""), T, F, &notes));
+                        Outcome commit = Call(
+                            own->Commit(List({copies[i].Path(name).string()}), B("from a thread"), F, F));
+                        if (!add.ok() || !up.ok() || !commit.ok())
+                            failures[i] = add.text + up.text + commit.text;
+                    }
+                }
+            }
+            com::CoUninitialize();
+        });
+    }
+    // Meanwhile the fixture's client answers calls from two threads at once.
+    std::vector<std::thread> sharers;
+    std::vector<int> statusFailures(2, 0);
+    for (int t = 0; t < 2; ++t) {
+        sharers.emplace_back([&, t] {
+            com::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+            for (int round = 0; round < 5; ++round) {
+                IVexorStatusPtr status;
+                if (FAILED(client->Status(B(copies[0].Root().string()), T, B(""), T, F, F, F, &status))) {
+                    ++statusFailures[static_cast<std::size_t>(t)];
+                    TakeErrorText();
+                }
+            }
+            com::CoUninitialize();
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (std::thread& t : sharers)
+        t.join();
+    for (const std::string& f : failures)
+        EXPECT_EQ(f, "");
+    EXPECT_EQ(statusFailures, (std::vector<int>{0, 0}));
+    EXPECT_EQ(repo.Head(), 2 + 9); // layout, import, nine commits
+}
+
+} // namespace
+} // namespace vexortest

@@ -1,0 +1,224 @@
+// The status texts against the real `svn status -u --verbose --no-ignore`, for a working copy
+// that holds every state the provider tells apart.
+#include "tests/components/libsvn_process.h"
+#include "tests/components/vexor/vexor_fixture.h"
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+namespace vexortest {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::Tree;
+
+// path -> the first line `svn status` printed for it (an external's root is printed twice).
+std::map<std::string, std::string> ParseSvnStatus(const std::string& output, const std::string& root) {
+    std::map<std::string, std::string> lines;
+    std::istringstream in(output);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::size_t at = line.find(" " + root);
+        if (line.size() < 10 || at == std::string::npos || line[7] != ' ')
+            continue;
+        std::string path = line.substr(at + 1);
+        if (path.size() > root.size() && path[root.size()] != '/')
+            continue;
+        lines.emplace(path, line);
+    }
+    return lines;
+}
+
+TEST_F(VexorTest, StatusTextsMatchSvnStatusForEveryState) {
+    testsupport::Repository repo = MakeRepo("repo", false);
+    Tree tree;
+    for (const char* name : {"normal.txt", "modified.txt", "deleted.txt", "missing.txt", "conflicted.txt",
+                             "replaced.txt", "propmod.txt", "lockedhere.txt", "lockedother.txt", "stolen.txt",
+                             "broken.txt", "outofdate.txt", "switched.txt"})
+        tree[std::string("trunk/") + name] = std::string(name) + "\n";
+    tree["trunk/sub/inner.txt"] = "inner\n";
+    tree["ext/e.txt"] = "external\n";
+    tree["branches/"] = "";
+    repo.Import(tree);
+    svn().Run({"copy", "-m", "branch", repo.Url("trunk"), repo.Url("branches/b")});
+
+    testsupport::WorkingCopy wc = repo.Checkout(Path("wc"), "trunk");
+    testsupport::WorkingCopy wc2 = repo.Checkout(Path("wc2"), "trunk");
+    wc.PropSet("svn:ignore", "*.ign");
+    wc.PropSet("svn:externals", "^/ext ext\n^/ext/e.txt fext.txt\n");
+    wc.Commit("ignore and externals");
+    wc.Update();
+
+    // Changes made elsewhere: one to conflict with, one this working copy has not seen.
+    wc2.Update();
+    wc2.Write("conflicted.txt", "theirs\n");
+    wc2.Write("outofdate.txt", "newer\n");
+    wc2.Commit("elsewhere");
+    // Locks: here, elsewhere, stolen from here, broken from elsewhere.
+    wc.Lock("lockedhere.txt");
+    wc2.Lock("lockedother.txt");
+    wc.Lock("stolen.txt");
+    wc2.svn().Run({"lock", "--force", "--", wc2.Path("stolen.txt").string()});
+    wc.Lock("broken.txt");
+    wc2.svn().Run({"unlock", "--force", "--", wc2.Path("broken.txt").string()});
+
+    // Local changes.
+    wc.Write("modified.txt", "changed\n");
+    wc.svn().Run({"rm", "--", wc.Path("deleted.txt").string()});
+    fs::remove(wc.Path("missing.txt"));
+    wc.AddFile("added.txt", "added\n");
+    wc.Write("unversioned.txt", "unversioned\n");
+    wc.Write("x.ign", "ignored\n");
+    wc.svn().Run({"rm", "--", wc.Path("replaced.txt").string()});
+    wc.AddFile("replaced.txt", "replacement\n");
+    wc.PropSet("some:prop", "value", "propmod.txt");
+    wc.Write("conflicted.txt", "mine\n");
+    wc.svn().Run({"update", "--accept", "postpone", "--", wc.Path("conflicted.txt").string()});
+    wc.svn().Run({"switch", "--", repo.Url("branches/b/switched.txt"), wc.Path("switched.txt").string()});
+
+    const std::string root = wc.Root().string();
+    std::string oracle = wc.svn().Run({"status", "-u", "--verbose", "--no-ignore", "--", root});
+    std::map<std::string, std::string> expected = ParseSvnStatus(oracle, root);
+
+    IVexorStatusPtr status;
+    VEXOR_OK(client->Status(B(root), T, B(""), T, T, T, F, &status));
+    IVexorStringListPtr paths;
+    IVexorStatusTextMapPtr texts;
+    IVexorStatusEntryMapPtr entries;
+    com::check(status->Paths(&paths));
+    com::check(status->Texts(&texts));
+    com::check(status->Entries(&entries));
+    std::map<std::string, std::string> ours;
+    for (const std::string& path : Items(paths)) {
+        com::_bstr_t text;
+        VEXOR_OK(texts->Item(B(path), text.GetAddress()));
+        ours[path] = text.str();
+    }
+
+    // Every path svn reports, we report with the same columns (svn's ninth is our eighth).
+    for (const auto& [path, line] : expected) {
+        SCOPED_TRACE(line);
+        ASSERT_TRUE(ours.count(path)) << "missing " << path;
+        const std::string& text = ours[path];
+        ASSERT_GE(text.size(), 8u);
+        EXPECT_EQ(text.substr(0, 7), line.substr(0, 7)) << path;
+        EXPECT_EQ(text[7], line[8]) << path;
+    }
+    EXPECT_EQ(ours.size(), expected.size()) << oracle;
+
+    struct Case {
+        const char* path;
+        std::size_t column;
+        char letter;
+    };
+    const Case cases[] = {
+        {"normal.txt", 0, ' '},
+        {"modified.txt", 0, 'M'},
+        {"added.txt", 0, 'A'},
+        {"deleted.txt", 0, 'D'},
+        {"missing.txt", 0, '!'},
+        {"unversioned.txt", 0, '?'},
+        {"x.ign", 0, 'I'},
+        {"conflicted.txt", 0, 'C'},
+        {"replaced.txt", 0, 'R'},
+        {"propmod.txt", 1, 'M'},
+        {"lockedhere.txt", 5, 'K'},
+        {"lockedother.txt", 5, 'O'},
+        {"stolen.txt", 5, 'T'},
+        {"broken.txt", 5, 'B'},
+        {"outofdate.txt", 7, '*'},
+        {"switched.txt", 4, 'S'},
+        {"ext", 0, 'X'},
+        {"fext.txt", 4, 'X'},
+        {"sub/inner.txt", 0, ' '},
+    };
+    for (const Case& c : cases) {
+        std::string path = root + "/" + c.path;
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(ours.count(path));
+        EXPECT_EQ(ours[path][c.column], c.letter) << "\"" << ours[path] << "\"";
+    }
+
+    // The remote change of the out-of-date file, and no remote change on an untouched one.
+    IVexorStatusEntryPtr entry;
+    LONG kind = 0;
+    VEXOR_OK(entries->Item(B(root + "/outofdate.txt"), &entry));
+    VEXOR_OK(entry->Kind(&kind));
+    EXPECT_EQ(kind, 8); // modified in the repository
+    VEXOR_OK(entries->Item(B(root + "/normal.txt"), &entry));
+    VEXOR_OK(entry->Kind(&kind));
+    EXPECT_EQ(kind, 1);
+}
+
+TEST_F(VexorTest, StatusDepthAndTheEntriesOfVersionedAndUnversionedItems) {
+    testsupport::Repository repo = MakeRepo();
+    long imported = repo.Import({{"a.txt", "a\n"}, {"sub/deep/b.txt", "b\n"}}, "trunk");
+    testsupport::WorkingCopy wc = repo.Checkout(Path("wc"), "trunk");
+    wc.PropSet("svn:ignore", "*.ign");
+    wc.Write("loose.txt", "loose\n");
+    wc.Write("x.ign", "ignored\n");
+    const std::string root = wc.Root().string();
+
+    // Without recursion: the folder, its children, not the grandchildren.
+    IVexorStatusPtr status;
+    VEXOR_OK(client->Status(B(root), F, B(""), T, F, F, F, &status));
+    IVexorStringListPtr paths;
+    com::check(status->Paths(&paths));
+    EXPECT_EQ(Items(paths),
+              (std::vector<std::string>{root, root + "/a.txt", root + "/loose.txt", root + "/sub"}));
+
+    // Only what changed, without getAll; ignored items only when asked.
+    VEXOR_OK(client->Status(B(root), T, B(""), F, F, F, F, &status));
+    com::check(status->Paths(&paths));
+    EXPECT_EQ(Items(paths), (std::vector<std::string>{root, root + "/loose.txt"}));
+    VEXOR_OK(client->Status(B(root), T, B(""), F, F, T, F, &status));
+    com::check(status->Paths(&paths));
+    EXPECT_EQ(Items(paths), (std::vector<std::string>{root, root + "/loose.txt", root + "/x.ign"}));
+
+    // One file at a time, as the cleanup tool asks: an ignored file named itself is reported.
+    EXPECT_EQ(StatusText(root + "/x.ign").substr(0, 1), "I");
+    EXPECT_EQ(StatusText(root + "/loose.txt"), "?       ");
+
+    // A versioned file's entries; none for an unversioned one.
+    VEXOR_OK(client->Status(B(root), F, B(""), T, F, F, F, &status));
+    IVexorStatusEntryMapPtr entries;
+    com::check(status->Entries(&entries));
+    IVexorStatusEntryPtr entry;
+    VEXOR_OK(entries->Item(B(root + "/a.txt"), &entry));
+    IVexorStatusEntry2Ptr entry2(entry);
+    ASSERT_TRUE(entry2);
+    LONG revision = 0;
+    VEXOR_OK(entry2->Revision(&revision));
+    EXPECT_EQ(revision, imported);
+    IVexorWcEntryPtr wcEntry;
+    VEXOR_OK(entry->WcEntry(&wcEntry));
+    ASSERT_TRUE(wcEntry);
+    VEXOR_OK(wcEntry->Revision2(&revision));
+    EXPECT_EQ(revision, imported);
+    com::_bstr_t url;
+    VEXOR_OK(wcEntry->Url(url.GetAddress()));
+    EXPECT_EQ(url.str(), repo.Url("trunk/a.txt"));
+    com::_bstr_t text;
+    IVexorStatusTextMapPtr texts;
+    com::check(status->Texts(&texts));
+    VEXOR_OK(texts->Item(B(root + "/a.txt"), text.GetAddress()));
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "         %8ld %8ld ", imported, imported);
+    EXPECT_EQ(text.str().substr(0, std::string(expected).size()), expected);
+
+    VEXOR_OK(entries->Item(B(root + "/loose.txt"), &entry));
+    VEXOR_OK(entry->WcEntry(&wcEntry));
+    EXPECT_FALSE(wcEntry);
+    entry2 = entry;
+    VEXOR_OK(entry2->Revision(&revision));
+    EXPECT_LT(revision, 0);
+
+    // A path the call did not report is an error, not an empty text.
+    Outcome missing = Call(texts->Item(B(root + "/sub/deep/b.txt"), text.GetAddress()));
+    EXPECT_EQ(missing.hr, E_INVALIDARG);
+    EXPECT_NE(missing.text.find("b.txt"), std::string::npos);
+}
+
+} // namespace
+} // namespace vexortest
