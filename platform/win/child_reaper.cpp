@@ -154,16 +154,24 @@ void WriteInput(Child& child) {
         CloseFd(fd);
 }
 
+class Reaper;
+Reaper& TheReaper();
+
 class Reaper {
 public:
+    Reaper() {
+        pthread_atfork([] { TheReaper().lock_.lock(); }, [] { TheReaper().lock_.unlock(); },
+                       [] { TheReaper().AfterForkInChild(); });
+    }
+
     bool Ready() {
         std::lock_guard<std::mutex> guard(lock_);
-        return !stopped_ && (thread_.joinable() || Start());
+        return !stopped_ && (thread_ || Start());
     }
 
     void Watch(WatchedChild child) {
         std::lock_guard<std::mutex> guard(lock_);
-        if (stopped_ || !thread_.joinable()) {
+        if (stopped_ || !thread_) {
             // Only after unload began (or without Ready): the child is left to itself.
             Child dropped{std::move(child)};
             Close(dropped);
@@ -179,15 +187,27 @@ public:
         {
             std::lock_guard<std::mutex> guard(lock_);
             stopped_ = true;
-            if (!thread_.joinable())
+            if (!thread_)
                 return;
             Wake();
         }
-        thread_.join();
+        thread_->join();
         CloseFd(wakeFd_);
     }
 
 private:
+    // A forked copy of the process has no reaper thread, and the children it knows are its
+    // parent's, which it cannot reap: it starts afresh with its first child. The thread object
+    // is let go without a join (there is nothing to join). Runs with lock_ held since the fork.
+    void AfterForkInChild() {
+        (void)thread_.release();
+        CloseFd(wakeFd_);
+        for (auto& child : incoming_)
+            Close(child);
+        incoming_.clear();
+        lock_.unlock();
+    }
+
     bool Start() {
         wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (wakeFd_ < 0)
@@ -198,7 +218,7 @@ private:
         sigfillset(&all);
         pthread_sigmask(SIG_SETMASK, &all, &previous);
         try {
-            thread_ = std::thread([this] { Run(); });
+            thread_ = std::make_unique<std::thread>([this] { Run(); });
         } catch (...) {
             pthread_sigmask(SIG_SETMASK, &previous, nullptr);
             CloseFd(wakeFd_);
@@ -292,7 +312,7 @@ private:
 
     std::mutex lock_;
     std::vector<Child> incoming_;
-    std::thread thread_;
+    std::unique_ptr<std::thread> thread_;
     int wakeFd_ = -1;
     bool stopped_ = false;
 };

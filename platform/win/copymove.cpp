@@ -2,6 +2,7 @@
 #include "platform/win/error.h"
 #include "platform/win/files.h"
 #include "platform/win/files_internal.h"
+#include "platform/win/unique_fd.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -16,31 +17,7 @@ namespace detail {
 
 namespace {
 
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-    void reset(int fd) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = fd;
-    }
-    // Closes now and reports the error a delayed write may give.
-    int close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd >= 0 && ::close(fd) != 0 ? errno : 0;
-    }
-
-private:
-    int fd_;
-};
+using Fd = UniqueFd;
 
 // A name beside `dst` for the copy in progress; hidden so a copy cut short by
 // a crash does not pose as a user's file.
@@ -120,29 +97,29 @@ int MakeCopy(const std::string& src, const struct stat& st, const std::string& d
     }
     // O_NONBLOCK: should the source have become a pipe, opening it must not wait.
     Fd in(open(src.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (in.get() < 0)
+    if (in.Get() < 0)
         return errno == ELOOP ? EPERM : errno;
     struct stat inSt {};
-    if (fstat(in.get(), &inSt) != 0)
+    if (fstat(in.Get(), &inSt) != 0)
         return errno;
     if (!S_ISREG(inSt.st_mode))
         return S_ISDIR(inSt.st_mode) ? EISDIR : EPERM;
     Fd out;
-    for (int attempt = 0; attempt < 100 && out.get() < 0; ++attempt) {
+    for (int attempt = 0; attempt < 100 && out.Get() < 0; ++attempt) {
         tmp = SiblingName(dst);
-        out.reset(open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (out.get() < 0 && errno != EEXIST)
+        out.Reset(open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (out.Get() < 0 && errno != EEXIST)
             return errno;
     }
-    if (out.get() < 0)
+    if (out.Get() < 0)
         return EEXIST;
     const timespec times[2] = {inSt.st_atim, inSt.st_mtim};
-    int err = CopyData(in.get(), out.get());
-    if (!err && fchmod(out.get(), inSt.st_mode & 0777) != 0)
+    int err = CopyData(in.Get(), out.Get());
+    if (!err && fchmod(out.Get(), inSt.st_mode & 0777) != 0)
         err = errno;
-    if (!err && futimens(out.get(), times) != 0)
+    if (!err && futimens(out.Get(), times) != 0)
         err = errno;
-    const int closeErr = out.close();
+    const int closeErr = out.Close();
     if (!err)
         err = closeErr;
     if (err)
@@ -195,6 +172,35 @@ DWORD TargetError(int err, const std::string& dst, DWORD existsCode) {
     return detail::FileError(err);
 }
 
+// A move to another file system: copy, then delete the source. When the source cannot be
+// deleted the move did not happen, and the target is put back as it was: a replaced target is
+// kept under a hidden link beside it until the source is gone. Where no such link can be made
+// (a file system without hard links), the copy that replaced the target is left in its place.
+int MoveByCopy(const std::string& src, const std::string& dst, bool replace) {
+    std::string kept;
+    bool targetLost = false;
+    if (replace) {
+        kept = detail::SiblingName(dst);
+        if (link(dst.c_str(), kept.c_str()) != 0) {
+            targetLost = errno != ENOENT;
+            kept.clear();
+        }
+    }
+    int err = detail::CopyNode(src, dst, replace ? detail::Publish::Replace : detail::Publish::NoReplace);
+    if (!err && unlink(src.c_str()) != 0) {
+        err = errno;
+        if (!kept.empty()) {
+            if (rename(kept.c_str(), dst.c_str()) == 0)
+                kept.clear();
+        } else if (!targetLost) {
+            unlink(dst.c_str());
+        }
+    }
+    if (!kept.empty())
+        unlink(kept.c_str());
+    return err;
+}
+
 void Flush(const std::string& path) {
     int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) {
@@ -218,10 +224,8 @@ BOOL CopyFileA(LPCSTR existing, LPCSTR newName, BOOL failIfExists) {
     const std::string src = detail::TrimSlashes(existing);
     const std::string dst = detail::TrimSlashes(newName);
     struct stat srcSt {};
-    if (lstat(src.c_str(), &srcSt) != 0) {
-        SetLastError(detail::LookupError(errno, src));
+    if (!detail::StatOrSetError(src, srcSt))
         return FALSE;
-    }
     if (S_ISDIR(srcSt.st_mode)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
@@ -254,23 +258,15 @@ BOOL MoveFileExA(LPCSTR existing, LPCSTR newName, DWORD flags) {
     const std::string src = detail::TrimSlashes(existing);
     const std::string dst = detail::TrimSlashes(newName);
     struct stat srcSt {};
-    if (lstat(src.c_str(), &srcSt) != 0) {
-        SetLastError(detail::LookupError(errno, src));
+    if (!detail::StatOrSetError(src, srcSt))
         return FALSE;
-    }
     const bool replace = (flags & MOVEFILE_REPLACE_EXISTING) != 0;
     if (replace && !MayReplace(dst, srcSt))
         return FALSE;
     int err = replace ? (rename(src.c_str(), dst.c_str()) == 0 ? 0 : errno)
                       : detail::RenameNoReplace(src.c_str(), dst.c_str());
-    if (err == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) && !S_ISDIR(srcSt.st_mode)) {
-        err = detail::CopyNode(src, dst, replace ? detail::Publish::Replace : detail::Publish::NoReplace);
-        if (!err && unlink(src.c_str()) != 0) {
-            // The source stays, so the move did not happen: take the copy back.
-            err = errno;
-            unlink(dst.c_str());
-        }
-    }
+    if (err == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) && !S_ISDIR(srcSt.st_mode))
+        err = MoveByCopy(src, dst, replace);
     if (err) {
         SetLastError(TargetError(err, dst, ERROR_ALREADY_EXISTS));
         return FALSE;

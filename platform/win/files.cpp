@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -84,6 +85,34 @@ DWORD LookupError(int err, const std::string& path) {
     if (stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return ERROR_PATH_NOT_FOUND;
     return ERROR_FILE_NOT_FOUND;
+}
+
+bool StatOrSetError(const std::string& path, struct stat& out) {
+    if (lstat(path.c_str(), &out) == 0)
+        return true;
+    SetLastError(LookupError(errno, path));
+    return false;
+}
+
+int ListFolder(int dir, std::vector<std::string>& names, bool withDots) {
+    const int listFd = fcntl(dir, F_DUPFD_CLOEXEC, 0);
+    if (listFd < 0)
+        return errno;
+    DIR* stream = fdopendir(listFd);
+    if (!stream) {
+        const int err = errno;
+        close(listFd);
+        return err;
+    }
+    errno = 0;
+    while (const dirent* entry = readdir(stream)) {
+        const std::string_view name = entry->d_name;
+        if (withDots || (name != "." && name != ".."))
+            names.emplace_back(name);
+    }
+    const int err = errno;
+    closedir(stream);
+    return err;
 }
 
 std::string TrimSlashes(const char* path) {
@@ -200,10 +229,8 @@ BOOL SetFileAttributesA(LPCSTR path, DWORD attributes) {
         return FALSE;
     const std::string p = detail::TrimSlashes(path);
     struct stat st {};
-    if (lstat(p.c_str(), &st) != 0) {
-        SetLastError(detail::LookupError(errno, p));
+    if (!detail::StatOrSetError(p, st))
         return FALSE;
-    }
     if (S_ISLNK(st.st_mode))
         return TRUE;
     const mode_t mode = st.st_mode & 07777;
@@ -281,10 +308,8 @@ BOOL RemoveDirectoryA(LPCSTR path) {
         return FALSE;
     const std::string p = detail::TrimSlashes(path);
     struct stat st {};
-    if (lstat(p.c_str(), &st) != 0) {
-        SetLastError(detail::LookupError(errno, p));
+    if (!detail::StatOrSetError(p, st))
         return FALSE;
-    }
     if (!S_ISDIR(st.st_mode)) {
         SetLastError(ERROR_DIRECTORY);
         return FALSE;
@@ -302,10 +327,8 @@ BOOL DeleteFileA(LPCSTR path) {
         return FALSE;
     const std::string p = detail::TrimSlashes(path);
     struct stat st {};
-    if (lstat(p.c_str(), &st) != 0) {
-        SetLastError(detail::LookupError(errno, p));
+    if (!detail::StatOrSetError(p, st))
         return FALSE;
-    }
     if (S_ISDIR(st.st_mode) || (!S_ISLNK(st.st_mode) && (st.st_mode & 0222) == 0)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;

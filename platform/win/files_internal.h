@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 #include <sys/types.h>
+#include <vector>
+
+struct stat;
 
 namespace win::detail {
 
@@ -28,6 +31,13 @@ DWORD FileError(int err);
 // The Win32 code for a failed look-up of path: a missing item gives
 // ERROR_FILE_NOT_FOUND, a missing folder on the way ERROR_PATH_NOT_FOUND.
 DWORD LookupError(int err, const std::string& path);
+
+// lstat of path; on failure the last error is set as for a failed look-up.
+bool StatOrSetError(const std::string& path, struct stat& out);
+
+// The names in the folder open as `dir` (which stays open), "." and ".." only
+// when withDots; 0 or an errno value.
+int ListFolder(int dir, std::vector<std::string>& names, bool withDots);
 
 // The path without trailing slashes ("/" stays), so lstat never resolves a
 // link named "link/".

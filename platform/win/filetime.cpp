@@ -25,14 +25,16 @@ FILETIME FileTimeFromTicks(ULONGLONG ticks) {
 }
 
 FILETIME FileTimeFromTimespec(const timespec& time) {
-    // Seconds since 1601 fit an int64 of ticks until the year 30828.
-    const int64_t secondsSince1601 =
-        static_cast<int64_t>(time.tv_sec) + static_cast<int64_t>(kUnixEpochTicks / kTicksPerSecond);
-    if (secondsSince1601 < 0)
+    // Seconds since 1601 fit an int64 of ticks until the year 30828. Compared before adding:
+    // a file system may hold any 64-bit time.
+    constexpr int64_t kEpochSeconds = static_cast<int64_t>(kUnixEpochTicks / kTicksPerSecond);
+    constexpr int64_t kLastSecond = INT64_MAX / kTicksPerSecond - 1;
+    const auto seconds = static_cast<int64_t>(time.tv_sec);
+    if (seconds < -kEpochSeconds)
         return FileTimeFromTicks(0);
-    if (secondsSince1601 > INT64_MAX / kTicksPerSecond - 1)
+    if (seconds > kLastSecond - kEpochSeconds)
         return FileTimeFromTicks(static_cast<ULONGLONG>(INT64_MAX));
-    const int64_t ticks = secondsSince1601 * kTicksPerSecond + time.tv_nsec / 100;
+    const int64_t ticks = (seconds + kEpochSeconds) * kTicksPerSecond + time.tv_nsec / 100;
     return FileTimeFromTicks(static_cast<ULONGLONG>(ticks < 0 ? 0 : ticks));
 }
 

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -18,28 +17,6 @@
 namespace win {
 
 namespace {
-
-// The names in the folder open as `dir`, without "." and "..".
-int ListNames(int dir, std::vector<std::string>& names) {
-    const int listFd = fcntl(dir, F_DUPFD_CLOEXEC, 0);
-    if (listFd < 0)
-        return errno;
-    DIR* stream = fdopendir(listFd);
-    if (!stream) {
-        const int err = errno;
-        close(listFd);
-        return err;
-    }
-    errno = 0;
-    while (const dirent* entry = readdir(stream)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    const int err = errno;
-    closedir(stream);
-    return err;
-}
 
 // Opens the folder dirfd/name without following a link; a folder the owner
 // may not read or search is opened up first (it is going away anyway).
@@ -57,7 +34,7 @@ int EmptyFolder(int dir) {
     if (fstat(dir, &st) == 0 && (st.st_mode & 0700) != 0700)
         fchmod(dir, (st.st_mode & 07777) | 0700);
     std::vector<std::string> names;
-    int first = ListNames(dir, names);
+    int first = detail::ListFolder(dir, names, false);
     const auto note = [&first](int err) {
         if (!first)
             first = err;
@@ -87,6 +64,15 @@ int EmptyFolder(int dir) {
     return first;
 }
 
+// The root folder by any spelling ("/", "/.", "/..", "." there): checked on the
+// folder opened, not on the text.
+bool IsRootFolder(int dir) {
+    struct stat opened {};
+    struct stat root {};
+    return fstat(dir, &opened) == 0 && stat("/", &root) == 0 && opened.st_dev == root.st_dev &&
+           opened.st_ino == root.st_ino;
+}
+
 std::string Join(const std::string& dir, const std::string& name) {
     return dir == "/" ? dir + name : dir + "/" + name;
 }
@@ -109,7 +95,7 @@ int CopyFolder(const std::string& src, const std::string& dst, mode_t srcMode) {
     if (dir < 0)
         return errno;
     std::vector<std::string> names;
-    int err = ListNames(dir, names);
+    int err = detail::ListFolder(dir, names, false);
     std::sort(names.begin(), names.end());
     for (size_t i = 0; !err && i < names.size(); ++i) {
         struct stat entry {};
@@ -152,15 +138,9 @@ BOOL DeleteTree(LPCSTR path) {
         return FALSE;
     }
     const std::string p = detail::TrimSlashes(path);
-    if (p == "/") {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
     struct stat st {};
-    if (lstat(p.c_str(), &st) != 0) {
-        SetLastError(detail::LookupError(errno, p));
+    if (!detail::StatOrSetError(p, st))
         return FALSE;
-    }
     if (!S_ISDIR(st.st_mode)) {
         if (unlink(p.c_str()) != 0) {
             SetLastError(detail::FileError(errno));
@@ -171,6 +151,11 @@ BOOL DeleteTree(LPCSTR path) {
     const int dir = OpenFolderForDelete(AT_FDCWD, p.c_str(), st.st_mode);
     if (dir < 0) {
         SetLastError(detail::FileError(errno));
+        return FALSE;
+    }
+    if (IsRootFolder(dir)) {
+        close(dir);
+        SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
     int err = EmptyFolder(dir);
@@ -192,10 +177,8 @@ BOOL CopyTree(LPCSTR source, LPCSTR target) {
     const std::string src = detail::TrimSlashes(source);
     const std::string dst = detail::TrimSlashes(target);
     struct stat st {};
-    if (lstat(src.c_str(), &st) != 0) {
-        SetLastError(detail::LookupError(errno, src));
+    if (!detail::StatOrSetError(src, st))
         return FALSE;
-    }
     if (!S_ISDIR(st.st_mode))
         return CopyFileA(src.c_str(), dst.c_str(), FALSE);
     if (InsideOf(src, dst)) {

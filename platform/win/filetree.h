@@ -12,7 +12,7 @@ namespace win {
 // files and folders inside are deleted too (Windows needed the attribute
 // cleared first; here it is simply not in the way). Goes on past items it
 // cannot delete and gives FALSE with the first error when anything is left.
-// "/" is refused.
+// The root folder is refused, however it is spelled.
 BOOL DeleteTree(LPCSTR path);
 
 // Copies the folder at source to the path target: target is made (or, when it

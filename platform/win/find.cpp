@@ -3,11 +3,11 @@
 #include "platform/win/error.h"
 #include "platform/win/files_internal.h"
 #include "platform/win/handle.h"
+#include "platform/win/utf8.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -51,21 +51,11 @@ uint32_t FoldCase(uint32_t c) {
 std::vector<uint32_t> Folded(std::string_view text) {
     std::vector<uint32_t> out;
     out.reserve(text.size());
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    const size_t n = text.size();
-    for (size_t i = 0; i < n;) {
-        const unsigned char b = s[i];
-        size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-        uint32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-        bool ok = len > 0 && i + len <= n;
-        for (size_t k = 1; ok && k < len; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80)
-                ok = false;
-            else
-                c = (c << 6) | (s[i + k] & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(kRawByte + b);
+    for (size_t i = 0; i < text.size();) {
+        char32_t c = 0;
+        const size_t len = detail::DecodeUtf8(text, i, c);
+        if (len == 0) {
+            out.push_back(kRawByte + static_cast<unsigned char>(text[i]));
             ++i;
             continue;
         }
@@ -127,25 +117,6 @@ bool Fill(int dir, const std::string& name, WIN32_FIND_DATAA& data) {
     return true;
 }
 
-// The names in the folder open as `dir`, "." and ".." included; 0 or errno.
-int ListAll(int dir, std::vector<std::string>& names) {
-    const int listFd = fcntl(dir, F_DUPFD_CLOEXEC, 0);
-    if (listFd < 0)
-        return errno;
-    DIR* stream = fdopendir(listFd);
-    if (!stream) {
-        const int err = errno;
-        close(listFd);
-        return err;
-    }
-    errno = 0;
-    while (const dirent* entry = readdir(stream))
-        names.emplace_back(entry->d_name);
-    const int err = errno;
-    closedir(stream);
-    return err;
-}
-
 } // namespace
 
 bool MatchFileSpec(std::string_view name, std::string_view spec) {
@@ -190,7 +161,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
     if (!HasWildcards(spec) && fstatat(dir, spec.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         names.push_back(spec);
     } else {
-        err = ListAll(dir, names);
+        err = detail::ListFolder(dir, names, true);
         const bool wild = HasWildcards(spec);
         std::erase_if(names, [&](const std::string& name) {
             return wild ? !MatchFileSpec(name, spec) : CompareNamesIgnoringCase(name, spec) != 0;

@@ -3,6 +3,7 @@
 #include "platform/win/child_reaper.h"
 #include "platform/win/cmdline.h"
 #include "platform/win/error.h"
+#include "platform/win/unique_fd.h"
 
 #include <algorithm>
 #include <cctype>
@@ -37,30 +38,7 @@ private:
 
 // ---- descriptors owned for the length of a start ----
 
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        if (this != &other) {
-            Reset();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    ~Fd() { Reset(); }
-    int Get() const { return fd_; }
-    int Release() { return std::exchange(fd_, -1); }
-    void Reset() {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_ = -1;
-};
+using Fd = detail::UniqueFd;
 
 // A close-on-exec copy of fd numbered 3 or above, so that putting the child's streams in place
 // never overwrites another source.

@@ -123,6 +123,34 @@ LONG Resolve(State& s, HKEY h, OpenKey& out) {
     return ERROR_SUCCESS;
 }
 
+// The handle's key for a call that needs `need` access. Caller holds the mutex.
+LONG ResolveFor(State& s, HKEY h, REGSAM need, OpenKey& out) {
+    if (LONG rc = Resolve(s, h, out))
+        return rc;
+    if ((out.access & need) != need)
+        return ERROR_ACCESS_DENIED;
+    return out.deleted ? ERROR_KEY_DELETED : ERROR_SUCCESS;
+}
+
+// Walks sub below the key `parent` names, as the hive is now; path receives the
+// names as stored. ERROR_FILE_NOT_FOUND when a key on the way is missing.
+LONG FindExisting(const OpenKey& parent, const KeyPath& sub, KeyPath& path) {
+    regfile::Tree tree;
+    if (LONG rc = regfile::ReadHive(parent.hive, tree))
+        return rc;
+    const Key* key = regfile::FindKey(*tree, parent.path);
+    if (!key)
+        return ERROR_KEY_DELETED;
+    path = parent.path;
+    for (const std::string& part : sub) {
+        key = key->FindSubkey(part);
+        if (!key)
+            return ERROR_FILE_NOT_FOUND;
+        path.push_back(key->name);
+    }
+    return ERROR_SUCCESS;
+}
+
 HKEY AddHandle(State& s, OpenKey k) {
     const uintptr_t id = s.next;
     s.next += 4;
@@ -140,12 +168,8 @@ template <typename F> LONG ReadKey(HKEY h, REGSAM need, F&& f) {
     State& s = State::Get();
     std::lock_guard<std::mutex> guard(s.mutex);
     OpenKey k;
-    if (LONG rc = Resolve(s, h, k))
+    if (LONG rc = ResolveFor(s, h, need, k))
         return rc;
-    if ((k.access & need) != need)
-        return ERROR_ACCESS_DENIED;
-    if (k.deleted)
-        return ERROR_KEY_DELETED;
     regfile::Tree tree;
     if (LONG rc = regfile::ReadHive(k.hive, tree))
         return rc;
@@ -160,12 +184,8 @@ template <typename F> LONG ChangeKey(HKEY h, REGSAM need, F&& f) {
     State& s = State::Get();
     std::lock_guard<std::mutex> guard(s.mutex);
     OpenKey k;
-    if (LONG rc = Resolve(s, h, k))
+    if (LONG rc = ResolveFor(s, h, need, k))
         return rc;
-    if ((k.access & need) != need)
-        return ERROR_ACCESS_DENIED;
-    if (k.deleted)
-        return ERROR_KEY_DELETED;
     return regfile::ModifyHive(k.hive, [&](Key& root, bool& changed) -> LONG {
         Key* key = regfile::FindKey(root, k.path);
         return key ? f(*key, changed) : ERROR_KEY_DELETED;
@@ -210,23 +230,11 @@ LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesire
     State& s = State::Get();
     std::lock_guard<std::mutex> guard(s.mutex);
     OpenKey parent;
-    if (LONG rc = Resolve(s, hKey, parent))
+    if (LONG rc = ResolveFor(s, hKey, 0, parent))
         return rc;
-    if (parent.deleted)
-        return ERROR_KEY_DELETED;
-    regfile::Tree tree;
-    if (LONG rc = regfile::ReadHive(parent.hive, tree))
+    KeyPath path;
+    if (LONG rc = FindExisting(parent, sub, path))
         return rc;
-    const Key* key = regfile::FindKey(*tree, parent.path);
-    if (!key)
-        return ERROR_KEY_DELETED;
-    KeyPath path = parent.path;
-    for (const std::string& part : sub) {
-        key = key->FindSubkey(part);
-        if (!key)
-            return ERROR_FILE_NOT_FOUND;
-        path.push_back(key->name);
-    }
     *phkResult = AddHandle(s, OpenKey{parent.hive, std::move(path), EffectiveAccess(samDesired), false});
     return ERROR_SUCCESS;
 }
@@ -243,10 +251,8 @@ LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClass, 
     State& s = State::Get();
     std::lock_guard<std::mutex> guard(s.mutex);
     OpenKey parent;
-    if (LONG rc = Resolve(s, hKey, parent))
+    if (LONG rc = ResolveFor(s, hKey, 0, parent))
         return rc;
-    if (parent.deleted)
-        return ERROR_KEY_DELETED;
 
     bool created = false;
     KeyPath path;
@@ -271,23 +277,11 @@ LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClass, 
         return ERROR_SUCCESS;
     };
     // An existing key is only opened, without writing (or needing to write) the hive.
-    regfile::Tree tree;
-    if (LONG rc = regfile::ReadHive(parent.hive, tree))
+    LONG rc = FindExisting(parent, sub, path);
+    if (rc == ERROR_FILE_NOT_FOUND)
+        rc = regfile::ModifyHive(parent.hive, walk);
+    if (rc != ERROR_SUCCESS)
         return rc;
-    const Key* existing = regfile::FindKey(*tree, parent.path);
-    if (!existing)
-        return ERROR_KEY_DELETED;
-    path = parent.path;
-    for (const std::string& part : sub) {
-        existing = existing->FindSubkey(part);
-        if (!existing)
-            break;
-        path.push_back(existing->name);
-    }
-    if (!existing) {
-        if (LONG rc = regfile::ModifyHive(parent.hive, walk))
-            return rc;
-    }
     if (lpdwDisposition)
         *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     *phkResult = AddHandle(s, OpenKey{parent.hive, std::move(path), EffectiveAccess(samDesired), false});
@@ -415,16 +409,11 @@ LONG DeleteKey(HKEY hKey, LPCSTR lpSubKey, bool tree) {
     const bool contentOnly = tree && sub.empty();
     State& s = State::Get();
     std::lock_guard<std::mutex> guard(s.mutex);
+    const REGSAM need =
+        tree ? KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | (contentOnly ? KEY_SET_VALUE : 0) : 0;
     OpenKey k;
-    if (LONG rc = Resolve(s, hKey, k))
+    if (LONG rc = ResolveFor(s, hKey, need, k))
         return rc;
-    if (tree) {
-        const REGSAM need = KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | (contentOnly ? KEY_SET_VALUE : 0);
-        if ((k.access & need) != need)
-            return ERROR_ACCESS_DENIED;
-    }
-    if (k.deleted)
-        return ERROR_KEY_DELETED;
     const KeyPath target = Join(k.path, sub);
     if (target.empty() && !contentOnly)
         return ERROR_ACCESS_DENIED; // a hive's root stays

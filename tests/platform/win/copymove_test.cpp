@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -217,6 +220,56 @@ TEST(FilesMove, AcrossFileSystemsCopiesWithoutReplacing) {
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
     EXPECT_FALSE(win::MoveFileA(folder.c_str(), (other.Root() + "/folder").c_str()));
     EXPECT_EQ(win::GetLastError(), static_cast<DWORD>(ERROR_NOT_SAME_DEVICE));
+}
+
+// Makes a file undeletable (even by root) while it lives, where the file system allows.
+class Immutable {
+public:
+    explicit Immutable(const std::string& path) : path_(path) { ok_ = Set(true); }
+    ~Immutable() {
+        if (ok_)
+            Set(false);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    bool Set(bool on) {
+        const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        close(fd);
+        return done;
+    }
+    std::string path_;
+    bool ok_ = false;
+};
+
+TEST(FilesMove, AcrossFileSystemsASourceThatStaysLeavesTheTargetAsItWas) {
+    ScratchDir dir;
+    OtherFileSystem other(dir.Root());
+    if (other.Root().empty())
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    const std::string src = dir.Path("stuck.txt");
+    WriteFile(src, "new");
+    Immutable stuck(src);
+    if (!stuck.ok())
+        GTEST_SKIP() << "the file system cannot make a file undeletable here";
+    const std::string target = other.Root() + "/target.txt";
+    WriteFile(target, "old");
+    const std::string fresh = other.Root() + "/fresh.txt";
+
+    EXPECT_FALSE(
+        win::MoveFileExA(src.c_str(), target.c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(win::GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(ReadFile(target), "old");
+    EXPECT_FALSE(win::MoveFileA(src.c_str(), fresh.c_str()));
+    EXPECT_FALSE(win::PathFileExistsA(fresh.c_str()));
+    EXPECT_EQ(ReadFile(src), "new");
+    EXPECT_EQ(EntriesIn(other.Root()), 1u);
 }
 
 } // namespace

@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using files_test::ScratchDir;
 using files_test::WriteFile;
 
@@ -44,6 +50,33 @@ TEST(FileTime, RoundTripsThroughTimespec) {
     const timespec back = win::TimespecFromFileTime(win::FileTimeFromTimespec(ts));
     EXPECT_EQ(back.tv_sec, ts.tv_sec);
     EXPECT_EQ(back.tv_nsec, 123456700L); // whole 100 ns ticks
+}
+
+TEST(FileTime, TimesPastTheLastFileTimeAreClamped) {
+    const ULONGLONG last = static_cast<ULONGLONG>(INT64_MAX);
+    for (const time_t seconds :
+         {static_cast<time_t>(INT64_MAX), static_cast<time_t>(INT64_MAX - 11644473600LL),
+          static_cast<time_t>(922337203685LL)}) {
+        SCOPED_TRACE(seconds);
+        EXPECT_EQ(win::FileTimeToTicks(win::FileTimeFromUnixTime(seconds)), last);
+    }
+    EXPECT_EQ(win::FileTimeToTicks(win::FileTimeFromUnixTime(static_cast<time_t>(INT64_MIN))), 0u);
+
+    // tmpfs keeps any 64-bit time a file is given; reading it back must not overflow.
+    std::string file = "/dev/shm/zarnik-filetime-XXXXXX";
+    const int fd = mkstemp(file.data());
+    if (fd < 0)
+        GTEST_SKIP() << "no /dev/shm";
+    close(fd);
+    const timespec times[2] = {{INT64_MAX - 5, 0}, {INT64_MAX - 5, 0}};
+    struct stat st {};
+    if (utimensat(AT_FDCWD, file.c_str(), times, 0) == 0 && stat(file.c_str(), &st) == 0 &&
+        st.st_mtim.tv_sec == INT64_MAX - 5) {
+        FILETIME write{};
+        EXPECT_TRUE(win::GetFileTimes(file.c_str(), nullptr, nullptr, &write));
+        EXPECT_EQ(win::FileTimeToTicks(write), last);
+    }
+    unlink(file.c_str());
 }
 
 TEST(FileTime, CompareOrdersByBothHalves) {

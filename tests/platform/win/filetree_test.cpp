@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using files_test::IsLink;
@@ -114,6 +115,31 @@ TEST_F(TreeFixture, CopyNeverFillsAFolderThroughALink) {
     EXPECT_FALSE(win::CopyTree(tree.c_str(), target.c_str()));
     EXPECT_EQ(win::GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
     ExpectOutsideUntouched();
+}
+
+TEST(TreeDelete, TheRootFolderIsRefusedUnderEverySpelling) {
+    ScratchDir dir;
+    WriteFile(dir.Path("marker"), "stay");
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // Within a chroot to the scratch folder "/" is that folder, so a slip costs only it.
+        if (chroot(dir.Root().c_str()) != 0 || chdir("/") != 0)
+            _exit(2);
+        const char* const spellings[] = {"/", "//", "/.", "/..", "/./", "/../.", "."};
+        int refused = 0;
+        for (const char* root : spellings)
+            refused +=
+                !win::DeleteTree(root) && win::GetLastError() == static_cast<DWORD>(ERROR_ACCESS_DENIED);
+        _exit(refused == static_cast<int>(std::size(spellings)) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2)
+        GTEST_SKIP() << "chroot is not allowed here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadFile(dir.Path("marker")), "stay");
 }
 
 } // namespace

@@ -17,7 +17,9 @@
 #include <functional>
 #include <string>
 #include <fcntl.h>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <thread>
 #include <vector>
@@ -384,6 +386,28 @@ TEST_F(Processes, ClosedHandleOfARunningChildIsStillReaped) {
     testsupport::WriteFile(Path("go"), "");
     const std::string proc = "/proc/" + std::to_string(pid);
     EXPECT_TRUE(Eventually([&] { return !fs::exists(proc); })) << "child " << pid << " was not reaped";
+}
+
+TEST_F(Processes, AForkedCopyOfThisProcessRunsChildrenOfItsOwn) {
+    // The library's reaper runs in this process; a forked copy has no such thread.
+    ASSERT_EQ(RunHelper({kHelper, "exit", "3"}).exitCode, 3u);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        win::CapturedRun run;
+        const bool ok = win::RunAndCapture({kHelper, "print", "from the copy"}, run) && run.exitCode == 0 &&
+                        run.output == "from the copy";
+        _exit(ok ? 0 : 1);
+    }
+    // A copy whose child is never reaped hangs: it is given a generous deadline, then killed.
+    int status = 0;
+    const bool ended = Eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(ended) << "the forked copy hung waiting for its child";
+    EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(Processes, StandardHandlesCanBeGivenToAChild) {
