@@ -3,6 +3,7 @@
 #include "platform/win/dirwatch_text.h"
 #include "platform/win/error.h"
 #include "platform/win/handle.h"
+#include "platform/win/unique_fd.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -98,22 +99,6 @@ DirectoryChangeBatch MakeBatch(DirectoryWatchStatus status, std::vector<Director
     return batch;
 }
 
-class FdGuard {
-public:
-    explicit FdGuard(int fd = -1) : fd_(fd) {}
-    ~FdGuard() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FdGuard(const FdGuard&) = delete;
-    FdGuard& operator=(const FdGuard&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
-
 } // namespace
 
 struct DirectoryChangeWatcher::Impl {
@@ -135,8 +120,8 @@ struct DirectoryChangeWatcher::Impl {
     DWORD capacity = 0;
     uint32_t mask = 0;
 
-    int inotifyFd = -1;
-    int wakeFd = -1;
+    detail::UniqueFd inotify;
+    detail::UniqueFd wake;
     std::atomic<bool> stopRequested{false};
 
     int rootWd = -1;
@@ -153,13 +138,6 @@ struct DirectoryChangeWatcher::Impl {
     bool queueOverflow = false;
 
     alignas(struct inotify_event) char chunk[64 * 1024];
-
-    ~Impl() {
-        if (inotifyFd >= 0)
-            ::close(inotifyFd);
-        if (wakeFd >= 0)
-            ::close(wakeFd);
-    }
 
     std::string FullPath(const std::string& rel) const {
         if (rel.empty())
@@ -188,7 +166,7 @@ struct DirectoryChangeWatcher::Impl {
         uint32_t folderMask = mask;
         if (!rel.empty())
             folderMask |= IN_DONT_FOLLOW; // a link inside the tree is a file, never a folder to enter
-        int wd = inotify_add_watch(inotifyFd, FullPath(rel).c_str(), folderMask);
+        int wd = inotify_add_watch(inotify.Get(), FullPath(rel).c_str(), folderMask);
         if (wd < 0) {
             if (errno == ENOSPC)
                 watchesMissing = true;
@@ -220,13 +198,13 @@ struct DirectoryChangeWatcher::Impl {
     // is reported as added: it appeared together with a new folder, before the watch could see it.
     void Walk(const std::string& rel, bool scan) {
         const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (rel.empty() ? 0 : O_NOFOLLOW);
-        FdGuard fd(::open(FullPath(rel).c_str(), flags));
-        if (fd.get() < 0)
+        detail::UniqueFd fd(::open(FullPath(rel).c_str(), flags));
+        if (fd.Get() < 0)
             return;
-        DIR* dir = ::fdopendir(fd.get());
+        DIR* dir = ::fdopendir(fd.Get());
         if (!dir)
             return;
-        const int dirFd = fd.release();
+        const int dirFd = fd.Release();
         std::unique_ptr<DIR, int (*)(DIR*)> closer(dir, ::closedir);
 
         Folder* folder = nullptr;
@@ -272,6 +250,17 @@ struct DirectoryChangeWatcher::Impl {
         }
     }
 
+    // Watches a folder that appeared and reports what it already holds, unless it is watched
+    // already (found by the scan of a new parent). The path may still name the watch of a removed
+    // folder that something holds open: the kernel tells the two apart by the wd it answers.
+    void WatchNewFolder(const std::string& rel) {
+        auto known = byPath.find(rel);
+        const int before = known == byPath.end() ? -1 : known->second;
+        const int wd = AddWatch(rel);
+        if (wd >= 0 && wd != before)
+            Walk(rel, true);
+    }
+
     // A folder of the tree moved within it: its watches stay, their paths change.
     void RenameSubtree(const std::string& from, const std::string& to) {
         std::vector<std::pair<std::string, int>> moved;
@@ -294,7 +283,7 @@ struct DirectoryChangeWatcher::Impl {
             if (IsSameOrBelow(path, rel))
                 gone.push_back(wd);
         for (int wd : gone) {
-            inotify_rm_watch(inotifyFd, wd);
+            inotify_rm_watch(inotify.Get(), wd);
             DropWatch(wd);
         }
     }
@@ -315,7 +304,7 @@ struct DirectoryChangeWatcher::Impl {
             if (folder.generation != generation)
                 stale.push_back(wd);
         for (int wd : stale) {
-            inotify_rm_watch(inotifyFd, wd);
+            inotify_rm_watch(inotify.Get(), wd);
             DropWatch(wd);
         }
     }
@@ -350,8 +339,8 @@ struct DirectoryChangeWatcher::Impl {
         if (ev.mask & IN_CREATE) {
             if (it->second.scanned.erase(name) == 0)
                 Emit(FILE_ACTION_ADDED, rel, isDir);
-            if (isDir && subtree && !byPath.contains(rel) && AddWatch(rel) >= 0)
-                Walk(rel, true);
+            if (isDir && subtree)
+                WatchNewFolder(rel);
         } else if (ev.mask & IN_DELETE) {
             it->second.scanned.erase(name);
             Emit(FILE_ACTION_REMOVED, rel, isDir);
@@ -384,8 +373,8 @@ struct DirectoryChangeWatcher::Impl {
             if (isDir && subtree) {
                 if (byPath.contains(move.rel))
                     RenameSubtree(move.rel, rel);
-                else if (AddWatch(rel) >= 0)
-                    Walk(rel, false);
+                else
+                    WatchNewFolder(rel); // made and renamed before its creation was read
             }
         } else if (ev.mask & (IN_MODIFY | IN_ATTRIB | IN_ACCESS)) {
             Emit(FILE_ACTION_MODIFIED, rel, isDir);
@@ -396,14 +385,14 @@ struct DirectoryChangeWatcher::Impl {
     void Drain() {
         int partnerWaits = 0;
         for (int chunks = 0; chunks < kMaxChunksPerRead && !queueOverflow;) {
-            ssize_t n = ::read(inotifyFd, chunk, sizeof chunk);
+            ssize_t n = ::read(inotify.Get(), chunk, sizeof chunk);
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
                 if (errno == EAGAIN && !moves.empty() && partnerWaits < kMovePartnerWaits) {
                     ++partnerWaits;
                     struct pollfd pfd {
-                        inotifyFd, POLLIN, 0
+                        inotify.Get(), POLLIN, 0
                     };
                     if (::poll(&pfd, 1, kMovePartnerWaitMs) > 0)
                         continue;
@@ -492,13 +481,13 @@ std::unique_ptr<DirectoryChangeWatcher> DirectoryChangeWatcher::Open(const std::
     impl->subtree = watchSubtree;
     impl->capacity = bufferBytes;
     impl->mask = MaskForFilter(notifyFilter);
-    impl->inotifyFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (impl->inotifyFd < 0) {
+    impl->inotify.Reset(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    if (impl->inotify.Get() < 0) {
         SetLastError(errno == EMFILE || errno == ENFILE ? ERROR_TOO_MANY_OPEN_FILES : ErrorFromErrno(errno));
         return nullptr;
     }
-    impl->wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (impl->wakeFd < 0) {
+    impl->wake.Reset(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+    if (impl->wake.Get() < 0) {
         SetLastError(ErrorFromErrno(errno));
         return nullptr;
     }
@@ -532,7 +521,7 @@ DirectoryChangeBatch DirectoryChangeWatcher::Read(DWORD milliseconds) {
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             timeout = static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
         }
-        struct pollfd fds[2] = {{d.wakeFd, POLLIN, 0}, {d.inotifyFd, POLLIN, 0}};
+        struct pollfd fds[2] = {{d.wake.Get(), POLLIN, 0}, {d.inotify.Get(), POLLIN, 0}};
         int ready = ::poll(fds, 2, timeout);
         if (ready < 0) {
             if (errno == EINTR)
@@ -541,7 +530,7 @@ DirectoryChangeBatch DirectoryChangeWatcher::Read(DWORD milliseconds) {
         }
         if (fds[0].revents & POLLIN) {
             uint64_t count = 0;
-            (void)!::read(d.wakeFd, &count, sizeof count);
+            (void)!::read(d.wake.Get(), &count, sizeof count);
             return MakeBatch(d.stopRequested.load() ? DirectoryWatchStatus::Stopped
                                                     : DirectoryWatchStatus::Cancelled);
         }
@@ -558,12 +547,12 @@ DirectoryChangeBatch DirectoryChangeWatcher::Read(DWORD milliseconds) {
 void DirectoryChangeWatcher::RequestStop() {
     impl_->stopRequested.store(true);
     const uint64_t one = 1;
-    (void)!::write(impl_->wakeFd, &one, sizeof one);
+    (void)!::write(impl_->wake.Get(), &one, sizeof one);
 }
 
 void DirectoryChangeWatcher::CancelRead() {
     const uint64_t one = 1;
-    (void)!::write(impl_->wakeFd, &one, sizeof one);
+    (void)!::write(impl_->wake.Get(), &one, sizeof one);
 }
 
 const std::string& DirectoryChangeWatcher::Root() const {

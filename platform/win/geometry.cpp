@@ -235,22 +235,18 @@ BOOL SetDialogBaseUnits(HWND dialog, SIZE baseUnits) {
         return FALSE;
     }
     std::lock_guard<std::mutex> guard(State().lock);
-    WindowData* w = Find(dialog);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    WindowData* w = Lookup(dialog);
+    if (!w)
         return FALSE;
-    }
     w->dialogBase = baseUnits;
     return TRUE;
 }
 
 BOOL GetWindowDialogBaseUnits(HWND dialog, LPSIZE baseUnits) {
     std::lock_guard<std::mutex> guard(State().lock);
-    WindowData* w = Find(dialog);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    WindowData* w = Lookup(dialog);
+    if (!w)
         return FALSE;
-    }
     if (w->dialogBase.cx <= 0) {
         SetLastError(ERROR_WINDOW_NOT_DIALOG);
         return FALSE;

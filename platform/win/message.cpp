@@ -127,7 +127,9 @@ DWORD WaitForInput(ThreadQueue& queue, const Filter& filter, UINT kinds,
             if (TakeLocked(queue, filter, kinds, false, nullptr, now) != Source::None)
                 return WAIT_OBJECT_0 + inputIndex;
             queue.wake->Unsignal();
-            if (kinds & QS_TIMER)
+            // Only timers the filter takes are worth waking up for: one it leaves out would
+            // stay due and never let the wait sleep.
+            if ((kinds & QS_TIMER) && filter.InRange(WM_TIMER))
                 timerWait = MsUntilNextTimer(queue, now, realtime);
         }
         DWORD slice = timerWait;
@@ -158,11 +160,9 @@ std::shared_ptr<SentMessage> MakeSent(HWND hwnd, UINT message, WPARAM wParam, LP
 // The owner's queue of a window, null (last error set) for an invalid one.
 std::shared_ptr<ThreadQueue> OwnerQueue(HWND hwnd) {
     std::lock_guard<std::mutex> guard(State().lock);
-    WindowData* w = Find(hwnd);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    WindowData* w = Lookup(hwnd);
+    if (!w)
         return nullptr;
-    }
     return w->queue;
 }
 
@@ -199,6 +199,10 @@ LRESULT SendMessageTimeoutA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         }
         if (!AwaitReply(*queue, sent, timeoutMs, (flags & SMTO_BLOCK) != 0)) {
             SetLastError(ERROR_TIMEOUT);
+            return 0;
+        }
+        if (!sent->handled) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return 0;
         }
         value = sent->result;

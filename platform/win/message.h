@@ -177,7 +177,9 @@ LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // SendMessageA with a time limit on the wait for the owner thread to pick the message up.
 // SMTO_BLOCK: sent messages are not handled while waiting. On timeout a message the owner has
 // not begun to handle is withdrawn (0, ERROR_TIMEOUT); one it has begun is waited for to the
-// end, since its parameters may point into the sender's memory. `result` may be null.
+// end, since its parameters may point into the sender's memory. 0 with
+// ERROR_INVALID_WINDOW_HANDLE when the window is destroyed, or its thread ends, before the
+// message is handled. `result` may be null.
 LRESULT SendMessageTimeoutA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
                             DWORD_PTR* result);
 

@@ -30,10 +30,11 @@ struct QueueHolder {
 };
 thread_local QueueHolder t_holder;
 
-void Complete(ThreadQueue& queue, SentMessage& message, LRESULT result) {
+void Complete(ThreadQueue& queue, SentMessage& message, LRESULT result, bool handled) {
     {
         std::lock_guard<std::mutex> guard(queue.lock);
         message.result = result;
+        message.handled = handled;
         message.state = SentMessage::State::Done;
     }
     message.done->Signal();
@@ -51,7 +52,7 @@ void ShutdownQueue(const std::shared_ptr<ThreadQueue>& queue) {
         queue->timers.clear();
     }
     for (auto& message : pending)
-        Complete(*queue, *message, 0);
+        Complete(*queue, *message, 0, false);
     ReleaseThreadWindows(queue->threadId);
     UserState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
@@ -70,10 +71,10 @@ public:
     ~CompletionGuard() {
         --t_handlingSent;
         if (message_)
-            Complete(queue_, *message_, 0);
+            Complete(queue_, *message_, 0, true);
     }
-    void Finish(LRESULT result) {
-        Complete(queue_, *message_, result);
+    void Finish(LRESULT result, bool handled) {
+        Complete(queue_, *message_, result, handled);
         message_.reset();
     }
 
@@ -107,11 +108,9 @@ LRESULT CallProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     {
         UserState& state = State();
         std::lock_guard<std::mutex> guard(state.lock);
-        WindowData* w = Find(hwnd);
-        if (!w) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        WindowData* w = Lookup(hwnd);
+        if (!w)
             return 0;
-        }
         if (w->threadId != GetCurrentThreadId()) {
             SetLastError(ERROR_WINDOW_OF_OTHER_THREAD);
             return 0;
@@ -135,10 +134,15 @@ bool DeliverSentMessages(ThreadQueue& queue) {
         }
         any = true;
         CompletionGuard guard(queue, message);
-        LRESULT result = message->request ? message->request()
-                                          : CallProcedure(message->hwnd, message->message, message->wParam,
-                                                          message->lParam);
-        guard.Finish(result);
+        if (message->request) {
+            guard.Finish(message->request(), true);
+        } else if (IsWindow(message->hwnd)) {
+            // Only this thread, the owner, could destroy the window between the two calls.
+            guard.Finish(CallProcedure(message->hwnd, message->message, message->wParam, message->lParam),
+                         true);
+        } else {
+            guard.Finish(0, false); // destroyed before its turn came
+        }
     }
 }
 

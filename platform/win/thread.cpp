@@ -1,5 +1,7 @@
 #include "platform/win/thread.h"
 
+#include "platform/win/message.h"
+
 #include "platform/win/error.h"
 
 #include <atomic>
@@ -108,6 +110,8 @@ void RunThread(const std::shared_ptr<ThreadObject>& object, const std::function<
     } catch (...) {
         std::fprintf(stderr, "zarnik_platform: thread %u ended by an exception\n", object->Id());
     }
+    // Its windows go before the handle is signalled, so whoever waits for the thread finds them gone.
+    EndThreadMessageQueue();
     {
         // Parked before the handle is signalled, so a waiter that then unloads the library
         // finds it ended, not running.

@@ -40,6 +40,14 @@ std::vector<std::shared_ptr<ThreadQueue>> LiveQueues() {
     return queues;
 }
 
+// The queue of a window of the calling thread, whose timers live there; null with the last
+// error set for an invalid window or another thread's.
+std::shared_ptr<ThreadQueue> QueueOfOwnWindow(HWND hwnd) {
+    std::lock_guard<std::mutex> guard(State().lock);
+    WindowData* w = LookupOwn(hwnd);
+    return w ? w->queue : nullptr;
+}
+
 } // namespace
 
 TimerClock::~TimerClock() = default;
@@ -86,25 +94,11 @@ void WakeTimerWaiters() {
 }
 
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
-    std::shared_ptr<ThreadQueue> queue;
-    if (hwnd) {
-        std::lock_guard<std::mutex> guard(State().lock);
-        WindowData* w = Find(hwnd);
-        if (!w) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return 0;
-        }
-        if (w->threadId != GetCurrentThreadId()) {
-            SetLastError(ERROR_ACCESS_DENIED);
-            return 0;
-        }
-        queue = w->queue;
-    } else {
-        queue = CurrentQueue();
-        if (!queue) {
+    std::shared_ptr<ThreadQueue> queue = hwnd ? QueueOfOwnWindow(hwnd) : CurrentQueue();
+    if (!queue) {
+        if (!hwnd)
             SetLastError(ERROR_INVALID_THREAD_ID);
-            return 0;
-        }
+        return 0;
     }
     UINT elapse = std::clamp<UINT>(elapseMs, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM);
     ULONGLONG now = TimerNow();
@@ -142,22 +136,9 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
 }
 
 BOOL KillTimer(HWND hwnd, UINT_PTR id) {
-    std::shared_ptr<ThreadQueue> queue;
-    if (hwnd) {
-        std::lock_guard<std::mutex> guard(State().lock);
-        WindowData* w = Find(hwnd);
-        if (!w) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return FALSE;
-        }
-        if (w->threadId != GetCurrentThreadId()) {
-            SetLastError(ERROR_ACCESS_DENIED);
-            return FALSE;
-        }
-        queue = w->queue;
-    } else {
-        queue = CurrentQueue();
-    }
+    std::shared_ptr<ThreadQueue> queue = hwnd ? QueueOfOwnWindow(hwnd) : CurrentQueue();
+    if (hwnd && !queue)
+        return FALSE;
     if (queue) {
         std::lock_guard<std::mutex> guard(queue->lock);
         auto removed =

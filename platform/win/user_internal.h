@@ -35,6 +35,7 @@ struct SentMessage {
     enum class State { Queued, Running, Done };
     State state = State::Queued; // guarded by the receiving queue's lock
     LRESULT result = 0;
+    bool handled = false; // false when it ended unhandled (window gone, thread ended)
     const std::shared_ptr<Waitable> done = std::make_shared<Waitable>(true, false);
 };
 
@@ -128,10 +129,19 @@ UserState& State();
 
 // With the user lock held: the window, null for an invalid handle.
 WindowData* Find(HWND hwnd);
+// Find, setting ERROR_INVALID_WINDOW_HANDLE for an invalid handle.
+WindowData* Lookup(HWND hwnd);
+// Lookup for a window the calling thread must own: null with ERROR_ACCESS_DENIED for another
+// thread's.
+WindowData* LookupOwn(HWND hwnd);
 // Whether `hwnd` is `ancestor` or lies below it.
 bool IsSelfOrDescendant(HWND ancestor, HWND hwnd);
 // The top-level window above `hwnd` (itself when top-level).
 HWND RootOf(HWND hwnd);
+// RootOf(hwnd), then the top-level window of its owner, of that one's owner, and so on; a
+// window met twice ends the list (a window made a child after it came to own others can close
+// a loop).
+std::vector<HWND> OwnerChain(HWND hwnd);
 // Whether the window and its ancestors all have WS_VISIBLE.
 bool VisibleLocked(const WindowData& w);
 // The window's screen origin (its client area's top-left corner).

@@ -34,6 +34,22 @@ WindowData* Find(HWND hwnd) {
     return entry.window.get();
 }
 
+WindowData* Lookup(HWND hwnd) {
+    WindowData* w = Find(hwnd);
+    if (!w)
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return w;
+}
+
+WindowData* LookupOwn(HWND hwnd) {
+    WindowData* w = Lookup(hwnd);
+    if (w && w->threadId != GetCurrentThreadId()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    return w;
+}
+
 bool IsSelfOrDescendant(HWND ancestor, HWND hwnd) {
     for (WindowData* w = Find(hwnd); w; w = Find(w->parent))
         if (w->hwnd == ancestor)
@@ -50,6 +66,18 @@ HWND RootOf(HWND hwnd) {
         w = parent;
     }
     return w ? w->hwnd : nullptr;
+}
+
+std::vector<HWND> OwnerChain(HWND hwnd) {
+    std::vector<HWND> chain;
+    for (HWND current = RootOf(hwnd); current;) {
+        if (std::find(chain.begin(), chain.end(), current) != chain.end())
+            break;
+        chain.push_back(current);
+        WindowData* w = Find(current);
+        current = w && Find(w->owner) ? RootOf(w->owner) : nullptr;
+    }
+    return chain;
 }
 
 bool VisibleLocked(const WindowData& w) {
@@ -263,11 +291,9 @@ BOOL GetClassInfoA(HINSTANCE, LPCSTR className, LPWNDCLASSA wc) {
 
 int GetClassNameA(HWND hwnd, LPSTR buffer, int maxCount) {
     std::lock_guard<std::mutex> guard(State().lock);
-    WindowData* w = Find(hwnd);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    WindowData* w = Lookup(hwnd);
+    if (!w)
         return 0;
-    }
     if (!buffer || maxCount <= 0) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return 0;
@@ -399,15 +425,9 @@ BOOL DestroyWindow(HWND hwnd) {
     {
         UserState& state = State();
         std::lock_guard<std::mutex> guard(state.lock);
-        WindowData* w = Find(hwnd);
-        if (!w) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        WindowData* w = LookupOwn(hwnd);
+        if (!w)
             return FALSE;
-        }
-        if (w->threadId != self) {
-            SetLastError(ERROR_ACCESS_DENIED);
-            return FALSE;
-        }
         if (w->destroying)
             return TRUE;
         w->destroying = true;
@@ -471,11 +491,9 @@ BOOL IsWindow(HWND hwnd) {
 
 HWND GetParent(HWND hwnd) {
     std::lock_guard<std::mutex> guard(State().lock);
-    WindowData* w = Find(hwnd);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    WindowData* w = Lookup(hwnd);
+    if (!w)
         return nullptr;
-    }
     return w->parent ? w->parent : w->owner;
 }
 
@@ -507,22 +525,16 @@ HWND SetParent(HWND hwnd, HWND newParent) {
 
 HWND GetAncestor(HWND hwnd, UINT flags) {
     std::lock_guard<std::mutex> guard(State().lock);
-    WindowData* w = Find(hwnd);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    WindowData* w = Lookup(hwnd);
+    if (!w)
         return nullptr;
-    }
     switch (flags) {
     case GA_PARENT:
         return w->parent;
     case GA_ROOT:
         return RootOf(hwnd);
-    case GA_ROOTOWNER: {
-        HWND current = RootOf(hwnd);
-        for (WindowData* c = Find(current); c && c->owner && Find(c->owner); c = Find(current))
-            current = RootOf(c->owner);
-        return current;
-    }
+    case GA_ROOTOWNER:
+        return OwnerChain(hwnd).back();
     default:
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -532,11 +544,9 @@ HWND GetAncestor(HWND hwnd, UINT flags) {
 HWND GetWindow(HWND hwnd, UINT relation) {
     UserState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
-    WindowData* w = Find(hwnd);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    WindowData* w = Lookup(hwnd);
+    if (!w)
         return nullptr;
-    }
     switch (relation) {
     case GW_OWNER:
         return w->owner;
@@ -609,11 +619,9 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam) {
     std::vector<HWND> windows;
     {
         std::lock_guard<std::mutex> guard(State().lock);
-        WindowData* w = Find(parent);
-        if (!w) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        WindowData* w = Lookup(parent);
+        if (!w)
             return FALSE;
-        }
         std::vector<HWND> stack(w->children.rbegin(), w->children.rend());
         while (!stack.empty()) {
             HWND current = stack.back();
@@ -682,11 +690,9 @@ HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
 
 HWND GetDlgItem(HWND dialog, int id) {
     std::lock_guard<std::mutex> guard(State().lock);
-    WindowData* w = Find(dialog);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    WindowData* w = Lookup(dialog);
+    if (!w)
         return nullptr;
-    }
     for (HWND child : w->children) {
         WindowData* c = Find(child);
         if (c && static_cast<int>(c->id) == id)
@@ -698,11 +704,9 @@ HWND GetDlgItem(HWND dialog, int id) {
 
 int GetDlgCtrlID(HWND hwnd) {
     std::lock_guard<std::mutex> guard(State().lock);
-    WindowData* w = Find(hwnd);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    WindowData* w = Lookup(hwnd);
+    if (!w)
         return 0;
-    }
     return (w->style & WS_CHILD) ? static_cast<int>(w->id) : 0;
 }
 

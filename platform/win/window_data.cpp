@@ -16,16 +16,22 @@ namespace {
 
 using namespace user;
 
-// The window, with the user lock held by `guard`; null (last error set) for an invalid one.
-WindowData* Lookup(HWND hwnd) {
-    WindowData* w = Find(hwnd);
-    if (!w)
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return w;
+// The class's extra bytes at `index` as a T: read, or replaced giving the old value. False
+// (ERROR_INVALID_INDEX) when they do not all lie inside.
+template <class T> bool ReadExtra(const WindowData& w, int index, T* value) {
+    if (index < 0 || static_cast<size_t>(index) + sizeof(T) > w.extra.size()) {
+        SetLastError(ERROR_INVALID_INDEX);
+        return false;
+    }
+    std::memcpy(value, w.extra.data() + index, sizeof(T));
+    return true;
 }
 
-bool ExtraRange(const WindowData& w, int index, size_t size) {
-    return index >= 0 && static_cast<size_t>(index) + size <= w.extra.size();
+template <class T> bool SwapExtra(WindowData& w, int index, T value, T* old) {
+    if (!ReadExtra(w, index, old))
+        return false;
+    std::memcpy(w.extra.data() + index, &value, sizeof(T));
+    return true;
 }
 
 } // namespace
@@ -172,14 +178,10 @@ LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) {
         return static_cast<LONG_PTR>(w->exStyle);
     case GWLP_USERDATA:
         return w->userData;
-    default:
-        if (ExtraRange(*w, index, sizeof(LONG_PTR))) {
-            LONG_PTR value;
-            std::memcpy(&value, w->extra.data() + index, sizeof value);
-            return value;
-        }
-        SetLastError(ERROR_INVALID_INDEX);
-        return 0;
+    default: {
+        LONG_PTR value = 0;
+        return ReadExtra(*w, index, &value) ? value : 0;
+    }
     }
 }
 
@@ -199,9 +201,11 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
         w->instance = reinterpret_cast<HINSTANCE>(value);
         return old;
     case GWLP_HWNDPARENT: {
-        // The owner of a top-level window; a child's parent changes through SetParent only.
+        // The owner of a top-level window; a child's parent changes through SetParent only. A
+        // window it owns, directly or further down, cannot become its owner.
         auto owner = reinterpret_cast<HWND>(value);
-        if (w->parent || (owner && !Find(owner)) || (owner && RootOf(owner) == hwnd)) {
+        if (w->parent || (owner && !Find(owner)) ||
+            (owner && std::ranges::count(OwnerChain(owner), hwnd) != 0)) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return 0;
         }
@@ -226,13 +230,7 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
         w->userData = value;
         return old;
     default:
-        if (ExtraRange(*w, index, sizeof(LONG_PTR))) {
-            std::memcpy(&old, w->extra.data() + index, sizeof old);
-            std::memcpy(w->extra.data() + index, &value, sizeof value);
-            return old;
-        }
-        SetLastError(ERROR_INVALID_INDEX);
-        return 0;
+        return SwapExtra(*w, index, value, &old) ? old : 0;
     }
 }
 
@@ -240,15 +238,8 @@ LONG GetWindowLongA(HWND hwnd, int index) {
     if (index >= 0) {
         std::lock_guard<std::mutex> guard(State().lock);
         WindowData* w = Lookup(hwnd);
-        if (!w)
-            return 0;
-        if (!ExtraRange(*w, index, sizeof(LONG))) {
-            SetLastError(ERROR_INVALID_INDEX);
-            return 0;
-        }
-        LONG value;
-        std::memcpy(&value, w->extra.data() + index, sizeof value);
-        return value;
+        LONG value = 0;
+        return w && ReadExtra(*w, index, &value) ? value : 0;
     }
     return static_cast<LONG>(GetWindowLongPtrA(hwnd, index));
 }
@@ -257,16 +248,8 @@ LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
     if (index >= 0) {
         std::lock_guard<std::mutex> guard(State().lock);
         WindowData* w = Lookup(hwnd);
-        if (!w)
-            return 0;
-        if (!ExtraRange(*w, index, sizeof(LONG))) {
-            SetLastError(ERROR_INVALID_INDEX);
-            return 0;
-        }
-        LONG old;
-        std::memcpy(&old, w->extra.data() + index, sizeof old);
-        std::memcpy(w->extra.data() + index, &value, sizeof value);
-        return old;
+        LONG old = 0;
+        return w && SwapExtra(*w, index, value, &old) ? old : 0;
     }
     LONG_PTR wide = (index == GWL_STYLE || index == GWL_EXSTYLE)
                         ? static_cast<LONG_PTR>(static_cast<DWORD>(value))

@@ -92,13 +92,6 @@ namespace {
 
 using namespace user;
 
-WindowData* Lookup(HWND hwnd) {
-    WindowData* w = Find(hwnd);
-    if (!w)
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return w;
-}
-
 bool IsTopLevel(const WindowData& w) {
     return !w.parent && !w.messageOnly && !(w.style & WS_CHILD);
 }
@@ -282,13 +275,8 @@ HWND SetFocus(HWND hwnd) {
         HWND top = nullptr;
         {
             std::lock_guard<std::mutex> guard(State().lock);
-            WindowData* w = Lookup(hwnd);
-            if (!w)
+            if (!LookupOwn(hwnd))
                 return nullptr;
-            if (w->threadId != queue->threadId) {
-                SetLastError(ERROR_ACCESS_DENIED);
-                return nullptr;
-            }
             top = RootOf(hwnd);
             WindowData* t = Find(top);
             if (queue->active == top || !t || !IsTopLevel(*t))
@@ -334,13 +322,8 @@ HWND SetActiveWindow(HWND hwnd) {
         std::lock_guard<std::mutex> guard(State().lock);
         old = Find(queue->active) ? queue->active : nullptr;
         if (hwnd) {
-            WindowData* w = Lookup(hwnd);
-            if (!w)
+            if (!LookupOwn(hwnd))
                 return nullptr;
-            if (w->threadId != queue->threadId) {
-                SetLastError(ERROR_ACCESS_DENIED);
-                return nullptr;
-            }
             top = RootOf(hwnd);
         }
     }

@@ -200,6 +200,41 @@ TEST_F(DirWatchTest, RemovedFoldersDropTheirWatches) {
     EXPECT_GE(IndexOf(seen, Added("gone/again.txt")), 0) << testing::PrintToString(seen);
 }
 
+// Something still holds the removed folder open, so the kernel ends its watch only later: the
+// folder made again under that name must get a watch of its own at once.
+TEST_F(DirWatchTest, FolderMadeAgainWhileTheOldOneIsStillOpenIsWatched) {
+    fs::create_directories(At("again"));
+    auto watcher = Watch();
+    const int held = ::open(At("again").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    fs::remove(At("again"));
+    fs::create_directories(At("again"));
+    Touch(At("again/early.txt"));
+    Changes seen = ReadUntilAll(*watcher, {Removed("again"), Added("again"), Added("again/early.txt")});
+    EXPECT_GE(IndexOf(seen, Added("again/early.txt")), 0) << testing::PrintToString(seen);
+    Touch(At("again/later.txt"));
+    seen = ReadUntilAll(*watcher, {Added("again/later.txt")});
+    ::close(held);
+    EXPECT_GE(IndexOf(seen, Added("again/later.txt")), 0) << testing::PrintToString(seen);
+}
+
+// A folder made and renamed before the watcher looked: it never had a watch under its first
+// name, so what it holds is found by scanning it under the new one.
+TEST_F(DirWatchTest, NewFolderRenamedBeforeTheReadStillReportsItsContent) {
+    auto watcher = Watch();
+    fs::create_directories(At("made/inner"));
+    Touch(At("made/inner/file.txt"));
+    fs::rename(At("made"), At("renamed"));
+    Changes seen = ReadUntil(*watcher, [](const Changes& s) {
+        return HasRename(s, "made", "renamed") && IndexOf(s, Added("renamed/inner/file.txt")) >= 0;
+    });
+    EXPECT_TRUE(HasRename(seen, "made", "renamed")) << testing::PrintToString(seen);
+    EXPECT_GE(IndexOf(seen, Added("renamed/inner/file.txt")), 0) << testing::PrintToString(seen);
+    Touch(At("renamed/inner/later.txt"));
+    seen = ReadUntilAll(*watcher, {Added("renamed/inner/later.txt")});
+    EXPECT_GE(IndexOf(seen, Added("renamed/inner/later.txt")), 0) << testing::PrintToString(seen);
+}
+
 struct RenameCase {
     const char* label;
     std::vector<const char*> folders; // made before watching

@@ -347,10 +347,13 @@ TEST(CrossThreadSend, WindowOfAnEndedThreadIsGoneAndSendsReturnAtOnce) {
 }
 
 // The receiver takes the message in (it is queued) and then, without handling it, ends or
-// destroys the window: the sender is released with 0 and the handler never sees it.
+// destroys the window: the sender is released with 0 and the handler never sees it; with a time
+// limit the send fails, since the message was never handled.
 TEST(CrossThreadSend, SenderIsReleasedWhenTheReceiverGoesAway) {
-    for (bool destroyFirst : {false, true}) {
+    for (auto [destroyFirst, limited] :
+         {std::pair{false, false}, std::pair{true, false}, std::pair{false, true}, std::pair{true, true}}) {
         SCOPED_TRACE(destroyFirst ? "window destroyed" : "thread ended");
+        SCOPED_TRACE(limited ? "SendMessageTimeoutA" : "SendMessageA");
         Handles handles;
         std::atomic<bool> handled{false};
         Handler handler = [&](HWND, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
@@ -372,8 +375,15 @@ TEST(CrossThreadSend, SenderIsReleasedWhenTheReceiverGoesAway) {
         });
         ASSERT_TRUE(Eventually([&] { return hwnd.load() != nullptr; }));
         std::atomic<LRESULT> result{-1};
+        std::atomic<DWORD> error{0};
         HANDLE sender = Start(handles, [&] {
-            result = win::SendMessageA(hwnd, WM_USER, 0, 0);
+            if (limited) {
+                DWORD_PTR answer = 99;
+                result = win::SendMessageTimeoutA(hwnd, WM_USER, 0, 0, SMTO_NORMAL, kDeadlineMs, &answer);
+                error = win::GetLastError();
+            } else {
+                result = win::SendMessageA(hwnd, WM_USER, 0, 0);
+            }
             return DWORD{0};
         });
         ASSERT_TRUE(Finished(sender));
@@ -382,6 +392,9 @@ TEST(CrossThreadSend, SenderIsReleasedWhenTheReceiverGoesAway) {
         win::GetExitCodeThread(receiver, &code);
         EXPECT_EQ(code, 0u);
         EXPECT_EQ(result, 0);
+        if (limited) {
+            EXPECT_EQ(error, static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+        }
         EXPECT_FALSE(handled);
     }
 }

@@ -293,4 +293,52 @@ TEST(SteadyClockTimer, FiresWhileTheThreadWaits) {
     DrainQueue();
 }
 
+// A clock that real time moves, standing where the test puts it and counting its readings: a
+// waiting thread reads it each time it wakes up to look at its timers.
+class CountingRealtimeClock : public win::TimerClock {
+public:
+    ULONGLONG Now() const override {
+        ++reads;
+        return now.load();
+    }
+    bool Realtime() const override { return true; }
+
+    std::atomic<ULONGLONG> now{0};
+    mutable std::atomic<long> reads{0};
+};
+
+// A due timer that the message filter leaves out is nothing to wake up for: the thread sleeps
+// until a message it takes arrives instead of looking at that timer again and again.
+TEST(SteadyClockTimer, TimerOutsideTheFilterDoesNotKeepTheWaiterLooking) {
+    auto clock = std::make_shared<CountingRealtimeClock>();
+    win::SetTimerClock(clock);
+    struct SteadyClockBack {
+        ~SteadyClockBack() { win::SetTimerClock(nullptr); }
+    } back;
+    Handles handles;
+    std::atomic<DWORD> id{0};
+    std::atomic<UINT> got{0};
+    HANDLE thread = Start(handles, [&] {
+        if (win::SetTimer(nullptr, 0, 10, nullptr) == 0)
+            return DWORD{1};
+        id = win::GetCurrentThreadId();
+        MSG msg;
+        if (win::GetMessageA(&msg, nullptr, WM_USER, WM_USER) > 0)
+            got = msg.message;
+        return DWORD{0};
+    });
+    ASSERT_TRUE(Eventually([&] { return id.load() != 0; }));
+    clock->now = 100; // the thread timer is due
+    win::WakeTimerWaiters();
+    const long settled = clock->reads + 4;
+    // Looked at for a bounded while: a spinning waiter reads the clock thousands of times.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < until && clock->reads < settled + 1000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_LT(clock->reads, settled + 1000);
+    ASSERT_TRUE(win::PostThreadMessageA(id, WM_USER, 0, 0));
+    ASSERT_TRUE(Finished(thread));
+    EXPECT_EQ(got, static_cast<UINT>(WM_USER));
+}
+
 } // namespace

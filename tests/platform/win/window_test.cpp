@@ -245,6 +245,34 @@ TEST_F(WindowTest, TreeQueriesAndReparenting) {
     EXPECT_EQ(win::GetDlgItem(dlg, 1001), first);
 }
 
+TEST_F(WindowTest, OwnersNeverFormALoop) {
+    Handler none;
+    Windows windows;
+    HWND a = windows.Make(&none, WS_POPUP);
+    HWND b = windows.Make(&none, WS_POPUP, a);
+    HWND c = windows.Make(&none, WS_POPUP, b);
+    EXPECT_EQ(win::GetAncestor(c, GA_ROOTOWNER), a);
+    // Neither the window itself nor one it owns, directly or further down, can become its owner
+    // (the walk up the owners would never end).
+    for (HWND owner : {a, b, c}) {
+        win::SetLastError(0);
+        EXPECT_EQ(win::SetWindowLongPtrA(a, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner)), 0);
+        EXPECT_EQ(win::GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+        ASSERT_EQ(win::GetWindow(a, GW_OWNER), nullptr);
+    }
+    HWND d = windows.Make(&none, WS_POPUP);
+    EXPECT_EQ(win::SetWindowLongPtrA(a, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(d)), 0);
+    EXPECT_EQ(win::GetWindow(a, GW_OWNER), d);
+    EXPECT_EQ(win::GetAncestor(c, GA_ROOTOWNER), d);
+
+    // A window that owns others, made a child below one of them, closes a loop all the same:
+    // the walk up still ends.
+    HWND inside = windows.Make(&none, WS_CHILD, b);
+    win::SetParent(a, inside);
+    ASSERT_EQ(win::GetParent(a), inside);
+    EXPECT_EQ(win::GetAncestor(c, GA_ROOTOWNER), b);
+}
+
 TEST_F(WindowTest, TextGoesThroughTheWindowProcedure) {
     Recorder log;
     Handler plain = Logging("w", log, {{WM_SETTEXT, "SETTEXT"}, {WM_GETTEXT, "GETTEXT"}});
