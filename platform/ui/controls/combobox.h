@@ -1,0 +1,95 @@
+// Combo boxes: drop-down with an edit field, drop-down list only, or simple; sorted or in the
+// order items are added; finding by prefix and exactly (letter case ignored); items from the
+// template.
+#pragma once
+
+#include "platform/ui/controls/control.h"
+#include "platform/ui/wnd.h"
+
+#include <vector>
+
+namespace ui {
+
+class ComboControl : public Control {
+public:
+    using Control::Control;
+
+    const char* Kind() const override;
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void Describe(ControlState& state) const override;
+    std::string Text() const override;
+    bool SetText(const std::string& text) override;
+
+    UINT Type() const { return Style() & CBS_TYPEMASK; }
+    bool HasEdit() const { return Type() != CBS_DROPDOWNLIST; }
+    bool Sorted() const { return (Style() & CBS_SORT) != 0; }
+
+    int AddString(const std::string& text);
+    int InsertString(int index, const std::string& text);
+    int DeleteString(int index);
+    void ResetContent();
+    int Count() const { return static_cast<int>(items_.size()); }
+    int CurSel() const { return curSel_; }
+    // The program's selection: no notification. CB_ERR (and no selection) when out of range.
+    int SetCurSel(int index);
+    bool GetItemText(int index, std::string& text) const;
+    // First item after `start` (wrapping; -1 searches all) that begins with / equals the text,
+    // letter case ignored; CB_ERR when none.
+    int FindString(int start, const std::string& prefix) const;
+    int FindStringExact(int start, const std::string& text) const;
+    int SelectString(int start, const std::string& prefix);
+    LPARAM ItemData(int index) const;
+    bool SetItemData(int index, LPARAM data);
+    bool Dropped() const { return dropped_; }
+
+    // A person opens the list (CBN_DROPDOWN, which may refill it), picks an item and the list
+    // closes: CBN_SELCHANGE (the edit field does not show the item yet), the edit field,
+    // CBN_CLOSEUP, CBN_SELENDOK.
+    bool UserSelect(int index, std::string& why);
+    bool UserSelectText(const std::string& text, std::string& why);
+    // Typing into the edit field: CBN_EDITUPDATE and CBN_EDITCHANGE per change. In a drop-down
+    // list, typing selects the first item that begins with the text.
+    bool UserSetText(const std::string& text, std::string& why);
+    bool UserType(const std::string& text, std::string& why);
+    // Opening the list alone (CBN_DROPDOWN then CBN_CLOSEUP).
+    void UserDropDown();
+
+private:
+    struct Item {
+        std::string text;
+        LPARAM data = 0;
+    };
+    bool Pick(std::vector<Item>::size_type index);
+
+    std::vector<Item> items_;
+    int curSel_ = CB_ERR;
+    std::string edit_;
+    int limit_ = 0x7FFFFFFE;
+    bool dropped_ = false;
+};
+
+} // namespace ui
+
+class CComboBox : public CWnd {
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    int AddString(LPCSTR text);
+    int InsertString(int index, LPCSTR text);
+    int DeleteString(UINT index);
+    void ResetContent();
+    int GetCount() const;
+    int GetCurSel() const;
+    int SetCurSel(int index);
+    int GetLBText(int index, LPSTR buffer) const;
+    void GetLBText(int index, CString& text) const;
+    int GetLBTextLen(int index) const;
+    int FindString(int start, LPCSTR text) const;
+    int FindStringExact(int start, LPCSTR text) const;
+    int SelectString(int start, LPCSTR text);
+    int SetItemData(int index, DWORD_PTR data);
+    DWORD_PTR GetItemData(int index) const;
+    BOOL LimitText(int limit);
+    void ShowDropDown(BOOL show = TRUE);
+    BOOL GetDroppedState() const;
+    BOOL SetEditSel(int start, int end);
+};

@@ -1,0 +1,74 @@
+// Edit controls: single or multi-line, read-only (also switched at run time), want-return,
+// text limit, number-only and letter-case styles, selection and scrolling.
+#pragma once
+
+#include "platform/ui/controls/control.h"
+#include "platform/ui/wnd.h"
+
+namespace ui {
+
+class EditControl : public Control {
+public:
+    using Control::Control;
+
+    const char* Kind() const override { return "edit"; }
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void Describe(ControlState& state) const override;
+    bool SetText(const std::string& text) override;
+
+    bool Multiline() const { return (Style() & ES_MULTILINE) != 0; }
+    bool ReadOnly() const { return (Style() & ES_READONLY) != 0; }
+    bool WantReturn() const { return (Style() & ES_WANTRETURN) != 0; }
+    void SetReadOnly(bool readOnly);
+
+    void GetSel(int& start, int& end) const;
+    // start -1 removes the selection; end -1 means the end of the text.
+    void SetSel(int start, int end);
+    // Replaces the selection (the program's EM_REPLACESEL): EN_UPDATE and EN_CHANGE follow.
+    void ReplaceSel(const std::string& text);
+    int LineCount() const;
+    int FirstVisibleLine() const { return firstLine_; }
+    void LineScroll(int lines);
+    int Limit() const { return limit_; }
+    void SetLimit(int limit) { limit_ = limit > 0 ? limit : 0x7FFFFFFE; }
+    bool Modified() const { return modified_; }
+
+    // What a person does. Each refuses (false, with the reason) what the control would not
+    // take: typing into a read-only edit, past the limit, or letters into a number field.
+    bool UserSetText(const std::string& text, std::string& why);
+    bool UserType(const std::string& text, std::string& why);
+    // The Return key in the edit itself: a new line when it wants returns.
+    bool UserReturn(std::string& why);
+
+private:
+    // Inserts typed text at the selection; false when nothing could be inserted.
+    bool TypeText(const std::string& typed, std::string& why);
+    std::string Adjusted(const std::string& text) const;
+    void Changed();
+
+    int selStart_ = 0;
+    int selEnd_ = 0;
+    int firstLine_ = 0;
+    int limit_ = 32767;
+    bool modified_ = false;
+};
+
+} // namespace ui
+
+class CEdit : public CWnd {
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    void SetSel(int start, int end, BOOL noScroll = FALSE);
+    void GetSel(int& start, int& end) const;
+    DWORD GetSel() const;
+    void ReplaceSel(LPCSTR text, BOOL canUndo = FALSE);
+    BOOL LineScroll(int lines, int chars = 0);
+    int GetFirstVisibleLine() const;
+    int GetLineCount() const;
+    BOOL SetReadOnly(BOOL readOnly = TRUE);
+    void LimitText(int limit = 0);
+    void SetLimitText(UINT limit);
+    UINT GetLimitText() const;
+    BOOL GetModify() const;
+    void SetModify(BOOL modified = TRUE);
+};

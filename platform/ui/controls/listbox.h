@@ -1,0 +1,105 @@
+// List boxes (sorted or not, single or multiple selection, notifying or not) and the check list
+// box, whose items carry a check mark the user can toggle.
+#pragma once
+
+#include "platform/ui/controls/control.h"
+#include "platform/ui/wnd.h"
+
+#include <vector>
+
+namespace ui {
+
+class ListBoxControl : public Control {
+public:
+    using Control::Control;
+
+    const char* Kind() const override { return checkList_ ? "check list box" : "list box"; }
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void Describe(ControlState& state) const override;
+
+    bool Sorted() const { return (Style() & LBS_SORT) != 0; }
+    bool MultiSelect() const { return (Style() & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
+    bool Notifies() const { return (Style() & LBS_NOTIFY) != 0; }
+
+    int AddString(const std::string& text);
+    int InsertString(int index, const std::string& text);
+    int DeleteString(int index);
+    void ResetContent();
+    int Count() const { return static_cast<int>(items_.size()); }
+    // Single selection: the selected item; multiple: the item with the caret.
+    int CurSel() const;
+    int SetCurSel(int index);
+    bool IsSelected(int index) const;
+    int SetSel(int index, bool select);
+    std::vector<int> SelectedItems() const;
+    bool GetItemText(int index, std::string& text) const;
+    int FindString(int start, const std::string& prefix) const;
+    int FindStringExact(int start, const std::string& text) const;
+    LPARAM ItemData(int index) const;
+    bool SetItemData(int index, LPARAM data);
+
+    // Check marks (the check list box).
+    void SetCheckList(bool on) { checkList_ = on; }
+    bool CheckList() const { return checkList_; }
+    int GetCheck(int index) const;
+    bool SetCheck(int index, int check);
+
+    // A click on an item (with `add`, a control-click in a multiple-selection list):
+    // LBN_SELCHANGE when the list notifies.
+    bool UserSelect(int index, bool add, std::string& why);
+    bool UserDoubleClick(int index, std::string& why);
+    // A click on an item's check box: CLBN_CHKCHANGE.
+    bool UserToggleCheck(int index, std::string& why);
+
+private:
+    struct Item {
+        std::string text;
+        LPARAM data = 0;
+        bool selected = false;
+        int check = 0;
+    };
+
+    std::vector<Item> items_;
+    int caret_ = LB_ERR;
+    bool checkList_ = false;
+};
+
+} // namespace ui
+
+class CListBox : public CWnd {
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    int AddString(LPCSTR text);
+    int InsertString(int index, LPCSTR text);
+    int DeleteString(UINT index);
+    void ResetContent();
+    int GetCount() const;
+    int GetCurSel() const;
+    int SetCurSel(int index);
+    int GetSel(int index) const;
+    int SetSel(int index, BOOL select = TRUE);
+    int GetSelCount() const;
+    int GetSelItems(int maxItems, int* items) const;
+    void GetText(int index, CString& text) const;
+    int GetTextLen(int index) const;
+    int FindString(int start, LPCSTR text) const;
+    int FindStringExact(int start, LPCSTR text) const;
+    int SelectString(int start, LPCSTR text);
+    int SetItemData(int index, DWORD_PTR data);
+    DWORD_PTR GetItemData(int index) const;
+};
+
+class CCheckListBox : public CListBox {
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    void SetCheckStyle(UINT style);
+    UINT GetCheckStyle() const { return checkStyle_; }
+    void SetCheck(int index, int check);
+    int GetCheck(int index) const;
+
+protected:
+    void PreSubclassWindow() override;
+
+private:
+    UINT checkStyle_ = BS_AUTOCHECKBOX;
+};

@@ -1,0 +1,123 @@
+// List views: report columns, items with sub-items, item data, selection (single or several),
+// focus, check boxes, and the LVN_ITEMCHANGED notification for every change of an item's state,
+// whoever made it.
+#pragma once
+
+#include "platform/ui/controls/control.h"
+#include "platform/ui/controls/imagelist.h"
+#include "platform/ui/wnd.h"
+
+#include <vector>
+
+namespace ui {
+
+class ListViewControl : public Control {
+public:
+    using Control::Control;
+
+    const char* Kind() const override { return "list view"; }
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void Describe(ControlState& state) const override;
+
+    bool SingleSelection() const { return (Style() & LVS_SINGLESEL) != 0; }
+    DWORD ExtendedStyle() const { return extended_; }
+    DWORD SetExtendedStyle(DWORD mask, DWORD style);
+    bool HasCheckBoxes() const { return (extended_ & LVS_EX_CHECKBOXES) != 0; }
+
+    int InsertColumn(int index, const std::string& heading, int format, int width);
+    bool DeleteColumn(int index);
+    int ColumnCount() const { return static_cast<int>(columns_.size()); }
+    std::string ColumnHeading(int index) const;
+    int ColumnWidth(int index) const;
+    bool SetColumnWidth(int index, int width);
+
+    int InsertItem(const LVITEMA& item);
+    bool SetItem(const LVITEMA& item);
+    bool SetItemText(int index, int subItem, const std::string& text);
+    std::string ItemText(int index, int subItem) const;
+    bool DeleteItem(int index);
+    bool DeleteAllItems();
+    int Count() const { return static_cast<int>(items_.size()); }
+    // index -1: every item. LVN_ITEMCHANGING / LVN_ITEMCHANGED for each item that changes.
+    bool SetItemState(int index, UINT state, UINT mask);
+    UINT ItemState(int index, UINT mask) const;
+    int NextItem(int start, UINT flags) const;
+    int SelectedCount() const;
+    LPARAM ItemData(int index) const;
+    bool SetItemData(int index, LPARAM data);
+    bool GetCheck(int index) const;
+    bool SetCheck(int index, bool check);
+    bool SortItems(PFNLVCOMPARE compare, LPARAM data);
+    int TopIndex() const { return top_; }
+    void EnsureVisible(int index);
+    HIMAGELIST ImageList(int which) const;
+    HIMAGELIST SetImageList(int which, HIMAGELIST list);
+
+    // A click on an item (with `add`, a control-click): the selection follows, then NM_CLICK.
+    bool UserClick(int index, bool add, std::string& why);
+    bool UserDoubleClick(int index, std::string& why);
+    bool UserToggleCheck(int index, std::string& why);
+    bool UserClickColumn(int column, std::string& why);
+
+private:
+    struct Item {
+        std::vector<std::string> texts;
+        UINT state = 0;
+        LPARAM data = 0;
+        int image = 0;
+    };
+    struct Column {
+        std::string heading;
+        int format = LVCFMT_LEFT;
+        int width = 0;
+    };
+    bool ChangeState(int index, UINT state, UINT mask);
+    void SendActivate(UINT code, int index, int subItem);
+
+    std::vector<Column> columns_;
+    std::vector<Item> items_;
+    DWORD extended_ = 0;
+    int top_ = 0;
+    HIMAGELIST images_[3] = {nullptr, nullptr, nullptr};
+};
+
+} // namespace ui
+
+// Positions of the selected items (the index plus one; null after the last).
+struct __POSITION;
+typedef __POSITION* POSITION;
+
+class CListCtrl : public CWnd {
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    int InsertColumn(int index, LPCSTR heading, int format = LVCFMT_LEFT, int width = -1, int subItem = -1);
+    int InsertColumn(int index, const LVCOLUMN* column);
+    BOOL DeleteColumn(int index);
+    int GetColumnWidth(int index) const;
+    BOOL SetColumnWidth(int index, int width);
+    int InsertItem(int index, LPCSTR text);
+    int InsertItem(int index, LPCSTR text, int image);
+    int InsertItem(const LVITEM* item);
+    BOOL SetItem(const LVITEM* item);
+    BOOL SetItemText(int index, int subItem, LPCSTR text);
+    CString GetItemText(int index, int subItem) const;
+    BOOL DeleteItem(int index);
+    BOOL DeleteAllItems();
+    int GetItemCount() const;
+    BOOL SetItemState(int index, UINT state, UINT mask);
+    UINT GetItemState(int index, UINT mask) const;
+    int GetNextItem(int start, int flags) const;
+    UINT GetSelectedCount() const;
+    POSITION GetFirstSelectedItemPosition() const;
+    int GetNextSelectedItem(POSITION& position) const;
+    BOOL SetItemData(int index, DWORD_PTR data);
+    DWORD_PTR GetItemData(int index) const;
+    DWORD SetExtendedStyle(DWORD style);
+    DWORD GetExtendedStyle() const;
+    BOOL GetCheck(int index) const;
+    BOOL SetCheck(int index, BOOL check = TRUE);
+    BOOL EnsureVisible(int index, BOOL partialOk);
+    BOOL SortItems(PFNLVCOMPARE compare, DWORD_PTR data);
+    HIMAGELIST SetImageList(HIMAGELIST list, int which);
+    HIMAGELIST SetImageList(CImageList* list, int which);
+};

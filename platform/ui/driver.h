@@ -1,0 +1,95 @@
+// Whatever shows the dialogs: a driver behind one interface.
+//
+// The layer keeps every window's and control's state itself; a driver shows that state and
+// feeds the user's actions back into it (the controls' User* operations, which send the
+// notifications message maps name). It runs the modal loop of each modal dialog, shows message
+// boxes and the common dialogs, and hears about modeless dialogs and cursor changes.
+//
+// The headless driver (platform/ui/headless.h) is the default and the one tests use. A driver
+// that shows real windows implements the same interface; since the layer calls RunModal on the
+// thread that runs the dialog, such a driver marshals to its own GUI thread and back.
+#pragma once
+
+#include "platform/ui/defs.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+class ModalRun;
+
+struct BoxButton {
+    int id = 0;
+    std::string label; // with its "&" mnemonic, as the box shows it
+};
+
+// A message box: the plain one or the XMessageBox kit's.
+struct BoxRequest {
+    HWND owner = nullptr;
+    std::string caption;
+    std::string text;
+    UINT style = 0;
+    std::vector<BoxButton> buttons; // in the order shown
+    int defaultButton = 0;          // an id among the buttons
+    std::string checkBox;           // the kit's "Don't ask me again" and the like; empty when none
+    bool kit = false;               // shown through the XMessageBox kit
+};
+
+struct BoxResponse {
+    int id = IDCANCEL;
+    bool checked = false; // the check box, when the box had one
+};
+
+struct FileRequest {
+    HWND owner = nullptr;
+    bool open = true; // open or save
+    std::string title;
+    std::string defaultExt;
+    std::string fileName; // proposed name
+    std::string filter;   // "Text files (*.txt)|*.txt|All files|*.*||"
+    std::string initialDir;
+    DWORD flags = 0; // OFN_*
+};
+
+struct FolderRequest {
+    HWND owner = nullptr;
+    std::string title;
+    std::string initialPath; // selection at start; empty when none
+    UINT flags = 0;          // BIF_*
+};
+
+class Driver {
+public:
+    virtual ~Driver();
+
+    // Runs the modal loop of a dialog that is shown and enabled, on the dialog's thread, until
+    // run.Ended(). Ending it (for example when nothing can answer it) is the driver's right.
+    virtual void RunModal(ModalRun& run) = 0;
+    // A top-level dialog window was made from a template and initialised (modal ones before
+    // their loop runs; a modal one that ended itself during its initialisation is never shown).
+    virtual void DialogCreated(HWND dialog, UINT templateId, bool modal);
+    // A modal dialog's run is over (shown or not); the window still exists.
+    virtual void DialogEnded(HWND dialog, INT_PTR result);
+    // Modal: answers with one of the request's buttons.
+    virtual BoxResponse ShowBox(const BoxRequest& request) = 0;
+    // The chosen paths; empty when cancelled.
+    virtual std::vector<std::string> ChooseFiles(const FileRequest& request) = 0;
+    virtual std::optional<std::string> ChooseFolder(const FolderRequest& request) = 0;
+    // A thread set its cursor (ui::SetCursor).
+    virtual void CursorChanged(DWORD threadId, HCURSOR cursor);
+    // The kit answered a box from a remembered answer, without showing it.
+    virtual void BoxRemembered(const BoxRequest& request, int answer);
+    // A fault of the program that the layer found (a dialog without template, ...); the default
+    // writes it to stderr.
+    virtual void Fault(const std::string& text);
+};
+
+// The driver in force; the headless one until another is set.
+std::shared_ptr<Driver> CurrentDriver();
+// Installs a driver for the process (null: back to the default headless one); gives the previous.
+std::shared_ptr<Driver> SetDriver(std::shared_ptr<Driver> driver);
+
+} // namespace ui

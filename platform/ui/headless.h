@@ -1,0 +1,230 @@
+// The headless driver: nothing is shown; tests script what a person would do.
+//
+//     auto driver = std::make_shared<ui::HeadlessDriver>();
+//     ui::SetDriver(driver);
+//     driver->OnDialog(1036, ui::Script().Type(1121, "Fix the build").Click(IDOK));
+//     driver->AnswerBox(ui::BoxAnswer::Press(IDYES).Containing("Are you sure"));
+//
+// Scripts are kept per dialog resource id and used in order, one per opening of a modal
+// dialog; each step acts through the controls' User* operations (so the dialog gets the
+// notifications a person's action sends), then the dialog's thread handles what waits in its
+// queue. Boxes take the first queued answer that fits them; folder and file choosers take theirs
+// from queues of their own. Everything shown is recorded: each dialog as it opened, after each
+// step and as it ended, each box with its answer, each cursor change.
+//
+// Nothing ever waits for a person: a modal dialog without a script, a script whose step cannot
+// be done (a disabled button, a missing item), a dialog still open when its script is done, a box
+// or chooser without an answer all fail at once: the failure, with the caption and what the
+// window shows, is recorded and handed to the failure handler (tests make it a test failure),
+// and the dialog ends with IDCANCEL, the box answers IDCANCEL, the chooser is cancelled.
+//
+// Modeless dialogs run no script by themselves: Drive runs one against a window that exists,
+// on the window's own thread, from any thread.
+#pragma once
+
+#include "platform/ui/dialogcore.h"
+#include "platform/ui/driver.h"
+#include "platform/ui/snapshot.h"
+#include "platform/win/timer.h"
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+class HeadlessDriver;
+
+// What a step works on: the dialog, on its own thread.
+struct ScriptContext {
+    HWND dialog = nullptr;
+    HeadlessDriver* driver = nullptr;
+};
+
+class Script {
+public:
+    using StepFunction = std::function<bool(ScriptContext& context, std::string& why)>;
+
+    // Replaces the text of an edit, rich edit or combo box's edit field (one change).
+    Script& SetText(int id, std::string text);
+    // Types the text at the caret, one character (and one notification) at a time.
+    Script& Type(int id, std::string text);
+    // Clicks a button (push button, check box, radio button).
+    Script& Click(int id);
+    // Clicks a check box or radio button when it is not in that state already; fails when the
+    // click did not bring it there.
+    Script& Check(int id, bool checked = true);
+    // Selects in a combo box, list box, list view or tab, by index or by the item's text.
+    Script& Select(int id, int index);
+    Script& Select(int id, std::string text);
+    Script& DoubleClick(int id, int index);
+    // Tree items by their texts from the top level down.
+    Script& SelectItem(int id, std::vector<std::string> path);
+    Script& Expand(int id, std::vector<std::string> path);
+    Script& Collapse(int id, std::vector<std::string> path);
+    Script& CheckItem(int id, std::vector<std::string> path, bool checked = true);
+    // Check marks of a list view or check list box item.
+    Script& CheckItem(int id, int index, bool checked = true);
+    // Opens a combo box's list and closes it again.
+    Script& DropDown(int id);
+    Script& Slide(int id, int position);
+    // Clicks the character at `position` of a rich edit (EN_LINK when it is part of a link).
+    Script& ClickLink(int id, int position);
+    // A key pressed with the focus where it is: Return, Escape, Tab, Space, Back.
+    Script& Key(UINT virtualKey);
+    Script& HoldKey(int virtualKey, bool down = true);
+    // The window's close box.
+    Script& Close();
+    // Moves the manual timer clock (installed by the driver) and handles the timers that came due.
+    Script& Advance(ULONGLONG milliseconds);
+    // The mouse over the control (0: over the dialog): the cursor position moves to its middle
+    // and WM_SETCURSOR goes to it; the cursor set is recorded.
+    Script& Hover(int id = 0);
+    // The mouse leaves every window.
+    Script& MouseAway();
+    // Test code on the dialog's thread.
+    Script& Do(std::function<void(HWND dialog)> action);
+    // A check of what the dialog shows now; a false answer fails the script with `what`.
+    Script& Expect(std::function<bool(const WindowState& shown)> check, std::string what);
+    // Handles the dialog thread's messages until the condition holds (or fails after the time).
+    Script& WaitUntil(std::function<bool(HWND dialog)> condition, std::string what, DWORD timeoutMs = 20000);
+    // Any step.
+    Script& Step(std::string what, StepFunction run);
+
+    struct Entry {
+        std::string what;
+        StepFunction run;
+    };
+    const std::vector<Entry>& Steps() const { return steps_; }
+    bool Empty() const { return steps_.empty(); }
+
+private:
+    std::vector<Entry> steps_;
+};
+
+struct BoxAnswer {
+    int id = IDOK;
+    std::string label;   // when set, the button with this label ("&" ignored) is pressed
+    bool check = false;  // the kit's check box ("Don't ask me again")
+    std::string caption; // when set, only for a box with this caption
+    std::string text;    // when set, only for a box whose text contains this
+
+    static BoxAnswer Press(int id);
+    static BoxAnswer PressLabel(std::string label);
+    BoxAnswer& ForCaption(std::string boxCaption);
+    BoxAnswer& Containing(std::string part);
+    BoxAnswer& Checked(bool checked = true);
+};
+
+struct DialogRecord {
+    UINT templateId = 0;
+    HWND hwnd = nullptr;
+    DWORD thread = 0;
+    bool modal = false;
+    bool shown = false;
+    bool ended = false;
+    INT_PTR result = -1;
+    WindowState opened;                  // as it was made (and, for a modal one, shown)
+    std::vector<WindowState> afterSteps; // after each step of its scripts
+    WindowState closed;                  // as it ended (modal dialogs)
+};
+
+struct BoxRecord {
+    BoxRequest request;
+    BoxResponse response;
+    bool answered = false;   // false: it had no answer and failed
+    bool remembered = false; // answered by the kit from a remembered answer, not shown
+    DWORD thread = 0;
+};
+
+struct CursorRecord {
+    DWORD thread = 0;
+    int cursorId = -1; // 32514 for the wait cursor, 32512 for the arrow, -1 for none
+};
+
+struct ChooserRecord {
+    bool folder = false;
+    std::string title;
+    std::string initial; // the folder chooser's selection at start, the file dialog's proposed name
+    std::string filter;  // file dialogs
+    std::vector<std::string> answer; // empty: cancelled
+};
+
+class HeadlessDriver : public Driver {
+public:
+    HeadlessDriver();
+    ~HeadlessDriver() override;
+
+    // Scripts of a dialog id, one per opening, in the order given.
+    void OnDialog(UINT templateId, Script script);
+    // A script used for every opening of the dialog id (after the queued ones are used up).
+    void OnEveryDialog(UINT templateId, Script script);
+    void AnswerBox(BoxAnswer answer);
+    void AnswerBox(int id) { AnswerBox(BoxAnswer::Press(id)); }
+    // Folder chooser answers (nothing: cancel) and file dialog answers (empty: cancel).
+    void AnswerFolder(std::optional<std::string> folder);
+    void AnswerFiles(std::vector<std::string> paths);
+
+    // Runs a script against a dialog that exists, on its thread; false when a step failed (the
+    // failure is recorded and reported, the dialog stays as it is).
+    bool Drive(HWND dialog, const Script& script);
+
+    // The manual timer clock, installed as the process's timer clock on first use (and taken
+    // out again when the driver goes, unless another clock replaced it).
+    std::shared_ptr<win::ManualTimerClock> Clock();
+
+    // What happened.
+    std::vector<DialogRecord> Dialogs() const;
+    // The latest record of a dialog id; an empty one when it never opened.
+    DialogRecord LastDialog(UINT templateId) const;
+    std::vector<BoxRecord> Boxes() const;
+    std::vector<CursorRecord> Cursors() const;
+    std::vector<ChooserRecord> Choosers() const;
+    std::vector<std::string> Failures() const;
+    // Scripts, answers and records left over (unused scripts are a test's own concern).
+    size_t PendingScripts(UINT templateId) const;
+    size_t PendingBoxAnswers() const;
+
+    // Called with each failure's text (the default writes it to stderr).
+    void SetFailureHandler(std::function<void(const std::string&)> handler);
+
+    // The driver's side.
+    void RunModal(ModalRun& run) override;
+    void DialogCreated(HWND dialog, UINT templateId, bool modal) override;
+    void DialogEnded(HWND dialog, INT_PTR result) override;
+    BoxResponse ShowBox(const BoxRequest& request) override;
+    std::vector<std::string> ChooseFiles(const FileRequest& request) override;
+    std::optional<std::string> ChooseFolder(const FolderRequest& request) override;
+    void CursorChanged(DWORD threadId, HCURSOR cursor) override;
+    void BoxRemembered(const BoxRequest& request, int answer) override;
+    void Fault(const std::string& text) override;
+
+private:
+    void Failure(const std::string& text);
+    bool RunSteps(HWND dialog, const Script& script, ModalRun* run, std::string& failure);
+    DialogRecord* RecordOf(HWND dialog);
+
+    mutable std::mutex lock_;
+    std::map<UINT, std::deque<Script>> scripts_;
+    std::map<UINT, Script> everyTime_;
+    std::deque<BoxAnswer> boxAnswers_;
+    std::deque<std::optional<std::string>> folderAnswers_;
+    std::deque<std::vector<std::string>> fileAnswers_;
+    std::vector<DialogRecord> dialogs_;
+    std::vector<BoxRecord> boxes_;
+    std::vector<CursorRecord> cursors_;
+    std::vector<ChooserRecord> choosers_;
+    std::vector<std::string> failures_;
+    std::function<void(const std::string&)> failureHandler_;
+    std::shared_ptr<win::ManualTimerClock> clock_;
+};
+
+// The control with the id among the dialog's descendants (a visible one first, so the
+// controls of the page shown win over those of hidden pages); null when none.
+HWND FindControl(HWND dialog, int id);
+
+} // namespace ui

@@ -1,0 +1,227 @@
+// Message boxes: the plain box's button sets and modality, and the XMessageBox kit's extra
+// buttons, the caller's own buttons and remembered answers.
+#include "tests/platform/ui/ui_fixture.h"
+
+#include "platform/win/registry.h"
+
+namespace {
+
+using uitest::UiTest;
+
+std::vector<int> Ids(const ui::BoxRequest& request) {
+    std::vector<int> ids;
+    for (const ui::BoxButton& b : request.buttons)
+        ids.push_back(b.id);
+    return ids;
+}
+
+std::vector<std::string> Labels(const ui::BoxRequest& request) {
+    std::vector<std::string> labels;
+    for (const ui::BoxButton& b : request.buttons)
+        labels.push_back(b.label);
+    return labels;
+}
+
+class MessageBoxTest : public UiTest {
+protected:
+    ui::BoxRecord LastBox() {
+        std::vector<ui::BoxRecord> boxes = Driver().Boxes();
+        if (boxes.empty())
+            throw std::runtime_error("no box was shown");
+        return boxes.back();
+    }
+};
+
+TEST_F(MessageBoxTest, PlainStylesGiveTheirButtonsAndDefaultButton) {
+    struct Case {
+        UINT style;
+        std::vector<int> ids;
+        int defaultButton;
+        int press;
+    };
+    const Case cases[] = {
+        {MB_OK, {IDOK}, IDOK, IDOK},
+        {MB_OKCANCEL | MB_DEFBUTTON2, {IDOK, IDCANCEL}, IDCANCEL, IDOK},
+        {MB_ABORTRETRYIGNORE | MB_ICONERROR, {IDABORT, IDRETRY, IDIGNORE}, IDABORT, IDIGNORE},
+        {MB_YESNOCANCEL | MB_DEFBUTTON3, {IDYES, IDNO, IDCANCEL}, IDCANCEL, IDNO},
+        {MB_YESNO | MB_DEFBUTTON4, {IDYES, IDNO}, IDYES, IDYES}, // out of range: the first
+        {MB_RETRYCANCEL, {IDRETRY, IDCANCEL}, IDRETRY, IDRETRY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        Driver().AnswerBox(c.press);
+        EXPECT_EQ(ui::MessageBox(nullptr, "text", "caption", c.style), c.press);
+        ui::BoxRecord box = LastBox();
+        EXPECT_EQ(Ids(box.request), c.ids);
+        EXPECT_EQ(box.request.defaultButton, c.defaultButton);
+        EXPECT_FALSE(box.request.kit);
+    }
+}
+
+TEST_F(MessageBoxTest, AfxMessageBoxIsCaptionedWithTheApplicationsName) {
+    std::string saved = ui::AppName();
+    ui::SetAppName("Orbel");
+    Driver().AnswerBox(IDOK);
+    EXPECT_EQ(AfxMessageBox("Something happened."), IDOK);
+    EXPECT_EQ(LastBox().request.caption, "Orbel");
+    EXPECT_EQ(LastBox().request.text, "Something happened.");
+    ui::SetAppName(saved);
+}
+
+// A driver that looks at the owner while the box is up.
+class OwnerWatchingDriver : public ui::HeadlessDriver {
+public:
+    HWND Watched = nullptr;
+    bool EnabledDuringBox = true;
+    ui::BoxResponse ShowBox(const ui::BoxRequest& request) override {
+        EnabledDuringBox = win::IsWindowEnabled(Watched) != FALSE;
+        return ui::HeadlessDriver::ShowBox(request);
+    }
+};
+
+TEST_F(MessageBoxTest, TheOwnersTopLevelWindowIsDisabledWhileTheBoxIsUp) {
+    auto watcher = std::make_shared<OwnerWatchingDriver>();
+    std::shared_ptr<ui::Driver> previous = ui::SetDriver(watcher);
+    CWnd frame;
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200, nullptr,
+                               nullptr));
+    CWnd child;
+    ASSERT_TRUE(child.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, frame.m_hWnd, nullptr));
+    watcher->Watched = frame.m_hWnd;
+    watcher->AnswerBox(IDOK);
+    child.MessageBox("owned by a child window", "Note");
+    EXPECT_FALSE(watcher->EnabledDuringBox);
+    EXPECT_TRUE(frame.IsWindowEnabled());
+    ui::SetDriver(previous);
+}
+
+TEST_F(MessageBoxTest, TheKitAddsYesToAllAndNoToAll) {
+    // The revert question's style: Yes, No, Cancel, the question icon, and both to-all buttons.
+    const UINT style = 0x18000023;
+    Driver().AnswerBox(ui::BoxAnswer::PressLabel("Yes to All"));
+    EXPECT_EQ(
+        XMessageBox(nullptr, "a.txt has been modified; revert changes?", "Undo Check Out question", style),
+        IDYESTOALL);
+    ui::BoxRecord box = LastBox();
+    EXPECT_TRUE(box.request.kit);
+    EXPECT_EQ(Labels(box.request),
+              (std::vector<std::string>{"&Yes", "Y&es to All", "&No", "N&o to All", "Cancel"}));
+    EXPECT_EQ(Ids(box.request), (std::vector<int>{IDYES, 19, IDNO, 20, IDCANCEL}));
+    EXPECT_EQ(box.request.style & MB_ICONMASK, static_cast<UINT>(MB_ICONQUESTION));
+    EXPECT_TRUE(box.request.checkBox.empty());
+
+    Driver().AnswerBox(IDNOTOALL);
+    EXPECT_EQ(
+        XMessageBox(nullptr, "b.txt has been modified; revert changes?", "Undo Check Out question", style),
+        20);
+}
+
+TEST_F(MessageBoxTest, TheKitsOwnButtonSetsAndTheCallersButtons) {
+    struct Case {
+        UINT style;
+        std::string custom;
+        std::vector<std::string> labels;
+        std::string press;
+        int answer;
+    };
+    const Case cases[] = {
+        {MB_SKIPSKIPALLCANCEL, "", {"&Skip", "S&kip All", "Cancel"}, "Skip All", IDSKIPALL},
+        {MB_IGNOREIGNOREALLCANCEL, "", {"&Ignore", "I&gnore All", "Cancel"}, "Ignore", IDIGNORE},
+        {MB_CONTINUEABORT, "", {"&Continue", "&Abort"}, "Abort", IDABORT},
+        {MB_ICONQUESTION,
+         "At this time\nIn this session\nForever",
+         {"At this time", "In this session", "Forever"},
+         "In this session",
+         IDCUSTOM2},
+        {MB_ICONQUESTION,
+         "At this time\nIn this session\nForever",
+         {"At this time", "In this session", "Forever"},
+         "Forever",
+         IDCUSTOM3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.press);
+        XMSGBOXPARAMS params;
+        params.customButtons = c.custom;
+        Driver().AnswerBox(ui::BoxAnswer::PressLabel(c.press));
+        EXPECT_EQ(XMessageBox(nullptr, "Local files will be removed, are you sure want to do this?",
+                              "Question", c.style, &params),
+                  c.answer);
+        EXPECT_EQ(Labels(LastBox().request), c.labels);
+    }
+}
+
+TEST_F(MessageBoxTest, DontAskAgainRemembersTheAnswerAndTheBoxIsNotShownAgain) {
+    const UINT style = MB_YESNO | MB_ICONQUESTION | MB_DONOTASKAGAIN;
+    const char* text = "Overwrite the local file?";
+    Driver().AnswerBox(ui::BoxAnswer::Press(IDYES).Checked());
+    EXPECT_EQ(XMessageBox(nullptr, text, "Question", style), IDYES | MB_DONOTASKAGAIN);
+    EXPECT_EQ(LastBox().request.checkBox, "Don't ask me again");
+
+    std::optional<std::string> stored =
+        win::RegistryReadString(HKEY_CURRENT_USER, ui::kXMessageBoxKey, ui::XMessageBoxValueName(text));
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(*stored, std::to_string(IDYES | MB_DONOTASKAGAIN));
+
+    // No answer is queued: the remembered one is given without showing the box.
+    EXPECT_EQ(XMessageBox(nullptr, text, "Question", style), IDYES | MB_DONOTASKAGAIN);
+    EXPECT_TRUE(LastBox().remembered);
+    EXPECT_EQ(Driver().Boxes().size(), 2u);
+
+    // Another question is asked; an answer without the tick is not remembered.
+    Driver().AnswerBox(IDNO);
+    EXPECT_EQ(XMessageBox(nullptr, "Delete the local file?", "Question", style), IDNO);
+    Driver().AnswerBox(IDNO);
+    EXPECT_EQ(XMessageBox(nullptr, "Delete the local file?", "Question", style), IDNO);
+    EXPECT_FALSE(LastBox().remembered);
+
+    ui::ForgetXMessageBoxAnswer(ui::XMessageBoxValueName(text));
+    Driver().AnswerBox(IDNO);
+    EXPECT_EQ(XMessageBox(nullptr, text, "Question", style), IDNO);
+    EXPECT_FALSE(LastBox().remembered);
+}
+
+TEST_F(MessageBoxTest, ACallersKeyAndNameHoldTheAnswerAndACancelIsNeverRemembered) {
+    XMSGBOXPARAMS params;
+    params.registryKey = "Software\\Zarnik Software\\Halvyn64\\Questions";
+    params.valueName = "RemoveLocal";
+    const UINT style = MB_YESNOCANCEL | MB_DONOTSHOWAGAIN;
+    Driver().AnswerBox(ui::BoxAnswer::Press(IDCANCEL).Checked());
+    EXPECT_EQ(XMessageBox(nullptr, "Remove?", "Question", style, &params), IDCANCEL);
+    EXPECT_FALSE(
+        win::RegistryReadString(HKEY_CURRENT_USER, params.registryKey, params.valueName).has_value());
+
+    Driver().AnswerBox(ui::BoxAnswer::Press(IDNO).Checked());
+    EXPECT_EQ(XMessageBox(nullptr, "Remove?", "Question", style, &params), IDNO | MB_DONOTSHOWAGAIN);
+    EXPECT_EQ(LastBox().request.checkBox, "Don't show again");
+    // The name, not the text, identifies the box.
+    EXPECT_EQ(XMessageBox(nullptr, "Remove them?", "Question", style, &params), IDNO | MB_DONOTSHOWAGAIN);
+    EXPECT_TRUE(LastBox().remembered);
+}
+
+TEST_F(MessageBoxTest, AnAnswerThatDoesNotFitTheBoxFails) {
+    ExpectFailures();
+    Driver().AnswerBox(ui::BoxAnswer::Press(IDYES).Checked());
+    EXPECT_EQ(ui::MessageBox(nullptr, "Plain question?", "Question", MB_YESNO), IDCANCEL);
+    Driver().AnswerBox(ui::BoxAnswer::PressLabel("Yes to All"));
+    EXPECT_EQ(XMessageBox(nullptr, "Revert?", "Question", MB_YESNO), IDCANCEL);
+    std::vector<std::string> failures = CollectedFailures();
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_NE(failures[0].find("no check box"), std::string::npos) << failures[0];
+    EXPECT_NE(failures[1].find("has no button \"Yes to All\""), std::string::npos) << failures[1];
+}
+
+TEST_F(MessageBoxTest, AnswersFitTheirBoxByCaptionAndTextWhateverTheOrder) {
+    Driver().AnswerBox(ui::BoxAnswer::Press(IDNO).ForCaption("Offline mode"));
+    Driver().AnswerBox(ui::BoxAnswer::Press(IDOK).Containing("still cannot be reached"));
+    EXPECT_EQ(ui::MessageBox(nullptr,
+                             "Sorry, but SVN repository still cannot be reached.\nOperation unavailable.",
+                             "Other", MB_OK),
+              IDOK);
+    EXPECT_EQ(
+        ui::MessageBox(nullptr, "Are you still offline?", "Offline mode", MB_YESNO | MB_ICONEXCLAMATION),
+        IDNO);
+    EXPECT_EQ(Driver().PendingBoxAnswers(), 0u);
+}
+
+} // namespace
