@@ -4,6 +4,8 @@
 
 #include "platform/ui/wtl/dialogimpl.h"
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -67,7 +69,7 @@ public:
     enum { IDD = kSettings };
     CMessageLoop* Loop = nullptr;
     int Applies = 0;
-    int Idles = 0;
+    std::atomic<int> Idles{0};
     INT_PTR AboutResult = 0;
     bool Destroyed = false;
 
@@ -148,7 +150,10 @@ TEST_F(WtlTest, TheLoopRunsUntilAnotherThreadAsksTheWindowToStop) {
     EXPECT_EQ(module.GetMessageLoop(), &loop);
 
     HWND window = main.m_hWnd;
-    std::thread second([window] {
+    std::thread second([window, &main] {
+        // Sent once the loop has gone idle, so that idling is seen whatever the threads' timing.
+        for (int i = 0; i < 5000 && main.Idles.load() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         // A second start of the program shows the window, then the stop request ends it.
         win::SendMessageA(window, WM_MOVE, 1, 1);
         win::SendMessageA(window, WM_MOVE, 666, 666);
