@@ -1,0 +1,45 @@
+#include "provider/core/export_names.h"
+
+#include "provider/core/process_state.h"
+#include "provider/core/translate.h"
+
+CStrList NamesFromEnvironment(LONG count, const LPCSTR* names) {
+    CStrList list;
+    if (count <= 0)
+        return list;
+    if (names == nullptr) {
+        SetLastErrorText(Tr("The environment passed no file names."));
+        throw 0u;
+    }
+    list.reserve(static_cast<size_t>(count));
+    for (LONG i = 0; i < count; ++i) {
+        if (names[i] == nullptr) {
+            SetLastErrorText(Tr("The environment passed no file names."));
+            throw 0u;
+        }
+        list.emplace_back(names[i]);
+    }
+    return list;
+}
+
+CStrList CanonicalNames(IKwScc& session, LONG count, const LPCSTR* names, bool listAlways) {
+    CStrList list = NamesFromEnvironment(count, names);
+    for (CStr& name : list)
+        session.CanonicalizePath(name, listAlways ? 1 : 0);
+    return list;
+}
+
+void RequireResultArray(const void* array, LONG count) {
+    if (array == nullptr && count > 0) {
+        SetLastErrorText(Tr("The environment passed no array for the results."));
+        throw 0u;
+    }
+}
+
+LPCSTR EnvironmentName(const LPCSTR* names, LONG index) {
+    if (names == nullptr || names[index] == nullptr) {
+        SetLastErrorText(Tr("The environment passed no file names."));
+        throw 0u;
+    }
+    return names[index];
+}

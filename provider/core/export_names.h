@@ -1,0 +1,22 @@
+// The environment's arrays of names as the exports hand them on.
+#pragma once
+
+#include "platform/win/types.h"
+#include "provider/core/ikwscc.h"
+
+// The names in the environment's order; a null array with a positive count (or a null element) is
+// an operation failure with its reason in LastErrorText.
+CStrList NamesFromEnvironment(LONG count, const LPCSTR* names);
+
+// The same, each rewritten with its stored letter case (listAlways: fetch the folder's listing
+// even when the file exists on disk).
+CStrList CanonicalNames(IKwScc& session, LONG count, const LPCSTR* names, bool listAlways);
+
+// An array the export writes one element per name into; a null one with a positive count is an
+// operation failure.
+void RequireResultArray(const void* array, LONG count);
+
+// The environment's name at index, read where it is (nothing is copied first, so that a fault on
+// the environment's memory leaves nothing of ours half made); a null array or element is an
+// operation failure.
+LPCSTR EnvironmentName(const LPCSTR* names, LONG index);

@@ -1,0 +1,228 @@
+// SccOpenProject and SccCloseProject: binding a session to a project and undoing it.
+#include "provider/core/advanced_get_options.h"
+#include "provider/core/aux_proj_path.h"
+#include "provider/core/dialog_seams.h"
+#include "provider/core/ikwscc.h"
+#include "provider/core/ikwsccout.h"
+#include "provider/core/message_box.h"
+#include "provider/core/remembered_options.h"
+#include "provider/core/process_state.h"
+#include "provider/core/scc_frame.h"
+#include "provider/core/text_convert.h"
+#include "provider/core/translate.h"
+#include "provider/core/win32_exception.h"
+
+#include "scc/scc.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <map>
+
+namespace {
+
+constexpr int kLineAfterFault = 686;
+constexpr int kLineAfterError = 698;
+
+// One call of the session, closed on every way out.
+class CallBracket {
+public:
+    explicit CallBracket(IKwScc& session) : session_(session) { session_.BeginCall(); }
+    ~CallBracket() {
+        try {
+            session_.EndCall();
+        } catch (...) {
+        }
+    }
+    CallBracket(const CallBracket&) = delete;
+    CallBracket& operator=(const CallBracket&) = delete;
+
+private:
+    IKwScc& session_;
+};
+
+// The steps between the parent window and the text-out procedure: parse the auxiliary path, set the
+// user, find or make the working copy. Throws 0 after a failure whose reason is in LastErrorText,
+// and 1 when the user cancelled the connect dialog.
+void OpenProjectWork(IKwScc& session, LPSTR user, LPCSTR projName, LPCSTR localPath, LPSTR auxPath) {
+    std::map<CStr, CStr> aux;
+    ParseAuxProjPath(CStr(auxPath), aux);
+    CStr auxUrl = AuxProjPart(aux, kAuxProjKey);
+    CStr auxUser = AuxProjPart(aux, "user");
+    CStr auxRevision = AuxProjPart(aux, "rev");
+
+    if (user != nullptr && *user != '\0' && !CallerIsSlickEditOrLabView)
+        session.SetUserName(user);
+    else if (!auxUser.IsEmpty())
+        session.SetUserName(auxUser.c_str());
+
+    CStr projectUrl = auxUrl + "/" + projName;
+    CStr local(localPath);
+    if (session.IsControlled(localPath)) {
+        // The working copy's own binding wins over what the environment stored.
+        session.GetUrlAndRoot(localPath, projectUrl, auxUrl);
+        session.SetProject(localPath, auxUrl.c_str());
+        return;
+    }
+
+    session.SetProject(localPath, auxUrl.c_str());
+    bool online = false;
+    {
+        CallBracket call(session);
+        online = session.IsOnline(true, projectUrl);
+    }
+    session.SetProject(nullptr, nullptr);
+    if (!online) {
+        HWND owner = nullptr;
+        session.GetParentWindow(owner);
+        ConnectDialogData connect;
+        connect.LocalPath = local;
+        connect.Url = projectUrl;
+        connect.Options.Revision = auxRevision;
+        if (ShowConnectDialog(owner, session, connect) != IDOK)
+            throw 1u;
+        auxUrl = connect.Url;
+        projectUrl = connect.Url + "/" + connect.Module;
+        // The environment passes its project name in a buffer of the published size.
+        CopyToEnvBuffer(const_cast<LPSTR>(projName), SCC_PRJPATH_SIZE, connect.Module);
+        CopyToEnvBuffer(auxPath, SCC_AUXPATH_SIZE,
+                        MakeAuxProjPath(connect.Url, connect.UserName, &connect.Options.Revision));
+        CStr name;
+        session.GetUserName(name);
+        CopyToEnvBuffer(user, SCC_USER_SIZE, name);
+        if (!connect.Options.Revision.IsEmpty()) {
+            CAdvancedGetOptions remembered;
+            remembered.Revision = connect.Options.Revision;
+            session.RememberOpenOptions(remembered);
+        } else {
+            session.ForgetRememberedOpenOptions();
+        }
+    }
+
+    // Preparing the folder.
+    {
+        CallBracket call(session);
+        session.CanonicalizePath(local, 1);
+    }
+    session.SetProject(local.c_str(), auxUrl.c_str());
+    {
+        // Gives the project its session cache.
+        CallBracket call(session);
+    }
+    CStr revision = "HEAD";
+    CAdvancedGetOptions remembered;
+    HWND owner = nullptr;
+    session.GetParentWindow(owner);
+    session.AddRef();
+    if (RememberedOptionsQuestion(owner, &session, remembered))
+        revision = remembered.Revision;
+    CheckOperation(session.SetRevision(revision));
+    CheckOperation(session.PrepareWorkingCopy(projectUrl.c_str(), local.c_str()));
+}
+
+void ShowBox(IKwScc& session, const CStr& text, const char* caption) {
+    int pressed = 0;
+    session.MessageBox(text.c_str(), caption, MB_ICONERROR, &pressed);
+}
+
+} // namespace
+
+extern "C" {
+
+SCC_EXPORT SCCRTN SccOpenProject(LPVOID pvContext, HWND hWnd, LPSTR lpUser, LPCSTR lpProjName,
+                                 LPCSTR lpLocalProjPath, LPSTR lpAuxProjPath, LPCSTR,
+                                 LPTEXTOUTPROC lpTextOutProc, LONG) {
+    IKwScc* session = SessionFromContext(pvContext);
+    if (session == nullptr || lpAuxProjPath == nullptr || lpLocalProjPath == nullptr || lpProjName == nullptr)
+        return SCC_E_NONSPECIFICERROR;
+    if (*lpLocalProjPath == '\0')
+        return SCC_E_UNKNOWNPROJECT;
+    try {
+        {
+            CLockHolder hold(ProviderLock);
+            if (*lpAuxProjPath != '\0')
+                LastAuxProjPath = lpAuxProjPath;
+            else
+                CopyToEnvBuffer(lpAuxProjPath, SCC_AUXPATH_SIZE, LastAuxProjPath);
+        }
+
+        IKwSccOut* output = nullptr;
+        if (!session->GetOutput(&output) || output == nullptr)
+            return SCC_E_NONSPECIFICERROR;
+        RootPtr<IKwSccOut> heldOutput = RootPtr<IKwSccOut>::Adopt(output);
+        _IKwSccOut* textOut = nullptr;
+        if (!output->GetInterface(IID__IKwSccOut, reinterpret_cast<void**>(&textOut)) || textOut == nullptr)
+            return SCC_E_NONSPECIFICERROR;
+        RootPtr<_IKwSccOut> heldTextOut = RootPtr<_IKwSccOut>::Adopt(textOut);
+
+        session->SetParentWindow(hWnd);
+        session->BeginUI();
+        SCCRTN result = SCC_OK;
+        {
+            ComForCall com;
+            Win32Exception::Install();
+            try {
+                win::RunTranslated(
+                    [&] { OpenProjectWork(*session, lpUser, lpProjName, lpLocalProjPath, lpAuxProjPath); });
+                result = SCC_OK;
+            } catch (unsigned int code) {
+                // Code 1: the user cancelled the connect dialog, nothing to show.
+                if (code == 0)
+                    ShowBox(*session, GetLastErrorText(), Tr("SVN error"));
+                result = SCC_E_UNKNOWNPROJECT;
+            } catch (const Win32Exception& fault) {
+                ShowBox(*session,
+                        UnexpectedExceptionText(fault.GetName(), fault.GetModule().c_str(), fault.GetOffset(),
+                                                kLineAfterFault),
+                        Tr("Unexpected exception"));
+                result = SCC_E_NONSPECIFICERROR;
+            } catch (const win::StructuredException& structured) {
+                Win32Exception fault(structured);
+                ShowBox(*session,
+                        UnexpectedExceptionText(fault.GetName(), fault.GetModule().c_str(), fault.GetOffset(),
+                                                kLineAfterFault),
+                        Tr("Unexpected exception"));
+                result = SCC_E_NONSPECIFICERROR;
+            } catch (const std::exception& error) {
+                ShowBox(*session, UnexpectedErrorText(error.what(), kLineAfterError), Tr("Unexpected error"));
+                result = SCC_E_NONSPECIFICERROR;
+            } catch (...) {
+                ShowBox(*session, UnexpectedErrorText(GetSystemErrorText().c_str(), kLineAfterError),
+                        Tr("Unexpected error"));
+                result = SCC_E_NONSPECIFICERROR;
+            }
+            session->EndUI();
+            session->SetParentWindow(nullptr);
+            // The environment's output window gets the lines only once the project is open.
+            if (result == SCC_OK)
+                textOut->SetTextOutProc(lpTextOutProc);
+        }
+        Win32Exception::Uninstall();
+        return result;
+    } catch (...) {
+        return SCC_E_NONSPECIFICERROR;
+    }
+}
+
+SCC_EXPORT SCCRTN SccCloseProject(LPVOID pvContext) {
+    IKwScc* session = SessionFromContext(pvContext);
+    if (session == nullptr)
+        return SCC_E_NONSPECIFICERROR;
+    try {
+        session->SetProject(nullptr, nullptr);
+        IKwSccOut* output = nullptr;
+        if (!session->GetOutput(&output) || output == nullptr)
+            return SCC_E_NONSPECIFICERROR;
+        RootPtr<IKwSccOut> heldOutput = RootPtr<IKwSccOut>::Adopt(output);
+        _IKwSccOut* textOut = nullptr;
+        if (!output->GetInterface(IID__IKwSccOut, reinterpret_cast<void**>(&textOut)) || textOut == nullptr)
+            return SCC_E_NONSPECIFICERROR;
+        RootPtr<_IKwSccOut> heldTextOut = RootPtr<_IKwSccOut>::Adopt(textOut);
+        textOut->SetTextOutProc(nullptr);
+        return SCC_OK;
+    } catch (...) {
+        return SCC_E_NONSPECIFICERROR;
+    }
+}
+
+} // extern "C"

@@ -1,0 +1,148 @@
+#include "provider/core/filepath.h"
+
+#include "platform/win/error.h"
+#include "platform/win/files.h"
+#include "platform/win/find.h"
+
+namespace {
+
+// "X:", the only folder part that FixCase upper-cases when no entry on disk spells it.
+bool IsDriveSpec(const CStr& folder) {
+    if (folder.size() != 2 || folder[1] != ':')
+        return false;
+    const char c = folder[0];
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+} // namespace
+
+void CFilePath::SetPath(const char* path) {
+    CStr text(path);
+    text.Replace('\\', '/');
+    // Fold doubled separators from the end; a leading "//" is a network path and stays.
+    for (size_t at = text.rfind("//"); at != CStr::npos && at != 0; at = text.rfind("//"))
+        text.erase(at, 1);
+    if (!text.empty() && text.back() == '/')
+        text.pop_back();
+    const size_t last = text.rfind('/');
+    if (last == CStr::npos) {
+        Folder = text;
+        Name.Empty();
+    } else {
+        Folder = text.substr(0, last);
+        Name = text.substr(last + 1);
+    }
+}
+
+CStr CFilePath::GetPath() const {
+    return Folder + "/" + Name;
+}
+
+void CFilePath::Append(const char* relative) {
+    CStr rel(relative);
+    if (rel.IsEmpty())
+        return;
+    rel.Replace('\\', '/');
+    CStr text = Folder;
+    if (!Name.IsEmpty())
+        text += "/" + Name;
+    if (rel[0] != '/')
+        text += "/";
+    text += rel;
+    SetPath(text.c_str());
+}
+
+CFilePath& CFilePath::AppendRelative(const CFilePath& base, CFilePath& out, const char* relative) {
+    out = base;
+    out.Append(relative);
+    return out;
+}
+
+bool CFilePath::Exists() const {
+    if (Folder.IsEmpty() && Name.IsEmpty())
+        return false;
+    return win::GetFileAttributesA(GetPath().c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool CFilePath::IsFolder() const {
+    const DWORD attributes = win::GetFileAttributesA(GetPath().c_str());
+    return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+int64_t CFilePath::GetSize() const {
+    ULONGLONG size = 0;
+    if (!win::GetFileSize64(GetPath().c_str(), &size))
+        return -1;
+    return static_cast<int64_t>(size);
+}
+
+bool CFilePath::CreateFolder() const {
+    if (Folder.IsEmpty() && Name.IsEmpty())
+        return false;
+    if (Exists())
+        return IsFolder();
+    // A path right below the root has the root as parent, which exists; the empty object that
+    // stands for it cannot say so itself.
+    if (!Folder.IsEmpty()) {
+        const CFilePath parent(Folder);
+        if (parent.GetPath() == GetPath())
+            return false;
+        if (!parent.CreateFolder())
+            return false;
+    }
+    win::CreateDirectoryA(GetPath().c_str());
+    return Exists() && IsFolder();
+}
+
+bool CFilePath::Delete() const {
+    if (Folder.IsEmpty() && Name.IsEmpty())
+        return false;
+    if (IsFolder())
+        return RemoveFolderTree(GetPath().c_str());
+    return win::DeleteFileA(GetPath().c_str()) != FALSE;
+}
+
+bool CFilePath::FixCase() {
+    if (Name.IsEmpty())
+        return false;
+    // The parent first: on a file system that minds letter case the entry can only be found once the
+    // folders above it are spelt as on disk.
+    CFilePath parent(Folder);
+    if (parent.FixCase())
+        Folder = parent.GetPath();
+    else if (IsDriveSpec(Folder))
+        Folder.MakeUpper();
+
+    WIN32_FIND_DATAA data{};
+    HANDLE find = win::FindFirstFileA(GetPath().c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+        // A name with wildcard characters may match a different entry: only a spelling of the
+        // same name is taken.
+        if (win::CompareNamesIgnoringCase(data.cFileName, Name) == 0)
+            Name = data.cFileName;
+        win::FindClose(find);
+    }
+    return true;
+}
+
+bool IsSubPath(const CStr& root, const CStr& path) {
+    if (path.size() < root.size())
+        return false;
+    const auto fold = [](char c) {
+        if (c == '\\')
+            return '/';
+        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    for (size_t i = 0; i < root.size(); ++i) {
+        if (fold(root[i]) != fold(path[i]))
+            return false;
+    }
+    return path.size() == root.size() || path[root.size()] == '/' || path[root.size()] == '\\';
+}
+
+bool IsUrl(const CStr& text) {
+    const size_t at = text.find("://");
+    if (at == CStr::npos || at == 0 || text.size() <= at + 3)
+        return false;
+    return text.find_first_of(":/") == at;
+}

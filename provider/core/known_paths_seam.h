@@ -1,0 +1,11 @@
+// How SccRename moves a path in the folder watcher's KnownPaths. The table belongs to the session
+// part, which installs the hook when the library is loaded; until it does, nothing is known.
+#pragma once
+
+#include "provider/core/cstr.h"
+
+// Called with ProviderLock held; paths in "/" form.
+using KnownPathRename = void (*)(const CStr& oldPath, const CStr& newPath);
+
+void SetKnownPathRename(KnownPathRename hook);
+void RenameKnownPath(const CStr& oldPath, const CStr& newPath);

@@ -1,0 +1,16 @@
+// The library's load hook. It is built into liborbel.so only (never into test programs that link
+// the provider's code), so start-up runs once, for the library itself.
+#include "platform/win/module.h"
+#include "provider/core/orbel_app.h"
+
+namespace {
+
+COrbelApp theApp;
+
+// Start-up reads only constant-initialised state, so it may run before or after the library's
+// other static initialisers.
+__attribute__((constructor)) void OrbelLibraryLoaded() {
+    theApp.InitInstance(win::ModuleOfAddress(reinterpret_cast<const void*>(&OrbelLibraryLoaded)));
+}
+
+} // namespace

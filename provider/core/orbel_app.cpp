@@ -1,0 +1,77 @@
+#include "provider/core/orbel_app.h"
+
+#include "platform/win/module.h"
+#include "platform/win/registry.h"
+#include "provider/core/process_state.h"
+#include "provider/core/translate.h"
+#include "provider/core/version.h"
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// A string value read directly from the registry, as start-up does (not through the settings
+// store: these values live under the older key). Empty when the key or value is missing.
+std::string ReadLegacyValue(const char* subKey, const char* valueName) {
+    HKEY key = nullptr;
+    if (win::RegOpenKeyExA(HKEY_CURRENT_USER, subKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return std::string();
+    std::vector<char> buffer(1024, '\0');
+    DWORD size = static_cast<DWORD>(buffer.size() - 1);
+    LONG status = win::RegQueryValueExA(key, valueName, nullptr, nullptr,
+                                        reinterpret_cast<BYTE*>(buffer.data()), &size);
+    win::RegCloseKey(key);
+    if (status != ERROR_SUCCESS)
+        return std::string();
+    return std::string(buffer.data());
+}
+
+} // namespace
+
+std::string ReadLanguageChoice() {
+    std::string language = ReadLegacyValue(LegacySettingsRoot, "LANG");
+    return language.empty() ? std::string("en_US") : language;
+}
+
+const char* ChooseAdminDirName() {
+    std::string choice = ReadLegacyValue((std::string(LegacySettingsRoot) + "\\SVN").c_str(), "NET_NET");
+    return choice == "1" ? "_svn" : ".svn";
+}
+
+std::string CatalogueFolderOf(HMODULE module) {
+    std::string folder = win::ModuleFolder(module);
+    return folder + "/locale";
+}
+
+bool COrbelApp::InitInstance(HMODULE module) {
+    ModuleHandle = module;
+    std::string language = ReadLanguageChoice();
+    std::memset(LanguageCode, 0, sizeof LanguageCode);
+    std::strncpy(LanguageCode, language.c_str(), 5);
+    BindCatalogue(CatalogueFolderOf(module));
+    AdminDirName = ChooseAdminDirName();
+    return true;
+}
+
+std::string FormatVersionText(int major, int minor, int build, int revision, DWORD flags) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%d.%d.%d.%s%d%s%s", major, minor, build,
+                  (flags & kVersionPrerelease) != 0 ? "RC" : "", revision,
+                  (flags & kVersionSpecialBuild) != 0 ? " CUS" : "",
+                  (flags & kVersionPrivateBuild) != 0 ? " PVT" : "");
+    return text;
+}
+
+const char* GetModuleVersionText() {
+    static char VersionText[64];
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::string text = FormatVersionText(ORBEL_VERSION_MAJOR, ORBEL_VERSION_MINOR, ORBEL_VERSION_BUILD,
+                                             ORBEL_VERSION_REVISION, ORBEL_VERSION_FLAGS);
+        std::snprintf(VersionText, sizeof VersionText, "%s", text.c_str());
+    });
+    return VersionText;
+}

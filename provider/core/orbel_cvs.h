@@ -1,0 +1,181 @@
+// COrbelCvs: the session object behind an environment's context pointer. It is made by the context
+// factory as a CRoot<COrbelCvs> and implements IKwScc; the client component's events reach it
+// through _IVexorEventsAdaptor.
+//
+// The operations' bodies live with the parts that own them: the small ones of the session itself
+// in orbel_cvs*.cpp here; those of the session, operation and compare parts in their folders (an
+// operation not built yet answers through provider/core/pending/).
+#pragma once
+
+#include "provider/core/counted_lock.h"
+#include "provider/core/cstr.h"
+#include "provider/core/ikwscc.h"
+#include "provider/core/ikwsccout.h"
+#include "provider/core/vexor_events_adaptor.h"
+
+#include <atomic>
+#include <set>
+
+class COrbelCvsSink;
+struct IVexorClient;
+
+class COrbelCvs : public IKwScc, public _IVexorEventsAdaptor {
+public:
+    COrbelCvs();
+    COrbelCvs(const COrbelCvs&) = delete;
+    COrbelCvs& operator=(const COrbelCvs&) = delete;
+
+    // --- IRoot. The count lives in CRoot<COrbelCvs>; a session made by the constructor alone
+    // (the monitor worker's) is not counted.
+    int32_t AddRef() override { return 0; }
+    int32_t Release() override { return 0; }
+    bool GetInterface(int32_t id, void** out) override;
+    void OnRelease(int32_t) override {}
+    void OnAddRef(int32_t) override {}
+
+    // --- IKwScc, in slot order
+    bool CompareFiles(const char* first, const char* second, const char* ancestor, int kind,
+                      const char* firstRevision, const char* secondRevision,
+                      const char* ancestorRevision) override;
+    bool ResolveConflict(const char* path, bool launch) override;
+    bool ViewFile(const char* path, int kind) override;
+    bool QuickDiff(const char* first, const char* second, bool* same) override;
+    bool DiffFile(const CStr& path, bool ignoreCase, bool ignoreWhiteSpace, bool* differs) override;
+    bool IsControlled(const char* path) override;
+    bool ResolveModuleUrl(const char* url, CStr* resolved) override;
+    bool IsUrlDirectory(const char* url) override;
+    bool IsUrlReachable(const char* url) override;
+    bool IsOnline(bool force, CStr url) override;
+    CStr NormalizeUrl(const char* address) override;
+    bool SplitKnownRoot(CStr& url, CStr& module) override;
+    bool GetUrlOfPath(const char* path, CStr& url) override;
+    bool CreateRepository(const char* url) override;
+    bool CreateModule(const char* parentUrl, const char* name) override;
+    bool GetFolder(const char* folder, bool recursive) override;
+    bool PrepareWorkingCopy(const char* url, const char* folder) override;
+    bool EnsureControlled(const char* path, bool allowCreate, bool fallBack) override;
+    bool PopulateList(const char* folder, CStrList& entries, bool fetch, bool recursive) override;
+    bool GetFileStatus(const char* path, bool fromServer, CStr& statusText) override;
+    bool GetFileHistory(const char* target, HistoryMap& history, bool flagA, bool flagB, int limit,
+                        const char* startRevision) override;
+    bool GetProjectHistory(const char* target, ProjectHistoryMap& history) override;
+    bool Add(const CStrList& paths, const std::vector<LONG>& flags, const char* comment,
+             void* options) override;
+    bool Checkout(const CStrList& paths, const char* comment) override;
+    bool Commit(const CStrList& paths, const char* message, bool flag1, bool flag2) override;
+    bool Checkin(const CStrList& paths, const char* comment, bool keepCheckedOut, bool updateFirst) override;
+    bool Uncheckout(const CStrList& paths) override;
+    bool Get(const CStrList& paths, const CAdvancedGetOptions* options) override;
+    bool Remove(const CStrList& paths, const char* comment, bool deleteLocalCopies) override;
+    bool RemoveDir(const CStrList& folders, const char* comment) override;
+    bool Rename(const char* oldPath, const char* newPath) override;
+    bool GetInfo(const char* path, const char* revision, const char* pegRevision, bool recurse,
+                 InfoRecord* record) override;
+    bool GetSessionValue(const char* name, CSessionValue& value) override;
+    bool SetSessionValue(const char* name, const CSessionValue& value) override;
+    bool GetOption(const char* path, CStr& value) override;
+    bool SetOption(const char* path, const CStr& value) override;
+    bool GetOptionList(const char* name, CStrList& items) override;
+    bool SetOptionList(const char* name, const CStrList& items) override;
+    bool GetProjectPath(CStr& path) override;
+    bool SetProject(const char* localPath, const char* url) override;
+    bool GetUserName(CStr& name) override;
+    bool SetUserName(const char* name) override;
+    bool GetParentWindow(HWND& window) override;
+    bool SetParentWindow(HWND window) override;
+    bool BeginUI() override;
+    bool EndUI() override;
+    bool BeginCall() override;
+    bool EndCall() override;
+    bool GetOutput(IKwSccOut** output) override;
+    bool MessageBox(const char* text, const char* caption, UINT style, int* pressed) override;
+    bool PollCancel(bool* cancelled) override;
+    bool Cancel() override;
+    bool HasIdeCancelMode() override;
+    bool SetIdeCancelMode() override;
+    bool FetchFileList(const char* url, ListingEntry& listing) override;
+    bool ListDirectory(const char* url, CStrList& entries, bool recursive) override;
+    void CanonicalizePath(CStr& path, int listAlways) override;
+    bool QueryInfo(const char* path, LONG* status, bool forceServer) override;
+    bool DirQueryInfo(const char* path, LONG* status) override;
+    bool GetNextEvent(CStr& path, LONG* status, LONG* remaining) override;
+    bool GetStatusText(const char* path, CStr& text) override;
+    bool GetExtendedStatusText(const char* path, CStr& text) override;
+    bool GetClientVersion(CStr& version) override;
+    bool GetProperty(const char* path, const char* name, const char* revision, const char* pegRevision,
+                     bool recurse, CStr& value) override;
+    bool SetProperty(const char* path, const char* name, const char* value, bool recurse) override;
+    bool DeleteProperty(const char* path, const char* name, bool recurse) override;
+    bool GetProperties(const char* path, PropertyMap& properties) override;
+    bool SetRevisionProperty(const char* url, const char* name, const char* value, const char* revision,
+                             bool force) override;
+    bool GetRevisionProperty(const char* url, const char* name, const char* revision, CStr& value) override;
+    bool Annotate(const char* path, const char* startRevision, const char* endRevision, CStr& text) override;
+    bool GetFileVersion(const char* path, const char* revision, const char* target) override;
+    bool RevertFiles(const CStrList& paths) override;
+    bool QueryChanges(const char* path, DWORD* change) override;
+    bool GetRepositoryRoot(const char* url, CStr& root) override;
+    bool RememberOpenOptions(const CAdvancedGetOptions& options) override;
+    bool GetRememberedOpenOptions(bool* present, bool* expired, CAdvancedGetOptions& options) override;
+    bool TouchRememberedOpenOptions() override;
+    bool ForgetRememberedOpenOptions() override;
+    bool SetRevision(const CStr& revision) override;
+    bool GetRevision(CStr& revision) override;
+    bool ExportRevision(const char* pathOrUrl, const char* revision, CStr& content) override;
+    bool SetRepositoryProperties(const char* folderUrl, const CStrList& names, const CStrList& values,
+                                 const char* message) override;
+    bool GetTags(const char* url, std::vector<TagEntry>& tags) override;
+    bool FindModuleRoot(const CStr& url, const CStr& revision, CStr& moduleRootUrl, CStr& module) override;
+    bool GetModuleProperty(const char* url, const char* revision, CStr& value) override;
+    bool GetUrlAndRoot(const char* pathOrUrl, CStr& url, CStr& root) override;
+    void AddKnownModule(const CStr& url) override;
+
+    // --- _IVexorEventsAdaptor
+    void Idle(IDispatch* client) override;
+    void WcNotify(IDispatch* info) override;
+    void WcProgress(int done, int total) override;
+
+    // --- the class's own table, after IKwScc
+    virtual ~COrbelCvs();
+    virtual bool CopyFiles(const char* source, const char* revision, const char* destination,
+                           const char* message);
+    virtual bool CollectFiles(const char* folder, std::set<CStr>& paths, bool recursive);
+
+    // The session's project URL, else the URL of the project opened last (under ProviderLock).
+    CStr GetProjectUrl();
+    // The session's project folder, else the folder of the project opened last.
+    CStr GetProjectLocalPath();
+    // Whether path lies below one of roots (IsSubPath), tried in order.
+    static bool IsPathUnderAny(const CStrList& roots, const char* path);
+
+    // --- status of the session part (provider/session)
+    // Fills the project's session cache with the status of folder; false after a client failure.
+    bool FetchStatus(const char* folder, bool fromServer, bool prepare);
+    // Whether path is a versioned folder of a working copy.
+    bool HasAdminEntries(const char* path);
+    // The revision an svn:externals definition pins path to, when /SVN/CHECKEXTREV is "1".
+    bool GetExternalsRevision(const char* path, CStr& revision);
+    // Whether the module named by the last segment of url is listed on the server.
+    bool CheckModuleOnServer(const char* url, CStr* resolved);
+
+    // --- data
+    COrbelCvsSink* Sink = nullptr; // the events sink advised on the client; owned, see the connection
+    DWORD AdviseCookie = 0;
+    CStr ProjectPath;
+    CStr ProjectUrl;
+    CStr UserName;
+    CStr SessionRevision = "HEAD";
+    RootPtr<IKwSccOut> Output;
+    // The environment's window, owner of the call's dialogs; null when none.
+    HWND ParentWnd = nullptr;
+    // Set by the progress dialog's thread while the call's thread polls it.
+    std::atomic<bool> Cancelled{false};
+    std::atomic<bool> UiActive{false};
+    std::atomic<bool> IdeCancelMode{false};
+    HANDLE WatcherStopEvent = INVALID_HANDLE_VALUE;
+    HANDLE WatcherThread = INVALID_HANDLE_VALUE;
+    CStr NotifyRoot;
+    CCountedLock NotifyRootLock;
+    IVexorClient* Client = nullptr; // counted; given and taken by the connection
+    bool LiveCounted = false;       // counted among the live sessions by the connection
+};

@@ -1,0 +1,187 @@
+#include "provider/core/scc_frame.h"
+
+#include "platform/com/runtime.h"
+#include "platform/win/seh.h"
+#include "provider/core/message_box.h"
+#include "provider/core/process_state.h"
+#include "provider/core/text_convert.h"
+#include "provider/core/translate.h"
+#include "provider/core/win32_exception.h"
+#include "provider/core/environment_window.h"
+
+#include <exception>
+
+namespace {
+
+void ShowFailure(IKwScc& session, const CStr& text, const char* caption) {
+    if (TestMode)
+        return;
+    int pressed = 0;
+    session.MessageBox(text.c_str(), caption, MB_ICONERROR, &pressed);
+}
+
+// Runs body and turns whatever it throws into -15 with the box that fits.
+SCCRTN HandleFailures(const ExportFrameInfo& info, IKwScc& session, const std::function<SCCRTN()>& body) {
+    try {
+        return body();
+    } catch (unsigned int) {
+        // The failing worker has put its reason into LastErrorText; the code itself says nothing.
+        if (info.ErrorBox)
+            ShowFailure(session, GetLastErrorText(), Tr("SVN error"));
+    } catch (const Win32Exception& fault) {
+        ShowFailure(
+            session,
+            UnexpectedExceptionText(fault.GetName(), fault.GetModule().c_str(), fault.GetOffset(), info.Line),
+            Tr("Unexpected exception"));
+    } catch (const win::StructuredException& fault) {
+        Win32Exception translated(fault);
+        ShowFailure(session,
+                    UnexpectedExceptionText(translated.GetName(), translated.GetModule().c_str(),
+                                            translated.GetOffset(), info.Line),
+                    Tr("Unexpected exception"));
+    } catch (const std::exception& error) {
+        ShowFailure(session, UnexpectedErrorText(error.what(), info.Line), Tr("Unexpected error"));
+    } catch (...) {
+        ShowFailure(session, UnexpectedErrorText(GetSystemErrorText().c_str(), info.Line),
+                    Tr("Unexpected error"));
+    }
+    return SCC_E_NONSPECIFICERROR;
+}
+
+// A step of a frame's end: whatever happens in it, the other steps still run.
+template <class F> void EndStep(F&& step) {
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+ComForCall::ComForCall() : initialised_(SUCCEEDED(com::CoInitialize(nullptr))) {}
+
+ComForCall::~ComForCall() {
+    if (initialised_)
+        com::CoUninitialize();
+}
+
+CStr UnexpectedExceptionText(const char* name, const char* module, ULONG_PTR offset, int line) {
+    CStr text;
+    text.Format("%s\nFile \t- %s\nOffset \t- 0x%.8llx \t Line %d", name, module,
+                static_cast<unsigned long long>(offset), line);
+    return text;
+}
+
+CStr UnexpectedErrorText(const char* reason, int line) {
+    CStr text;
+    text.Format("%s\nLine %d", reason != nullptr ? reason : "", line);
+    return text;
+}
+
+SCCRTN RunHandled(const ExportFrameInfo& info, IKwScc& session, const ExportWork& work) {
+    Win32Exception::Install();
+    SCCRTN result =
+        HandleFailures(info, session, [&] { return win::RunTranslated([&] { return work(session); }); });
+    Win32Exception::Uninstall();
+    return result;
+}
+
+namespace {
+
+// The full frame; prologue, when given, runs before the translator is installed.
+SCCRTN FullFrame(const ExportFrameInfo& info, LPVOID context, HWND window, const ExportWork* prologue,
+                 const ExportWork& work) {
+    if (context == nullptr)
+        return SCC_E_NONSPECIFICERROR;
+    IKwScc& session = *SessionFromContext(context);
+    SCCRTN result = SCC_E_NONSPECIFICERROR;
+    {
+        ComForCall com;
+        bool inCall = false;
+        bool inUi = false;
+        try {
+            session.SetParentWindow(window);
+            inCall = session.BeginCall();
+            inUi = session.BeginUI();
+            if (prologue == nullptr) {
+                result = RunHandled(info, session, work);
+            } else {
+                bool installed = false;
+                result = HandleFailures(info, session, [&] {
+                    SCCRTN early = (*prologue)(session);
+                    if (early != SCC_OK)
+                        return early;
+                    installed = Win32Exception::Install();
+                    return win::RunTranslated([&] { return work(session); });
+                });
+                if (installed)
+                    Win32Exception::Uninstall();
+            }
+        } catch (...) {
+            result = SCC_E_NONSPECIFICERROR;
+        }
+        EndStep([&] {
+            if (inUi)
+                session.EndUI();
+        });
+        EndStep([&] { session.SetParentWindow(nullptr); });
+        EndStep([&] {
+            if (inCall)
+                session.EndCall();
+        });
+    }
+    GiveFocusTo(window);
+    return result;
+}
+
+} // namespace
+
+SCCRTN RunFullFrame(const ExportFrameInfo& info, LPVOID context, HWND window, const ExportWork& work) {
+    return FullFrame(info, context, window, nullptr, work);
+}
+
+SCCRTN RunFullFrameLateTranslator(const ExportFrameInfo& info, LPVOID context, HWND window,
+                                  const ExportWork& prologue, const ExportWork& work) {
+    return FullFrame(info, context, window, &prologue, work);
+}
+
+SCCRTN RunPlainFrame(const ExportFrameInfo& info, LPVOID context, const ExportWork& work) {
+    if (context == nullptr)
+        return SCC_E_NONSPECIFICERROR;
+    IKwScc& session = *SessionFromContext(context);
+    SCCRTN result = SCC_E_NONSPECIFICERROR;
+    ComForCall com;
+    bool inCall = false;
+    try {
+        inCall = session.BeginCall();
+        result = RunHandled(info, session, work);
+    } catch (...) {
+        result = SCC_E_NONSPECIFICERROR;
+    }
+    EndStep([&] {
+        if (inCall)
+            session.EndCall();
+    });
+    return result;
+}
+
+SCCRTN RunShortFrame(LPVOID context, const ExportWork& work) {
+    if (context == nullptr)
+        return SCC_E_NONSPECIFICERROR;
+    IKwScc& session = *SessionFromContext(context);
+    SCCRTN result = SCC_E_NONSPECIFICERROR;
+    ComForCall com;
+    bool inCall = false;
+    try {
+        inCall = session.BeginCall();
+        result = work(session);
+    } catch (...) {
+        // Nothing may reach the environment across the C interface.
+        result = SCC_E_NONSPECIFICERROR;
+    }
+    EndStep([&] {
+        if (inCall)
+            session.EndCall();
+    });
+    return result;
+}

@@ -1,0 +1,62 @@
+// The frame around the SCC exports' work: COM for the call, the context check, the parent window
+// and progress mode, the call bracket, the translation of faults, and the handlers that turn every
+// failure into SCC_E_NONSPECIFICERROR with a box that says what happened.
+//
+// Work fails by throwing an unsigned error code after putting its reason into LastErrorText
+// (FailOperation does both for a false answer).
+#pragma once
+
+#include "platform/win/types.h"
+#include "provider/core/ikwscc.h"
+
+#include "scc/scc.h"
+
+#include <functional>
+
+// What the handlers need to know about an export.
+struct ExportFrameInfo {
+    const char* Name;
+    // Shown with an unexpected failure, so that a report names the place.
+    int Line;
+    // Whether a failed operation shows LastErrorText in an "SVN error" box.
+    bool ErrorBox;
+};
+
+using ExportWork = std::function<SCCRTN(IKwScc& session)>;
+
+// Throws the frame's error code when an operation answered false.
+inline void CheckOperation(bool answer) {
+    if (!answer)
+        throw 0u;
+}
+
+// Exports with a user interface: window is the environment's window.
+SCCRTN RunFullFrame(const ExportFrameInfo& info, LPVOID context, HWND window, const ExportWork& work);
+// As RunFullFrame, but the translator is installed only after prologue (which runs inside the
+// handlers, untranslated).
+SCCRTN RunFullFrameLateTranslator(const ExportFrameInfo& info, LPVOID context, HWND window,
+                                  const ExportWork& prologue, const ExportWork& work);
+// Exports without a user interface.
+SCCRTN RunPlainFrame(const ExportFrameInfo& info, LPVOID context, const ExportWork& work);
+// COM, the context check and the call bracket only: no translator, no handlers.
+SCCRTN RunShortFrame(LPVOID context, const ExportWork& work);
+
+// The handlers of the full and the plain frame around work: installs the translator, runs work in a
+// translated region and turns each failure into -15 with its box (never in test mode).
+SCCRTN RunHandled(const ExportFrameInfo& info, IKwScc& session, const ExportWork& work);
+
+// The texts the handlers show.
+CStr UnexpectedExceptionText(const char* name, const char* module, ULONG_PTR offset, int line);
+CStr UnexpectedErrorText(const char* reason, int line);
+
+// Initialises COM on the calling thread for a scope, and undoes exactly what it did.
+class ComForCall {
+public:
+    ComForCall();
+    ~ComForCall();
+    ComForCall(const ComForCall&) = delete;
+    ComForCall& operator=(const ComForCall&) = delete;
+
+private:
+    bool initialised_;
+};

@@ -1,0 +1,24 @@
+// The settings store. A setting is addressed by a path such as "/SVN/CHECKOUTREADONLY": the sections
+// name a sub-key of SettingsRoot under the current user, the last part the string value. In test
+// mode the values live in memory instead and nothing is written to the registry.
+#pragma once
+
+#include "provider/core/cstr.h"
+
+// value holds the default on entry. True when a stored, non-empty value was found (in test mode:
+// any stored value, even empty), which then replaces it. When the value's key exists but the value
+// does not, the default is stored there; a read never creates a key.
+bool ReadSetting(const char* path, CStr& value);
+
+// True when the value was stored; the key is created as needed.
+bool WriteSetting(const char* path, const CStr& value);
+
+// The registry key (below the current user) and value name of a setting path.
+void SplitSettingPath(const char* path, CStr& key, CStr& valueName);
+
+// The in-memory settings of test mode.
+enum class TestSettingOp { Set = 0, Erase = 1, Append = 2, Remove = 3 };
+// False for an operation number that is none of the above.
+bool ApplyTestSetting(int operation, const char* path, const char* value);
+bool FindTestSetting(const char* path, CStr& value);
+void ClearTestSettings();

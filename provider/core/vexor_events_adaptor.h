@@ -1,0 +1,15 @@
+// _IVexorEventsAdaptor: how the session receives the client component's events (the sink that the
+// session advises on the client forwards each event here).
+#pragma once
+
+struct IDispatch;
+
+class _IVexorEventsAdaptor {
+public:
+    virtual void Idle(IDispatch* client) = 0;
+    virtual void WcNotify(IDispatch* info) = 0;
+    virtual void WcProgress(int done, int total) = 0;
+
+protected:
+    ~_IVexorEventsAdaptor() = default;
+};

@@ -1,0 +1,98 @@
+// The session's connection to the client component and the end of its life: the client, the
+// events sink, the options, and the count of live sessions that keeps the background on-line
+// check running and the shared tables filled.
+#include "provider/core/context_factory.h"
+
+#include "platform/com/com.h"
+#include "provider/core/orbel_cvs.h"
+#include "provider/core/process_state.h"
+#include "provider/core/settings.h"
+#include "provider/core/translate.h"
+#include "provider/session/monitor_worker.h"
+#include "provider/session/online_check.h"
+#include "provider/session/orbel_cvs_sink.h"
+#include "provider/session/project_record.h"
+#include "provider/session/vexor_calls.h"
+
+namespace {
+
+void SetClientOptions(IVexorClient* client) {
+    CStr noAuthCache = "0";
+    ReadSetting("/SVN/NOTUSEAUTHCACHE", noAuthCache);
+    // A client that refuses an option still works with its defaults.
+    try {
+        client->SetOption(VEXOR_OPTION_ADMIN_DIR, com::_variant_t(AdminDirName));
+        client->SetOption(VEXOR_OPTION_FIXED, com::_variant_t(true));
+        client->SetOption(VEXOR_OPTION_NO_AUTH_CACHE, com::_variant_t(noAuthCache == "1"));
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+bool ConnectClient(COrbelCvs& session) {
+    RegisterSessionTables();
+    if (!session.LiveCounted) {
+        CLockHolder provider(ProviderLock);
+        CLockHolder online(OnlineCheckLock);
+        StartOnlineCheckIfNeeded();
+        session.LiveCounted = true;
+    }
+    if (session.Client != nullptr) {
+        session.Client->Release();
+        session.Client = nullptr;
+    }
+    IVexorClientPtr client = CreateVexorClient();
+    if (!client) {
+        SetLastErrorText(Tr("Cannot create Vexor"));
+        return false;
+    }
+    auto* sink = new COrbelCvsSink(&session);
+    sink->AddRef();
+    DWORD cookie = 0;
+    if (!sink->Advise(client.GetInterfacePtr(), &cookie)) {
+        sink->Release();
+        SetLastErrorText(Tr("Cannot subscribe to Vexor events"));
+        return false;
+    }
+    session.Client = client.Detach();
+    session.Sink = sink;
+    session.AdviseCookie = cookie;
+    SetClientOptions(session.Client);
+    return true;
+}
+
+void ReleaseConnection(COrbelCvs& session) {
+    // Released without closing its project: the folder watcher goes first.
+    if (session.WatcherThread != INVALID_HANDLE_VALUE && session.WatcherThread != nullptr)
+        session.SetProject(nullptr, nullptr);
+    if (session.Client != nullptr && session.Sink != nullptr) {
+        // A sink that cannot be unsubscribed stays alive: the client may still call it.
+        if (session.Sink->Unadvise(session.Client, session.AdviseCookie)) {
+            session.Sink->Release();
+            session.Sink = nullptr;
+        }
+    }
+    if (session.Client != nullptr) {
+        session.Client->Release();
+        session.Client = nullptr;
+    }
+    session.Output.Reset();
+
+    // A session made by the constructor alone (the monitor worker's) was never counted.
+    if (!session.LiveCounted)
+        return;
+    session.LiveCounted = false;
+    CLockHolder provider(ProviderLock);
+    CLockHolder online(OnlineCheckLock);
+    if (OnlineCheckThread == INVALID_HANDLE_VALUE || OnlineCheckThread == nullptr)
+        return;
+    if (--LiveContextCount > 0)
+        return;
+    StopOnlineCheckThread();
+    // The monitor worker may make sessions of its own, which take OnlineCheckLock: it is stopped
+    // with that lock left. Both threads are joined before the tables they use are emptied.
+    online.Release();
+    StopMonitorWorker();
+    ResetSharedTables();
+}

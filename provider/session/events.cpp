@@ -1,0 +1,55 @@
+// The session's side of the client's events: Idle pumps messages and passes a Cancel on,
+// WcNotify writes one line per affected path, WcProgress reports transfer.
+#include "provider/core/orbel_cvs.h"
+
+#include "components/vexor/vexor.h"
+#include "provider/core/filepath.h"
+#include "provider/session/notify_lines.h"
+#include "provider/session/vexor_calls.h"
+
+void COrbelCvs::Idle(IDispatch* client) {
+    bool cancelled = false;
+    PollCancel(&cancelled);
+    if (!cancelled || client == nullptr)
+        return;
+    IVexorClient* vexor = nullptr;
+    HRESULT hr = client->QueryInterface(IVexorClient::ComInterfaceId, reinterpret_cast<void**>(&vexor));
+    if (hr == E_NOINTERFACE || vexor == nullptr)
+        return;
+    IVexorClientPtr held(vexor, false);
+    CheckVexor(hr);
+    CheckVexor(vexor->Cancel());
+}
+
+void COrbelCvs::WcNotify(IDispatch* info) {
+    if (info == nullptr)
+        com::_com_issue_error(E_POINTER);
+    IVexorNotifyInfo* raw = nullptr;
+    CheckVexor(info->QueryInterface(IVexorNotifyInfo::ComInterfaceId, reinterpret_cast<void**>(&raw)));
+    IVexorNotifyInfoPtr notify(raw, false);
+    BSTR rawPath = nullptr;
+    CheckVexor(notify->Path(&rawPath));
+    com::_bstr_t heldPath(rawPath, false);
+    CStr fullPath = FromBstr(rawPath);
+
+    CFilePath folder(CFilePath(fullPath).GetFolder());
+    bool folderExists = folder.Exists() && folder.IsFolder();
+    CStr shown;
+    {
+        CLockHolder hold(NotifyRootLock);
+        shown = ShortenNotifyPath(fullPath, NotifyRoot, folderExists);
+    }
+    LONG action = -1, kind = 0, contentState = 0, propState = 0;
+    CheckVexor(notify->Action(&action));
+    CheckVexor(notify->Kind(&kind));
+    CheckVexor(notify->ContentState(&contentState));
+    CheckVexor(notify->PropState(&propState));
+    CStr line;
+    if (NotifyLine(action, kind, contentState, propState, shown, line) && Output)
+        Output->WriteStatus(line.c_str());
+}
+
+void COrbelCvs::WcProgress(int done, int total) {
+    if (Output)
+        Output->Progress(done, total);
+}

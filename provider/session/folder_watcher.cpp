@@ -1,0 +1,230 @@
+#include "provider/session/folder_watcher.h"
+
+#include "platform/win/dirwatch_win32.h"
+#include "platform/win/error.h"
+#include "platform/win/handle.h"
+#include "platform/win/sync.h"
+#include "platform/win/thread.h"
+#include "platform/win/timeapi.h"
+#include "provider/core/filepath.h"
+#include "provider/core/orbel_cvs.h"
+#include "provider/core/process_state.h"
+#include "provider/session/change_queues.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr DWORD BufferBytes = 16384;
+constexpr DWORD PendingWaitMs = 200;
+constexpr DWORD PairingWindowMs = 1000;
+constexpr DWORD WatchFilter =
+    FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_DIR_NAME | FILE_NOTIFY_CHANGE_FILE_NAME;
+
+bool IsValidHandle(HANDLE handle) {
+    return handle != INVALID_HANDLE_VALUE && handle != nullptr;
+}
+
+CStr NameOf(const CStr& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : CStr(path.substr(slash + 1));
+}
+
+CStr WithoutTrailingSeparators(CStr folder) {
+    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\'))
+        folder.pop_back();
+    return folder;
+}
+
+// Waits for the watcher only: nothing else can happen to a thread that has nothing to watch.
+DWORD IdleUntilStopped(HANDLE stopEvent) {
+    win::WaitForSingleObject(stopEvent, INFINITE);
+    return 0;
+}
+
+} // namespace
+
+CWatchRecords::CWatchRecords(const CStr& folder) : Folder(WithoutTrailingSeparators(folder)) {}
+
+bool CWatchRecords::IsIgnoredName(const CStr& relativeName) {
+    // Tested on the part below the watched folder only, so that a project kept in a folder whose
+    // own name holds one of these is still watched.
+    return relativeName.Find(".tmp") >= 0 || relativeName.Find("_temp_removed_by_svn") >= 0 ||
+           relativeName.Find(AdminDirName) >= 0;
+}
+
+void CWatchRecords::Handle(DWORD action, const CStr& relativeName, DWORD now) {
+    CStr path = CFilePath(Folder + "/" + relativeName).GetPath();
+    if (IsIgnoredName(relativeName))
+        return;
+    switch (action) {
+    case FILE_ACTION_RENAMED_OLD_NAME: {
+        CLockHolder hold(ProviderLock);
+        if (IgnoreSet.count(path) == 0 && KnownPaths.count(path) != 0)
+            RenameFrom = path;
+        // The new name follows at once; RenameFrom stays for it.
+        return;
+    }
+    case FILE_ACTION_RENAMED_NEW_NAME:
+        if (!RenameFrom.IsEmpty() && RenameFrom.CompareNoCase(path) != 0) {
+            CLockHolder hold(ProviderLock);
+            if (IgnoreSet.count(path) == 0)
+                RenamedMap[RenameFrom] = path;
+        }
+        break;
+    case FILE_ACTION_REMOVED: {
+        bool known = false;
+        {
+            CLockHolder hold(ProviderLock);
+            known = KnownPaths.count(path) != 0;
+        }
+        if (known)
+            PairOrQueue(action, path, now);
+        break;
+    }
+    case FILE_ACTION_ADDED:
+        PairOrQueue(action, path, now);
+        break;
+    default: {
+        CLockHolder hold(ProviderLock);
+        if (KnownPaths.count(path) != 0)
+            ChangedPathQueue.insert(path);
+        break;
+    }
+    }
+    RenameFrom.Empty();
+}
+
+void CWatchRecords::PairOrQueue(DWORD action, const CStr& path, DWORD now) {
+    {
+        CLockHolder hold(ProviderLock);
+        if (IgnoreSet.count(path) != 0)
+            return;
+    }
+    CStr name = NameOf(path);
+    auto pending = PendingChanges.find(name);
+    if (pending != PendingChanges.end() && pending->second.Path != path && pending->second.Action != action) {
+        // The same name gone in one place and come in another: a move.
+        const CStr& removed = action == FILE_ACTION_REMOVED ? path : pending->second.Path;
+        const CStr& added = action == FILE_ACTION_REMOVED ? pending->second.Path : path;
+        {
+            CLockHolder hold(ProviderLock);
+            RenamedMap[removed] = added;
+        }
+        PendingChanges.erase(pending);
+        return;
+    }
+    PendingChanges[name] = PendingChange{now, static_cast<BYTE>(action), path};
+    Wait = PendingWaitMs;
+}
+
+void CWatchRecords::Flush(DWORD now) {
+    if (PendingChanges.empty()) {
+        Wait = INFINITE;
+        return;
+    }
+    for (auto it = PendingChanges.begin(); it != PendingChanges.end();) {
+        int32_t age = static_cast<int32_t>(now - it->second.Stamp);
+        if (age > static_cast<int32_t>(PairingWindowMs) || age < -static_cast<int32_t>(PairingWindowMs)) {
+            if (it->second.Action == FILE_ACTION_REMOVED) {
+                CLockHolder hold(ProviderLock);
+                RemovedSet.insert(it->second.Path);
+            }
+            it = PendingChanges.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    Wait = PendingChanges.empty() ? INFINITE : PendingWaitMs;
+}
+
+DWORD RunFolderWatcher(const CStr& folder, HANDLE stopEvent) {
+    CStr watched = WithoutTrailingSeparators(folder);
+    HANDLE directory = win::OpenDirectoryChangeHandle(watched.c_str());
+    if (!IsValidHandle(directory))
+        return IdleUntilStopped(stopEvent);
+    HANDLE completed = win::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!IsValidHandle(completed)) {
+        win::CloseHandle(directory);
+        return IdleUntilStopped(stopEvent);
+    }
+
+    std::vector<DWORD> buffer(BufferBytes / sizeof(DWORD));
+    CWatchRecords records(watched);
+    bool watching = true;
+    while (watching) {
+        OVERLAPPED overlapped{};
+        overlapped.hEvent = completed;
+        if (!win::ReadDirectoryChangesW(directory, buffer.data(), BufferBytes, TRUE, WatchFilter, nullptr,
+                                        &overlapped, nullptr))
+            break; // the folder went away: nothing more to watch
+        for (;;) {
+            HANDLE handles[2] = {stopEvent, completed};
+            DWORD woken = win::WaitForMultipleObjects(2, handles, FALSE, records.WaitTime());
+            if (woken == WAIT_OBJECT_0) {
+                win::CancelIo(directory);
+                win::CloseHandle(directory);
+                win::CloseHandle(completed);
+                return 0;
+            }
+            if (woken == WAIT_TIMEOUT) {
+                records.Flush(win::timeGetTime());
+                continue;
+            }
+            DWORD bytes = 0;
+            BOOL ok = win::GetOverlappedResult(directory, &overlapped, &bytes, TRUE);
+            win::ResetEvent(completed);
+            if (ok && bytes > 0) {
+                DWORD now = win::timeGetTime();
+                for (const win::DirectoryChange& change : win::ParseNotifyBuffer(buffer.data(), bytes))
+                    records.Handle(change.Action, change.FileName, now);
+            } else if (!ok && win::GetLastError() == ERROR_ACCESS_DENIED) {
+                watching = false;
+            }
+            // An overflow (no bytes) loses that batch; watching goes on.
+            break;
+        }
+    }
+    win::CancelIo(directory);
+    win::CloseHandle(directory);
+    win::CloseHandle(completed);
+    return IdleUntilStopped(stopEvent);
+}
+
+bool StartFolderWatcher(COrbelCvs& session) {
+    CLockHolder hold(ProviderLock);
+    if (!IsValidHandle(session.WatcherStopEvent)) {
+        session.WatcherStopEvent = win::CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        if (!IsValidHandle(session.WatcherStopEvent)) {
+            session.WatcherStopEvent = INVALID_HANDLE_VALUE;
+            return false;
+        }
+    }
+    if (IsValidHandle(session.WatcherThread))
+        return true;
+    CStr folder = WithoutTrailingSeparators(session.ProjectPath);
+    HANDLE stopEvent = session.WatcherStopEvent;
+    HANDLE thread = win::StartThread([folder, stopEvent]() { return RunFolderWatcher(folder, stopEvent); });
+    if (!IsValidHandle(thread))
+        return false;
+    session.WatcherThread = thread;
+    return true;
+}
+
+void StopFolderWatcher(COrbelCvs& session) {
+    CLockHolder hold(ProviderLock);
+    HANDLE thread = session.WatcherThread;
+    if (!IsValidHandle(thread))
+        return;
+    win::SetEvent(session.WatcherStopEvent);
+    int depth = ProviderLock.Depth();
+    for (int i = 0; i < depth; ++i)
+        ProviderLock.Leave();
+    win::WaitForSingleObject(thread, INFINITE);
+    for (int i = 0; i < depth; ++i)
+        ProviderLock.Enter();
+    win::CloseHandle(thread);
+    if (session.WatcherThread == thread)
+        session.WatcherThread = INVALID_HANDLE_VALUE;
+}

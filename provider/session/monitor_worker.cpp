@@ -1,0 +1,180 @@
+#include "provider/session/monitor_worker.h"
+
+#include "platform/com/runtime.h"
+#include "platform/win/files.h"
+#include "platform/win/handle.h"
+#include "platform/win/sync.h"
+#include "platform/win/thread.h"
+#include "platform/win/timeapi.h"
+#include "provider/core/orbel_cvs.h"
+#include "provider/core/process_state.h"
+#include "provider/session/change_queues.h"
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+constexpr DWORD LookPeriodMs = 1000;
+constexpr DWORD RestoreAgeMs = 1000;
+
+std::atomic<void (*)()> RenamedChooser{nullptr};
+std::atomic<void (*)()> RemovedChooser{nullptr};
+
+// Under ProviderLock, with MonitorWorkerThread.
+HANDLE MonitorStopEvent = INVALID_HANDLE_VALUE;
+DWORD MonitorThreadId = 0;
+
+bool IsValidHandle(HANDLE handle) {
+    return handle != INVALID_HANDLE_VALUE && handle != nullptr;
+}
+
+struct QueueState {
+    size_t LastCount = 0;
+    bool EntriesLeft = false;
+};
+
+struct QueueKind {
+    const char* Option;
+    std::atomic<void (*)()>* Chooser;
+    size_t (*Size)();
+    void (*Clear)();
+};
+
+const QueueKind Renamed{"/SVN/RENAMEMONITOR", &RenamedChooser, [] { return RenamedMap.size(); },
+                        [] { RenamedMap.clear(); }};
+const QueueKind Removed{"/SVN/REMOVEMONITOR", &RemovedChooser, [] { return RemovedSet.size(); },
+                        [] { RemovedSet.clear(); }};
+
+// session: the worker's own, with no client, no output and no project; it only reads options and
+// asks whether the project is on-line.
+void LookAtQueue(COrbelCvs& session, const QueueKind& kind, QueueState& state, size_t size) {
+    if (size != state.LastCount) {
+        // Still growing: wait until it has been still for a whole look.
+        state.LastCount = size;
+        return;
+    }
+    CStr option = "0";
+    session.GetOption(kind.Option, option);
+    if (option == "0") {
+        CLockHolder hold(ProviderLock);
+        kind.Clear();
+    } else if (!state.EntriesLeft || session.IsOnline(false, "")) {
+        void (*chooser)() = kind.Chooser->load();
+        if (chooser != nullptr) {
+            chooser();
+        } else {
+            CLockHolder hold(ProviderLock);
+            kind.Clear();
+        }
+    }
+    CLockHolder hold(ProviderLock);
+    state.LastCount = kind.Size();
+    state.EntriesLeft = state.LastCount != 0;
+}
+
+void RestoreWritable(DWORD now) {
+    CLockHolder hold(ProviderLock);
+    for (auto it = ReadOnlyRestoreMap.begin(); it != ReadOnlyRestoreMap.end();) {
+        if (static_cast<DWORD>(now - it->second) < RestoreAgeMs) {
+            ++it;
+            continue;
+        }
+        DWORD attributes = win::GetFileAttributesA(it->first.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+            win::SetFileAttributesA(it->first.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+        it = ReadOnlyRestoreMap.erase(it);
+    }
+}
+
+DWORD MonitorProc(HANDLE stopEvent) {
+    HRESULT init = com::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    // Lives as long as this run of the worker, so nothing of it outlives the library.
+    auto session = std::make_unique<COrbelCvs>();
+    QueueState renamed;
+    QueueState removed;
+    while (win::WaitForSingleObject(stopEvent, LookPeriodMs) == WAIT_TIMEOUT) {
+        size_t renamedSize = 0;
+        size_t removedSize = 0;
+        bool restore = false;
+        {
+            CLockHolder hold(ProviderLock);
+            renamedSize = RenamedMap.size();
+            removedSize = RemovedSet.size();
+            restore = !ReadOnlyRestoreMap.empty();
+        }
+        if (renamedSize != 0)
+            LookAtQueue(*session, Renamed, renamed, renamedSize);
+        if (removedSize != 0)
+            LookAtQueue(*session, Removed, removed, removedSize);
+        if (restore)
+            RestoreWritable(win::timeGetTime());
+    }
+    session.reset();
+    if (SUCCEEDED(init))
+        com::CoUninitialize();
+    return 0;
+}
+
+} // namespace
+
+void SetMonitorChoosers(const MonitorChoosers& choosers) {
+    RenamedChooser = choosers.ShowRenamedChooser;
+    RemovedChooser = choosers.ShowRemovedChooser;
+}
+
+bool StartMonitorWorker() {
+    CLockHolder hold(ProviderLock);
+    if (IsValidHandle(MonitorWorkerThread)) {
+        if (win::WaitForSingleObject(MonitorWorkerThread, 0) != WAIT_OBJECT_0)
+            return true;
+        // Asked to stop from its own thread, it has ended since: start afresh.
+        win::CloseHandle(MonitorWorkerThread);
+        MonitorWorkerThread = INVALID_HANDLE_VALUE;
+    }
+    if (!IsValidHandle(MonitorStopEvent)) {
+        MonitorStopEvent = win::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        if (!IsValidHandle(MonitorStopEvent)) {
+            MonitorStopEvent = INVALID_HANDLE_VALUE;
+            return false;
+        }
+    }
+    win::ResetEvent(MonitorStopEvent);
+    HANDLE stopEvent = MonitorStopEvent;
+    DWORD threadId = 0;
+    HANDLE thread = win::StartThread([stopEvent]() { return MonitorProc(stopEvent); }, 0, &threadId);
+    if (!IsValidHandle(thread))
+        return false;
+    MonitorWorkerThread = thread;
+    MonitorThreadId = threadId;
+    return true;
+}
+
+void StopMonitorWorker() {
+    CLockHolder hold(ProviderLock);
+    HANDLE thread = MonitorWorkerThread;
+    if (!IsValidHandle(thread))
+        return;
+    win::SetEvent(MonitorStopEvent);
+    // A thread cannot wait for its own end; it ends by itself once the chooser returns.
+    if (win::GetCurrentThreadId() == MonitorThreadId)
+        return;
+    int depth = ProviderLock.Depth();
+    for (int i = 0; i < depth; ++i)
+        ProviderLock.Leave();
+    win::WaitForSingleObject(thread, INFINITE);
+    for (int i = 0; i < depth; ++i)
+        ProviderLock.Enter();
+    if (MonitorWorkerThread == thread) {
+        win::CloseHandle(thread);
+        MonitorWorkerThread = INVALID_HANDLE_VALUE;
+        MonitorThreadId = 0;
+        win::CloseHandle(MonitorStopEvent);
+        MonitorStopEvent = INVALID_HANDLE_VALUE;
+    }
+}
+
+bool MonitorWorkerRunning() {
+    CLockHolder hold(ProviderLock);
+    return IsValidHandle(MonitorWorkerThread);
+}

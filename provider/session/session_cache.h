@@ -1,0 +1,59 @@
+// CSessionCache: what the provider learnt about a project's working copy during one burst of
+// calls. Keys are paths in normal form ("/" separators, no trailing "/"), compared without regard
+// to letter case. Read and written under ProviderLock only, while a call of the project is open.
+#pragma once
+
+#include "provider/core/cstr.h"
+#include "provider/core/iroot.h"
+#include "provider/core/ordering.h"
+#include "provider/core/session_value.h"
+#include "provider/session/multi_entity.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+// One svn:externals definition of a folder, in the older form: folder, optional revision, URL.
+struct ExternalDef {
+    CStr Folder;
+    CStr Revision;
+    CStr Url;
+};
+
+class CSessionCache {
+public:
+    using NameMap = std::map<CStr, CStr, NoCaseLess>;
+    using NameSet = std::set<CStr, NoCaseLess>;
+
+    CSessionCache();
+    CSessionCache(const CSessionCache& other);
+    CSessionCache& operator=(const CSessionCache& other);
+    ~CSessionCache();
+
+    // Adds set, then removes clear; a path without a word gets set alone.
+    void SetPathFlags(const CStr& path, uint32_t set, uint32_t clear);
+    // The path has a word with every bit of mask.
+    bool TestPathFlags(const CStr& path, uint32_t mask) const;
+    // Drops the folder's status, listing and check-out names and its per-folder entity.
+    void ForgetPath(const CStr& path);
+
+    std::map<CStr, NameMap, NoCaseLess> StatusTexts;
+    std::map<CStr, NameSet, NoCaseLess> CheckoutNames;
+    std::map<CStr, NameSet, NoCaseLess> ListedNames;
+    NameSet ServerFetched;
+    SessionValueMap SessionValues;
+    std::map<CStr, NameMap, NoCaseLess> ExtendedTexts;
+    std::map<CStr, NameMap, NoCaseLess> RevisionTexts;
+    RootPtr<IKwCVSMultiEntity> FolderCache;
+    std::map<CStr, std::vector<ExternalDef>, NoCaseLess> ExternalsCache;
+    std::map<CStr, uint32_t, NoCaseLess> PathFlags;
+};
+
+// Path flag bits.
+inline constexpr uint32_t kPathControlled = 1;
+inline constexpr uint32_t kPathNotControlled = 2;
+inline constexpr uint32_t kPathPrepareFailed = 4;
+
+// The normal form of a path: CFilePath's.
+CStr NormalPath(const CStr& path);

@@ -1,0 +1,207 @@
+// The status of a folder fetched once per burst of calls into the project's session cache, the
+// readers of what it stored, and the check that a path belongs to a working copy.
+#include "provider/core/orbel_cvs.h"
+
+#include "provider/core/filepath.h"
+#include "provider/core/process_state.h"
+#include "provider/core/settings.h"
+#include "provider/core/translate.h"
+#include "provider/session/project_record.h"
+#include "provider/session/status_columns.h"
+#include "provider/session/vexor_calls.h"
+#include "provider/session/working_copy_test.h"
+
+#include <string>
+
+namespace {
+
+CStr ReadText(IVexorStatusTextMap* texts, BSTR path) {
+    BSTR raw = nullptr;
+    CheckVexor(texts->Item(path, &raw));
+    com::_bstr_t held(raw, false);
+    return FromBstr(raw);
+}
+
+// The revision the provider shows for a file: the entry's own when known, else the working-copy
+// entry's, else the client's text after the eighth column.
+CStr RevisionOf(IVexorStatusEntry* entry, const CStr& extended) {
+    IVexorStatusEntry2* second = nullptr;
+    if (SUCCEEDED(
+            entry->QueryInterface(IVexorStatusEntry2::ComInterfaceId, reinterpret_cast<void**>(&second))) &&
+        second != nullptr) {
+        IVexorStatusEntry2Ptr held(second, false);
+        LONG revision = -1;
+        CheckVexor(second->Revision(&revision));
+        if (revision >= 0)
+            return CStr(std::to_string(revision));
+    }
+    IVexorWcEntry* rawWc = nullptr;
+    CheckVexor(entry->WcEntry(&rawWc));
+    if (rawWc != nullptr) {
+        IVexorWcEntryPtr wc(rawWc, false);
+        LONG revision = 0;
+        CheckVexor(wc->Revision2(&revision));
+        return CStr(std::to_string(static_cast<uint32_t>(revision)));
+    }
+    return extended;
+}
+
+} // namespace
+
+bool COrbelCvs::FetchStatus(const char* path, bool fromServer, bool prepare) {
+    const CStr given(path);
+    const CStr key = NormalPath(given);
+    const CStr url = GetProjectUrl();
+    {
+        CLockHolder hold(ProviderLock);
+        CSessionCache* cache = FindOpenCallCache(url);
+        if (cache == nullptr)
+            return true;
+        bool needed =
+            cache->StatusTexts.count(key) == 0 || (fromServer && cache->ServerFetched.count(key) == 0);
+        if (!needed)
+            return true;
+    }
+    if (prepare && !IsControlled(path)) {
+        CFilePath folder(given);
+        if (!folder.Exists())
+            folder.CreateFolder();
+        EnsureControlled(path, false, false);
+    }
+    if (!IsControlled(path))
+        return true;
+    if (fromServer && Output)
+        Output->WriteStatus((CStr(Tr("Fetching status for :")) + " " + given).c_str());
+    if (!IsOnline(false, CStr())) {
+        if (Output)
+            Output->WriteStatus(Tr("Work in off-line mode."));
+        fromServer = false;
+    }
+    CStr revision;
+    GetExternalsRevision(path, revision);
+    try {
+        IVexorClientPtr client(Client);
+        if (!client)
+            com::_com_issue_error(E_POINTER);
+        IVexorStatus* rawStatus = nullptr;
+        CheckVexor(client->Status(ToBstr(path), VARIANT_FALSE, ToBstr(revision.c_str()), VARIANT_TRUE,
+                                  fromServer ? VARIANT_TRUE : VARIANT_FALSE, VARIANT_FALSE, VARIANT_FALSE,
+                                  &rawStatus));
+        IVexorStatusPtr status(rawStatus, false);
+        IVexorStringList* rawPaths = nullptr;
+        CheckVexor(status->Paths(&rawPaths));
+        IVexorStringListPtr paths(rawPaths, false);
+        LONG count = 0;
+        CheckVexor(paths->Count(&count));
+        if (count == 0) {
+            CLockHolder hold(ProviderLock);
+            if (CSessionCache* cache = FindOpenCallCache(url))
+                cache->StatusTexts[key];
+            return true;
+        }
+        IVexorStatusTextMap* rawTexts = nullptr;
+        CheckVexor(status->Texts(&rawTexts));
+        IVexorStatusTextMapPtr texts(rawTexts, false);
+        IVexorStatusEntryMap* rawEntries = nullptr;
+        CheckVexor(status->Entries(&rawEntries));
+        IVexorStatusEntryMapPtr entries(rawEntries, false);
+
+        CLockHolder hold(ProviderLock);
+        CSessionCache* cache = FindOpenCallCache(url);
+        if (cache == nullptr)
+            return true;
+        auto& statusTexts = cache->StatusTexts[key];
+        auto& extendedTexts = cache->ExtendedTexts[key];
+        auto& revisionTexts = cache->RevisionTexts[key];
+        if (fromServer)
+            cache->ServerFetched.insert(key);
+        for (LONG i = count; i >= 1; --i) {
+            BSTR rawPath = nullptr;
+            CheckVexor(paths->Item(i, &rawPath));
+            com::_bstr_t heldPath(rawPath, false);
+            CStr reported = FromBstr(rawPath);
+            CStr text = ReadText(texts, rawPath);
+            IVexorStatusEntry* rawEntry = nullptr;
+            CheckVexor(entries->Item(rawPath, &rawEntry));
+            IVexorStatusEntryPtr entry(rawEntry, false);
+            LONG kind = 0;
+            CheckVexor(entry->Kind(&kind));
+            // The folder itself is not one of its files.
+            if (reported.size() <= given.size())
+                continue;
+            CStr name = reported.Mid(given.GetLength() + 1);
+            CStr extended;
+            statusTexts[name] = MakeStatusText(text, kind, extended);
+            extendedTexts[name] = extended;
+            revisionTexts[name] = RevisionOf(entry, extended);
+        }
+        return true;
+    } catch (const com::_com_error& error) {
+        SetLastErrorText(VexorErrorText(error));
+        return false;
+    }
+}
+
+bool COrbelCvs::GetStatusText(const char* path, CStr& text) {
+    text.Empty();
+    CFilePath split(path);
+    CLockHolder hold(ProviderLock);
+    CSessionCache* cache = FindOpenCallCache(GetProjectUrl());
+    if (cache == nullptr)
+        return true;
+    auto folder = cache->ExtendedTexts.find(NormalPath(split.GetFolder()));
+    if (folder != cache->ExtendedTexts.end())
+        if (auto found = folder->second.find(split.GetName()); found != folder->second.end())
+            text = found->second;
+    return true;
+}
+
+bool COrbelCvs::GetExtendedStatusText(const char* path, CStr& text) {
+    text.Empty();
+    CFilePath split(path);
+    CLockHolder hold(ProviderLock);
+    CSessionCache* cache = FindOpenCallCache(GetProjectUrl());
+    if (cache == nullptr)
+        return true;
+    auto folder = cache->RevisionTexts.find(NormalPath(split.GetFolder()));
+    if (folder != cache->RevisionTexts.end())
+        if (auto found = folder->second.find(split.GetName()); found != folder->second.end())
+            text = found->second;
+    return true;
+}
+
+bool COrbelCvs::EnsureControlled(const char* path, bool allowCreate, bool fallBack) {
+    const CStr target(path);
+    const CStr url = GetProjectUrl();
+    {
+        CLockHolder hold(ProviderLock);
+        if (CSessionCache* cache = FindOpenCallCache(url)) {
+            bool knownTrue = cache->TestPathFlags(target, kPathControlled);
+            bool knownFalse = cache->TestPathFlags(target, kPathNotControlled | kPathPrepareFailed);
+            if (knownFalse) {
+                if (!allowCreate && !fallBack)
+                    return false;
+            } else if (knownTrue) {
+                return true;
+            }
+        }
+    }
+    // Binding a folder that is not yet part of a working copy is the working-copy walk's work;
+    // until it exists the answer is whether the path is one already.
+    bool result = IsVersionedFolder(Client, target);
+    CLockHolder hold(ProviderLock);
+    if (CSessionCache* cache = FindOpenCallCache(url)) {
+        if (result)
+            cache->SetPathFlags(target, 0, kPathPrepareFailed);
+        else
+            cache->SetPathFlags(target, kPathPrepareFailed, 0);
+    }
+    return result;
+}
+
+bool COrbelCvs::GetExternalsRevision(const char*, CStr&) {
+    CStr check;
+    ReadSetting("/SVN/CHECKEXTREV", check);
+    // The svn:externals reader that finds the pinned revision is not built yet.
+    return false;
+}

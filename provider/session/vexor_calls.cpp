@@ -1,0 +1,51 @@
+#include "provider/session/vexor_calls.h"
+
+#include "components/components.h"
+
+#include <cstdio>
+
+IVexorClientPtr CreateVexorClient() {
+    // Naming the components' library keeps it loaded, so its classes are registered.
+    components::Registered();
+    IUnknown* unknown = nullptr;
+    if (FAILED(com::CoCreateInstance(CLSID_VexorClient, nullptr, CLSCTX_ALL, IID_IUnknown,
+                                     reinterpret_cast<void**>(&unknown))) ||
+        unknown == nullptr)
+        return nullptr;
+    IVexorClientPtr client;
+    if (SUCCEEDED(com::OleRun(unknown))) {
+        IVexorClient* raw = nullptr;
+        if (SUCCEEDED(unknown->QueryInterface(IVexorClient::ComInterfaceId, reinterpret_cast<void**>(&raw))))
+            client = IVexorClientPtr(raw, false);
+    }
+    unknown->Release();
+    return client;
+}
+
+CStr VexorErrorText(const com::_com_error& error) {
+    char code[16];
+    std::snprintf(code, sizeof code, "%X", static_cast<unsigned>(error.Error()));
+    CStr description = VexorErrorDescription(error);
+    if (description.IsEmpty())
+        description = error.ErrorMessage();
+    return CStr("COM.Vexor.Error, HRESULT=0x") + code + "\r\n" + description;
+}
+
+CStr VexorErrorDescription(const com::_com_error& error) {
+    com::_bstr_t description = error.Description();
+    const char* text = description;
+    return CStr(text);
+}
+
+com::_bstr_t ToBstr(const char* text) {
+    return com::_bstr_t(text != nullptr ? text : "");
+}
+
+CStr FromBstr(BSTR text) {
+    return CStr(text != nullptr ? static_cast<const char*>(text) : "");
+}
+
+void CheckVexor(HRESULT hr) {
+    if (FAILED(hr))
+        com::check(hr);
+}

@@ -1,0 +1,25 @@
+// Small helpers for calling the Vexor component: making a client, the error text of a failed
+// call, and texts to and from BSTR.
+#pragma once
+
+#include "components/vexor/vexor.h"
+#include "platform/com/com.h"
+#include "provider/core/cstr.h"
+
+// A new client (created, run, asked for IVexorClient); null when any step fails.
+IVexorClientPtr CreateVexorClient();
+
+// "COM.Vexor.Error, HRESULT=0x<code>\r\n<description>", the system's text for the code standing in
+// for an empty description.
+CStr VexorErrorText(const com::_com_error& error);
+
+// The error's description alone, empty when it has none.
+CStr VexorErrorDescription(const com::_com_error& error);
+
+// Owns a BSTR made from a text.
+com::_bstr_t ToBstr(const char* text);
+// The text of a BSTR (empty for null).
+CStr FromBstr(BSTR text);
+
+// Throws the COM error of a failed call, with the thread's error object.
+void CheckVexor(HRESULT hr);

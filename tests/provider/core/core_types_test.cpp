@@ -1,0 +1,138 @@
+// Session values, the counted lock, the text helpers and the orderings.
+#include "provider/core/counted_lock.h"
+#include "provider/core/ordering.h"
+#include "provider/core/session_value.h"
+#include "provider/core/text_convert.h"
+
+#include "platform/win/error.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <thread>
+
+namespace {
+
+TEST(SessionValue, KindsAndCopies) {
+    CSessionValue empty;
+    EXPECT_EQ(empty.GetTag(), CSessionValue::Empty);
+    EXPECT_EQ(empty.AsString(), "");
+
+    CSessionValue flag(true);
+    EXPECT_EQ(flag.GetTag(), CSessionValue::Flag);
+    EXPECT_EQ(flag.AsString(), "");
+    EXPECT_EQ(flag.AsBool(), 1);
+
+    CSessionValue text("Y");
+    CSessionValue copy(text);
+    text.SetString("N");
+    EXPECT_EQ(copy.AsString(), "Y");
+    EXPECT_EQ(copy.GetTag(), CSessionValue::Text);
+
+    const uint8_t bytes[] = {1, 2, 3};
+    CSessionValue array;
+    array.SetBytes(bytes, bytes + 3);
+    CSessionValue arrayCopy;
+    arrayCopy = array;
+    array.SetBytes(bytes, bytes + 1);
+    EXPECT_EQ(arrayCopy.AsBytes(), (std::vector<uint8_t>{1, 2, 3}));
+
+    // Another kind replaces the value wholly.
+    copy.SetBool(0);
+    EXPECT_EQ(copy.GetTag(), CSessionValue::Flag);
+    EXPECT_EQ(copy.AsString(), "");
+    copy.SetString("again");
+    EXPECT_EQ(copy.AsString(), "again");
+    copy.Clear();
+    EXPECT_EQ(copy.GetTag(), CSessionValue::Empty);
+
+    CSessionValue raw;
+    raw.SetRaw(11, 0x1122334455667788ull);
+    CSessionValue rawCopy;
+    rawCopy = raw;
+    EXPECT_EQ(rawCopy.GetTag(), 11);
+}
+
+TEST(CountedLock, CountsTheOwnersEntries) {
+    CCountedLock lock;
+    EXPECT_EQ(lock.Leave(), 0); // not held: nothing happens
+    EXPECT_EQ(lock.Enter(), 0);
+    EXPECT_EQ(lock.Enter(), 1);
+    EXPECT_EQ(lock.Depth(), 2);
+    EXPECT_EQ(lock.Leave(), 1);
+    EXPECT_EQ(lock.Leave(), 0);
+    EXPECT_EQ(lock.Leave(), 0);
+}
+
+TEST(CountedLock, AnotherThreadCannotReleaseIt) {
+    CCountedLock lock;
+    lock.Enter();
+    int answer = -1;
+    std::thread([&] { answer = lock.Leave(); }).join();
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(lock.Depth(), 1);
+    EXPECT_EQ(lock.Leave(), 0);
+    int depthBefore = -1;
+    std::thread([&] {
+        depthBefore = lock.Enter();
+        lock.Leave();
+    }).join();
+    EXPECT_EQ(depthBefore, 0);
+}
+
+TEST(CountedLock, HolderGivesBackEveryEntryItOwns) {
+    CCountedLock lock;
+    {
+        CLockHolder hold(lock);
+        hold.Reacquire();
+        EXPECT_EQ(lock.Depth(), 2);
+        hold.Release();
+        EXPECT_EQ(lock.Depth(), 1);
+    }
+    EXPECT_EQ(lock.Depth(), 0);
+    std::thread other([&] { CLockHolder hold(lock); });
+    other.join();
+}
+
+TEST(TextHelpers, UIntToText) {
+    EXPECT_EQ(UIntToText(0x80004005u, 16), "80004005");
+    EXPECT_EQ(UIntToText(255, 2), "11111111");
+    EXPECT_EQ(UIntToText(0, 16), "0");
+    EXPECT_EQ(UIntToText(35, 36), "Z");
+    EXPECT_EQ(UIntToText(4294967295u, 10), "4294967295");
+}
+
+TEST(TextHelpers, SystemErrorTextOfTheLastError) {
+    win::SetLastError(ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(GetSystemErrorText(), "The system cannot find the file specified.");
+    win::SetLastError(0xDEADu);
+    EXPECT_EQ(GetSystemErrorText(), "");
+    EXPECT_EQ(AnsiToUtf8(nullptr), "");
+    EXPECT_EQ(WideToAnsi("Gr\xc3\xbc\xc3\x9f"), "Gr\xc3\xbc\xc3\x9f");
+}
+
+TEST(Orderings, NoCaseLessMakesCaseVariantsOneKey) {
+    std::map<CStr, int, NoCaseLess> projects;
+    projects["svn://h/Repo"] = 1;
+    projects["SVN://H/repo"] = 2;
+    EXPECT_EQ(projects.size(), 1u);
+    EXPECT_EQ(projects.begin()->second, 2);
+    EXPECT_TRUE(NoCaseLess()("a", "B"));
+    EXPECT_FALSE(NoCaseLess()("B", "a"));
+}
+
+TEST(Orderings, NumericLessOrdersRevisions) {
+    NumericLess less;
+    EXPECT_TRUE(less("9", "10"));
+    EXPECT_FALSE(less("10", "9"));
+    EXPECT_FALSE(less("abc", "0"));
+    EXPECT_FALSE(less("0", "abc"));
+    EXPECT_TRUE(less("abc", "1"));
+    // A negative number is a very large unsigned one.
+    EXPECT_TRUE(less("5", "-1"));
+    std::map<CStr, int, NumericLess> history{{"10", 10}, {"9", 9}, {"100", 100}};
+    EXPECT_EQ(history.begin()->second, 9);
+    EXPECT_EQ(history.rbegin()->second, 100);
+}
+
+} // namespace

@@ -1,0 +1,94 @@
+// Loading the provider as an environment does: a fresh copy of liborbel.so per test (so that its
+// process-wide state, test mode included, starts anew), its exports resolved by name.
+#pragma once
+
+#include "scc/scc.h"
+#include "tests/support/sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace orbeltest {
+
+// Every name liborbel.so exports.
+extern const std::vector<std::string> kExportNames;
+
+#define ORBEL_EXPORTS(X)                                                                                     \
+    X(PSccProperties)                                                                                        \
+    X(SccAdd)                                                                                                \
+    X(SccAddFilesFromSCC)                                                                                    \
+    X(SccAddFromScc) X(SccBackgroundGet) X(SccBeginBatch) X(SccCheckin) X(SccCheckout) X(SccCloseProject)    \
+        X(SccCreateSubProject) X(SccDiff) X(SccDirDiff) X(SccDirQueryInfo) X(SccEndBatch)                    \
+            X(SccEnumChangedFiles) X(SccGet) X(SccGetCommandOptions) X(SccGetEvents)                         \
+                X(SccGetExtendedCapabilities) X(SccGetParentProjectPath) X(SccGetProjPath)                   \
+                    X(SccGetUserOption) X(SccGetVersion) X(SccHistory) X(SccInitialize)                      \
+                        X(SccIsMultiCheckoutEnabled) X(SccOpenProject) X(SccPopulateDirList)                 \
+                            X(SccPopulateList) X(SccProperties) X(SccQueryChanges) X(SccQueryInfo)           \
+                                X(SccQueryInfoEx) X(SccRemove) X(SccRemoveDir) X(SccRename) X(SccRunScc)     \
+                                    X(SccSetOption) X(SccUncheckout) X(SccUninitialize)                      \
+                                        X(SccWillCreateSccFile) X(TestClearGlobSettings) X(TestSetOptions)   \
+                                            X(TestSetTestMode)
+
+class LoadedOrbel {
+public:
+    // Copies the built library into folder and loads the copy; throws when it cannot.
+    explicit LoadedOrbel(const std::filesystem::path& folder);
+    ~LoadedOrbel();
+    LoadedOrbel(const LoadedOrbel&) = delete;
+    LoadedOrbel& operator=(const LoadedOrbel&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+
+#define ORBEL_MEMBER(name) decltype(&::name) name = nullptr;
+    ORBEL_EXPORTS(ORBEL_MEMBER)
+#undef ORBEL_MEMBER
+
+private:
+    std::filesystem::path path_;
+    void* handle_ = nullptr;
+};
+
+// Collects what is written to the process's stderr (file descriptor 2) while it lives; the
+// provider writes its message boxes there when no dialog layer is installed.
+class StderrCapture {
+public:
+    explicit StderrCapture(const std::filesystem::path& file);
+    ~StderrCapture();
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+
+    // Ends the capture and gives what was written.
+    std::string Finish();
+
+private:
+    std::filesystem::path file_;
+    int saved_ = -1;
+    std::string text_;
+};
+
+// A sandbox with a fresh copy of the provider loaded into it.
+class OrbelTest : public testsupport::SandboxTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    LoadedOrbel& orbel() { return *orbel_; }
+    // A session made by SccInitialize with that caller name; released in TearDown.
+    LPVOID Initialize(const char* caller = "Zarnik Test Host");
+    void SetTestMode();
+    // Runs call while capturing stderr; gives what was written.
+    template <class F> std::string CaptureStderr(F&& call) {
+        StderrCapture capture(Path("stderr.txt"));
+        call();
+        return capture.Finish();
+    }
+
+private:
+    std::unique_ptr<LoadedOrbel> orbel_;
+    std::vector<LPVOID> sessions_;
+};
+
+} // namespace orbeltest

@@ -1,0 +1,99 @@
+// Sessions connect to the client component, count as live sessions, and the last one to go stops
+// the background check and empties the project records.
+#include "tests/provider/session/session_fixture.h"
+
+#include "components/vexor/vexor.h"
+
+namespace {
+
+using sessiontest::OnlineCheckRunning;
+using sessiontest::SessionTest;
+
+class Connection : public SessionTest {};
+
+TEST_F(Connection, ASessionGetsAClientAndASubscribedSink) {
+    COrbelCvs& session = NewSession();
+    EXPECT_NE(session.Client, nullptr);
+    EXPECT_NE(session.Sink, nullptr);
+    EXPECT_NE(session.AdviseCookie, 0u);
+    EXPECT_TRUE(OnlineCheckRunning());
+}
+
+TEST_F(Connection, TheLastSessionStopsTheCheckAndEmptiesTheProjects) {
+    COrbelCvs& first = NewSession();
+    COrbelCvs& second = NewSession();
+    {
+        CLockHolder hold(OnlineCheckLock);
+        EXPECT_EQ(LiveContextCount, 2);
+    }
+    {
+        CLockHolder hold(ProviderLock);
+        CProjectRecord record;
+        record.Url = "file:///nowhere/repo";
+        ProjectMap.emplace(record.Url, std::move(record));
+    }
+    ReleaseSession(first);
+    EXPECT_TRUE(OnlineCheckRunning());
+    {
+        CLockHolder hold(ProviderLock);
+        EXPECT_EQ(ProjectMap.size(), 1u);
+    }
+    ReleaseSession(second);
+    EXPECT_FALSE(OnlineCheckRunning());
+    CLockHolder hold(ProviderLock);
+    EXPECT_TRUE(ProjectMap.empty());
+    CLockHolder online(OnlineCheckLock);
+    EXPECT_EQ(LiveContextCount, 0);
+    EXPECT_EQ(OnlineCheckStopEvent, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(OnlineCheckStoppedEvent, INVALID_HANDLE_VALUE);
+}
+
+TEST_F(Connection, ASessionAfterTheLastStartsANewCheck) {
+    ReleaseSession(NewSession());
+    EXPECT_FALSE(OnlineCheckRunning());
+    NewSession();
+    EXPECT_TRUE(OnlineCheckRunning());
+    CLockHolder hold(OnlineCheckLock);
+    EXPECT_EQ(LiveContextCount, 1);
+}
+
+TEST_F(Connection, WithoutTheClientComponentTheSessionIsHandedOutAllTheSame) {
+    // A class registered in front of the client's that fails to make anything.
+    DWORD cookie = com::RegisterClassObject(CLSID_VexorClient, "broken client",
+                                            [](IUnknown**) -> HRESULT { return E_FAIL; });
+    ASSERT_NE(cookie, 0u);
+    COrbelCvs& session = NewSession();
+    com::RevokeClassObject(cookie);
+    EXPECT_EQ(session.Client, nullptr);
+    EXPECT_EQ(session.Sink, nullptr);
+    EXPECT_EQ(GetLastErrorText(), "Cannot create Vexor");
+    EXPECT_TRUE(OnlineCheckRunning());
+    // Client work fails through its own checks.
+    EXPECT_FALSE(session.SetUserName("someone"));
+    EXPECT_NE(GetLastErrorText().find("COM.Vexor.Error, HRESULT=0x80004003"), std::string::npos);
+    ReleaseSession(session);
+    EXPECT_FALSE(OnlineCheckRunning());
+}
+
+TEST_F(Connection, AWithOutputSessionWithoutOutputHasNone) {
+    IKwScc* context = nullptr;
+    ASSERT_TRUE(CreateProviderContextWithOutput(nullptr, &context));
+    IKwSccOut* out = reinterpret_cast<IKwSccOut*>(&context);
+    EXPECT_TRUE(context->GetOutput(&out));
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(context->Release(), 0);
+    EXPECT_FALSE(CreateProviderContextWithOutput(nullptr, nullptr));
+}
+
+TEST_F(Connection, TheConstructorAloneMakesAnUncountedSession) {
+    COrbelCvs& counted = NewSession();
+    (void)counted;
+    {
+        COrbelCvs worker; // as the monitor worker makes its own
+        EXPECT_EQ(worker.Client, nullptr);
+    }
+    CLockHolder hold(OnlineCheckLock);
+    EXPECT_EQ(LiveContextCount, 1);
+}
+
+} // namespace

@@ -1,0 +1,113 @@
+// The per-folder status cache: one load per folder, the working copy's spelling of names, files
+// on disk, and a folder that is no working copy.
+#include "tests/provider/session/project_fixture.h"
+
+#include "provider/session/multi_entity.h"
+
+#include <fstream>
+
+namespace {
+
+class MultiEntity : public sessiontest::ProjectTest {
+protected:
+    void SetUp() override {
+        ProjectTest::SetUp();
+        IKwCVSMultiEntity* raw = nullptr;
+        ASSERT_TRUE(CreateMultiEntity(&raw));
+        entity_ = RootPtr<IKwCVSMultiEntity>::Adopt(raw);
+    }
+    IKwCVSMultiEntity& entity() { return *entity_.get(); }
+    std::string In(const std::string& rel) { return wc().Path(rel).string(); }
+
+    RootPtr<IKwCVSMultiEntity> entity_;
+};
+
+TEST_F(MultiEntity, GivesTheStoredSpellingAndRevision) {
+    wc().AddFile("ReadMe.txt", "r\n");
+    wc().Commit("readme");
+    wc().Update();
+    CStr name = "untouched";
+    ASSERT_TRUE(entity().GetStoredName(In("readme.TXT").c_str(), name));
+    EXPECT_EQ(name, "ReadMe.txt");
+    CStr revision;
+    ASSERT_TRUE(entity().GetStatusText(In("readme.txt").c_str(), revision));
+    EXPECT_EQ(revision, "2");
+    EXPECT_TRUE(entity().HasEntry(In("a.txt").c_str()));
+    EXPECT_TRUE(entity().IsOnDisk(In("A.TXT").c_str()));
+    EXPECT_TRUE(entity().HasEntry(In("sub").c_str()));
+    EXPECT_FALSE(entity().IsOnDisk(In("sub").c_str())); // folders are not listed as files
+    name = "untouched";
+    EXPECT_FALSE(entity().GetStoredName(In("none.txt").c_str(), name));
+    EXPECT_EQ(name, "untouched");
+}
+
+TEST_F(MultiEntity, AnUnversionedFileDoesNotStopTheLoad) {
+    wc().Write("loose.txt", "l\n");
+    EXPECT_TRUE(entity().IsOnDisk(In("loose.txt").c_str()));
+    EXPECT_FALSE(entity().HasEntry(In("loose.txt").c_str()));
+    EXPECT_TRUE(entity().HasEntry(In("a.txt").c_str()));
+    EXPECT_TRUE(entity().HasEntry(In("b.txt").c_str()));
+}
+
+TEST_F(MultiEntity, AFolderIsLoadedOnceUntilForgotten) {
+    EXPECT_TRUE(entity().HasEntry(In("a.txt").c_str()));
+    wc().AddFile("late.txt", "x\n");
+    EXPECT_FALSE(entity().HasEntry(In("late.txt").c_str()));
+    EXPECT_FALSE(entity().IsOnDisk(In("late.txt").c_str()));
+    EXPECT_TRUE(entity().ForgetFolder(NormalPath(wc().Root().string()).c_str()));
+    EXPECT_TRUE(entity().HasEntry(In("late.txt").c_str()));
+    EXPECT_TRUE(entity().IsOnDisk(In("late.txt").c_str()));
+}
+
+TEST_F(MultiEntity, AFolderOutsideAWorkingCopyAnswersNothing) {
+    auto folder = sandbox().MakeDir("plain");
+    std::ofstream((folder / "f.txt").string()) << "f";
+    EXPECT_FALSE(entity().IsOnDisk((folder / "f.txt").c_str()));
+    EXPECT_FALSE(entity().HasEntry((folder / "f.txt").c_str()));
+    CStr text;
+    EXPECT_FALSE(entity().GetStatusText(nullptr, text));
+    EXPECT_FALSE(entity().GetStoredName(nullptr, text));
+    EXPECT_FALSE(entity().IsOnDisk(nullptr));
+    EXPECT_FALSE(entity().HasEntry(nullptr));
+}
+
+TEST_F(MultiEntity, TheSessionCacheForgetsAFolderEverywhere) {
+    CSessionCache cache;
+    const CStr folder = NormalPath(wc().Root().string());
+    cache.StatusTexts[folder]["a.txt"] = "x";
+    cache.ServerFetched.insert(folder);
+    cache.SetPathFlags(folder, kPathControlled, 0);
+    ASSERT_TRUE(cache.FolderCache->HasEntry(In("a.txt").c_str()));
+    wc().AddFile("late.txt", "x\n");
+    cache.ForgetPath(wc().Root().string() + "/");
+    EXPECT_TRUE(cache.StatusTexts.empty());
+    EXPECT_TRUE(cache.ServerFetched.empty());
+    EXPECT_TRUE(cache.TestPathFlags(folder, kPathControlled)); // flags outlive a forget
+    EXPECT_TRUE(cache.FolderCache->HasEntry(In("late.txt").c_str()));
+}
+
+TEST(PathFlags, SetAndClearRules) {
+    CSessionCache cache;
+    cache.SetPathFlags("/p", 0, 4);
+    EXPECT_TRUE(cache.TestPathFlags("/p", 0));
+    EXPECT_FALSE(cache.TestPathFlags("/p", 4));
+    cache.SetPathFlags("/q", 4, 0);
+    EXPECT_TRUE(cache.TestPathFlags("/Q/", 4));
+    cache.SetPathFlags("/q", 2, 4);
+    EXPECT_TRUE(cache.TestPathFlags("/q", 2));
+    EXPECT_FALSE(cache.TestPathFlags("/q", 6));
+    EXPECT_FALSE(cache.TestPathFlags("/none", 0));
+}
+
+TEST(PathFlags, ARenewedCacheSharesTheFreshFolderCache) {
+    CSessionCache old;
+    old.SetPathFlags("/p", 1, 0);
+    IKwCVSMultiEntity* before = old.FolderCache.get();
+    CSessionCache fresh;
+    old = fresh;
+    EXPECT_FALSE(old.TestPathFlags("/p", 1));
+    EXPECT_EQ(old.FolderCache.get(), fresh.FolderCache.get());
+    EXPECT_NE(old.FolderCache.get(), before);
+}
+
+} // namespace
