@@ -98,7 +98,7 @@ struct UnloadCheck {
     }
 } g_unloadCheck;
 
-void RunThread(const std::shared_ptr<ThreadObject>& object, const std::function<DWORD()>& routine) {
+void RunThread(const std::shared_ptr<ThreadObject>& object, std::function<DWORD()> routine) {
     t_threadId = object->Id();
     object->WaitUntilResumed();
     DWORD exitCode = kUnhandledCppException;
@@ -110,6 +110,9 @@ void RunThread(const std::shared_ptr<ThreadObject>& object, const std::function<
     } catch (...) {
         std::fprintf(stderr, "zarnik_platform: thread %u ended by an exception\n", object->Id());
     }
+    // The routine (and whatever it captured) goes before the handle is signalled: once a waiter sees
+    // the thread ended it may unload the library that holds the routine's code.
+    routine = nullptr;
     // Its windows go before the handle is signalled, so whoever waits for the thread finds them gone.
     EndThreadMessageQueue();
     {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -219,6 +220,36 @@ TEST(Threads, HandleIsSignalledAtTheEndWithTheExitCode) {
     EXPECT_EQ(code, 42u);
     // A thread handle stays signalled.
     EXPECT_EQ(win::WaitForSingleObject(thread, 0), WAIT_OBJECT_0);
+}
+
+// A library that started the thread may be unloaded as soon as its handle is signalled, so what
+// the routine captured must be gone by then.
+TEST(Threads, TheRoutineIsDestroyedBeforeTheHandleIsSignalled) {
+    struct Probe {
+        std::shared_ptr<std::atomic<int>> destroyedWhileRunning;
+        HANDLE* handle;
+        ~Probe() {
+            if (destroyedWhileRunning && *handle != nullptr &&
+                win::WaitForSingleObject(*handle, 0) == WAIT_TIMEOUT)
+                destroyedWhileRunning->store(1);
+        }
+    };
+    auto seen = std::make_shared<std::atomic<int>>(0);
+    HANDLE handle = nullptr;
+    HANDLE gate = win::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    auto probe = std::make_shared<Probe>(Probe{seen, &handle});
+    std::function<DWORD()> routine = [probe, gate]() -> DWORD {
+        win::WaitForSingleObject(gate, INFINITE);
+        return 0;
+    };
+    probe.reset();
+    handle = win::StartThread(std::move(routine));
+    ASSERT_NE(handle, nullptr);
+    win::SetEvent(gate);
+    ASSERT_EQ(win::WaitForSingleObject(handle, 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(seen->load(), 1) << "the routine's captures outlived the thread's end";
+    win::CloseHandle(handle);
+    win::CloseHandle(gate);
 }
 
 TEST(Threads, IdsAreStableAndDistinct) {
