@@ -42,6 +42,7 @@ public:
     std::deque<std::pair<std::string, LONG>> events;
     std::map<std::string, CStrList> listings; // ListDirectory and PopulateList per folder
     bool controlled = false;
+    std::string workingCopyUrl, workingCopyRoot;
     std::map<std::string, CStrList> optionLists;
 
     // ---- what the operations were asked
@@ -165,6 +166,22 @@ public:
         return true;
     }
     bool IsControlled(const char*) override { return controlled; }
+    bool SetProject(const char* localPath, const char* url) override {
+        calls.push_back(localPath == nullptr ? std::string("SetProject -")
+                                             : std::string("SetProject ") + localPath + " " + url);
+        return true;
+    }
+    bool GetUrlAndRoot(const char*, CStr& url, CStr& root) override {
+        if (workingCopyUrl.empty())
+            return false;
+        url = workingCopyUrl;
+        root = workingCopyRoot;
+        return true;
+    }
+    bool PrepareWorkingCopy(const char* url, const char* folder) override {
+        calls.push_back(std::string("PrepareWorkingCopy ") + url + " " + folder + " at " + revision);
+        return true;
+    }
     CStr NormalizeUrl(const char* address) override { return address; }
     bool SetUserName(const char* name) override {
         UserName = name;
