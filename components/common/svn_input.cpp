@@ -5,6 +5,7 @@
 #include <apr_strings.h>
 #include <svn_dirent_uri.h>
 #include <svn_path.h>
+#include <svn_wc.h>
 
 #include <cctype>
 
@@ -13,7 +14,7 @@ namespace components {
 namespace {
 
 std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    return QuotedForMessage(text);
 }
 
 [[noreturn]] void Bad(std::string_view what, const std::string& text) {
@@ -104,6 +105,22 @@ bool LooksLikeUrl(std::string_view text) {
     return std::isalpha(static_cast<unsigned char>(text[0])) != 0;
 }
 
+std::string QuotedForMessage(std::string_view text) {
+    std::string shown(text);
+    std::size_t scheme = shown.find("://");
+    if (scheme != std::string::npos && LooksLikeUrl(shown)) {
+        std::size_t hostStart = scheme + 3;
+        std::size_t end = shown.find_first_of("/\\", hostStart);
+        std::string_view authority = std::string_view(shown).substr(
+            hostStart, end == std::string::npos ? std::string::npos : end - hostStart);
+        std::size_t at = authority.rfind('@');
+        std::size_t colon = at == std::string_view::npos ? std::string_view::npos : authority.find(':');
+        if (colon != std::string_view::npos && colon < at)
+            shown.replace(hostStart + colon + 1, at - colon - 1, "***");
+    }
+    return "\"" + shown + "\"";
+}
+
 const char* CanonicalPath(const std::string& path, std::string_view what, apr_pool_t* pool) {
     if (path.empty())
         Bad(what, "no path was given");
@@ -124,6 +141,10 @@ const char* CanonicalPath(const std::string& path, std::string_view what, apr_po
         svn_error_clear(err);
         Bad(what, "the path " + Quoted(path) + " cannot be made canonical");
     }
+    // As the svn program refuses them: libsvn would take the administrative folder itself for an
+    // unversioned item, and a forced delete would remove it with the whole working copy's records.
+    if (svn_wc_is_adm_dir(svn_dirent_basename(canonical, pool), pool))
+        Bad(what, "the path " + Quoted(path) + " ends in the reserved name of an administrative folder");
     return canonical;
 }
 
@@ -144,13 +165,10 @@ const char* CanonicalUrl(const std::string& url, std::string_view what, apr_pool
     std::string authority =
         u.substr(hostStart, pathStart == std::string::npos ? std::string::npos : pathStart - hostStart);
     if (std::size_t at = authority.rfind('@');
-        at != std::string::npos && authority.substr(0, at).find(':') != std::string::npos) {
-        std::string shown = u.substr(0, hostStart) + authority.substr(0, authority.substr(0, at).find(':')) +
-                            ":***" + u.substr(hostStart + at);
-        Bad(what, "the URL " + Quoted(shown) +
+        at != std::string::npos && authority.substr(0, at).find(':') != std::string::npos)
+        Bad(what, "the URL " + Quoted(u) +
                       " carries a password; give credentials through the logon "
                       "component instead");
-    }
     if (pathStart != std::string::npos && HasDotDot(u.substr(pathStart)))
         Bad(what, "the URL " + Quoted(url) + " holds a \"..\" segment");
     const char* escaped = svn_path_uri_autoescape(u.c_str(), pool);

@@ -26,8 +26,12 @@ bool IsValidUtf8(std::string_view text);
 // Whether a text is written as a URL ("scheme://...").
 bool LooksLikeUrl(std::string_view text);
 
-// A local path in libsvn's canonical form: "\" becomes "/"; it must be absolute and hold no
-// ".." segment.
+// A text in double quotes for an error message; a password inside a URL
+// ("svn://user:secret@host/...") shows as "***".
+std::string QuotedForMessage(std::string_view text);
+
+// A local path in libsvn's canonical form: "\" becomes "/"; it must be absolute, hold no
+// ".." segment and not end in an administrative folder's name.
 const char* CanonicalPath(const std::string& path, std::string_view what, apr_pool_t* pool);
 // A URL in libsvn's canonical form: it needs its scheme; characters a URL cannot hold (a blank)
 // are percent-encoded; no ".." segment; no password inside it.

@@ -5,6 +5,7 @@
 
 #include <apr_strings.h>
 #include <svn_config.h>
+#include <svn_hash.h>
 #include <svn_path.h>
 #include <svn_time.h>
 #include <svn_version.h>
@@ -24,6 +25,21 @@ LONG Clamped(apr_off_t value) {
 }
 
 } // namespace
+
+svn_error_t* CallWcContext::Open(apr_pool_t* pool) {
+    auto* config = ctx_->config != nullptr
+                       ? static_cast<svn_config_t*>(svn_hash_gets(ctx_->config, SVN_CONFIG_CATEGORY_CONFIG))
+                       : nullptr;
+    SVN_ERR(svn_wc_context_create(&fresh_, config, pool, pool));
+    ctx_->wc_ctx = fresh_;
+    return SVN_NO_ERROR;
+}
+
+CallWcContext::~CallWcContext() {
+    if (fresh_ != nullptr)
+        svn_error_clear(svn_wc_context_destroy(fresh_));
+    ctx_->wc_ctx = saved_;
+}
 
 HRESULT Client::Create(IUnknown** out) {
     if (out == nullptr)
@@ -302,13 +318,14 @@ apr_array_header_t* TargetArray(const std::vector<std::string>& texts, std::stri
         const char* target = nullptr;
         if (components::LooksLikeUrl(text)) {
             if (!urlsAllowed)
-                components::Fail(E_INVALIDARG, std::string(what) + ": \"" + text +
-                                                   "\" is a URL where a working-copy path is needed");
+                components::Fail(E_INVALIDARG, std::string(what) + ": " + components::QuotedForMessage(text) +
+                                                   " is a URL where a working-copy path is needed");
             target = components::CanonicalUrl(text, what, pool);
             ++urls;
         } else {
             if (!pathsAllowed)
-                components::Fail(E_INVALIDARG, std::string(what) + ": \"" + text + "\" is not a URL");
+                components::Fail(E_INVALIDARG, std::string(what) + ": " + components::QuotedForMessage(text) +
+                                                   " is not a URL");
             target = components::CanonicalPath(text, what, pool);
         }
         APR_ARRAY_PUSH(array, const char*) = target;
@@ -324,6 +341,13 @@ svn_opt_revision_t RevisionFor(const std::string& text, const char* target,
     svn_opt_revision_t rev = components::ParseRevision(text, what, pool);
     if (components::IsUnspecified(rev))
         rev.kind = svn_path_is_url(target) ? svn_opt_revision_head : localDefault;
+    return rev;
+}
+
+svn_opt_revision_t HeadWhenEmpty(const std::string& text, std::string_view what, apr_pool_t* pool) {
+    svn_opt_revision_t rev = components::ParseRevision(text, what, pool);
+    if (components::IsUnspecified(rev))
+        rev.kind = svn_opt_revision_head;
     return rev;
 }
 

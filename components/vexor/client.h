@@ -42,6 +42,25 @@ struct CallState {
     std::chrono::steady_clock::time_point lastIdle{};
 };
 
+// The working-copy context of one call. A context kept from call to call keeps each working
+// copy's database open, so after a working copy is deleted and another is checked out in its
+// place, it would go on answering for the deleted one (and fail to write to it).
+class CallWcContext {
+public:
+    explicit CallWcContext(svn_client_ctx_t* ctx) : ctx_(ctx), saved_(ctx->wc_ctx) {}
+    ~CallWcContext();
+    CallWcContext(const CallWcContext&) = delete;
+    CallWcContext& operator=(const CallWcContext&) = delete;
+
+    // Gives the client context a new working-copy context for the call, allocated in `pool`.
+    svn_error_t* Open(apr_pool_t* pool);
+
+private:
+    svn_client_ctx_t* ctx_;
+    svn_wc_context_t* saved_;
+    svn_wc_context_t* fresh_ = nullptr;
+};
+
 class Client final : public com::Object<com::DispatchImpl<IVexorClient4>, IConnectionPointContainer> {
 public:
     // The class registry's factory: starts libsvn on first use.
@@ -142,6 +161,7 @@ private:
 
     // Operation helpers shared by several methods (client_wc.cpp).
     svn_error_t* RestoreOne(const char* path, bool recurse, apr_pool_t* pool);
+    void NotifyRestored(const char* path, apr_pool_t* pool);
 
     apr_pool_t* pool_ = nullptr;
     svn_client_ctx_t* ctx_ = nullptr;
@@ -181,6 +201,8 @@ inline bool On(VARIANT_BOOL flag) {
 // A revision for a target: `text` parsed, or when empty HEAD for URLs and `localDefault` for paths.
 svn_opt_revision_t RevisionFor(const std::string& text, const char* target,
                                svn_opt_revision_kind localDefault, std::string_view what, apr_pool_t* pool);
+// A revision text parsed; HEAD when it is empty.
+svn_opt_revision_t HeadWhenEmpty(const std::string& text, std::string_view what, apr_pool_t* pool);
 // Dates as `svn log` shows them: "2011-05-03 12:34:56 +0200 (Tue, 03 May 2011)"; empty for 0.
 std::string HumanDate(apr_time_t when, apr_pool_t* pool);
 // The same from an svn:date text.
@@ -234,11 +256,16 @@ template <class Body> HRESULT Client::Run(REFIID iid, Body&& body, bool usesSvn)
         state.pool = scratch;
         call_ = &state;
         try {
+            std::optional<CallWcContext> wc;
+            svn_error_t* err = SVN_NO_ERROR;
             if (usesSvn) {
                 components::NoteSvnUse();
                 SyncCredentials();
+                err = wc.emplace(ctx_).Open(scratch);
             }
-            if (svn_error_t* err = body(state))
+            if (err == SVN_NO_ERROR)
+                err = body(state);
+            if (err != SVN_NO_ERROR)
                 hr = components::ReportSvnError(err, "Vexor", iid);
         } catch (const components::Failure& f) {
             hr = components::ReportFailure(f.hr(), f.what(), "Vexor", iid);

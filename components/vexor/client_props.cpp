@@ -160,10 +160,8 @@ HRESULT Client::RevPropGet(BSTR url, BSTR name, BSTR revision, BSTR* value) {
         const char* target = nullptr;
         SVN_ERR(UrlForRevprops(&target, components::TextArg(url), ctx(), "RevPropGet (URL)", call.pool));
         std::string prop = components::RequiredText(name, "RevPropGet (name)");
-        svn_opt_revision_t rev = components::ParseRevision(
+        svn_opt_revision_t rev = detail::HeadWhenEmpty(
             components::OptionalText(revision, "RevPropGet (revision)"), "RevPropGet (revision)", call.pool);
-        if (components::IsUnspecified(rev))
-            rev.kind = svn_opt_revision_head;
         svn_string_t* found = nullptr;
         svn_revnum_t setRev = SVN_INVALID_REVNUM;
         SVN_ERR(svn_client_revprop_get(prop.c_str(), &found, target, &rev, &setRev, ctx(), call.pool));
@@ -182,10 +180,8 @@ HRESULT Client::RevPropSet(BSTR url, BSTR name, BSTR value, BSTR revision, VARIA
         // The repository accepts log messages with LF line ends only.
         if (prop == SVN_PROP_REVISION_LOG)
             text = components::LfLineEnds(text);
-        svn_opt_revision_t rev = components::ParseRevision(
+        svn_opt_revision_t rev = detail::HeadWhenEmpty(
             components::OptionalText(revision, "RevPropSet (revision)"), "RevPropSet (revision)", call.pool);
-        if (components::IsUnspecified(rev))
-            rev.kind = svn_opt_revision_head;
         svn_revnum_t setRev = SVN_INVALID_REVNUM;
         return svn_client_revprop_set2(prop.c_str(), svn_string_ncreate(text.data(), text.size(), call.pool),
                                        nullptr, target, &rev, &setRev, detail::On(force), ctx(), call.pool);

@@ -7,6 +7,8 @@
 #include <svn_path.h>
 #include <svn_ra.h>
 
+#include <string_view>
+
 namespace vexor {
 
 namespace {
@@ -27,7 +29,10 @@ svn_error_t* OnListEntry(void* baton, const char* path, const svn_dirent_t* dire
             // The listed item itself: a folder is not an entry of itself; a file is listed by name.
             if (dirent == nullptr || dirent->kind != svn_node_file)
                 return SVN_NO_ERROR;
-            name = svn_relpath_basename(absPath, pool);
+            // abs_path is a repository path ("/trunk/a.c"), not a relpath: libsvn's relpath
+            // functions assert on its leading "/".
+            std::string_view item = absPath != nullptr ? absPath : "";
+            name = std::string(item.substr(item.rfind('/') + 1));
         }
         if (dirent != nullptr && dirent->kind == svn_node_dir)
             name += '/';

@@ -96,10 +96,8 @@ HRESULT Client::Status(BSTR path, VARIANT_BOOL recurse, BSTR revision, VARIANT_B
     return Run(com::uuidof<IVexorClient>(), [&](CallState& call) -> svn_error_t* {
         detail::RequireOut(status, "Status");
         const char* target = components::CanonicalPath(components::TextArg(path), "Status (path)", call.pool);
-        svn_opt_revision_t rev =
-            components::ParseRevision(components::TextArg(revision), "Status (revision)", call.pool);
-        if (components::IsUnspecified(rev))
-            rev.kind = svn_opt_revision_head;
+        svn_opt_revision_t rev = detail::HeadWhenEmpty(
+            components::OptionalText(revision, "Status (revision)"), "Status (revision)", call.pool);
         StatusBaton baton;
         baton.ctx = ctx();
         baton.serverAsked = detail::On(update);

@@ -19,13 +19,6 @@ svn_depth_t UpdateDepth(VARIANT_BOOL recurse) {
     return detail::On(recurse) ? svn_depth_unknown : svn_depth_files;
 }
 
-svn_opt_revision_t HeadWhenEmpty(const std::string& text, std::string_view what, apr_pool_t* pool) {
-    svn_opt_revision_t rev = components::ParseRevision(text, what, pool);
-    if (components::IsUnspecified(rev))
-        rev.kind = svn_opt_revision_head;
-    return rev;
-}
-
 svn_error_t* KeepRevision(void* baton, const char* path, const svn_client_info2_t* info, apr_pool_t* pool) {
     *static_cast<svn_revnum_t*>(baton) = info->rev;
     return SVN_NO_ERROR;
@@ -57,8 +50,8 @@ HRESULT Client::Update(IVexorStringList* paths, BSTR revision, VARIANT_BOOL recu
         detail::RequireOut(notifications, "Update");
         apr_array_header_t* targets =
             detail::TargetArray(detail::ReadList(paths, "Update"), "Update", call.pool, false, true);
-        svn_opt_revision_t rev = HeadWhenEmpty(components::OptionalText(revision, "Update (revision)"),
-                                               "Update (revision)", call.pool);
+        svn_opt_revision_t rev = detail::HeadWhenEmpty(
+            components::OptionalText(revision, "Update (revision)"), "Update (revision)", call.pool);
         call.collectNotifications = true;
         if (targets->nelts != 0) {
             apr_array_header_t* revs = nullptr;
@@ -80,8 +73,8 @@ HRESULT Client::Checkout(IVexorStringList* urlAndPath, BSTR revision, BSTR pegRe
                                  std::to_string(items.size()) + " texts)");
         const char* url = components::CanonicalUrl(items[0], "Checkout (URL)", call.pool);
         const char* path = components::CanonicalPath(items[1], "Checkout (folder)", call.pool);
-        svn_opt_revision_t rev = HeadWhenEmpty(components::OptionalText(revision, "Checkout (revision)"),
-                                               "Checkout (revision)", call.pool);
+        svn_opt_revision_t rev = detail::HeadWhenEmpty(
+            components::OptionalText(revision, "Checkout (revision)"), "Checkout (revision)", call.pool);
         svn_opt_revision_t peg =
             components::ParseRevision(components::OptionalText(pegRevision, "Checkout (peg revision)"),
                                       "Checkout (peg revision)", call.pool);
@@ -99,8 +92,8 @@ HRESULT Client::Switch(BSTR path, BSTR url, BSTR revision, VARIANT_BOOL recurse)
     return Run(com::uuidof<IVexorClient4>(), [&](CallState& call) -> svn_error_t* {
         const char* target = components::CanonicalPath(components::TextArg(path), "Switch (path)", call.pool);
         const char* to = components::CanonicalUrl(components::TextArg(url), "Switch (URL)", call.pool);
-        svn_opt_revision_t rev = HeadWhenEmpty(components::OptionalText(revision, "Switch (revision)"),
-                                               "Switch (revision)", call.pool);
+        svn_opt_revision_t rev = detail::HeadWhenEmpty(
+            components::OptionalText(revision, "Switch (revision)"), "Switch (revision)", call.pool);
         svn_revnum_t result = SVN_INVALID_REVNUM;
         return svn_client_switch3(&result, target, to, &rev, &rev, UpdateDepth(recurse), FALSE, FALSE, FALSE,
                                   FALSE, ctx(), call.pool);

@@ -4,8 +4,11 @@
 #include "components/vexor/client.h"
 
 #include <svn_dirent_uri.h>
+#include <svn_hash.h>
 #include <svn_io.h>
 #include <svn_path.h>
+#include <svn_props.h>
+#include <svn_subst.h>
 #include <svn_wc.h>
 
 #include <sys/stat.h>
@@ -140,6 +143,21 @@ svn_error_t* Client::RestoreOne(const char* target, bool recurse, apr_pool_t* po
         if (item.kind != svn_node_file || item.text != svn_wc_status_modified ||
             (item.node != svn_wc_status_modified && item.node != svn_wc_status_conflicted))
             continue;
+        svn_opt_revision_t base{};
+        base.kind = svn_opt_revision_base;
+        // A symbolic link's base text is "link <target>": the link is made again from it (in
+        // memory first, then put in place whole), never written as a plain file.
+        apr_hash_t* pristine = nullptr;
+        SVN_ERR(svn_wc_get_pristine_props(&pristine, ctx()->wc_ctx, item.path.c_str(), pool, pool));
+        if (pristine != nullptr && svn_hash_gets(pristine, SVN_PROP_SPECIAL) != nullptr) {
+            svn_stream_t* special = nullptr;
+            SVN_ERR(svn_subst_create_specialfile(&special, item.path.c_str(), pool, pool));
+            SVN_ERR(
+                svn_client_cat3(nullptr, special, item.path.c_str(), &base, &base, TRUE, ctx(), pool, pool));
+            SVN_ERR(svn_stream_close(special));
+            NotifyRestored(item.path.c_str(), pool);
+            continue;
+        }
         // The base text goes to a new file beside the working file, which then takes its place,
         // so a failure leaves the working file as it was.
         const char* folder = svn_dirent_dirname(item.path.c_str(), pool);
@@ -147,8 +165,6 @@ svn_error_t* Client::RestoreOne(const char* target, bool recurse, apr_pool_t* po
         const char* temp = nullptr;
         SVN_ERR(svn_io_open_unique_file3(&file, &temp, folder, svn_io_file_del_none, pool, pool));
         svn_stream_t* out = svn_stream_from_aprfile2(file, FALSE, pool);
-        svn_opt_revision_t base{};
-        base.kind = svn_opt_revision_base;
         svn_error_t* err =
             svn_client_cat3(nullptr, out, item.path.c_str(), &base, &base, TRUE, ctx(), pool, pool);
         err = svn_error_compose_create(err, svn_stream_close(out));
@@ -162,11 +178,15 @@ svn_error_t* Client::RestoreOne(const char* target, bool recurse, apr_pool_t* po
             svn_error_clear(svn_io_remove_file2(temp, TRUE, pool));
             return err;
         }
-        svn_wc_notify_t* notify = svn_wc_create_notify(item.path.c_str(), svn_wc_notify_restore, pool);
-        notify->kind = svn_node_file;
-        OnNotify(this, notify, pool);
+        NotifyRestored(item.path.c_str(), pool);
     }
     return SVN_NO_ERROR;
+}
+
+void Client::NotifyRestored(const char* path, apr_pool_t* pool) {
+    svn_wc_notify_t* notify = svn_wc_create_notify(path, svn_wc_notify_restore, pool);
+    notify->kind = svn_node_file;
+    OnNotify(this, notify, pool);
 }
 
 HRESULT Client::Resolved(IVexorStringList* paths, VARIANT_BOOL recurse) {

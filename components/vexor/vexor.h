@@ -7,9 +7,10 @@
 // line per error ("E160013: File not found: ..."), never holding a password.
 //
 // Paths are absolute local paths ("\" taken as "/"); a relative path is refused, as is a path
-// or URL with a ".." segment. A URL needs its scheme (file://, svn://, http://, ...); a blank or
-// another character a URL cannot hold is percent-encoded on the way in. An empty revision text
-// means the natural default of the call: the working copy for local paths, HEAD for URLs.
+// or URL with a ".." segment and a path ending in an administrative folder's name (".svn").
+// A URL needs its scheme (file://, svn://, http://, ...); a blank or another character a URL
+// cannot hold is percent-encoded on the way in. An empty revision text means the natural
+// default of the call: the working copy for local paths, HEAD for URLs.
 // Revision texts: a number, "HEAD", "BASE", "COMMITTED", "PREV", "WORKING" or "{date}".
 #pragma once
 

@@ -110,6 +110,63 @@ TEST_F(ErrorsTest, BadInputFailsWithAClearDescription) {
     EXPECT_EQ(Items(entries), std::vector<std::string>{"b.txt"});
 }
 
+TEST_F(ErrorsTest, APasswordInAUrlNeverReachesTheErrorText) {
+    const std::string secret = "Hunter-2-Secret";
+    const std::string url = "svn://bob:" + secret + "@127.0.0.1/repo";
+    const std::string root = wc->Root().string();
+    IVexorStatusPtr status;
+    com::_bstr_t text;
+    const std::pair<const char*, std::function<HRESULT()>> cases[] = {
+        {"Status", [&] { return client->Status(B(url), F, B(""), T, F, F, F, &status); }},
+        {"Add", [&] { return client->Add(List({url}), F, F, F); }},
+        {"Commit", [&] { return client->Commit(List({url}), B("m"), F, F); }},
+        {"Checkout folder",
+         [&] {
+             return client->Checkout(List({repo->Url("trunk"), url}), B(""), B(""), T, F);
+         }},
+        {"Diff output",
+         [&] {
+             return client->Diff(B(""), B(root), B(""), B(root), B(""), B(url), B(""), B(""), T, F, F, F);
+         }},
+        {"CheckUrl", [&] { return client->CheckUrl(B(url), B("")); }},
+        {"Move", [&] { return client->Move(List({root + "/a.txt"}), List({url}), F, B("")); }},
+        {"Not UTF-8", [&] { return client->CheckUrl(B(url + "/\xff"), B("")); }},
+    };
+    for (const auto& [name, call] : cases) {
+        SCOPED_TRACE(name);
+        Outcome o = Call(call());
+        EXPECT_FALSE(o.ok());
+        EXPECT_FALSE(o.text.empty());
+        EXPECT_EQ(o.text.find(secret), std::string::npos) << o.text;
+        EXPECT_NE(o.text.find("svn://bob:***@127.0.0.1"), std::string::npos) << o.text;
+    }
+}
+
+TEST_F(ErrorsTest, TheAdministrativeFolderIsNoTarget) {
+    const std::string root = wc->Root().string();
+    const std::string admin = root + "/.svn";
+    IVexorStatusPtr status;
+    const std::pair<const char*, std::function<HRESULT()>> cases[] = {
+        {"Delete with force", [&] { return client->Delete(List({admin}), B(""), T); }},
+        {"Revert", [&] { return client->Revert(List({admin}), T); }},
+        {"Status", [&] { return client->Status(B(admin), T, B(""), T, F, F, F, &status); }},
+        {"Checkout into it",
+         [&] {
+             return client->Checkout(List({repo->Url("trunk"), admin}), B(""), B(""), T, F);
+         }},
+    };
+    for (const auto& [name, call] : cases) {
+        SCOPED_TRACE(name);
+        Outcome o = Call(call());
+        EXPECT_EQ(o.hr, E_INVALIDARG) << o.text;
+        EXPECT_NE(o.text.find("reserved name"), std::string::npos) << o.text;
+    }
+    // The working copy is whole.
+    EXPECT_TRUE(fs::is_regular_file(wc->Root() / ".svn" / "wc.db"));
+    VEXOR_OK(client->Status(B(root), T, B(""), T, F, F, F, &status));
+    EXPECT_EQ(svn().Status(root), "");
+}
+
 TEST_F(ErrorsTest, StoppedServerMakesCheckUrlFailWithTheReason) {
     testsupport::SvnServe server(*repo, testsupport::SvnServeConfig{{}, testsupport::AnonAccess::Read});
     VEXOR_OK(client->CheckUrl(B(server.Url("trunk")), B("HEAD")));

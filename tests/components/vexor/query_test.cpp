@@ -54,6 +54,10 @@ TEST_F(QueryTest, ListGivesEntriesWithFoldersMarked) {
     // An old revision still has the file that was renamed since.
     VEXOR_OK(client->List(B(repo->Url("trunk/dir")), B(R1()), B(R1()), F, &entries));
     EXPECT_EQ(Items(entries), (std::vector<std::string>{"c.txt", "sub/"}));
+
+    // A file is listed by its name, as `svn list` shows it.
+    VEXOR_OK(client->List(B(repo->Url("trunk/dir/sub/d.txt")), B(""), B(""), F, &entries));
+    EXPECT_EQ(Items(entries), std::vector<std::string>{"d.txt"});
 }
 
 TEST_F(QueryTest, InfoMatchesSvnInfo) {

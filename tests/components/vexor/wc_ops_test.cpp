@@ -290,6 +290,40 @@ TEST_F(WcOpsTest, RevertAndRestore) {
     EXPECT_EQ(wc->Status("added.txt").substr(0, 1), "?");
 }
 
+TEST_F(WcOpsTest, RestoreGivesAChangedSymbolicLinkItsBaseTarget) {
+    fs::create_symlink("a.txt", wc->Path("link"));
+    wc->svn().Run({"add", "--", P("link")});
+    wc->Commit("a link");
+    fs::remove(wc->Path("link"));
+    fs::create_symlink("dir", wc->Path("link"));
+    ASSERT_EQ(wc->Status("link").substr(0, 1), "M");
+
+    VEXOR_OK(client->Restore(List({P("link")}), F));
+    ASSERT_TRUE(fs::is_symlink(wc->Path("link")));
+    EXPECT_EQ(fs::read_symlink(wc->Path("link")), fs::path("a.txt"));
+    EXPECT_EQ(wc->Status("link"), "");
+}
+
+TEST_F(WcOpsTest, AWorkingCopyCheckedOutAgainWhereADeletedOneWasIsSeenAfresh) {
+    testsupport::Repository second = MakeRepo("second", false);
+    second.Import({{"x.txt", "x\n"}});
+    const fs::path target = Path("again");
+    VEXOR_OK(client->Checkout(List({repo->Url("trunk"), target.string()}), B(""), B(""), T, F));
+    EXPECT_EQ(StatusText((target / "a.txt").string()).substr(0, 8), "        ");
+
+    // The folder goes away outside the client; a working copy of another repository takes its place.
+    fs::remove_all(target);
+    VEXOR_OK(client->Checkout(List({second.Url(), target.string()}), B(""), B(""), T, F));
+    com::_bstr_t url;
+    VEXOR_OK(client->UrlFromPath(B((target / "x.txt").string()), url.GetAddress()));
+    EXPECT_EQ(url.str(), second.Url("x.txt"));
+    testsupport::WriteFile(target / "x.txt", "changed\n");
+    EXPECT_EQ(StatusText((target / "x.txt").string()).substr(0, 1), "M");
+    VEXOR_OK(client->Commit(List({(target / "x.txt").string()}), B("into the second"), F, F));
+    EXPECT_EQ(second.Head(), 2);
+    EXPECT_EQ(svn().Status(target.string()), "");
+}
+
 TEST_F(WcOpsTest, CheckoutAndAdjustFolderKeepFilesAlreadyThere) {
     fs::path target = Path("co");
     testsupport::WriteFile(target / "a.txt", "local edit\n");
