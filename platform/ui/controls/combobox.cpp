@@ -1,8 +1,5 @@
 #include "platform/ui/controls/combobox.h"
 
-#include <algorithm>
-#include <cstring>
-
 namespace ui {
 
 namespace {
@@ -31,7 +28,7 @@ const char* ComboControl::Kind() const {
 std::string ComboControl::Text() const {
     if (HasEdit())
         return edit_;
-    return curSel_ >= 0 ? items_[static_cast<size_t>(curSel_)].text : std::string();
+    return CurSel() >= 0 ? items_[CurSel()].text : std::string();
 }
 
 bool ComboControl::SetText(const std::string& text) {
@@ -43,90 +40,50 @@ bool ComboControl::SetText(const std::string& text) {
     int found = FindStringExact(-1, text);
     if (found == CB_ERR)
         return false;
-    curSel_ = found;
+    items_.SetCurrent(found);
     return true;
 }
 
 int ComboControl::AddString(const std::string& text) {
-    size_t at = items_.size();
-    if (Sorted()) {
-        at = static_cast<size_t>(std::upper_bound(items_.begin(), items_.end(), text,
-                                                  [](const std::string& t, const Item& i) {
-                                                      return CompareNoCase(t, i.text) < 0;
-                                                  }) -
-                                 items_.begin());
-    }
-    items_.insert(items_.begin() + static_cast<long>(at), Item{text, 0});
-    if (curSel_ >= static_cast<int>(at))
-        ++curSel_;
-    return static_cast<int>(at);
+    return items_.Add(text, Sorted());
 }
 
 int ComboControl::InsertString(int index, const std::string& text) {
-    if (index < -1 || index > Count())
-        return CB_ERR;
-    size_t at = index < 0 ? items_.size() : static_cast<size_t>(index);
-    items_.insert(items_.begin() + static_cast<long>(at), Item{text, 0});
-    if (curSel_ >= static_cast<int>(at))
-        ++curSel_;
-    return static_cast<int>(at);
+    return items_.Insert(index, text);
 }
 
 int ComboControl::DeleteString(int index) {
-    if (index < 0 || index >= Count())
-        return CB_ERR;
-    items_.erase(items_.begin() + index);
-    if (curSel_ == index)
-        curSel_ = CB_ERR;
-    else if (curSel_ > index)
-        --curSel_;
-    return Count();
+    return items_.Delete(index);
 }
 
 void ComboControl::ResetContent() {
-    items_.clear();
-    curSel_ = CB_ERR;
+    items_.Reset();
     edit_.clear();
 }
 
 int ComboControl::SetCurSel(int index) {
-    if (index < 0 || index >= Count()) {
-        curSel_ = CB_ERR;
+    if (!items_.Has(index)) {
+        items_.SetCurrent(CB_ERR);
         if (HasEdit())
             edit_.clear();
         return CB_ERR;
     }
-    curSel_ = index;
+    items_.SetCurrent(index);
     if (HasEdit())
-        edit_ = items_[static_cast<size_t>(index)].text;
+        edit_ = items_[index].text;
     return index;
 }
 
 bool ComboControl::GetItemText(int index, std::string& text) const {
-    if (index < 0 || index >= Count())
-        return false;
-    text = items_[static_cast<size_t>(index)].text;
-    return true;
+    return items_.GetText(index, text);
 }
 
 int ComboControl::FindString(int start, const std::string& prefix) const {
-    int n = Count();
-    for (int k = 1; k <= n; ++k) {
-        int i = ((start < 0 ? -1 : start) + k) % n;
-        if (StartsWithNoCase(items_[static_cast<size_t>(i)].text, prefix))
-            return i;
-    }
-    return CB_ERR;
+    return items_.Find(start, prefix);
 }
 
 int ComboControl::FindStringExact(int start, const std::string& text) const {
-    int n = Count();
-    for (int k = 1; k <= n; ++k) {
-        int i = ((start < 0 ? -1 : start) + k) % n;
-        if (CompareNoCase(items_[static_cast<size_t>(i)].text, text) == 0)
-            return i;
-    }
-    return CB_ERR;
+    return items_.FindExact(start, text);
 }
 
 int ComboControl::SelectString(int start, const std::string& prefix) {
@@ -137,22 +94,19 @@ int ComboControl::SelectString(int start, const std::string& prefix) {
 }
 
 LPARAM ComboControl::ItemData(int index) const {
-    return index >= 0 && index < Count() ? items_[static_cast<size_t>(index)].data : CB_ERR;
+    return items_.Data(index);
 }
 
 bool ComboControl::SetItemData(int index, LPARAM data) {
-    if (index < 0 || index >= Count())
-        return false;
-    items_[static_cast<size_t>(index)].data = data;
-    return true;
+    return items_.SetData(index, data);
 }
 
-bool ComboControl::Pick(std::vector<Item>::size_type index) {
-    curSel_ = static_cast<int>(index);
+bool ComboControl::Pick(int index) {
+    items_.SetCurrent(index);
     SendCommand(CBN_SELCHANGE);
     // The handler may have changed the list; the edit field shows what is selected now.
-    if (HasEdit() && curSel_ >= 0 && curSel_ < Count())
-        edit_ = items_[static_cast<size_t>(curSel_)].text;
+    if (HasEdit() && items_.Has(CurSel()))
+        edit_ = items_[CurSel()].text;
     dropped_ = false;
     SendCommand(CBN_CLOSEUP);
     SendCommand(CBN_SELENDOK);
@@ -170,7 +124,7 @@ bool ComboControl::UserSelect(int index, std::string& why) {
         why = "no item " + std::to_string(index) + " (the list has " + std::to_string(Count()) + ")";
         return false;
     }
-    return Pick(static_cast<size_t>(index));
+    return Pick(index);
 }
 
 bool ComboControl::UserSelectText(const std::string& text, std::string& why) {
@@ -179,7 +133,7 @@ bool ComboControl::UserSelectText(const std::string& text, std::string& why) {
     SendCommand(CBN_DROPDOWN);
     int found = CB_ERR;
     for (int i = 0; i < Count() && found == CB_ERR; ++i) {
-        if (items_[static_cast<size_t>(i)].text == text)
+        if (items_[i].text == text)
             found = i;
     }
     if (found == CB_ERR)
@@ -191,7 +145,7 @@ bool ComboControl::UserSelectText(const std::string& text, std::string& why) {
         why = "no item \"" + text + "\"";
         return false;
     }
-    return Pick(static_cast<size_t>(found));
+    return Pick(found);
 }
 
 bool ComboControl::UserSetText(const std::string& text, std::string& why) {
@@ -202,7 +156,7 @@ bool ComboControl::UserSetText(const std::string& text, std::string& why) {
             why = "no item begins with \"" + text + "\" and the list has no edit field";
             return false;
         }
-        curSel_ = found;
+        items_.SetCurrent(found);
         SendCommand(CBN_SELCHANGE);
         return true;
     }
@@ -255,21 +209,13 @@ LRESULT ComboControl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case CB_GETCOUNT:
         return Count();
     case CB_GETCURSEL:
-        return curSel_;
+        return CurSel();
     case CB_SETCURSEL:
         return SetCurSel(index);
-    case CB_GETLBTEXT: {
-        std::string text;
-        if (!GetItemText(index, text))
-            return CB_ERR;
-        if (lParam != 0)
-            std::memcpy(reinterpret_cast<char*>(lParam), text.c_str(), text.size() + 1);
-        return static_cast<LRESULT>(text.size());
-    }
-    case CB_GETLBTEXTLEN: {
-        std::string text;
-        return GetItemText(index, text) ? static_cast<LRESULT>(text.size()) : CB_ERR;
-    }
+    case CB_GETLBTEXT:
+        return items_.CopyText(index, lParam);
+    case CB_GETLBTEXTLEN:
+        return items_.TextLength(index);
     case CB_FINDSTRING:
         return FindString(index, TextParam(lParam));
     case CB_FINDSTRINGEXACT:
@@ -303,8 +249,8 @@ void ComboControl::Describe(ControlState& state) const {
     Control::Describe(state);
     for (const Item& item : items_)
         state.items.push_back(item.text);
-    if (curSel_ >= 0)
-        state.selection.push_back(curSel_);
+    if (CurSel() >= 0)
+        state.selection.push_back(CurSel());
     state.detail = std::string(Sorted() ? "sorted" : "unsorted") + (dropped_ ? ", dropped" : "");
 }
 
@@ -315,38 +261,17 @@ void RegisterComboBoxClass() {
 
 } // namespace ui
 
-BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-    return CWnd::Create(WC_COMBOBOXA, "", style, rect, parent, id);
-}
+namespace {
 
-int CComboBox::AddString(LPCSTR text) {
-    return static_cast<int>(SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)));
-}
+constexpr ui::StringListMessages kComboMessages = {
+    WC_COMBOBOXA,    CB_ADDSTRING,   CB_INSERTSTRING, CB_DELETESTRING, CB_RESETCONTENT,
+    CB_GETCOUNT,     CB_GETCURSEL,   CB_SETCURSEL,    CB_FINDSTRING,   CB_FINDSTRINGEXACT,
+    CB_SELECTSTRING, CB_GETITEMDATA, CB_SETITEMDATA,
+};
 
-int CComboBox::InsertString(int index, LPCSTR text) {
-    return static_cast<int>(
-        SendMessage(CB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text)));
-}
+} // namespace
 
-int CComboBox::DeleteString(UINT index) {
-    return static_cast<int>(SendMessage(CB_DELETESTRING, index));
-}
-
-void CComboBox::ResetContent() {
-    SendMessage(CB_RESETCONTENT);
-}
-
-int CComboBox::GetCount() const {
-    return static_cast<int>(SendMessage(CB_GETCOUNT));
-}
-
-int CComboBox::GetCurSel() const {
-    return static_cast<int>(SendMessage(CB_GETCURSEL));
-}
-
-int CComboBox::SetCurSel(int index) {
-    return static_cast<int>(SendMessage(CB_SETCURSEL, static_cast<WPARAM>(index)));
-}
+CComboBox::CComboBox() : StringListWnd(kComboMessages) {}
 
 int CComboBox::GetLBText(int index, LPSTR buffer) const {
     return static_cast<int>(
@@ -363,30 +288,6 @@ void CComboBox::GetLBText(int index, CString& text) const {
 
 int CComboBox::GetLBTextLen(int index) const {
     return static_cast<int>(SendMessage(CB_GETLBTEXTLEN, static_cast<WPARAM>(index)));
-}
-
-int CComboBox::FindString(int start, LPCSTR text) const {
-    return static_cast<int>(
-        SendMessage(CB_FINDSTRING, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(text)));
-}
-
-int CComboBox::FindStringExact(int start, LPCSTR text) const {
-    return static_cast<int>(
-        SendMessage(CB_FINDSTRINGEXACT, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(text)));
-}
-
-int CComboBox::SelectString(int start, LPCSTR text) {
-    return static_cast<int>(
-        SendMessage(CB_SELECTSTRING, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(text)));
-}
-
-int CComboBox::SetItemData(int index, DWORD_PTR data) {
-    return static_cast<int>(
-        SendMessage(CB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data)));
-}
-
-DWORD_PTR CComboBox::GetItemData(int index) const {
-    return static_cast<DWORD_PTR>(SendMessage(CB_GETITEMDATA, static_cast<WPARAM>(index)));
 }
 
 BOOL CComboBox::LimitText(int limit) {

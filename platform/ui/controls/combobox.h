@@ -4,9 +4,8 @@
 #pragma once
 
 #include "platform/ui/controls/control.h"
-#include "platform/ui/wnd.h"
-
-#include <vector>
+#include "platform/ui/controls/string_items.h"
+#include "platform/ui/controls/string_list_wnd.h"
 
 namespace ui {
 
@@ -28,8 +27,8 @@ public:
     int InsertString(int index, const std::string& text);
     int DeleteString(int index);
     void ResetContent();
-    int Count() const { return static_cast<int>(items_.size()); }
-    int CurSel() const { return curSel_; }
+    int Count() const { return items_.Count(); }
+    int CurSel() const { return items_.Current(); }
     // The program's selection: no notification. CB_ERR (and no selection) when out of range.
     int SetCurSel(int index);
     bool GetItemText(int index, std::string& text) const;
@@ -59,10 +58,10 @@ private:
         std::string text;
         LPARAM data = 0;
     };
-    bool Pick(std::vector<Item>::size_type index);
+    bool Pick(int index);
 
-    std::vector<Item> items_;
-    int curSel_ = CB_ERR;
+    // Current(): the selection.
+    StringItems<Item> items_;
     std::string edit_;
     int limit_ = 0x7FFFFFFE;
     bool dropped_ = false;
@@ -70,24 +69,12 @@ private:
 
 } // namespace ui
 
-class CComboBox : public CWnd {
+class CComboBox : public ui::StringListWnd {
 public:
-    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
-    int AddString(LPCSTR text);
-    int InsertString(int index, LPCSTR text);
-    int DeleteString(UINT index);
-    void ResetContent();
-    int GetCount() const;
-    int GetCurSel() const;
-    int SetCurSel(int index);
+    CComboBox();
     int GetLBText(int index, LPSTR buffer) const;
     void GetLBText(int index, CString& text) const;
     int GetLBTextLen(int index) const;
-    int FindString(int start, LPCSTR text) const;
-    int FindStringExact(int start, LPCSTR text) const;
-    int SelectString(int start, LPCSTR text);
-    int SetItemData(int index, DWORD_PTR data);
-    DWORD_PTR GetItemData(int index) const;
     BOOL LimitText(int limit);
     void ShowDropDown(BOOL show = TRUE);
     BOOL GetDroppedState() const;

@@ -1,7 +1,6 @@
 #include "platform/ui/controls/listbox.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace ui {
 
@@ -18,51 +17,26 @@ const char* TextParam(LPARAM lParam) {
 } // namespace
 
 int ListBoxControl::AddString(const std::string& text) {
-    size_t at = items_.size();
-    if (Sorted()) {
-        at = static_cast<size_t>(std::upper_bound(items_.begin(), items_.end(), text,
-                                                  [](const std::string& t, const Item& i) {
-                                                      return CompareNoCase(t, i.text) < 0;
-                                                  }) -
-                                 items_.begin());
-    }
-    items_.insert(items_.begin() + static_cast<long>(at), Item{text, 0, false, 0});
-    if (caret_ >= static_cast<int>(at))
-        ++caret_;
-    return static_cast<int>(at);
+    return items_.Add(text, Sorted());
 }
 
 int ListBoxControl::InsertString(int index, const std::string& text) {
-    if (index < -1 || index > Count())
-        return LB_ERR;
-    size_t at = index < 0 ? items_.size() : static_cast<size_t>(index);
-    items_.insert(items_.begin() + static_cast<long>(at), Item{text, 0, false, 0});
-    if (caret_ >= static_cast<int>(at))
-        ++caret_;
-    return static_cast<int>(at);
+    return items_.Insert(index, text);
 }
 
 int ListBoxControl::DeleteString(int index) {
-    if (index < 0 || index >= Count())
-        return LB_ERR;
-    items_.erase(items_.begin() + index);
-    if (caret_ == index)
-        caret_ = LB_ERR;
-    else if (caret_ > index)
-        --caret_;
-    return Count();
+    return items_.Delete(index);
 }
 
 void ListBoxControl::ResetContent() {
-    items_.clear();
-    caret_ = LB_ERR;
+    items_.Reset();
 }
 
 int ListBoxControl::CurSel() const {
     if (MultiSelect())
-        return caret_;
+        return items_.Current();
     for (int i = 0; i < Count(); ++i) {
-        if (items_[static_cast<size_t>(i)].selected)
+        if (items_[i].selected)
             return i;
     }
     return LB_ERR;
@@ -73,15 +47,15 @@ int ListBoxControl::SetCurSel(int index) {
         return LB_ERR;
     for (Item& item : items_)
         item.selected = false;
-    if (index < 0 || index >= Count())
+    if (!items_.Has(index))
         return LB_ERR;
-    items_[static_cast<size_t>(index)].selected = true;
-    caret_ = index;
+    items_[index].selected = true;
+    items_.SetCurrent(index);
     return index;
 }
 
 bool ListBoxControl::IsSelected(int index) const {
-    return index >= 0 && index < Count() && items_[static_cast<size_t>(index)].selected;
+    return items_.Has(index) && items_[index].selected;
 }
 
 int ListBoxControl::SetSel(int index, bool select) {
@@ -92,68 +66,50 @@ int ListBoxControl::SetSel(int index, bool select) {
             item.selected = select;
         return LB_OKAY;
     }
-    if (index < 0 || index >= Count())
+    if (!items_.Has(index))
         return LB_ERR;
-    items_[static_cast<size_t>(index)].selected = select;
-    caret_ = index;
+    items_[index].selected = select;
+    items_.SetCurrent(index);
     return LB_OKAY;
 }
 
 std::vector<int> ListBoxControl::SelectedItems() const {
     std::vector<int> out;
     for (int i = 0; i < Count(); ++i) {
-        if (items_[static_cast<size_t>(i)].selected)
+        if (items_[i].selected)
             out.push_back(i);
     }
     return out;
 }
 
 bool ListBoxControl::GetItemText(int index, std::string& text) const {
-    if (index < 0 || index >= Count())
-        return false;
-    text = items_[static_cast<size_t>(index)].text;
-    return true;
+    return items_.GetText(index, text);
 }
 
 int ListBoxControl::FindString(int start, const std::string& prefix) const {
-    int n = Count();
-    for (int k = 1; k <= n; ++k) {
-        int i = ((start < 0 ? -1 : start) + k) % n;
-        if (StartsWithNoCase(items_[static_cast<size_t>(i)].text, prefix))
-            return i;
-    }
-    return LB_ERR;
+    return items_.Find(start, prefix);
 }
 
 int ListBoxControl::FindStringExact(int start, const std::string& text) const {
-    int n = Count();
-    for (int k = 1; k <= n; ++k) {
-        int i = ((start < 0 ? -1 : start) + k) % n;
-        if (CompareNoCase(items_[static_cast<size_t>(i)].text, text) == 0)
-            return i;
-    }
-    return LB_ERR;
+    return items_.FindExact(start, text);
 }
 
 LPARAM ListBoxControl::ItemData(int index) const {
-    return index >= 0 && index < Count() ? items_[static_cast<size_t>(index)].data : LB_ERR;
+    return items_.Data(index);
 }
 
 bool ListBoxControl::SetItemData(int index, LPARAM data) {
-    if (index < 0 || index >= Count())
-        return false;
-    items_[static_cast<size_t>(index)].data = data;
-    return true;
+    return items_.SetData(index, data);
 }
 
 int ListBoxControl::GetCheck(int index) const {
-    return index >= 0 && index < Count() ? items_[static_cast<size_t>(index)].check : 0;
+    return items_.Has(index) ? items_[index].check : 0;
 }
 
 bool ListBoxControl::SetCheck(int index, int check) {
-    if (index < 0 || index >= Count())
+    if (!items_.Has(index))
         return false;
-    items_[static_cast<size_t>(index)].check = check;
+    items_[index].check = check;
     return true;
 }
 
@@ -172,9 +128,9 @@ bool ListBoxControl::UserSelect(int index, bool add, std::string& why) {
             for (Item& item : items_)
                 item.selected = false;
         }
-        Item& item = items_[static_cast<size_t>(index)];
+        Item& item = items_[index];
         item.selected = add ? !item.selected : true;
-        caret_ = index;
+        items_.SetCurrent(index);
     } else {
         SetCurSel(index);
     }
@@ -201,7 +157,7 @@ bool ListBoxControl::UserToggleCheck(int index, std::string& why) {
         return false;
     }
     UserFocus();
-    Item& item = items_[static_cast<size_t>(index)];
+    Item& item = items_[index];
     item.check = item.check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
     SendCommand(CLBN_CHKCHANGE);
     return true;
@@ -238,18 +194,10 @@ LRESULT ListBoxControl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             std::copy_n(selected.begin(), n, reinterpret_cast<int*>(lParam));
         return n;
     }
-    case LB_GETTEXT: {
-        std::string text;
-        if (!GetItemText(index, text))
-            return LB_ERR;
-        if (lParam != 0)
-            std::memcpy(reinterpret_cast<char*>(lParam), text.c_str(), text.size() + 1);
-        return static_cast<LRESULT>(text.size());
-    }
-    case LB_GETTEXTLEN: {
-        std::string text;
-        return GetItemText(index, text) ? static_cast<LRESULT>(text.size()) : LB_ERR;
-    }
+    case LB_GETTEXT:
+        return items_.CopyText(index, lParam);
+    case LB_GETTEXTLEN:
+        return items_.TextLength(index);
     case LB_FINDSTRING:
         return FindString(index, TextParam(lParam));
     case LB_FINDSTRINGEXACT:
@@ -294,38 +242,17 @@ void RegisterListBoxClass() {
 
 } // namespace ui
 
-BOOL CListBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-    return CWnd::Create(WC_LISTBOXA, "", style, rect, parent, id);
-}
+namespace {
 
-int CListBox::AddString(LPCSTR text) {
-    return static_cast<int>(SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)));
-}
+constexpr ui::StringListMessages kListBoxMessages = {
+    WC_LISTBOXA,     LB_ADDSTRING,   LB_INSERTSTRING, LB_DELETESTRING, LB_RESETCONTENT,
+    LB_GETCOUNT,     LB_GETCURSEL,   LB_SETCURSEL,    LB_FINDSTRING,   LB_FINDSTRINGEXACT,
+    LB_SELECTSTRING, LB_GETITEMDATA, LB_SETITEMDATA,
+};
 
-int CListBox::InsertString(int index, LPCSTR text) {
-    return static_cast<int>(
-        SendMessage(LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text)));
-}
+} // namespace
 
-int CListBox::DeleteString(UINT index) {
-    return static_cast<int>(SendMessage(LB_DELETESTRING, index));
-}
-
-void CListBox::ResetContent() {
-    SendMessage(LB_RESETCONTENT);
-}
-
-int CListBox::GetCount() const {
-    return static_cast<int>(SendMessage(LB_GETCOUNT));
-}
-
-int CListBox::GetCurSel() const {
-    return static_cast<int>(SendMessage(LB_GETCURSEL));
-}
-
-int CListBox::SetCurSel(int index) {
-    return static_cast<int>(SendMessage(LB_SETCURSEL, static_cast<WPARAM>(index)));
-}
+CListBox::CListBox() : StringListWnd(kListBoxMessages) {}
 
 int CListBox::GetSel(int index) const {
     return static_cast<int>(SendMessage(LB_GETSEL, static_cast<WPARAM>(index)));
@@ -354,30 +281,6 @@ void CListBox::GetText(int index, CString& text) const {
 
 int CListBox::GetTextLen(int index) const {
     return static_cast<int>(SendMessage(LB_GETTEXTLEN, static_cast<WPARAM>(index)));
-}
-
-int CListBox::FindString(int start, LPCSTR text) const {
-    return static_cast<int>(
-        SendMessage(LB_FINDSTRING, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(text)));
-}
-
-int CListBox::FindStringExact(int start, LPCSTR text) const {
-    return static_cast<int>(
-        SendMessage(LB_FINDSTRINGEXACT, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(text)));
-}
-
-int CListBox::SelectString(int start, LPCSTR text) {
-    return static_cast<int>(
-        SendMessage(LB_SELECTSTRING, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(text)));
-}
-
-int CListBox::SetItemData(int index, DWORD_PTR data) {
-    return static_cast<int>(
-        SendMessage(LB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data)));
-}
-
-DWORD_PTR CListBox::GetItemData(int index) const {
-    return static_cast<DWORD_PTR>(SendMessage(LB_GETITEMDATA, static_cast<WPARAM>(index)));
 }
 
 BOOL CCheckListBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {

@@ -3,7 +3,8 @@
 #pragma once
 
 #include "platform/ui/controls/control.h"
-#include "platform/ui/wnd.h"
+#include "platform/ui/controls/string_items.h"
+#include "platform/ui/controls/string_list_wnd.h"
 
 #include <vector>
 
@@ -25,7 +26,7 @@ public:
     int InsertString(int index, const std::string& text);
     int DeleteString(int index);
     void ResetContent();
-    int Count() const { return static_cast<int>(items_.size()); }
+    int Count() const { return items_.Count(); }
     // Single selection: the selected item; multiple: the item with the caret.
     int CurSel() const;
     int SetCurSel(int index);
@@ -59,34 +60,22 @@ private:
         int check = 0;
     };
 
-    std::vector<Item> items_;
-    int caret_ = LB_ERR;
+    // Current(): the caret.
+    StringItems<Item> items_;
     bool checkList_ = false;
 };
 
 } // namespace ui
 
-class CListBox : public CWnd {
+class CListBox : public ui::StringListWnd {
 public:
-    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
-    int AddString(LPCSTR text);
-    int InsertString(int index, LPCSTR text);
-    int DeleteString(UINT index);
-    void ResetContent();
-    int GetCount() const;
-    int GetCurSel() const;
-    int SetCurSel(int index);
+    CListBox();
     int GetSel(int index) const;
     int SetSel(int index, BOOL select = TRUE);
     int GetSelCount() const;
     int GetSelItems(int maxItems, int* items) const;
     void GetText(int index, CString& text) const;
     int GetTextLen(int index) const;
-    int FindString(int start, LPCSTR text) const;
-    int FindStringExact(int start, LPCSTR text) const;
-    int SelectString(int start, LPCSTR text);
-    int SetItemData(int index, DWORD_PTR data);
-    DWORD_PTR GetItemData(int index) const;
 };
 
 class CCheckListBox : public CListBox {
