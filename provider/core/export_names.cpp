@@ -3,6 +3,8 @@
 #include "provider/core/process_state.h"
 #include "provider/core/translate.h"
 
+#include <cstring>
+
 CStrList NamesFromEnvironment(LONG count, const LPCSTR* names) {
     CStrList list;
     if (count <= 0)
@@ -11,14 +13,20 @@ CStrList NamesFromEnvironment(LONG count, const LPCSTR* names) {
         SetLastErrorText(Tr("The environment passed no file names."));
         throw 0u;
     }
-    list.reserve(static_cast<size_t>(count));
+    // Every byte of the environment's array and names is read once before anything of ours is
+    // allocated: a fault on its memory unwinds the frame without running destructors, so it must
+    // come while there is nothing to free.
     for (LONG i = 0; i < count; ++i) {
         if (names[i] == nullptr) {
             SetLastErrorText(Tr("The environment passed no file names."));
             throw 0u;
         }
-        list.emplace_back(names[i]);
+        volatile size_t length = std::strlen(names[i]);
+        (void)length;
     }
+    list.reserve(static_cast<size_t>(count));
+    for (LONG i = 0; i < count; ++i)
+        list.emplace_back(names[i]);
     return list;
 }
 

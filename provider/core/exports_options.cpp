@@ -76,7 +76,7 @@ SCC_EXPORT SCCRTN SccAddFilesFromSCC(LPVOID, HWND, LPSTR, LPSTR, LONG, LPCSTR*, 
 
 SCC_EXPORT SCCRTN SccDirDiff(LPVOID, HWND, LPCSTR, LONG, LPCMDOPTS) {
     try {
-        ShowMessageBox(
+        ShowPlainMessageBox(
             nullptr,
             Tr("The development environment called \"SccDirDiff\", which this provider does not offer.\n"
                "Please open a support ticket with Zarnik Software and tell there that the environment "

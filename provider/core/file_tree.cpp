@@ -46,7 +46,7 @@ void WarnCopyFailed(const CStr& sourceFile) {
         Tr("Error in copying file. Probably it is the file name encoding problem.\nPlease check that your "
            "system support the locale of file name.\nErroneous file is shown below:");
     text += "\n\n" + sourceFile;
-    ShowMessageBox(nullptr, text.c_str(), Tr("Warning"), MB_OK | MB_ICONWARNING);
+    ShowPlainMessageBox(nullptr, text.c_str(), Tr("Warning"), MB_OK | MB_ICONWARNING);
 }
 
 // Copies the content of source into target; false as soon as a folder fails, and at the end when any

@@ -33,13 +33,25 @@ int DefaultMessageBoxAnswer(UINT style) {
     return kButtons[set][which];
 }
 
-int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT style) {
+namespace {
+
+int Show(MessageBoxKind kind, HWND owner, const char* text, const char* caption, UINT style) {
     if (TestMode)
         return DefaultMessageBoxAnswer(style);
     if (MessageBoxHandler handler = InstalledHandler.load())
-        return handler(owner, text != nullptr ? text : "", caption != nullptr ? caption : "", style);
+        return handler(kind, owner, text != nullptr ? text : "", caption != nullptr ? caption : "", style);
     // No dialog layer in this process yet: the box goes where a person running the host can read it.
     std::fprintf(stderr, "[%s]\n%s\n", caption != nullptr ? caption : "", text != nullptr ? text : "");
     std::fflush(stderr);
     return DefaultMessageBoxAnswer(style);
+}
+
+} // namespace
+
+int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT style) {
+    return Show(MessageBoxKind::Kit, owner, text, caption, style);
+}
+
+int ShowPlainMessageBox(HWND owner, const char* text, const char* caption, UINT style) {
+    return Show(MessageBoxKind::Plain, owner, text, caption, style);
 }

@@ -1,7 +1,8 @@
-// Message boxes of the provider. They are shown through a handler that the dialog layer installs;
-// until one is installed, a box is written to stderr and answered with its default button. In test
-// mode no box is shown at all and the default button is the answer, so that unattended runs never
-// wait for a person.
+// Message boxes of the provider. They are shown through a handler that the library installs at
+// start-up (the dialog layer's boxes, see ui_boxes.h); where none is installed (the provider's code
+// linked into a test program), a box is written to stderr and answered with its default button. In
+// test mode no box is shown at all and the default button is the answer, so that unattended runs
+// never wait for a person.
 #pragma once
 
 #include "platform/win/types.h"
@@ -32,8 +33,13 @@
 #define IDNO 7
 #endif
 
+// The session's boxes go through the message-box kit, whose style may ask for its extra buttons;
+// a few boxes are the plain system box.
+enum class MessageBoxKind { Kit, Plain };
+
 // Shows a box and gives the pressed button's identifier. owner may be null.
-using MessageBoxHandler = int (*)(HWND owner, const char* text, const char* caption, UINT style);
+using MessageBoxHandler = int (*)(MessageBoxKind kind, HWND owner, const char* text, const char* caption,
+                                  UINT style);
 
 // Installed by the dialog layer when the library is loaded; null puts back the fallback.
 void SetMessageBoxHandler(MessageBoxHandler handler);
@@ -41,5 +47,7 @@ void SetMessageBoxHandler(MessageBoxHandler handler);
 // The identifier of the style's default button.
 int DefaultMessageBoxAnswer(UINT style);
 
-// Every box of the provider goes through here.
+// A box of the message-box kit (the session's message-box operation).
 int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT style);
+// A plain box.
+int ShowPlainMessageBox(HWND owner, const char* text, const char* caption, UINT style);

@@ -4,6 +4,7 @@
 #include "platform/win/registry.h"
 #include "provider/core/process_state.h"
 #include "provider/core/translate.h"
+#include "provider/core/ui_boxes.h"
 #include "provider/core/version.h"
 
 #include <cstdio>
@@ -53,6 +54,7 @@ bool COrbelApp::InitInstance(HMODULE module) {
     std::strncpy(LanguageCode, language.c_str(), 5);
     BindCatalogue(CatalogueFolderOf(module));
     AdminDirName = ChooseAdminDirName();
+    InstallDialogLayerBoxes();
     return true;
 }
 

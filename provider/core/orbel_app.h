@@ -1,6 +1,7 @@
 // COrbelApp: the library's start-up. When the library is loaded it keeps its module handle, binds
 // the message catalogue to the "locale" folder beside the library and chooses the name of the
-// working copies' administrative folder. Loading starts no thread, makes no window and no COM object.
+// working copies' administrative folder, and shows the provider's message boxes through the dialog
+// layer from then on. Loading starts no thread, makes no window and no COM object.
 #pragma once
 
 #include "platform/win/types.h"

@@ -15,8 +15,10 @@
 
 #include <atomic>
 #include <set>
+#include <vector>
 
 class COrbelCvsSink;
+struct ExternalDef;
 struct IVexorClient;
 
 class COrbelCvs : public IKwScc, public _IVexorEventsAdaptor {
@@ -158,6 +160,34 @@ public:
     // Whether the module named by the last segment of url is listed on the server.
     bool CheckModuleOnServer(const char* url, CStr* resolved);
 
+    // --- listings, working-copy preparation, roots and externals (provider/session)
+    // Turns the client's listing of url (or a working-copy path) into a tree below root.
+    bool ListRepositoryFolder(const char* url, ListingEntry& root, bool recursive);
+    // Fills the session cache's listed names of folder, once per burst of calls.
+    void CacheFolderListing(const char* folder);
+    static void CollectListedFiles(const char* folder, const ListingEntry& entry, CStrList& out);
+    static void CollectListedFolders(const char* path, const ListingEntry& entry, CStrList& out);
+    static CStrList SplitText(const CStr& text, const char* delimiters);
+    // The svn:externals definitions of folder, read once per burst of calls.
+    bool ReadExternals(const char* folder, std::vector<ExternalDef>& defs);
+    // The definition that covers path; true with empty outputs when none does.
+    bool FindExternalOf(const char* path, CStr& url, CStr& revision, CStr& spelledPath, CStr& propertyFolder);
+    bool EnsureWorkingCopyPath(const char* path, bool allowCreate, bool fallBack);
+    // The repository URL of a working-copy path, as the client gives it.
+    bool UrlOfWorkingCopyPath(const char* path, CStr& url);
+    bool ReadPathProperty(const char* path, const char* name, const char* revision, const char* pegRevision,
+                          CStr& value);
+
+private:
+    bool PrepareInPlace(const char* url, const char* folder);
+    void CheckoutInPlace(const CStr& url, const CStr& folder, const CStr& revision);
+    void JoinWorkingCopy(const CStr& folder, const CStr& parent, const CStr& revision);
+    // The definition covering path, the folder that holds it and the part of path below the
+    // definition's folder; propertyFolder stays empty when none covers it.
+    bool FindExternalDef(const char* path, ExternalDef& def, CStr& propertyFolder, CStr& rest);
+    bool WalkDownFrom(const CStr& target, const CStr& projectFolder, bool allowCreate, CStr& url);
+
+public:
     // --- data
     COrbelCvsSink* Sink = nullptr; // the events sink advised on the client; owned, see the connection
     DWORD AdviseCookie = 0;

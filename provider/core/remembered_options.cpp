@@ -20,7 +20,7 @@ bool RememberedOptionsQuestion(HWND owner, IKwScc* session, CAdvancedGetOptions&
                     Tr("YES - I'm still waiting while project is pulled from source control.") + "\n" +
                     Tr("NO  - Project pulling is finished. I requested another SCM operation.");
         // A plain box over the owner, not the session's kit.
-        if (ShowMessageBox(owner, text.c_str(), Tr("Question"), MB_YESNO | MB_ICONQUESTION) == IDNO) {
+        if (ShowPlainMessageBox(owner, text.c_str(), Tr("Question"), MB_YESNO | MB_ICONQUESTION) == IDNO) {
             session->ForgetRememberedOpenOptions();
             return false;
         }

@@ -5,6 +5,7 @@
 #include "provider/core/filepath.h"
 #include "provider/core/process_state.h"
 #include "provider/core/translate.h"
+#include "provider/session/known_modules.h"
 #include "provider/session/project_record.h"
 #include "provider/session/vexor_calls.h"
 #include "provider/session/working_copy_test.h"
@@ -160,6 +161,10 @@ bool COrbelCvs::CheckModuleOnServer(const char* url, CStr* resolved) {
             if (!name.IsEmpty() && name.back() == '/')
                 name.pop_back();
             names.insert(name);
+        }
+        {
+            CLockHolder hold(ProviderLock);
+            KnownModuleCache[folderUrl] = names;
         }
         auto found = names.find(module);
         if (found == names.end()) {

@@ -16,7 +16,7 @@
 
 // One svn:externals definition of a folder, in the older form: folder, optional revision, URL.
 struct ExternalDef {
-    CStr Folder;
+    CStr Dir;
     CStr Revision;
     CStr Url;
 };

@@ -1,15 +1,13 @@
 // The status of a folder fetched once per burst of calls into the project's session cache, the
-// readers of what it stored, and the check that a path belongs to a working copy.
+// readers of what it stored.
 #include "provider/core/orbel_cvs.h"
 
 #include "provider/core/filepath.h"
 #include "provider/core/process_state.h"
-#include "provider/core/settings.h"
 #include "provider/core/translate.h"
 #include "provider/session/project_record.h"
 #include "provider/session/status_columns.h"
 #include "provider/session/vexor_calls.h"
-#include "provider/session/working_copy_test.h"
 
 #include <string>
 
@@ -168,40 +166,4 @@ bool COrbelCvs::GetExtendedStatusText(const char* path, CStr& text) {
         if (auto found = folder->second.find(split.GetName()); found != folder->second.end())
             text = found->second;
     return true;
-}
-
-bool COrbelCvs::EnsureControlled(const char* path, bool allowCreate, bool fallBack) {
-    const CStr target(path);
-    const CStr url = GetProjectUrl();
-    {
-        CLockHolder hold(ProviderLock);
-        if (CSessionCache* cache = FindOpenCallCache(url)) {
-            bool knownTrue = cache->TestPathFlags(target, kPathControlled);
-            bool knownFalse = cache->TestPathFlags(target, kPathNotControlled | kPathPrepareFailed);
-            if (knownFalse) {
-                if (!allowCreate && !fallBack)
-                    return false;
-            } else if (knownTrue) {
-                return true;
-            }
-        }
-    }
-    // Binding a folder that is not yet part of a working copy is the working-copy walk's work;
-    // until it exists the answer is whether the path is one already.
-    bool result = IsVersionedFolder(Client, target);
-    CLockHolder hold(ProviderLock);
-    if (CSessionCache* cache = FindOpenCallCache(url)) {
-        if (result)
-            cache->SetPathFlags(target, 0, kPathPrepareFailed);
-        else
-            cache->SetPathFlags(target, kPathPrepareFailed, 0);
-    }
-    return result;
-}
-
-bool COrbelCvs::GetExternalsRevision(const char*, CStr&) {
-    CStr check;
-    ReadSetting("/SVN/CHECKEXTREV", check);
-    // The svn:externals reader that finds the pinned revision is not built yet.
-    return false;
 }

@@ -82,14 +82,12 @@ protected:
 };
 
 TEST_F(ExportFrame, EveryExportThatTakesAContextRefusesAMissingOne) {
-    std::string shown = CaptureStderr([&] {
-        for (auto& [name, call] : ContextExports()) {
-            SCOPED_TRACE(name);
-            EXPECT_EQ(call(nullptr), SCC_E_NONSPECIFICERROR);
-        }
-    });
+    for (auto& [name, call] : ContextExports()) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(call(nullptr), SCC_E_NONSPECIFICERROR);
+    }
     // Refused before any work: nothing to show.
-    EXPECT_EQ(shown, "");
+    EXPECT_TRUE(driver().Boxes().empty());
 }
 
 TEST_F(ExportFrame, EventsOutputsAreZeroEvenWithoutAContext) {
@@ -104,46 +102,43 @@ TEST_F(ExportFrame, EventsOutputsAreZeroEvenWithoutAContext) {
 TEST_F(ExportFrame, AnOperationNotBuiltYetFailsWithItsReasonInTheErrorBox) {
     LPVOID context = Initialize();
     LPCSTR names[] = {"/w/a.c"};
-    std::string shown = CaptureStderr([&] {
-        EXPECT_EQ(orbel().SccUncheckout(context, nullptr, 1, names, 0, nullptr), SCC_E_NONSPECIFICERROR);
-    });
-    EXPECT_NE(shown.find("[SVN error]"), std::string::npos) << shown;
-    EXPECT_NE(shown.find(" is not available yet."), std::string::npos) << shown;
+    driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
+    EXPECT_EQ(orbel().SccUncheckout(context, nullptr, 1, names, 0, nullptr), SCC_E_NONSPECIFICERROR);
+    std::vector<ui::BoxRecord> boxes = driver().Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].request.kit);
+    EXPECT_EQ(boxes[0].request.style, static_cast<UINT>(MB_ICONERROR));
+    EXPECT_NE(boxes[0].request.text.find(" is not available yet."), std::string::npos)
+        << boxes[0].request.text;
 }
 
 TEST_F(ExportFrame, AFailingStatusQueryShowsNoBox) {
     LPVOID context = Initialize();
-    LPCSTR names[] = {"/w/a.c"};
     LONG status[] = {-7};
-    std::string shown = CaptureStderr(
-        [&] { EXPECT_EQ(orbel().SccQueryInfo(context, 1, names, status), SCC_E_NONSPECIFICERROR); });
-    // A status query fails without a box.
-    EXPECT_EQ(shown, "");
+    // A count of names but no array: the query fails, and a status query fails without a box.
+    EXPECT_EQ(orbel().SccQueryInfo(context, 1, nullptr, status), SCC_E_NONSPECIFICERROR);
+    EXPECT_TRUE(driver().Boxes().empty());
     EXPECT_EQ(status[0], -7);
 }
 
 TEST_F(ExportFrame, ExportsWithoutAnErrorBoxFailSilently) {
     LPVOID context = Initialize();
     LPCMDOPTS options = nullptr;
-    std::string shown = CaptureStderr([&] {
-        EXPECT_EQ(orbel().SccGetCommandOptions(context, nullptr, SCC_COMMAND_OPTIONS, &options),
-                  SCC_E_NONSPECIFICERROR);
-        EXPECT_EQ(orbel().SccDiff(context, nullptr, "/w/a.c", 0, nullptr), SCC_E_NONSPECIFICERROR);
-        EXPECT_EQ(orbel().SccProperties(context, nullptr, "/w/a.c"), SCC_E_NONSPECIFICERROR);
-    });
-    EXPECT_EQ(shown, "");
+    EXPECT_EQ(orbel().SccGetCommandOptions(context, nullptr, SCC_COMMAND_OPTIONS, &options),
+              SCC_E_NONSPECIFICERROR);
+    EXPECT_EQ(orbel().SccDiff(context, nullptr, "/w/a.c", 0, nullptr), SCC_E_NONSPECIFICERROR);
+    EXPECT_EQ(orbel().SccProperties(context, nullptr, "/w/a.c"), SCC_E_NONSPECIFICERROR);
+    EXPECT_TRUE(driver().Boxes().empty());
 }
 
 TEST_F(ExportFrame, InTestModeNoBoxIsShown) {
     LPVOID context = Initialize();
     SetTestMode();
     LPSTR names[] = {const_cast<LPSTR>("/w/a.c")};
-    std::string shown = CaptureStderr([&] {
-        EXPECT_EQ(orbel().SccCheckin(context, nullptr, 1, names, "fix", 0, nullptr), SCC_E_NONSPECIFICERROR);
-        EXPECT_EQ(orbel().SccUncheckout(context, nullptr, 1, const_cast<LPCSTR*>(names), 0, nullptr),
-                  SCC_E_NONSPECIFICERROR);
-    });
-    EXPECT_EQ(shown, "");
+    EXPECT_EQ(orbel().SccCheckin(context, nullptr, 1, names, "fix", 0, nullptr), SCC_E_NONSPECIFICERROR);
+    EXPECT_EQ(orbel().SccUncheckout(context, nullptr, 1, const_cast<LPCSTR*>(names), 0, nullptr),
+              SCC_E_NONSPECIFICERROR);
+    EXPECT_TRUE(driver().Boxes().empty());
 }
 
 TEST_F(ExportFrame, TheEnvironmentsWindowIsEnabledAndFocusedAfterTheCall) {
@@ -158,7 +153,7 @@ TEST_F(ExportFrame, TheEnvironmentsWindowIsEnabledAndFocusedAfterTheCall) {
     // A plain-frame export leaves the focus alone.
     win::SetFocus(other.Get());
     LONG status[1] = {};
-    EXPECT_EQ(orbel().SccQueryInfo(context, 1, names, status), SCC_E_NONSPECIFICERROR);
+    EXPECT_EQ(orbel().SccQueryInfo(context, 1, nullptr, status), SCC_E_NONSPECIFICERROR);
     EXPECT_EQ(win::GetFocus(), other.Get());
 }
 
@@ -183,14 +178,15 @@ TEST_F(ExportFrame, AFaultInTheWorkBecomesAnUnexpectedExceptionAndTheHostGoesOn)
     UnreadablePage page;
     ASSERT_TRUE(page.Ok());
     LONG status[2] = {};
-    std::string shown = CaptureStderr([&] {
-        EXPECT_EQ(orbel().SccQueryInfo(context, 2, page.As<LPCSTR>(), status), SCC_E_NONSPECIFICERROR);
-    });
-    EXPECT_NE(shown.find("[Unexpected exception]\nAccess Violation\nFile \t- " + orbel().Path().string() +
-                         "\nOffset \t- 0x"),
-              std::string::npos)
+    driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("Unexpected exception"));
+    EXPECT_EQ(orbel().SccQueryInfo(context, 2, page.As<LPCSTR>(), status), SCC_E_NONSPECIFICERROR);
+    std::vector<ui::BoxRecord> boxes = driver().Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::string& shown = boxes[0].request.text;
+    EXPECT_EQ(shown.rfind("Access Violation\nFile \t- " + orbel().Path().string() + "\nOffset \t- 0x", 0), 0u)
         << shown;
     EXPECT_NE(shown.find(" \t Line 1537"), std::string::npos) << shown;
+    EXPECT_EQ(boxes[0].request.style, static_cast<UINT>(MB_ICONERROR));
 
     // The session and the library work on.
     EXPECT_EQ(orbel().SccGetVersion(), 0x00010003);
@@ -199,10 +195,8 @@ TEST_F(ExportFrame, AFaultInTheWorkBecomesAnUnexpectedExceptionAndTheHostGoesOn)
     EXPECT_EQ(supported, TRUE);
     // And a second fault is caught as the first was.
     SetTestMode();
-    shown = CaptureStderr([&] {
-        EXPECT_EQ(orbel().SccDirQueryInfo(context, 1, page.As<LPCSTR>(), status), SCC_E_NONSPECIFICERROR);
-    });
-    EXPECT_EQ(shown, "");
+    EXPECT_EQ(orbel().SccDirQueryInfo(context, 1, page.As<LPCSTR>(), status), SCC_E_NONSPECIFICERROR);
+    EXPECT_EQ(driver().Boxes().size(), 1u);
 }
 
 TEST_F(ExportFrame, OpenProjectChecksItsArgumentsFirst) {
@@ -219,22 +213,19 @@ TEST_F(ExportFrame, OpenProjectRemembersTheAuxiliaryPathForTheNextOpening) {
     LPVOID context = Initialize();
     char user[SCC_USER_SIZE] = "";
     char aux[SCC_AUXPATH_SIZE] = "svn://h/r|user:me|rev:5";
-    std::string shown = CaptureStderr([&] {
-        EXPECT_EQ(orbel().SccOpenProject(context, nullptr, user, "app", "/w/app", aux, "", nullptr, 0),
-                  SCC_E_UNKNOWNPROJECT);
-    });
+    driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
+    EXPECT_EQ(orbel().SccOpenProject(context, nullptr, user, "app", "/w/app", aux, "", nullptr, 0),
+              SCC_E_UNKNOWNPROJECT);
     // The connect dialog is not built yet: the opening fails the way a failed opening does.
-    EXPECT_NE(shown.find("[SVN error]\n"), std::string::npos) << shown;
-    EXPECT_NE(shown.find(" is not available yet."), std::string::npos) << shown;
+    ASSERT_EQ(driver().Boxes().size(), 1u);
+    EXPECT_NE(driver().Boxes()[0].request.text.find(" is not available yet."), std::string::npos);
 
     SetTestMode();
     char empty[SCC_AUXPATH_SIZE] = "";
-    shown = CaptureStderr([&] {
-        EXPECT_EQ(orbel().SccOpenProject(context, nullptr, user, "app", "/w/app", empty, "", nullptr, 0),
-                  SCC_E_UNKNOWNPROJECT);
-    });
+    EXPECT_EQ(orbel().SccOpenProject(context, nullptr, user, "app", "/w/app", empty, "", nullptr, 0),
+              SCC_E_UNKNOWNPROJECT);
     EXPECT_STREQ(empty, "svn://h/r|user:me|rev:5");
-    EXPECT_EQ(shown, "");
+    EXPECT_EQ(driver().Boxes().size(), 1u);
     EXPECT_EQ(orbel().SccCloseProject(context), SCC_OK);
 }
 

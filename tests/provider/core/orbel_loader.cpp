@@ -66,6 +66,9 @@ std::string StderrCapture::Finish() {
 
 void OrbelTest::SetUp() {
     SandboxTest::SetUp();
+    driver_ = std::make_shared<ui::HeadlessDriver>();
+    driver_->SetFailureHandler([](const std::string& failure) { ADD_FAILURE() << failure; });
+    previousDriver_ = ui::SetDriver(driver_);
     orbel_ = std::make_unique<LoadedOrbel>(Path("provider"));
 }
 
@@ -74,6 +77,9 @@ void OrbelTest::TearDown() {
         EXPECT_EQ(orbel_->SccUninitialize(session), SCC_OK);
     sessions_.clear();
     orbel_.reset();
+    ui::SetDriver(previousDriver_);
+    EXPECT_EQ(driver_->PendingBoxAnswers(), 0u) << "a box the test answered was never shown";
+    driver_.reset();
 }
 
 LPVOID OrbelTest::Initialize(const char* caller) {

@@ -2,6 +2,7 @@
 // process-wide state, test mode included, starts anew), its exports resolved by name.
 #pragma once
 
+#include "platform/ui/headless.h"
 #include "scc/scc.h"
 #include "tests/support/sandbox.h"
 
@@ -20,7 +21,8 @@ extern const std::vector<std::string> kExportNames;
     X(PSccProperties)                                                                                        \
     X(SccAdd)                                                                                                \
     X(SccAddFilesFromSCC)                                                                                    \
-    X(SccAddFromScc) X(SccBackgroundGet) X(SccBeginBatch) X(SccCheckin) X(SccCheckout) X(SccCloseProject)    \
+    X(SccAddFromScc)                                                                                         \
+    X(SccBackgroundGet) X(SccBeginBatch) X(SccCheckin) X(SccCheckout) X(SccCloseProject)                     \
         X(SccCreateSubProject) X(SccDiff) X(SccDirDiff) X(SccDirQueryInfo) X(SccEndBatch)                    \
             X(SccEnumChangedFiles) X(SccGet) X(SccGetCommandOptions) X(SccGetEvents)                         \
                 X(SccGetExtendedCapabilities) X(SccGetParentProjectPath) X(SccGetProjPath)                   \
@@ -51,8 +53,7 @@ private:
     void* handle_ = nullptr;
 };
 
-// Collects what is written to the process's stderr (file descriptor 2) while it lives; the
-// provider writes its message boxes there when no dialog layer is installed.
+// Collects what is written to the process's stderr (file descriptor 2) while it lives.
 class StderrCapture {
 public:
     explicit StderrCapture(const std::filesystem::path& file);
@@ -69,13 +70,15 @@ private:
     std::string text_;
 };
 
-// A sandbox with a fresh copy of the provider loaded into it.
+// A sandbox with a fresh copy of the provider loaded into it, and a headless driver of its own
+// showing the provider's boxes: a box the test did not answer fails the test.
 class OrbelTest : public testsupport::SandboxTest {
 protected:
     void SetUp() override;
     void TearDown() override;
 
     LoadedOrbel& orbel() { return *orbel_; }
+    ui::HeadlessDriver& driver() { return *driver_; }
     // A session made by SccInitialize with that caller name; released in TearDown.
     LPVOID Initialize(const char* caller = "Zarnik Test Host");
     void SetTestMode();
@@ -87,6 +90,8 @@ protected:
     }
 
 private:
+    std::shared_ptr<ui::HeadlessDriver> driver_;
+    std::shared_ptr<ui::Driver> previousDriver_;
     std::unique_ptr<LoadedOrbel> orbel_;
     std::vector<LPVOID> sessions_;
 };

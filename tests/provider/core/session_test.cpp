@@ -107,9 +107,11 @@ TEST_F(SessionObject, CancelFromAnotherThreadIsSeenUntilTheNextCallStarts) {
 
 std::vector<std::string> g_shownBoxes;
 HWND g_boxOwner = nullptr;
+MessageBoxKind g_boxKind = MessageBoxKind::Plain;
 
-int RecordingBox(HWND owner, const char* text, const char* caption, UINT) {
+int RecordingBox(MessageBoxKind kind, HWND owner, const char* text, const char* caption, UINT) {
     g_boxOwner = owner;
+    g_boxKind = kind;
     g_shownBoxes.push_back(std::string(caption) + ": " + text);
     return IDNO;
 }
@@ -123,6 +125,8 @@ TEST_F(SessionObject, MessageBoxesGoToTheInstalledHandlerButNeverInTestMode) {
     session().MessageBox("Keep it?", "Question", MB_YESNO, &pressed);
     EXPECT_EQ(pressed, IDNO);
     EXPECT_EQ(g_boxOwner, window);
+    // The session's boxes are the kit's, which knows the extra buttons its callers ask for.
+    EXPECT_EQ(g_boxKind, MessageBoxKind::Kit);
     EXPECT_EQ(g_shownBoxes, std::vector<std::string>{"Question: Keep it?"});
 
     TestMode = 1;
@@ -236,9 +240,6 @@ TEST(SessionPaths, PathUnderAnyRoot) {
 TEST_F(SessionObject, OperationsNotBuiltYetSayWhy) {
     EXPECT_FALSE(session().Checkin({"/w/a.c"}, "fix", false, true));
     EXPECT_EQ(GetLastErrorText(), "Checkin is not available yet.");
-    CStr path = "/w/a.c";
-    EXPECT_THROW(session().CanonicalizePath(path, 0), unsigned int);
-    EXPECT_EQ(GetLastErrorText(), "CanonicalizePath is not available yet.");
     // The call brackets never fail.
     EXPECT_TRUE(session().BeginCall());
     EXPECT_TRUE(session().EndCall());

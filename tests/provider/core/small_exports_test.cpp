@@ -133,20 +133,24 @@ TEST_F(SmallExports, ParentProjectPath) {
 TEST_F(SmallExports, OptionsSheetWithoutAProjectMakesAndReleasesItsOwnSession) {
     // The sheet is not built yet: nothing is shown, and the session it made is gone afterwards
     // (the leak check at exit would name it otherwise).
-    std::string shown = CaptureStderr([&] { orbel().PSccProperties(); });
-    EXPECT_EQ(shown, "");
+    orbel().PSccProperties();
+    EXPECT_TRUE(driver().Boxes().empty());
 }
 
 TEST_F(SmallExports, DirectoryDifferenceIsNotOfferedAndSaysSo) {
-    std::string shown = CaptureStderr(
-        [&] { EXPECT_EQ(orbel().SccDirDiff(nullptr, nullptr, "/w", 0, nullptr), SCC_E_OPNOTSUPPORTED); });
-    EXPECT_NE(shown.find("[SccDirDiff]"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("support ticket"), std::string::npos) << shown;
+    driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SccDirDiff"));
+    EXPECT_EQ(orbel().SccDirDiff(nullptr, nullptr, "/w", 0, nullptr), SCC_E_OPNOTSUPPORTED);
+    std::vector<ui::BoxRecord> boxes = driver().Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    // The plain box, without owner.
+    EXPECT_FALSE(boxes[0].request.kit);
+    EXPECT_EQ(boxes[0].request.owner, nullptr);
+    EXPECT_EQ(boxes[0].request.style, static_cast<UINT>(MB_OK));
+    EXPECT_NE(boxes[0].request.text.find("support ticket"), std::string::npos) << boxes[0].request.text;
 
     SetTestMode();
-    shown = CaptureStderr(
-        [&] { EXPECT_EQ(orbel().SccDirDiff(nullptr, nullptr, "/w", 0, nullptr), SCC_E_OPNOTSUPPORTED); });
-    EXPECT_EQ(shown, "");
+    EXPECT_EQ(orbel().SccDirDiff(nullptr, nullptr, "/w", 0, nullptr), SCC_E_OPNOTSUPPORTED);
+    EXPECT_EQ(driver().Boxes().size(), 1u);
 }
 
 } // namespace

@@ -95,10 +95,13 @@ TEST_F(MessageCatalogue, TranslatesTheProvidersTextsFromTheFolderBesideIt) {
     sandbox().Env().Set("LANGUAGE", "de");
     LPVOID context = Initialize();
     LPCSTR names[] = {"/w/a.c"};
-    std::string shown = CaptureStderr([&] { orbel().SccUncheckout(context, nullptr, 1, names, 0, nullptr); });
+    driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN-Fehler"));
+    orbel().SccUncheckout(context, nullptr, 1, names, 0, nullptr);
     std::setlocale(LC_ALL, before.c_str());
-    EXPECT_NE(shown.find("[SVN-Fehler]"), std::string::npos) << shown;
-    EXPECT_NE(shown.find(" ist noch nicht verf\xc3\xbcgbar."), std::string::npos) << shown;
+    std::vector<ui::BoxRecord> boxes = driver().Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].request.text.find(" ist noch nicht verf\xc3\xbcgbar."), std::string::npos)
+        << boxes[0].request.text;
 }
 
 } // namespace

@@ -57,6 +57,9 @@ std::string StderrCapture::Finish() {
 
 void HostTest::SetUp() {
     SandboxTest::SetUp();
+    driver_ = std::make_shared<ui::HeadlessDriver>();
+    driver_->SetFailureHandler([](const std::string& failure) { ADD_FAILURE() << failure; });
+    previousDriver_ = ui::SetDriver(driver_);
     provider_ = std::make_unique<host::Provider>(CopyArtifact("liborbel.so", Path("provider")));
     env_ = std::make_unique<host::Environment>(*provider_);
 }
@@ -64,6 +67,9 @@ void HostTest::SetUp() {
 void HostTest::TearDown() {
     env_.reset();
     provider_.reset();
+    ui::SetDriver(previousDriver_);
+    EXPECT_EQ(driver_->PendingBoxAnswers(), 0u) << "a box the test answered was never shown";
+    driver_.reset();
 }
 
 void HostTest::Initialize(const std::string& caller) {

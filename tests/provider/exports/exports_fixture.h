@@ -5,6 +5,7 @@
 
 #include "host/environment.h"
 #include "host/provider.h"
+#include "platform/ui/headless.h"
 #include "tests/support/sandbox.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +23,9 @@ std::filesystem::path CopyArtifact(const std::string& name, const std::filesyste
 // The texts of all output lines the environment received, in order.
 std::vector<std::string> OutputTexts(const host::Recorder& recorder);
 
-// Collects what is written to file descriptor 2 while it lives: without a dialog layer the
-// provider writes its message boxes there ("[caption]" and the text).
+// Collects what is written to file descriptor 2 while it lives (the provider's code linked into a
+// test program, with no dialog layer installed, writes its message boxes there: "[caption]" and
+// the text).
 class StderrCapture {
 public:
     explicit StderrCapture(const std::filesystem::path& file);
@@ -39,19 +41,23 @@ private:
     std::string text_;
 };
 
-// A fresh liborbel.so and an environment on it.
+// A fresh liborbel.so and an environment on it, with a headless driver of its own showing the
+// provider's boxes: a box the test did not answer fails the test.
 class HostTest : public testsupport::SandboxTest {
 protected:
     void SetUp() override;
     void TearDown() override;
 
     host::Environment& env() { return *env_; }
+    ui::HeadlessDriver& driver() { return *driver_; }
     host::Provider& provider() { return *provider_; }
     void Initialize(const std::string& caller = "Zarnik Test Host");
     void SetTestMode();
     void SetOption(const std::string& path, const std::string& value);
 
 private:
+    std::shared_ptr<ui::HeadlessDriver> driver_;
+    std::shared_ptr<ui::Driver> previousDriver_;
     std::unique_ptr<host::Provider> provider_;
     std::unique_ptr<host::Environment> env_;
 };

@@ -34,18 +34,12 @@ TEST_F(OpenProjectTest, MissingArgumentsAndAnEmptyLocalPath) {
         {"no auxiliary path", context, project, "/w", nullptr, SCC_E_NONSPECIFICERROR},
         {"empty local path", context, project, "", aux, SCC_E_UNKNOWNPROJECT},
     };
-    std::string shown;
-    {
-        StderrCapture capture(Path("stderr.txt"));
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.name);
-            EXPECT_EQ(open(c.context, env().Window(), user, c.project, c.local, c.aux, "", nullptr, 0),
-                      c.result);
-        }
-        shown = capture.Finish();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(open(c.context, env().Window(), user, c.project, c.local, c.aux, "", nullptr, 0), c.result);
     }
     // Refused before any work: nothing shown, nothing written back.
-    EXPECT_EQ(shown, "");
+    EXPECT_TRUE(driver().Boxes().empty());
     EXPECT_STREQ(aux, "file:///r");
     EXPECT_STREQ(user, "ann");
 }
@@ -63,18 +57,17 @@ TEST_F(OpenProjectTest, AnEmptyAuxiliaryPathGetsTheOneSeenLast) {
 TEST_F(OpenProjectTest, AFolderThatIsNoWorkingCopyOfAnUnreachableRepositoryFailsWithItsReason) {
     Initialize();
     std::filesystem::create_directories(Path("plain"));
-    host::OpenProjectResult opened;
-    std::string shown;
-    {
-        StderrCapture capture(Path("stderr.txt"));
-        opened = env().OpenProject({"ann", "p", Path("plain").string(), "file://" + Path("missing").string()},
-                                   host::Comment::None(), 0);
-        shown = capture.Finish();
-    }
+    driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
+    host::OpenProjectResult opened = env().OpenProject(
+        {"ann", "p", Path("plain").string(), "file://" + Path("missing").string()}, host::Comment::None(), 0);
     EXPECT_EQ(opened.result, SCC_E_UNKNOWNPROJECT);
-    // The box is shown (SccOpenProject shows its boxes even in test mode) with the step's reason.
-    EXPECT_NE(shown.find("[SVN error]"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("The connect dialog is not available yet."), std::string::npos) << shown;
+    // The box is shown with the step's reason, over the environment's window.
+    std::vector<ui::BoxRecord> boxes = driver().Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].request.owner, env().Window());
+    EXPECT_EQ(boxes[0].request.style, static_cast<UINT>(MB_ICONERROR));
+    EXPECT_NE(boxes[0].request.text.find("The connect dialog is not available yet."), std::string::npos)
+        << boxes[0].request.text;
     EXPECT_FALSE(env().ProjectOpen());
     // No output procedure was registered: closing still works.
     EXPECT_EQ(env().CloseProject(), SCC_OK);

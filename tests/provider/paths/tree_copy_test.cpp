@@ -22,6 +22,7 @@ struct ShownBox {
     std::string text;
     std::string caption;
     UINT style;
+    MessageBoxKind kind;
 };
 
 std::vector<ShownBox>& ShownBoxes() {
@@ -29,8 +30,8 @@ std::vector<ShownBox>& ShownBoxes() {
     return boxes;
 }
 
-int RecordBox(HWND, const char* text, const char* caption, UINT style) {
-    ShownBoxes().push_back({text, caption, style});
+int RecordBox(MessageBoxKind kind, HWND, const char* text, const char* caption, UINT style) {
+    ShownBoxes().push_back({text, caption, style, kind});
     return IDOK;
 }
 
@@ -102,6 +103,8 @@ TEST_F(TreeCopy, AFileThatCannotBeCopiedIsShownAndTheCopyFails) {
     ASSERT_EQ(ShownBoxes().size(), 1u);
     EXPECT_EQ(ShownBoxes()[0].caption, "Warning");
     EXPECT_EQ(ShownBoxes()[0].style & 0xF0u, static_cast<UINT>(MB_ICONWARNING));
+    // A plain box, not the kit's.
+    EXPECT_EQ(ShownBoxes()[0].kind, MessageBoxKind::Plain);
     EXPECT_EQ(ShownBoxes()[0].text, "Error in copying file. Probably it is the file name encoding problem.\n"
                                     "Please check that your system support the locale of file name.\n"
                                     "Erroneous file is shown below:\n\n" +

@@ -1,0 +1,85 @@
+// IKwScc::CanonicalizePath: "/" separators, each existing component in its letter case on disk, and
+// the file name in the letter case the working copy's status or the repository's listing knows.
+#include "provider/session/canonical_path.h"
+
+#include "platform/win/files.h"
+#include "provider/core/filepath.h"
+#include "provider/core/orbel_cvs.h"
+#include "provider/core/process_state.h"
+#include "provider/core/translate.h"
+#include "provider/session/project_record.h"
+
+LetterCaseRename RenameToLetterCase(const CStr& from, const CStr& to) {
+    const CStr aside = from + kTempRemovedSuffix;
+    if (!win::MoveFileA(from.c_str(), aside.c_str()))
+        return LetterCaseRename::Unchanged;
+    if (win::MoveFileA(aside.c_str(), to.c_str()))
+        return LetterCaseRename::Renamed;
+    // Another item holds the new name (on a file system that minds letter case it may be another
+    // file): the file goes back where it was.
+    if (win::MoveFileA(aside.c_str(), from.c_str()))
+        return LetterCaseRename::Unchanged;
+    return LetterCaseRename::LeftAside;
+}
+
+void COrbelCvs::CanonicalizePath(CStr& path, int listAlways) {
+    CFilePath file(path);
+    file.FixCase();
+    path = file.GetPath();
+    const CStr folder = file.GetFolder();
+    const CStr name = file.GetName();
+    const CStr diskPath = file.GetPath();
+    const CStr projectUrl = GetProjectUrl();
+    // On disk the folder keeps the letter case it has there; a folder missing on disk takes the
+    // listing's spelling.
+    const bool folderOnDisk = CFilePath(folder).Exists();
+    CStr known;
+
+    if (IsControlled(folder.c_str())) {
+        CLockHolder hold(ProviderLock);
+        CSessionCache* cache = FindOpenCallCache(projectUrl);
+        CStr stored;
+        if (cache != nullptr && cache->FolderCache &&
+            cache->FolderCache->GetStoredName(diskPath.c_str(), stored))
+            known = folder + "/" + stored;
+    }
+    if (known.IsEmpty() && (listAlways != 0 || !file.Exists()))
+        CacheFolderListing(folder.c_str());
+    {
+        CLockHolder hold(ProviderLock);
+        CSessionCache* cache = FindOpenCallCache(projectUrl);
+        if (cache != nullptr) {
+            auto listed = cache->ListedNames.find(NormalPath(folder));
+            if (listed != cache->ListedNames.end()) {
+                const CStr base = folderOnDisk ? folder : listed->first;
+                if (auto entry = listed->second.find(name); entry != listed->second.end()) {
+                    known = base + "/" + *entry;
+                } else if (auto sub = listed->second.find(name + "/"); sub != listed->second.end()) {
+                    CStr subName = *sub;
+                    subName.pop_back();
+                    known = base + "/" + subName;
+                }
+            }
+        }
+    }
+
+    if (known.IsEmpty() || known == diskPath)
+        return;
+    if (!file.Exists()) {
+        path = known;
+        return;
+    }
+    switch (RenameToLetterCase(diskPath, known)) {
+    case LetterCaseRename::Renamed:
+        path = known;
+        break;
+    case LetterCaseRename::Unchanged:
+        // The file keeps its name on disk, and that is the name that reaches it.
+        break;
+    case LetterCaseRename::LeftAside:
+        path = diskPath + kTempRemovedSuffix;
+        if (Output)
+            Output->WriteWarning((CStr(Tr("File left under the name: ")) + path).c_str());
+        break;
+    }
+}

@@ -1,0 +1,51 @@
+// Whether a folder exists in the repository (IKwScc::DirQueryInfo), and the module check behind it
+// (IKwScc::ResolveModuleUrl), answered from KnownModuleCache where it can be.
+#include "provider/core/filepath.h"
+#include "provider/core/orbel_cvs.h"
+#include "provider/core/process_state.h"
+#include "provider/session/known_modules.h"
+
+bool COrbelCvs::DirQueryInfo(const char* path, LONG* status) {
+    if (status != nullptr)
+        *status = -1;
+    CFilePath level(path);
+    CStr relative;
+    // The folder itself is never tested: the walk starts at its parent, and the URL is the nearest
+    // controlled ancestor's followed by the names below it.
+    for (;;) {
+        if (level.GetName().IsEmpty())
+            return false;
+        relative = "/" + level.GetName() + relative;
+        level.SetPath(level.GetFolder().c_str());
+        if (level.GetName().IsEmpty())
+            return false;
+        if (!IsControlled(level.GetPath().c_str()))
+            continue;
+        CStr url;
+        GetUrlOfPath(level.GetPath().c_str(), url);
+        const bool exists = ResolveModuleUrl((url + relative).c_str(), nullptr);
+        if (status != nullptr)
+            *status = exists ? 1 : 0;
+        return true;
+    }
+}
+
+bool COrbelCvs::ResolveModuleUrl(const char* url, CStr* resolved) {
+    const CStr normal = NormalizeUrl(url);
+    const int slash = normal.ReverseFind('/');
+    const CStr root = slash >= 0 ? normal.Left(slash) : normal;
+    const CStr module = slash >= 0 ? normal.Mid(slash + 1) : normal;
+    {
+        CLockHolder hold(ProviderLock);
+        auto entry = KnownModuleCache.find(root);
+        if (entry != KnownModuleCache.end()) {
+            auto name = entry->second.find(module);
+            if (name != entry->second.end()) {
+                if (resolved != nullptr)
+                    *resolved = entry->first + "/" + *name;
+                return true;
+            }
+        }
+    }
+    return CheckModuleOnServer(normal.c_str(), resolved);
+}

@@ -1,0 +1,16 @@
+#include "provider/session/known_modules.h"
+
+#include "provider/core/process_state.h"
+
+std::map<CStr, ModuleNameSet, NoCaseLess> KnownModuleCache;
+
+namespace {
+
+void ClearKnownModules() {
+    CLockHolder hold(ProviderLock);
+    KnownModuleCache.clear();
+}
+
+const bool registered = (RegisterSharedTableReset(&ClearKnownModules), true);
+
+} // namespace

@@ -1,0 +1,261 @@
+// The folder update and the working-copy preparation. Today's working copies keep one
+// administrative folder at their root, so a folder becomes a working copy by a check-out into
+// place (files already there are kept, as local changes where they differ) or, inside a working
+// copy, by joining its parent; a nested working-copy root is made only where svn:externals puts one.
+#include "provider/session/wc_prepare.h"
+
+#include "provider/core/filepath.h"
+#include "provider/core/orbel_cvs.h"
+#include "provider/core/process_state.h"
+#include "provider/core/translate.h"
+#include "provider/session/listings.h"
+#include "provider/session/project_record.h"
+#include "provider/session/vexor_calls.h"
+#include "provider/session/working_copy_test.h"
+
+namespace {
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+CStr WithoutTrailingSlash(CStr text) {
+    while (!text.IsEmpty() && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
+IVexorStringListPtr NewStringList() {
+    IVexorStringListPtr list;
+    CheckVexor(list.CreateInstance(CLSID_VexorStringList));
+    return list;
+}
+
+IVexorClient3Ptr ThirdInterface(IVexorClient* client) {
+    if (client == nullptr)
+        com::_com_issue_error(E_POINTER);
+    IVexorClient3* third = nullptr;
+    if (FAILED(client->QueryInterface(IVexorClient3::ComInterfaceId, reinterpret_cast<void**>(&third))) ||
+        third == nullptr)
+        com::_com_issue_error(E_POINTER);
+    return IVexorClient3Ptr(third, false);
+}
+
+// The topmost folder of path that does not exist yet: what CreateFolder will make. Empty when
+// the path exists.
+CStr FirstMissingFolder(const CFilePath& target) {
+    CStr missing;
+    CFilePath walker = target;
+    while (!walker.GetName().IsEmpty() && !walker.Exists()) {
+        missing = walker.GetPath();
+        walker.SetPath(walker.GetFolder().c_str());
+    }
+    return missing;
+}
+
+// What AdjustFolder answers when the parent's revision has no such folder (SVN_ERR_WC_PATH_NOT_FOUND).
+constexpr int kRepositoryLacksFolder = 155010;
+
+} // namespace
+
+CStr DecodeUrl(const CStr& url) {
+    CStr out;
+    for (size_t i = 0; i < url.size(); ++i) {
+        if (url[i] == '%' && i + 2 < url.size() && HexValue(url[i + 1]) >= 0 && HexValue(url[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(HexValue(url[i + 1]) * 16 + HexValue(url[i + 2])));
+            i += 2;
+        } else {
+            out.push_back(url[i]);
+        }
+    }
+    return out;
+}
+
+bool SameUrl(const CStr& first, const CStr& second) {
+    return WithoutTrailingSlash(DecodeUrl(first)) == WithoutTrailingSlash(DecodeUrl(second));
+}
+
+bool COrbelCvs::UrlOfWorkingCopyPath(const char* path, CStr& url) {
+    url.Empty();
+    if (path == nullptr || *path == '\0') {
+        SetLastErrorText(Tr("Can't get SVN URL for empty path"));
+        return false;
+    }
+    if (!IsControlled(path)) {
+        SetLastErrorText(CStr(Tr("Path is not controlled: ")) + path);
+        return false;
+    }
+    try {
+        IVexorClient3Ptr third = ThirdInterface(Client);
+        BSTR raw = nullptr;
+        CheckVexor(third->UrlFromPath(ToBstr(CFilePath(path).GetPath().c_str()), &raw));
+        com::_bstr_t held(raw, false);
+        url = FromBstr(raw);
+        return true;
+    } catch (const com::_com_error& error) {
+        SetLastErrorText(VexorErrorText(error));
+        return false;
+    }
+}
+
+bool COrbelCvs::GetFolder(const char* folder, bool recursive) {
+    const CFilePath path(folder);
+    const CStr key = path.GetPath();
+    {
+        CLockHolder hold(ProviderLock);
+        if (CSessionCache* cache = FindOpenCallCache(GetProjectUrl()))
+            cache->ForgetPath(key);
+    }
+    if (!EnsureControlled(key.c_str(), false, true))
+        return false;
+    if (!path.IsFolder()) {
+        SetLastErrorText(Tr("Update folder called for nonfolder path"));
+        return false;
+    }
+    if (Output)
+        Output->WriteStatus((CStr(Tr("Updating folder: ")) + folder).c_str());
+    CStr revision;
+    GetRevision(revision);
+    try {
+        IVexorStringListPtr targets = NewStringList();
+        CheckVexor(targets->Add(ToBstr(key.c_str())));
+        if (recursive) {
+            ListingEntry root;
+            if (!ListRepositoryFolder(key.c_str(), root, true))
+                return false;
+            CStrList folders;
+            CollectListedFolders(key.c_str(), root, folders);
+            for (const CStr& sub : folders)
+                CheckVexor(targets->Add(ToBstr(sub.c_str())));
+        }
+        IVexorClientPtr client(Client);
+        if (!client)
+            com::_com_issue_error(E_POINTER);
+        IVexorNotifyList* rawNotes = nullptr;
+        CheckVexor(client->Update(targets, ToBstr(revision.c_str()), recursive ? VARIANT_TRUE : VARIANT_FALSE,
+                                  VARIANT_FALSE, &rawNotes));
+        IVexorNotifyListPtr notes(rawNotes, false);
+        return true;
+    } catch (const com::_com_error& error) {
+        SetLastErrorText(VexorErrorText(error));
+        return false;
+    }
+}
+
+bool COrbelCvs::PrepareWorkingCopy(const char* url, const char* folder) {
+    if (!PrepareInPlace(url, folder))
+        return false;
+    CLockHolder hold(ProviderLock);
+    if (CSessionCache* cache = FindOpenCallCache(GetProjectUrl()))
+        cache->SetPathFlags(CStr(folder), kPathControlled, kPathNotControlled);
+    return true;
+}
+
+bool COrbelCvs::PrepareInPlace(const char* givenUrl, const char* folder) {
+    const CStr url = WithoutTrailingSlash(CStr(givenUrl != nullptr ? givenUrl : ""));
+    const CFilePath target(folder);
+    const CStr targetPath = target.GetPath();
+    const CStr createdTop = FirstMissingFolder(target);
+    if (!target.CreateFolder()) {
+        SetLastErrorText(CStr(Tr("Cannot create local directory:")) + targetPath);
+        return false;
+    }
+    // A failure removes what this call made and nothing else: folders that were there before,
+    // and whatever they held, stay as they were.
+    auto undoCreated = [&createdTop] {
+        if (!createdTop.IsEmpty())
+            RemoveFolderTree(createdTop.c_str());
+    };
+    CStr revision;
+    GetRevision(revision);
+    const bool targetVersioned = IsVersionedFolder(Client, targetPath);
+    // The nearest versioned folder above the target: a working copy the target lies in.
+    CStr enclosing;
+    if (!targetVersioned) {
+        for (CFilePath up(target.GetFolder()); !up.GetName().IsEmpty(); up.SetPath(up.GetFolder().c_str())) {
+            if (IsVersionedFolder(Client, up.GetPath())) {
+                enclosing = up.GetPath();
+                break;
+            }
+        }
+    }
+    try {
+        if (enclosing.IsEmpty()) {
+            CheckoutInPlace(url, targetPath, revision);
+        } else {
+            CStr enclosingUrl;
+            if (!UrlOfWorkingCopyPath(enclosing.c_str(), enclosingUrl)) {
+                undoCreated();
+                return false;
+            }
+            const CStr relative = targetPath.Mid(enclosing.GetLength() + 1);
+            ExternalDef def;
+            CStr propertyFolder, rest;
+            if (SameUrl(enclosingUrl + "/" + relative, url)) {
+                // The target's own place in the working copy: the folder below the versioned one
+                // joins it with all it holds, files already there kept.
+                int slash = relative.Find('/');
+                CStr joining = enclosing + "/" + (slash < 0 ? relative : relative.Left(slash));
+                JoinWorkingCopy(joining, enclosing, revision);
+            } else if (FindExternalDef(targetPath.c_str(), def, propertyFolder, rest) &&
+                       !propertyFolder.IsEmpty() && rest.IsEmpty() && SameUrl(def.Url, url)) {
+                // The very folder svn:externals puts a working copy of its own in.
+                CheckoutInPlace(url, targetPath, revision);
+            } else {
+                SetLastErrorText(
+                    CStr(Tr("A folder inside a working copy can hold another working copy only as "
+                            "svn:externals: ")) +
+                    targetPath);
+                undoCreated();
+                return false;
+            }
+        }
+    } catch (const com::_com_error& error) {
+        SetLastErrorText(VexorErrorText(error));
+        undoCreated();
+        return false;
+    }
+    if (!IsControlled(folder)) {
+        SetLastErrorText(CStr(Tr("Cannot create local directory:")) + targetPath);
+        undoCreated();
+        return false;
+    }
+    CacheFolderListing(folder);
+    return true;
+}
+
+void COrbelCvs::JoinWorkingCopy(const CStr& folder, const CStr& parent, const CStr& revision) {
+    IVexorClient3Ptr third = ThirdInterface(Client);
+    HRESULT hr = third->AdjustFolder(ToBstr(folder.c_str()));
+    if (VexorSvnErrorFromHresult(hr) != kRepositoryLacksFolder) {
+        CheckVexor(hr);
+        return;
+    }
+    // The folder is newer than the parent's revision: the parent's own level is brought to the
+    // session's revision first (its files merged with local changes, sub-folders untouched).
+    IVexorStringListPtr targets = NewStringList();
+    CheckVexor(targets->Add(ToBstr(parent.c_str())));
+    IVexorNotifyList* rawNotes = nullptr;
+    CheckVexor(third->Update(targets, ToBstr(revision.c_str()), VARIANT_FALSE, VARIANT_FALSE, &rawNotes));
+    IVexorNotifyListPtr notes(rawNotes, false);
+    CheckVexor(third->AdjustFolder(ToBstr(folder.c_str())));
+}
+
+void COrbelCvs::CheckoutInPlace(const CStr& url, const CStr& folder, const CStr& revision) {
+    IVexorClientPtr client(Client);
+    if (!client)
+        com::_com_issue_error(E_POINTER);
+    IVexorStringListPtr pair = NewStringList();
+    CheckVexor(pair->Add(ToBstr(url.c_str())));
+    CheckVexor(pair->Add(ToBstr(folder.c_str())));
+    // The whole tree at once: files already on disk are kept, and the root gets the full depth,
+    // so later updates bring new sub-folders too.
+    CheckVexor(client->Checkout(pair, ToBstr(revision.c_str()), ToBstr(revision.c_str()), VARIANT_TRUE,
+                                VARIANT_FALSE));
+}
