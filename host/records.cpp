@@ -263,4 +263,9 @@ BOOL Recorder::OnQueryInfoEx(QueryInfoExRecord* record) {
     return entry.answer;
 }
 
+void Recorder::OnUi(std::string text) {
+    std::lock_guard lock(lock_);
+    records_.push_back(UiEvent{std::move(text)});
+}
+
 } // namespace host

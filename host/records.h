@@ -1,5 +1,6 @@
 // What the environment receives from a provider through its callbacks, in order of arrival: output lines
-// (text-out), populate-list and populate-dir-list entries, query-changes records and QueryInfoEx records.
+// (text-out), populate-list and populate-dir-list entries, query-changes records and QueryInfoEx records;
+// and the boxes and dialogs the provider showed.
 #pragma once
 
 #include "scc/scc.h"
@@ -68,7 +69,12 @@ struct InfoExEntry {
     BOOL answer = TRUE;
 };
 
-using Record = std::variant<OutputLine, PopulateEntry, DirEntry, ChangeEntry, InfoExEntry>;
+// What the user saw of the provider's dialog layer (a box and its answer, a dialog), as one line.
+struct UiEvent {
+    std::string text;
+};
+
+using Record = std::variant<OutputLine, PopulateEntry, DirEntry, ChangeEntry, InfoExEntry, UiEvent>;
 
 // How the environment answers; changeable at any time.
 struct Answers {
@@ -126,6 +132,8 @@ public:
     BOOL OnPopulateDir(BOOL folder, LPCSTR name);
     BOOL OnQueryChanges(QUERYCHANGESDATA* data);
     BOOL OnQueryInfoEx(QueryInfoExRecord* record);
+    // The dialog layer's driver: what was shown and answered, in order with the callbacks.
+    void OnUi(std::string text);
 
 private:
     size_t slot_;

@@ -4,6 +4,8 @@
 #include "host/provider.h"
 #include "host/script.h"
 #include "host/script_runner.h"
+#include "host/ui_driver.h"
+#include "platform/ui/driver.h"
 
 #include <fstream>
 #include <iostream>
@@ -35,6 +37,15 @@ void PrintUsage(std::ostream& out) {
     out << "\n"
            "host-set settings: cancel on|off (the answer to cancel queries), output-answer ok|cancel,\n"
            "stop-populate N|never, stop-query-info-ex N|never (the callback's answer at its Nth call).\n"
+           "\n"
+           "The provider's message boxes, dialogs and file or folder choosers are printed in the transcript\n"
+           "(a box with its caption, text, buttons and the answer) and answered by the script's rules:\n"
+           "answer-boxes takes the answers of the next boxes, one per box, the last standing for the boxes\n"
+           "after it: default (the box's default button; the rule until set), ok, cancel, yes, no, abort,\n"
+           "retry, ignore, try-again, continue, yes-to-all, no-to-all, skip, skip-all, ignore-all,\n"
+           "custom1..custom4; a button the box lacks gives its default. --check ticks the box's check box.\n"
+           "answer-dialog RESOURCE-ID ok|cancel: ok clicks the dialog's OK button; every dialog is\n"
+           "cancelled until set. Choosers are cancelled.\n"
            "\n"
            "Exit status: 0 when the script ran to its end, 1 when an expect failed, 2 for a usage or\n"
            "script error (nothing runs then), 3 when the provider cannot be loaded.\n";
@@ -113,13 +124,22 @@ int main(int argc, char** argv) {
         std::cout << "\n";
     }
 
+    // The environment's user: sees every box and dialog and answers it by the script's rules.
+    auto driver = std::make_shared<host::UiDriver>();
+    std::shared_ptr<ui::Driver> previousDriver = ui::SetDriver(driver);
     bool completed;
     {
         host::Environment environment(*provider);
+        host::Recorder& recorder = environment.recorder();
+        driver->SetSink([&recorder](const std::string& line) { recorder.OnUi(line); });
         host::script::Runner runner(environment, std::cout);
+        runner.SetUiDriver(driver.get());
         completed = runner.Run(parsed.statements);
         runner.Finish();
+        // What the environment's end shows goes straight to the transcript.
+        driver->SetSink(nullptr);
     }
+    ui::SetDriver(previousDriver);
     std::cout.flush();
     return completed ? 0 : kExitExpectationFailed;
 }

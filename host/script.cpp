@@ -1,6 +1,7 @@
 #include "host/script.h"
 
 #include "host/names.h"
+#include "host/ui_driver.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -66,6 +67,19 @@ std::optional<std::string> CheckHostSetting(const Statement& statement) {
         return "unknown host setting '" + key +
                "' (cancel, output-answer, stop-populate, stop-query-info-ex)";
     }
+    return std::nullopt;
+}
+
+std::optional<std::string> CheckBoxAnswers(const Statement& statement) {
+    for (const std::string& word : statement.args)
+        if (!ParseBoxAnswer(word))
+            return "unknown box answer '" + word + "' (" + BoxAnswerWords() + ")";
+    return std::nullopt;
+}
+
+std::optional<std::string> CheckDialogAnswer(const Statement& statement) {
+    if (statement.args[1] != "ok" && statement.args[1] != "cancel")
+        return "answer-dialog takes ok or cancel";
     return std::nullopt;
 }
 
@@ -160,6 +174,13 @@ const std::vector<StatementSpec>& Specs() {
         {"expect", {{"RESULT", Kind::Value}}, nullptr, 0, {}, nullptr},
         {"host-set", {{"SETTING", Kind::Text}, {"VALUE", Kind::Text}}, nullptr, 0, {}, &CheckHostSetting},
         {"echo", {}, "WORD", 0, {}, nullptr},
+        {"answer-boxes", {}, "ANSWER", 0, {{"--check", nullptr, Kind::Text}}, &CheckBoxAnswers},
+        {"answer-dialog",
+         {{"RESOURCE-ID", Kind::Value}, {"ANSWER", Kind::Text}},
+         nullptr,
+         0,
+         {},
+         &CheckDialogAnswer},
     };
     return specs;
 }

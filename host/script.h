@@ -18,6 +18,16 @@
 //   short names (get, checkout, checkin, uncheckout, add, remove, diff, history, rename, properties,
 //   options).
 //
+// - The provider's message boxes, dialogs and choosers are shown to the script's "user", who answers them:
+//   every one is written to the transcript (a box with its caption, text, buttons and answer).
+//   `answer-boxes [--check] ANSWER...` sets the answers of the boxes shown from then on, one per box in
+//   order, the last one standing for every box after it; ANSWER is default (the box's default button, the
+//   rule until one is set), ok, cancel, yes, no, abort, retry, ignore, try-again, continue, yes-to-all,
+//   no-to-all, skip, skip-all, ignore-all or custom1 to custom4. An answer the box has no button for
+//   presses its default button. --check also ticks the box's check box ("Don't ask me again").
+//   `answer-dialog RESOURCE-ID ok|cancel` sets how later openings of that dialog are answered: ok clicks
+//   its OK button, cancel presses Escape (every dialog's answer until set). Choosers are cancelled.
+//
 // The whole script is checked before anything runs; every faulty line is reported with its number.
 #pragma once
 

@@ -64,6 +64,8 @@ std::string OutputText(const OutputLine& line) {
 }
 
 std::string RecordText(const Record& record) {
+    if (const auto* event = std::get_if<UiEvent>(&record))
+        return event->text;
     if (const auto* line = std::get_if<OutputLine>(&record))
         return OutputText(*line);
     if (const auto* entry = std::get_if<PopulateEntry>(&record))
@@ -450,6 +452,17 @@ void Runner::Execute(const Statement& st) {
         else
             answers.stopInfoExAfter = count(a[1]);
         env_.SetAnswers(answers);
+    } else if (name == "answer-boxes" || name == "answer-dialog") {
+        if (ui_ == nullptr)
+            throw std::runtime_error("no driver answers the provider's boxes and dialogs here");
+        if (name == "answer-boxes") {
+            std::vector<int> answers;
+            for (const std::string& word : a)
+                answers.push_back(*ParseBoxAnswer(word));
+            ui_->SetBoxAnswers(std::move(answers), st.Has("--check"));
+        } else {
+            ui_->SetDialogAnswer(static_cast<UINT>(ValueOf(a[0])), a[1] == "ok" ? IDOK : IDCANCEL);
+        }
     } else if (name == "echo") {
         std::string text;
         for (const std::string& word : a)

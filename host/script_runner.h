@@ -5,6 +5,7 @@
 
 #include "host/environment.h"
 #include "host/script.h"
+#include "host/ui_driver.h"
 
 #include <optional>
 #include <ostream>
@@ -15,6 +16,10 @@ namespace host::script {
 class Runner {
 public:
     Runner(Environment& environment, std::ostream& out);
+
+    // The driver that answers the provider's boxes and dialogs, which answer-boxes and answer-dialog set;
+    // without one those statements fail.
+    void SetUiDriver(UiDriver* driver) { ui_ = driver; }
 
     // Runs the statements in order. A failing SCC call is only printed; a failed "expect" stops the run
     // and makes the answer false.
@@ -38,6 +43,7 @@ private:
     Environment& env_;
     std::ostream& out_;
     std::optional<LONG> lastResult_;
+    UiDriver* ui_ = nullptr;
 };
 
 } // namespace host::script

@@ -25,12 +25,15 @@ protected:
             ADD_FAILURE() << error.what();
         std::ostringstream out;
         host::script::Runner runner(env(), out);
+        runner.SetUiDriver(&ui_);
         bool ran = runner.Run(parsed.statements);
         runner.Finish();
         if (completed != nullptr)
             *completed = ran;
         return out.str();
     }
+
+    host::UiDriver ui_;
 };
 
 // One line for every statement of the language.
@@ -78,6 +81,8 @@ test-set-options set /SVN/A 1
 test-clear-glob-settings
 expect 1
 host-set cancel off
+answer-boxes yes no --check
+answer-dialog 1036 ok
 echo tour done
 close-project
 uninitialize
