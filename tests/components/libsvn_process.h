@@ -15,15 +15,6 @@
 #include <optional>
 #include <string>
 
-// APR keeps each allocator's address only inside the memory blocks that allocator maps itself,
-// which LeakSanitizer does not scan; libsvn's process-wide repository cache holds such an
-// allocator until the process ends, by design. The frames of that allocation end inside APR
-// (built without frame pointers), so the exemption names APR's allocator creation. A leak of
-// anything of ours still shows through its own allocations.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:apr_allocator_create\n";
-}
-
 namespace libsvnprocess {
 
 // libsvn picks its temporary folder once per process, from TMPDIR at its first use; each test's

@@ -58,11 +58,7 @@ TEST_F(OrbelBoxesTest, AFailingOperationsSvnErrorBoxIsPrintedWithItsAnswer) {
                                    "test-set-test-mode\n"
                                    "checkout \"$WC/missing.txt\" # test mode shows nothing\n");
     testsupport::RunOptions options;
-    // The provider's failing check-out of an unversioned file leaks an APR allocator today (a fault of its
-    // own, reported apart); leak checks stay on for every other test of the host.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    options.env = {{"WC", wc.Root().string()},
-                   {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":detect_leaks=0"}};
+    options.env = {{"WC", wc.Root().string()}};
     testsupport::RunResult r =
         testsupport::RunProgram({hosttest::SccHostProgram().string(), "--provider",
                                  testsupport::BuildArtifact("liborbel.so").string(), script.string()},
