@@ -174,6 +174,7 @@ const std::vector<StatementSpec>& Specs() {
         {"expect", {{"RESULT", Kind::Value}}, nullptr, 0, {}, nullptr},
         {"host-set", {{"SETTING", Kind::Text}, {"VALUE", Kind::Text}}, nullptr, 0, {}, &CheckHostSetting},
         {"echo", {}, "WORD", 0, {}, nullptr},
+        {"pause", {{"MILLISECONDS", Kind::Value}}, nullptr, 0, {}, nullptr},
         {"answer-boxes", {}, "ANSWER", 0, {{"--check", nullptr, Kind::Text}}, &CheckBoxAnswers},
         {"answer-dialog",
          {{"RESOURCE-ID", Kind::Value}, {"ANSWER", Kind::Text}},

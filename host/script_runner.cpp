@@ -3,6 +3,8 @@
 #include "host/names.h"
 #include "platform/win/error.h"
 #include "platform/win/files.h"
+#include "platform/win/message.h"
+#include "platform/win/timeapi.h"
 
 #include <functional>
 #include <map>
@@ -462,6 +464,18 @@ void Runner::Execute(const Statement& st) {
             ui_->SetBoxAnswers(std::move(answers), st.Has("--check"));
         } else {
             ui_->SetDialogAnswer(static_cast<UINT>(ValueOf(a[0])), a[1] == "ok" ? IDOK : IDCANCEL);
+        }
+    } else if (name == "pause") {
+        // An environment at rest: its window's messages are handled while time passes.
+        const DWORD total = static_cast<DWORD>(ValueOf(a[0]));
+        const DWORD start = win::GetTickCount();
+        MSG msg;
+        while (win::GetTickCount() - start < total) {
+            while (win::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                win::TranslateMessage(&msg);
+                win::DispatchMessageA(&msg);
+            }
+            win::Sleep(10);
         }
     } else if (name == "echo") {
         std::string text;
