@@ -116,8 +116,9 @@ SCC_EXPORT SCCRTN SccGetProjPath(LPVOID pvContext, HWND hWnd, LPSTR lpUser, LPST
             LastAuxProjPath = auxPath;
         }
         CopyToEnvBuffer(lpProjName, SCC_PRJPATH_SIZE, data.Module);
+        // The local path's buffer is a full path's, smaller than a project name's.
         if (bAllowChangePath)
-            CopyToEnvBuffer(lpLocalPath, SCC_PRJPATH_SIZE, data.LocalPath);
+            CopyToEnvBuffer(lpLocalPath, MAX_PATH, data.LocalPath);
         return SCC_OK;
     });
 }

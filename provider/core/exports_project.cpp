@@ -18,6 +18,7 @@
 #include <cstring>
 #include <exception>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -120,9 +121,25 @@ void OpenProjectWork(IKwScc& session, LPSTR user, LPCSTR projName, LPCSTR localP
     CheckOperation(session.PrepareWorkingCopy(projectUrl.c_str(), local.c_str()));
 }
 
+// The text-out side of the session's output object, held; empty when the session has none.
+RootPtr<_IKwSccOut> TextOutOf(IKwScc& session) {
+    IKwSccOut* output = nullptr;
+    if (!session.GetOutput(&output) || output == nullptr)
+        return {};
+    RootPtr<IKwSccOut> heldOutput = RootPtr<IKwSccOut>::Adopt(output);
+    _IKwSccOut* textOut = nullptr;
+    if (!output->GetInterface(IID__IKwSccOut, reinterpret_cast<void**>(&textOut)) || textOut == nullptr)
+        return {};
+    return RootPtr<_IKwSccOut>::Adopt(textOut);
+}
+
 void ShowBox(IKwScc& session, const CStr& text, const char* caption) {
-    int pressed = 0;
-    session.MessageBox(text.c_str(), caption, MB_ICONERROR, &pressed);
+    // A box that cannot be shown must not cut the call's end short.
+    try {
+        int pressed = 0;
+        session.MessageBox(text.c_str(), caption, MB_ICONERROR, &pressed);
+    } catch (...) {
+    }
 }
 
 } // namespace
@@ -146,21 +163,17 @@ SCC_EXPORT SCCRTN SccOpenProject(LPVOID pvContext, HWND hWnd, LPSTR lpUser, LPCS
                 CopyToEnvBuffer(lpAuxProjPath, SCC_AUXPATH_SIZE, LastAuxProjPath);
         }
 
-        IKwSccOut* output = nullptr;
-        if (!session->GetOutput(&output) || output == nullptr)
+        RootPtr<_IKwSccOut> textOut = TextOutOf(*session);
+        if (!textOut)
             return SCC_E_NONSPECIFICERROR;
-        RootPtr<IKwSccOut> heldOutput = RootPtr<IKwSccOut>::Adopt(output);
-        _IKwSccOut* textOut = nullptr;
-        if (!output->GetInterface(IID__IKwSccOut, reinterpret_cast<void**>(&textOut)) || textOut == nullptr)
-            return SCC_E_NONSPECIFICERROR;
-        RootPtr<_IKwSccOut> heldTextOut = RootPtr<_IKwSccOut>::Adopt(textOut);
 
         session->SetParentWindow(hWnd);
         session->BeginUI();
         SCCRTN result = SCC_OK;
+        std::optional<TranslatorScope> translator;
         {
             ComForCall com;
-            Win32Exception::Install();
+            translator.emplace();
             try {
                 win::RunTranslated(
                     [&] { OpenProjectWork(*session, lpUser, lpProjName, lpLocalProjPath, lpAuxProjPath); });
@@ -191,13 +204,16 @@ SCC_EXPORT SCCRTN SccOpenProject(LPVOID pvContext, HWND hWnd, LPSTR lpUser, LPCS
                         Tr("Unexpected error"));
                 result = SCC_E_NONSPECIFICERROR;
             }
-            session->EndUI();
+            try {
+                session->EndUI();
+            } catch (...) {
+                result = SCC_E_NONSPECIFICERROR;
+            }
             session->SetParentWindow(nullptr);
             // The environment's output window gets the lines only once the project is open.
             if (result == SCC_OK)
                 textOut->SetTextOutProc(lpTextOutProc);
         }
-        Win32Exception::Uninstall();
         return result;
     } catch (...) {
         return SCC_E_NONSPECIFICERROR;
@@ -210,14 +226,9 @@ SCC_EXPORT SCCRTN SccCloseProject(LPVOID pvContext) {
         return SCC_E_NONSPECIFICERROR;
     try {
         session->SetProject(nullptr, nullptr);
-        IKwSccOut* output = nullptr;
-        if (!session->GetOutput(&output) || output == nullptr)
+        RootPtr<_IKwSccOut> textOut = TextOutOf(*session);
+        if (!textOut)
             return SCC_E_NONSPECIFICERROR;
-        RootPtr<IKwSccOut> heldOutput = RootPtr<IKwSccOut>::Adopt(output);
-        _IKwSccOut* textOut = nullptr;
-        if (!output->GetInterface(IID__IKwSccOut, reinterpret_cast<void**>(&textOut)) || textOut == nullptr)
-            return SCC_E_NONSPECIFICERROR;
-        RootPtr<_IKwSccOut> heldTextOut = RootPtr<_IKwSccOut>::Adopt(textOut);
         textOut->SetTextOutProc(nullptr);
         return SCC_OK;
     } catch (...) {

@@ -10,14 +10,19 @@
 #include "provider/core/environment_window.h"
 
 #include <exception>
+#include <optional>
 
 namespace {
 
 void ShowFailure(IKwScc& session, const CStr& text, const char* caption) {
     if (TestMode)
         return;
-    int pressed = 0;
-    session.MessageBox(text.c_str(), caption, MB_ICONERROR, &pressed);
+    // A box that cannot be shown must not cut the frame's end short: the result is -15 anyway.
+    try {
+        int pressed = 0;
+        session.MessageBox(text.c_str(), caption, MB_ICONERROR, &pressed);
+    } catch (...) {
+    }
 }
 
 // Runs body and turns whatever it throws into -15 with the box that fits.
@@ -79,11 +84,8 @@ CStr UnexpectedErrorText(const char* reason, int line) {
 }
 
 SCCRTN RunHandled(const ExportFrameInfo& info, IKwScc& session, const ExportWork& work) {
-    Win32Exception::Install();
-    SCCRTN result =
-        HandleFailures(info, session, [&] { return win::RunTranslated([&] { return work(session); }); });
-    Win32Exception::Uninstall();
-    return result;
+    TranslatorScope translator;
+    return HandleFailures(info, session, [&] { return win::RunTranslated([&] { return work(session); }); });
 }
 
 namespace {
@@ -106,16 +108,14 @@ SCCRTN FullFrame(const ExportFrameInfo& info, LPVOID context, HWND window, const
             if (prologue == nullptr) {
                 result = RunHandled(info, session, work);
             } else {
-                bool installed = false;
+                std::optional<TranslatorScope> translator;
                 result = HandleFailures(info, session, [&] {
                     SCCRTN early = (*prologue)(session);
                     if (early != SCC_OK)
                         return early;
-                    installed = Win32Exception::Install();
+                    translator.emplace();
                     return win::RunTranslated([&] { return work(session); });
                 });
-                if (installed)
-                    Win32Exception::Uninstall();
             }
         } catch (...) {
             result = SCC_E_NONSPECIFICERROR;
@@ -145,27 +145,10 @@ SCCRTN RunFullFrameLateTranslator(const ExportFrameInfo& info, LPVOID context, H
     return FullFrame(info, context, window, &prologue, work);
 }
 
-SCCRTN RunPlainFrame(const ExportFrameInfo& info, LPVOID context, const ExportWork& work) {
-    if (context == nullptr)
-        return SCC_E_NONSPECIFICERROR;
-    IKwScc& session = *SessionFromContext(context);
-    SCCRTN result = SCC_E_NONSPECIFICERROR;
-    ComForCall com;
-    bool inCall = false;
-    try {
-        inCall = session.BeginCall();
-        result = RunHandled(info, session, work);
-    } catch (...) {
-        result = SCC_E_NONSPECIFICERROR;
-    }
-    EndStep([&] {
-        if (inCall)
-            session.EndCall();
-    });
-    return result;
-}
+namespace {
 
-SCCRTN RunShortFrame(LPVOID context, const ExportWork& work) {
+// The plain and the short frame: COM, the context check and the call bracket around body.
+SCCRTN CallFrame(LPVOID context, const ExportWork& body) {
     if (context == nullptr)
         return SCC_E_NONSPECIFICERROR;
     IKwScc& session = *SessionFromContext(context);
@@ -174,7 +157,7 @@ SCCRTN RunShortFrame(LPVOID context, const ExportWork& work) {
     bool inCall = false;
     try {
         inCall = session.BeginCall();
-        result = work(session);
+        result = body(session);
     } catch (...) {
         // Nothing may reach the environment across the C interface.
         result = SCC_E_NONSPECIFICERROR;
@@ -184,4 +167,14 @@ SCCRTN RunShortFrame(LPVOID context, const ExportWork& work) {
             session.EndCall();
     });
     return result;
+}
+
+} // namespace
+
+SCCRTN RunPlainFrame(const ExportFrameInfo& info, LPVOID context, const ExportWork& work) {
+    return CallFrame(context, [&](IKwScc& session) { return RunHandled(info, session, work); });
+}
+
+SCCRTN RunShortFrame(LPVOID context, const ExportWork& work) {
+    return CallFrame(context, work);
 }

@@ -36,3 +36,18 @@ public:
     uint64_t Code;
     ULONG_PTR Address;
 };
+
+// One installation of the translator on the calling thread, undone on every way out of the scope.
+class TranslatorScope {
+public:
+    TranslatorScope() : installed_(Win32Exception::Install()) {}
+    ~TranslatorScope() {
+        if (installed_)
+            Win32Exception::Uninstall();
+    }
+    TranslatorScope(const TranslatorScope&) = delete;
+    TranslatorScope& operator=(const TranslatorScope&) = delete;
+
+private:
+    bool installed_;
+};

@@ -15,6 +15,9 @@
 
 namespace {
 
+// The session value that holds /SVN/SERVERSTATUS for the rest of a burst of calls.
+const char* const kServerStatusValue = "SCC/SERVERSTATUS";
+
 bool SettingIsOne(const char* path, const char* fallback) {
     CStr value = fallback;
     ReadSetting(path, value);
@@ -46,15 +49,22 @@ bool NamedInCheckoutList(IVexorClient* client, CSessionCache& cache, const CStr&
     return found->second.count(name) != 0;
 }
 
-} // namespace
-
-ConsiderSwitches ReadConsiderSwitches() {
+// Each query is answered from the session cache, while a setting is read from the settings store:
+// a switch is read only when the file's status makes it matter.
+ConsiderSwitches SwitchesFor(const CStr& text, const CSessionCache& cache, const CStr& folder,
+                             const CStr& name) {
     ConsiderSwitches switches;
-    switches.Locked = SettingIsOne("/CONSIDER/LOCK", "1");
-    switches.Modified = SettingIsOne("/CONSIDER/MOD", "1");
-    switches.Listed = SettingIsOne("/CONSIDER/IDE", "1");
+    if (IsOneOf(Column(text, 0), "MAD"))
+        switches.Modified = SettingIsOne("/CONSIDER/MOD", "1");
+    if (Column(text, 5) == 'K')
+        switches.Locked = SettingIsOne("/CONSIDER/LOCK", "1");
+    auto names = cache.CheckoutNames.find(folder);
+    if (names == cache.CheckoutNames.end() || names->second.count(name) != 0)
+        switches.Listed = SettingIsOne("/CONSIDER/IDE", "1");
     return switches;
 }
+
+} // namespace
 
 LONG SccFlagsOfStatusText(const CStr& text, const ConsiderSwitches& switches, bool listed) {
     constexpr LONG byUser = SCC_STATUS_CHECKEDOUT | SCC_STATUS_OUTBYUSER;
@@ -99,10 +109,35 @@ bool COrbelCvs::QueryInfo(const char* path, LONG* status, bool forceServer) {
     const CStr folder = NormalPath(file.GetFolder());
     const CStr name = file.GetName();
 
-    CStr serverSetting = "0";
-    ReadSetting("/SVN/SERVERSTATUS", serverSetting);
-    const ConsiderSwitches switches = ReadConsiderSwitches();
-    FetchStatus(folder.c_str(), ServerStatusWanted(serverSetting, IsControlKeyDown(), forceServer), false);
+    // The folder's status is fetched at most once per cache life, once more with the server asked:
+    // the server choice matters only while that may still happen.
+    bool fetch = false;
+    bool haveServer = false;
+    CStr serverSetting;
+    {
+        CLockHolder hold(ProviderLock);
+        if (CSessionCache* cache = FindOpenCallCache(GetProjectUrl())) {
+            fetch = cache->StatusTexts.count(folder) == 0;
+            haveServer = cache->ServerFetched.count(folder) != 0;
+            auto remembered = cache->SessionValues.find(kServerStatusValue);
+            if (remembered != cache->SessionValues.end())
+                serverSetting = remembered->second.AsString();
+        }
+    }
+    if (!haveServer) {
+        // The setting is read once per burst of calls and remembered in the session cache.
+        if (!forceServer && serverSetting.IsEmpty()) {
+            serverSetting = "0";
+            ReadSetting("/SVN/SERVERSTATUS", serverSetting);
+            CLockHolder hold(ProviderLock);
+            if (CSessionCache* cache = FindOpenCallCache(GetProjectUrl()))
+                cache->SessionValues[kServerStatusValue] = CSessionValue(serverSetting);
+        }
+        const bool server =
+            ServerStatusWanted(serverSetting, !forceServer && IsControlKeyDown(), forceServer);
+        if (fetch || server)
+            FetchStatus(folder.c_str(), server, false);
+    }
 
     {
         CLockHolder hold(ProviderLock);
@@ -115,7 +150,8 @@ bool COrbelCvs::QueryInfo(const char* path, LONG* status, bool forceServer) {
                 auto text = texts->second.find(name);
                 if (text != texts->second.end()) {
                     const CStr statusText = text->second;
-                    bool listed = switches.Listed && NamedInCheckoutList(Client, *cache, folder, name);
+                    const ConsiderSwitches switches = SwitchesFor(statusText, *cache, folder, name);
+                    const bool listed = switches.Listed && NamedInCheckoutList(Client, *cache, folder, name);
                     flags = SccFlagsOfStatusText(statusText, switches, listed);
                 }
             }
@@ -123,7 +159,9 @@ bool COrbelCvs::QueryInfo(const char* path, LONG* status, bool forceServer) {
             // to the server only.
             if (flags != 0 || file.Exists() || pass == 1)
                 break;
-            FetchStatus(folder.c_str(), true, true);
+            // Preparing makes and binds missing folders: only ever inside the project's own folder.
+            const CStr project = GetProjectLocalPath();
+            FetchStatus(folder.c_str(), true, !project.IsEmpty() && IsSubPath(NormalPath(project), folder));
         }
     }
 

@@ -11,9 +11,6 @@ struct ConsiderSwitches {
     bool Locked = true;   // /CONSIDER/LOCK: locked in this working copy
 };
 
-// The three switches as the settings hold them (each exactly "1" to be on).
-ConsiderSwitches ReadConsiderSwitches();
-
 // The flags of one status text. listed: the file is named in its folder's check-out list; only
 // looked at when switches.Listed is on.
 LONG SccFlagsOfStatusText(const CStr& text, const ConsiderSwitches& switches, bool listed);

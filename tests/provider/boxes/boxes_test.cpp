@@ -4,6 +4,7 @@
 #include "host/provider.h"
 #include "platform/ui/headless.h"
 #include "platform/win/window.h"
+#include "tests/provider/core/provider_sandbox.h"
 #include "tests/support/artifacts.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/svn.h"
@@ -21,8 +22,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <sys/mman.h>
 
 namespace boxestest {
 namespace {
@@ -43,46 +42,26 @@ std::vector<std::string> StillRunning(const std::set<std::string>& ids) {
     return running;
 }
 
-// A page the process may not read: what an environment's bad pointer looks like.
-class UnreadablePage {
-public:
-    UnreadablePage() : page_(mmap(nullptr, kSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)) {}
-    ~UnreadablePage() {
-        if (page_ != MAP_FAILED)
-            munmap(page_, kSize);
-    }
-    bool Ok() const { return page_ != MAP_FAILED; }
-    template <class T> T* As() const { return static_cast<T*>(page_); }
-
-private:
-    static constexpr size_t kSize = 4096;
-    void* page_;
-};
+using providertest::UnreadablePage;
 
 // A fresh copy of liborbel.so under an environment, a working copy of a real repository, and a
 // headless driver of the test's own: a box without an answer fails the test.
-class ProviderBoxes : public testsupport::SandboxTest {
+class ProviderBoxes : public providertest::DriverSandboxTest {
 protected:
     void SetUp() override {
-        SandboxTest::SetUp();
-        driver_ = std::make_shared<ui::HeadlessDriver>();
-        driver_->SetFailureHandler([](const std::string& failure) { ADD_FAILURE() << failure; });
-        previousDriver_ = ui::SetDriver(driver_);
-        std::filesystem::create_directories(Path("provider"));
-        std::filesystem::copy_file(testsupport::BuildArtifact("liborbel.so"), Path("provider/liborbel.so"));
-        provider_ = std::make_unique<host::Provider>(Path("provider/liborbel.so"));
+        DriverSandboxTest::SetUp();
+        provider_ =
+            std::make_unique<host::Provider>(providertest::CopyArtifact("liborbel.so", Path("provider")));
         env_ = std::make_unique<host::Environment>(*provider_);
     }
     void TearDown() override {
         env_.reset();
         provider_.reset();
-        ui::SetDriver(previousDriver_);
-        EXPECT_EQ(driver_->PendingBoxAnswers(), 0u) << "a box the test answered was never shown";
+        DriverSandboxTest::TearDown();
     }
 
     host::Environment& env() { return *env_; }
     host::Provider& provider() { return *provider_; }
-    ui::HeadlessDriver& driver() { return *driver_; }
 
     // A working copy of a repository holding a.txt, opened as the environment's project.
     testsupport::WorkingCopy OpenWorkingCopy() {
@@ -98,8 +77,6 @@ protected:
     }
 
 private:
-    std::shared_ptr<ui::HeadlessDriver> driver_;
-    std::shared_ptr<ui::Driver> previousDriver_;
     std::unique_ptr<host::Provider> provider_;
     std::unique_ptr<host::Environment> env_;
 };

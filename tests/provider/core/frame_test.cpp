@@ -10,8 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include <sys/mman.h>
-
 namespace orbeltest {
 namespace {
 
@@ -156,22 +154,6 @@ TEST_F(ExportFrame, TheEnvironmentsWindowIsEnabledAndFocusedAfterTheCall) {
     EXPECT_EQ(orbel().SccQueryInfo(context, 1, nullptr, status), SCC_E_NONSPECIFICERROR);
     EXPECT_EQ(win::GetFocus(), other.Get());
 }
-
-// A page the process may not read: what an environment's bad pointer looks like.
-class UnreadablePage {
-public:
-    UnreadablePage() : page_(mmap(nullptr, kSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)) {}
-    ~UnreadablePage() {
-        if (page_ != MAP_FAILED)
-            munmap(page_, kSize);
-    }
-    bool Ok() const { return page_ != MAP_FAILED; }
-    template <class T> T* As() const { return static_cast<T*>(page_); }
-
-private:
-    static constexpr size_t kSize = 4096;
-    void* page_;
-};
 
 TEST_F(ExportFrame, AFaultInTheWorkBecomesAnUnexpectedExceptionAndTheHostGoesOn) {
     LPVOID context = Initialize();

@@ -2,13 +2,13 @@
 // process-wide state, test mode included, starts anew), its exports resolved by name.
 #pragma once
 
-#include "platform/ui/headless.h"
 #include "scc/scc.h"
-#include "tests/support/sandbox.h"
+#include "tests/provider/core/provider_sandbox.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,22 +17,53 @@ namespace orbeltest {
 // Every name liborbel.so exports.
 extern const std::vector<std::string> kExportNames;
 
-#define ORBEL_EXPORTS(X)                                                                                     \
-    X(PSccProperties)                                                                                        \
-    X(SccAdd)                                                                                                \
-    X(SccAddFilesFromSCC)                                                                                    \
-    X(SccAddFromScc)                                                                                         \
-    X(SccBackgroundGet) X(SccBeginBatch) X(SccCheckin) X(SccCheckout) X(SccCloseProject)                     \
-        X(SccCreateSubProject) X(SccDiff) X(SccDirDiff) X(SccDirQueryInfo) X(SccEndBatch)                    \
-            X(SccEnumChangedFiles) X(SccGet) X(SccGetCommandOptions) X(SccGetEvents)                         \
-                X(SccGetExtendedCapabilities) X(SccGetParentProjectPath) X(SccGetProjPath)                   \
-                    X(SccGetUserOption) X(SccGetVersion) X(SccHistory) X(SccInitialize)                      \
-                        X(SccIsMultiCheckoutEnabled) X(SccOpenProject) X(SccPopulateDirList)                 \
-                            X(SccPopulateList) X(SccProperties) X(SccQueryChanges) X(SccQueryInfo)           \
-                                X(SccQueryInfoEx) X(SccRemove) X(SccRemoveDir) X(SccRename) X(SccRunScc)     \
-                                    X(SccSetOption) X(SccUncheckout) X(SccUninitialize)                      \
-                                        X(SccWillCreateSccFile) X(TestClearGlobSettings) X(TestSetOptions)   \
-                                            X(TestSetTestMode)
+// clang-format off
+#define ORBEL_EXPORTS(X) \
+    X(PSccProperties) \
+    X(SccAdd) \
+    X(SccAddFilesFromSCC) \
+    X(SccAddFromScc) \
+    X(SccBackgroundGet) \
+    X(SccBeginBatch) \
+    X(SccCheckin) \
+    X(SccCheckout) \
+    X(SccCloseProject) \
+    X(SccCreateSubProject) \
+    X(SccDiff) \
+    X(SccDirDiff) \
+    X(SccDirQueryInfo) \
+    X(SccEndBatch) \
+    X(SccEnumChangedFiles) \
+    X(SccGet) \
+    X(SccGetCommandOptions) \
+    X(SccGetEvents) \
+    X(SccGetExtendedCapabilities) \
+    X(SccGetParentProjectPath) \
+    X(SccGetProjPath) \
+    X(SccGetUserOption) \
+    X(SccGetVersion) \
+    X(SccHistory) \
+    X(SccInitialize) \
+    X(SccIsMultiCheckoutEnabled) \
+    X(SccOpenProject) \
+    X(SccPopulateDirList) \
+    X(SccPopulateList) \
+    X(SccProperties) \
+    X(SccQueryChanges) \
+    X(SccQueryInfo) \
+    X(SccQueryInfoEx) \
+    X(SccRemove) \
+    X(SccRemoveDir) \
+    X(SccRename) \
+    X(SccRunScc) \
+    X(SccSetOption) \
+    X(SccUncheckout) \
+    X(SccUninitialize) \
+    X(SccWillCreateSccFile) \
+    X(TestClearGlobSettings) \
+    X(TestSetOptions) \
+    X(TestSetTestMode)
+// clang-format on
 
 class LoadedOrbel {
 public:
@@ -53,32 +84,17 @@ private:
     void* handle_ = nullptr;
 };
 
-// Collects what is written to the process's stderr (file descriptor 2) while it lives.
-class StderrCapture {
-public:
-    explicit StderrCapture(const std::filesystem::path& file);
-    ~StderrCapture();
-    StderrCapture(const StderrCapture&) = delete;
-    StderrCapture& operator=(const StderrCapture&) = delete;
-
-    // Ends the capture and gives what was written.
-    std::string Finish();
-
-private:
-    std::filesystem::path file_;
-    int saved_ = -1;
-    std::string text_;
-};
+using providertest::StderrCapture;
+using providertest::UnreadablePage;
 
 // A sandbox with a fresh copy of the provider loaded into it, and a headless driver of its own
 // showing the provider's boxes: a box the test did not answer fails the test.
-class OrbelTest : public testsupport::SandboxTest {
+class OrbelTest : public providertest::DriverSandboxTest {
 protected:
     void SetUp() override;
     void TearDown() override;
 
     LoadedOrbel& orbel() { return *orbel_; }
-    ui::HeadlessDriver& driver() { return *driver_; }
     // A session made by SccInitialize with that caller name; released in TearDown.
     LPVOID Initialize(const char* caller = "Zarnik Test Host");
     void SetTestMode();
@@ -90,8 +106,6 @@ protected:
     }
 
 private:
-    std::shared_ptr<ui::HeadlessDriver> driver_;
-    std::shared_ptr<ui::Driver> previousDriver_;
     std::unique_ptr<LoadedOrbel> orbel_;
     std::vector<LPVOID> sessions_;
 };

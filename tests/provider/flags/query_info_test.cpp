@@ -91,16 +91,19 @@ TEST_F(QueryInfoTest, EveryStateWithTheSwitchesThatChangeIt) {
     }
 }
 
-TEST_F(QueryInfoTest, SeveralFilesInOneCallAndAFileOutsideAnyWorkingCopy) {
+TEST_F(QueryInfoTest, SeveralFilesInOneCallAndFilesOutsideAnyWorkingCopy) {
     MakeWorkingCopy({{"a.txt", "a\n"}, {"b.txt", "b\n"}});
     wc().Write("b.txt", "b2\n");
     std::filesystem::create_directories(Path("plain"));
     std::ofstream(Path("plain/p.txt")) << "p\n";
     OpenProject();
     host::StatusResult result = env().QueryInfo(
-        {wc().Path("a.txt").string(), wc().Path("b.txt").string(), Path("plain/p.txt").string()});
+        {wc().Path("a.txt").string(), wc().Path("b.txt").string(), Path("plain/p.txt").string(),
+         Path("elsewhere/none/x.txt").string(), wc().Path("gone/x.txt").string()});
     ASSERT_EQ(result.result, SCC_OK);
-    EXPECT_EQ(result.status, (std::vector<LONG>{0x1, 0x1803, 0}));
+    EXPECT_EQ(result.status, (std::vector<LONG>{0x1, 0x1803, 0, 0, 0}));
+    // A status query never makes folders outside the project.
+    EXPECT_FALSE(std::filesystem::exists(Path("elsewhere")));
 }
 
 TEST_F(QueryInfoTest, OutOfDateNeedsTheServerAndQueryInfoExAlwaysAsksIt) {
