@@ -2,6 +2,8 @@
 // process-wide state, test mode included, starts anew), its exports resolved by name.
 #pragma once
 
+#include "host/exports.h"
+
 #include "scc/scc.h"
 #include "tests/provider/core/provider_sandbox.h"
 
@@ -17,53 +19,8 @@ namespace orbeltest {
 // Every name liborbel.so exports.
 extern const std::vector<std::string> kExportNames;
 
-// clang-format off
-#define ORBEL_EXPORTS(X) \
-    X(PSccProperties) \
-    X(SccAdd) \
-    X(SccAddFilesFromSCC) \
-    X(SccAddFromScc) \
-    X(SccBackgroundGet) \
-    X(SccBeginBatch) \
-    X(SccCheckin) \
-    X(SccCheckout) \
-    X(SccCloseProject) \
-    X(SccCreateSubProject) \
-    X(SccDiff) \
-    X(SccDirDiff) \
-    X(SccDirQueryInfo) \
-    X(SccEndBatch) \
-    X(SccEnumChangedFiles) \
-    X(SccGet) \
-    X(SccGetCommandOptions) \
-    X(SccGetEvents) \
-    X(SccGetExtendedCapabilities) \
-    X(SccGetParentProjectPath) \
-    X(SccGetProjPath) \
-    X(SccGetUserOption) \
-    X(SccGetVersion) \
-    X(SccHistory) \
-    X(SccInitialize) \
-    X(SccIsMultiCheckoutEnabled) \
-    X(SccOpenProject) \
-    X(SccPopulateDirList) \
-    X(SccPopulateList) \
-    X(SccProperties) \
-    X(SccQueryChanges) \
-    X(SccQueryInfo) \
-    X(SccQueryInfoEx) \
-    X(SccRemove) \
-    X(SccRemoveDir) \
-    X(SccRename) \
-    X(SccRunScc) \
-    X(SccSetOption) \
-    X(SccUncheckout) \
-    X(SccUninitialize) \
-    X(SccWillCreateSccFile) \
-    X(TestClearGlobSettings) \
-    X(TestSetOptions) \
-    X(TestSetTestMode)
-// clang-format on
+// The same list the host loads an environment's provider by.
+#define ORBEL_EXPORTS(X) HOST_SCC_EXPORTS(X)
 
 class LoadedOrbel {
 public:
