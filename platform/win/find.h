@@ -40,6 +40,23 @@ BOOL FindNextFileA(HANDLE find, LPWIN32_FIND_DATAA data);
 
 BOOL FindClose(HANDLE find);
 
+// Closes a search when it goes out of scope, also when the loop over it is left by an exception.
+class ScopedFind {
+public:
+    explicit ScopedFind(HANDLE find) : find_(find) {}
+    ~ScopedFind() {
+        if (find_ != INVALID_HANDLE_VALUE && find_ != nullptr)
+            FindClose(find_);
+    }
+    ScopedFind(const ScopedFind&) = delete;
+    ScopedFind& operator=(const ScopedFind&) = delete;
+    HANDLE get() const { return find_; }
+    bool valid() const { return find_ != INVALID_HANDLE_VALUE && find_ != nullptr; }
+
+private:
+    HANDLE find_;
+};
+
 // Whether a name matches a spec by the rules above.
 bool MatchFileSpec(std::string_view name, std::string_view spec);
 

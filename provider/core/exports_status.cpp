@@ -101,8 +101,8 @@ void ScanFolders(IKwScc& session, LONG command, const CStrList& names, NameFlags
         if (!scanned.insert(folder).second)
             continue;
         WIN32_FIND_DATAA found;
-        HANDLE find = win::FindFirstFileA((folder + "/*.*").c_str(), &found);
-        if (find == INVALID_HANDLE_VALUE)
+        win::ScopedFind search(win::FindFirstFileA((folder + "/*.*").c_str(), &found));
+        if (!search.valid())
             continue;
         do {
             if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
@@ -110,17 +110,14 @@ void ScanFolders(IKwScc& session, LONG command, const CStrList& names, NameFlags
             CStr path = folder + "/" + found.cFileName;
             path.Replace('\\', '/');
             LONG flags = 0;
-            if (!session.QueryInfo(path.c_str(), &flags, false)) {
-                win::FindClose(find);
+            if (!session.QueryInfo(path.c_str(), &flags, false))
                 throw 0u;
-            }
             // Check-out offers every controlled file; check-in and undo check-out only the
             // environment's own files, which the rules of the next step decide.
             if ((command == SCC_COMMAND_GET || command == SCC_COMMAND_CHECKOUT) &&
                 (flags & SCC_STATUS_CONTROLLED) != 0)
                 map[path] = flags;
-        } while (win::FindNextFileA(find, &found));
-        win::FindClose(find);
+        } while (win::FindNextFileA(search.get(), &found));
     }
 }
 

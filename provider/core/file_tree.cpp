@@ -53,8 +53,8 @@ void WarnCopyFailed(const CStr& sourceFile) {
 // file failed.
 bool CopyContent(const CStr& source, const CStr& target) {
     WIN32_FIND_DATAA entry{};
-    HANDLE find = win::FindFirstFileA((source + "/*").c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE)
+    win::ScopedFind search(win::FindFirstFileA((source + "/*").c_str(), &entry));
+    if (!search.valid())
         return win::GetLastError() == ERROR_FILE_NOT_FOUND && IsRealFolder(source.c_str());
 
     bool allCopied = true;
@@ -82,8 +82,7 @@ bool CopyContent(const CStr& source, const CStr& target) {
             WarnCopyFailed(from);
             allCopied = false;
         }
-    } while (win::FindNextFileA(find, &entry));
-    win::FindClose(find);
+    } while (win::FindNextFileA(search.get(), &entry));
     return allCopied && !folderFailed;
 }
 
