@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -119,6 +121,35 @@ TEST(Orderings, NoCaseLessMakesCaseVariantsOneKey) {
     EXPECT_EQ(projects.begin()->second, 2);
     EXPECT_TRUE(NoCaseLess()("a", "B"));
     EXPECT_FALSE(NoCaseLess()("B", "a"));
+}
+
+// Long shared prefixes, differences in case or in bytes at every offset around the blocks the
+// comparison passes over, and NULs inside the text, which end the comparison.
+TEST(Orderings, NoCaseLessAgreesWithALetterByLetterComparison) {
+    auto reference = [](const CStr& a, const CStr& b) {
+        auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+        for (const char *x = a.c_str(), *y = b.c_str();; ++x, ++y) {
+            int cx = lower(static_cast<unsigned char>(*x));
+            int cy = lower(static_cast<unsigned char>(*y));
+            if (cx != cy)
+                return cx < cy;
+            if (cx == 0)
+                return false;
+        }
+    };
+    const CStr base = "/home/user/projects/Working-Copy/folder/sub/file.txt";
+    std::vector<CStr> texts{base, base + "x", base.substr(0, 20)};
+    for (size_t at = 0; at < base.size(); ++at) {
+        CStr upper = base, other = base, cut = base;
+        upper[at] = static_cast<char>(std::toupper(static_cast<unsigned char>(upper[at])));
+        other[at] = static_cast<char>(other[at] + 1);
+        cut[at] = '\0';
+        texts.insert(texts.end(), {upper, other, cut});
+    }
+    NoCaseLess less;
+    for (const CStr& a : texts)
+        for (const CStr& b : texts)
+            ASSERT_EQ(less(a, b), reference(a, b)) << a.c_str() << " / " << b.c_str();
 }
 
 TEST(Orderings, NumericLessOrdersRevisions) {
