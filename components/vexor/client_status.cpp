@@ -12,7 +12,18 @@ struct StatusBaton {
     svn_client_ctx_t* ctx = nullptr;
     bool serverAsked = false;
     std::vector<StatusEntryData> entries;
+    // The files of a folder mostly share one commit date: the last one made readable is kept.
+    apr_time_t lastDate = 0;
+    std::string lastDateText;
 };
+
+const std::string& CommittedDate(StatusBaton& baton, apr_time_t when, apr_pool_t* pool) {
+    if (when != baton.lastDate || baton.lastDateText.empty()) {
+        baton.lastDateText = detail::HumanDate(when, pool);
+        baton.lastDate = when;
+    }
+    return baton.lastDateText;
+}
 
 bool TreeConflicted(const svn_client_status_t& s, svn_client_ctx_t* ctx, apr_pool_t* pool,
                     svn_error_t** err) {
@@ -31,8 +42,9 @@ bool TreeConflicted(const svn_client_status_t& s, svn_client_ctx_t* ctx, apr_poo
     return tree != FALSE;
 }
 
-StatusEntryData EntryOf(const svn_client_status_t& s, bool treeConflicted, bool serverAsked,
+StatusEntryData EntryOf(const svn_client_status_t& s, bool treeConflicted, StatusBaton& baton,
                         apr_pool_t* pool) {
+    const bool serverAsked = baton.serverAsked;
     StatusEntryData d;
     d.path = s.local_abspath;
     d.text = StatusText({&s, treeConflicted, serverAsked});
@@ -60,7 +72,7 @@ StatusEntryData EntryOf(const svn_client_status_t& s, bool treeConflicted, bool 
         w.repositoryRoot = s.repos_root_url != nullptr ? s.repos_root_url : "";
         w.repositoryUuid = s.repos_uuid != nullptr ? s.repos_uuid : "";
         w.committedAuthor = s.changed_author != nullptr ? s.changed_author : "";
-        w.committedDate = detail::HumanDate(s.changed_date, pool);
+        w.committedDate = CommittedDate(baton, s.changed_date, pool);
         w.kind = s.kind;
         w.revision = SVN_IS_VALID_REVNUM(s.revision) ? static_cast<LONG>(s.revision) : -1;
         w.changedRevision = SVN_IS_VALID_REVNUM(s.changed_rev) ? static_cast<LONG>(s.changed_rev) : -1;
@@ -81,7 +93,7 @@ svn_error_t* OnStatus(void* baton, const char* path, const svn_client_status_t* 
         bool tree = TreeConflicted(*status, b->ctx, pool, &err);
         if (err != nullptr)
             return err;
-        b->entries.push_back(EntryOf(*status, tree, b->serverAsked, pool));
+        b->entries.push_back(EntryOf(*status, tree, *b, pool));
         return SVN_NO_ERROR;
     });
 }

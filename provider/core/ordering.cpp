@@ -1,12 +1,18 @@
 #include "provider/core/ordering.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <cstdlib>
 
 namespace {
 
 unsigned char LowerAscii(unsigned char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+bool HasZeroByte(uint64_t word) {
+    return ((word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL) != 0;
 }
 
 uint32_t LeadingNumber(const CStr& text) {
@@ -18,15 +24,31 @@ uint32_t LeadingNumber(const CStr& text) {
 } // namespace
 
 bool NoCaseLess::operator()(const CStr& a, const CStr& b) const {
-    const auto* x = reinterpret_cast<const unsigned char*>(a.c_str());
-    const auto* y = reinterpret_cast<const unsigned char*>(b.c_str());
+    // Paths in one map share long prefixes: bytes equal as they stand are equal in any case, so
+    // those are passed over eight at a time, stopping at a block that holds a NUL.
+    const size_t common = std::min(a.size(), b.size());
+    size_t skip = 0;
+    while (skip + 8 <= common) {
+        uint64_t x = 0;
+        uint64_t y = 0;
+        std::memcpy(&x, a.data() + skip, 8);
+        std::memcpy(&y, b.data() + skip, 8);
+        if (x != y || HasZeroByte(x))
+            break;
+        skip += 8;
+    }
+    const auto* x = reinterpret_cast<const unsigned char*>(a.c_str()) + skip;
+    const auto* y = reinterpret_cast<const unsigned char*>(b.c_str()) + skip;
     for (;; ++x, ++y) {
+        if (*x == *y) {
+            if (*x == 0)
+                return false;
+            continue;
+        }
         unsigned char cx = LowerAscii(*x);
         unsigned char cy = LowerAscii(*y);
         if (cx != cy)
             return cx < cy;
-        if (cx == 0)
-            return false;
     }
 }
 

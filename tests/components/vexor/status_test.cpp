@@ -3,7 +3,10 @@
 #include "tests/components/libsvn_process.h"
 #include "tests/components/vexor/vexor_fixture.h"
 
+#include "platform/win/process.h"
+
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -218,6 +221,43 @@ TEST_F(VexorTest, StatusDepthAndTheEntriesOfVersionedAndUnversionedItems) {
     Outcome missing = Call(texts->Item(B(root + "/sub/deep/b.txt"), text.GetAddress()));
     EXPECT_EQ(missing.hr, E_INVALIDARG);
     EXPECT_NE(missing.text.find("b.txt"), std::string::npos);
+}
+
+// Files of one folder committed at different times: each entry carries its own commit date, also
+// when the dates alternate from file to file.
+TEST_F(VexorTest, StatusEntriesCarryEachFilesOwnCommitDate) {
+    testsupport::Repository repo = MakeRepo();
+    repo.Import({{"a.txt", "a\n"}, {"c.txt", "c\n"}}, "trunk");
+    const long second = repo.Import({{"b.txt", "b\n"}}, "trunk");
+    const fs::path dates = Path("dates");
+    fs::create_directories(dates);
+    for (long revision = 1; revision <= second; ++revision) {
+        const fs::path value = dates / std::to_string(revision);
+        std::ofstream(value) << (revision == second ? "2002" : "2001") << "-06-15T12:00:00.000000Z";
+        win::CapturedRun run;
+        ASSERT_TRUE(win::RunAndCapture({"svnadmin", "setrevprop", repo.Path().string(), "-r",
+                                        std::to_string(revision), "svn:date", value.string()},
+                                       run));
+        ASSERT_EQ(run.exitCode, 0) << run.error;
+    }
+    testsupport::WorkingCopy wc = repo.Checkout(Path("wc"), "trunk");
+    const std::string root = wc.Root().string();
+
+    IVexorStatusPtr status;
+    VEXOR_OK(client->Status(B(root), F, B(""), T, F, F, F, &status));
+    IVexorStatusEntryMapPtr entries;
+    com::check(status->Entries(&entries));
+    for (const auto& [name, year] :
+         std::map<std::string, std::string>{{"a.txt", "2001"}, {"b.txt", "2002"}, {"c.txt", "2001"}}) {
+        IVexorStatusEntryPtr entry;
+        VEXOR_OK(entries->Item(B(root + "/" + name), &entry));
+        IVexorWcEntryPtr wcEntry;
+        VEXOR_OK(entry->WcEntry(&wcEntry));
+        ASSERT_TRUE(wcEntry) << name;
+        com::_bstr_t date;
+        VEXOR_OK(wcEntry->CommittedDate(date.GetAddress()));
+        EXPECT_EQ(date.str().substr(0, 4), year) << name << ": " << date.str();
+    }
 }
 
 } // namespace
