@@ -187,9 +187,9 @@ const std::vector<StatementSpec>& Specs() {
 }
 
 const StatementSpec* FindSpec(const std::string& name) {
-    for (const StatementSpec& spec : Specs())
-        if (name == spec.name)
-            return &spec;
+    for (const StatementSpec& entry : Specs())
+        if (name == entry.name)
+            return &entry;
     return nullptr;
 }
 
@@ -209,19 +209,19 @@ std::optional<std::string> CheckKind(Kind kind, const std::string& word, const c
     return std::nullopt;
 }
 
-std::string UsageOf(const StatementSpec& spec) {
-    std::string line = spec.name;
-    for (const OptionSpec& option : spec.options) {
+std::string UsageOf(const StatementSpec& entry) {
+    std::string line = entry.name;
+    for (const OptionSpec& option : entry.options) {
         line += std::string(" [") + option.name;
         if (option.valueName != nullptr)
             line += std::string(" ") + option.valueName;
         line += "]";
     }
-    for (const Placeholder& placeholder : spec.fixed)
+    for (const Placeholder& placeholder : entry.fixed)
         line += std::string(" ") + placeholder.name;
-    if (spec.restName != nullptr)
-        line += spec.restMin > 0 ? std::string(" ") + spec.restName + "..."
-                                 : std::string(" [") + spec.restName + "]...";
+    if (entry.restName != nullptr)
+        line += entry.restMin > 0 ? std::string(" ") + entry.restName + "..."
+                                 : std::string(" [") + entry.restName + "]...";
     return line;
 }
 
@@ -374,8 +374,8 @@ ParseResult Parse(std::string_view text, const Lookup& lookup) {
             while (!statement.source.empty() && IsBlank(statement.source.back()))
                 statement.source.pop_back();
             statement.name = words[0];
-            const StatementSpec* spec = FindSpec(statement.name);
-            if (spec == nullptr)
+            const StatementSpec* entry = FindSpec(statement.name);
+            if (entry == nullptr)
                 throw SyntaxError(lineNumber, "unknown statement '" + statement.name + "'");
             bool optionsEnded = false;
             for (size_t i = 1; i < words.size(); ++i) {
@@ -389,7 +389,7 @@ ParseResult Parse(std::string_view text, const Lookup& lookup) {
                     continue;
                 }
                 const OptionSpec* option = nullptr;
-                for (const OptionSpec& candidate : spec->options)
+                for (const OptionSpec& candidate : entry->options)
                     if (word == candidate.name)
                         option = &candidate;
                 if (option == nullptr)
@@ -406,16 +406,16 @@ ParseResult Parse(std::string_view text, const Lookup& lookup) {
                 }
                 statement.options[word] = value;
             }
-            size_t fixed = spec->fixed.size();
+            size_t fixed = entry->fixed.size();
             size_t count = statement.args.size();
-            if (count < fixed + static_cast<size_t>(spec->restMin) ||
-                (spec->restName == nullptr && count > fixed))
-                throw SyntaxError(lineNumber, "usage: " + UsageOf(*spec));
+            if (count < fixed + static_cast<size_t>(entry->restMin) ||
+                (entry->restName == nullptr && count > fixed))
+                throw SyntaxError(lineNumber, "usage: " + UsageOf(*entry));
             for (size_t i = 0; i < fixed; ++i)
-                if (auto fault = CheckKind(spec->fixed[i].kind, statement.args[i], spec->fixed[i].name))
+                if (auto fault = CheckKind(entry->fixed[i].kind, statement.args[i], entry->fixed[i].name))
                     throw SyntaxError(lineNumber, *fault);
-            if (spec->check != nullptr)
-                if (auto fault = spec->check(statement))
+            if (entry->check != nullptr)
+                if (auto fault = entry->check(statement))
                     throw SyntaxError(lineNumber, *fault);
             result.statements.push_back(std::move(statement));
         } catch (const SyntaxError& error) {
@@ -427,15 +427,15 @@ ParseResult Parse(std::string_view text, const Lookup& lookup) {
 
 std::string Usage() {
     std::string usage;
-    for (const StatementSpec& spec : Specs())
-        usage += UsageOf(spec) + "\n";
+    for (const StatementSpec& entry : Specs())
+        usage += UsageOf(entry) + "\n";
     return usage;
 }
 
 std::vector<std::string> StatementNames() {
     std::vector<std::string> names;
-    for (const StatementSpec& spec : Specs())
-        names.emplace_back(spec.name);
+    for (const StatementSpec& entry : Specs())
+        names.emplace_back(entry.name);
     return names;
 }
 

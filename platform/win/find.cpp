@@ -65,14 +65,14 @@ std::vector<uint32_t> Folded(std::string_view text) {
     return out;
 }
 
-bool Glob(const std::vector<uint32_t>& name, const std::vector<uint32_t>& spec) {
+bool Glob(const std::vector<uint32_t>& name, const std::vector<uint32_t>& mask) {
     size_t n = 0, p = 0;
     size_t starP = std::string::npos, starN = 0;
     while (n < name.size()) {
-        if (p < spec.size() && spec[p] == '*') {
+        if (p < mask.size() && mask[p] == '*') {
             starP = p++;
             starN = n;
-        } else if (p < spec.size() && (spec[p] == '?' || spec[p] == name[n])) {
+        } else if (p < mask.size() && (mask[p] == '?' || mask[p] == name[n])) {
             ++p;
             ++n;
         } else if (starP != std::string::npos) {
@@ -82,13 +82,13 @@ bool Glob(const std::vector<uint32_t>& name, const std::vector<uint32_t>& spec) 
             return false;
         }
     }
-    while (p < spec.size() && spec[p] == '*')
+    while (p < mask.size() && mask[p] == '*')
         ++p;
-    return p == spec.size();
+    return p == mask.size();
 }
 
-bool HasWildcards(std::string_view spec) {
-    return spec.find_first_of("*?") != std::string_view::npos;
+bool HasWildcards(std::string_view mask) {
+    return mask.find_first_of("*?") != std::string_view::npos;
 }
 
 class FindState : public KernelObject {
@@ -119,13 +119,13 @@ bool Fill(int dir, const std::string& name, WIN32_FIND_DATAA& data) {
 
 } // namespace
 
-bool MatchFileSpec(std::string_view name, std::string_view spec) {
+bool MatchFileSpec(std::string_view name, std::string_view mask) {
     const std::vector<uint32_t> n = Folded(name);
-    if (Glob(n, Folded(spec)))
+    if (Glob(n, Folded(mask)))
         return true;
     // "name.*" also matches "name", as on Windows.
-    return spec.size() >= 2 && spec.substr(spec.size() - 2) == ".*" &&
-           Glob(n, Folded(spec.substr(0, spec.size() - 2)));
+    return mask.size() >= 2 && mask.substr(mask.size() - 2) == ".*" &&
+           Glob(n, Folded(mask.substr(0, mask.size() - 2)));
 }
 
 int CompareNamesIgnoringCase(std::string_view a, std::string_view b) {
@@ -144,8 +144,8 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
     const std::string text = pattern;
     const size_t slash = text.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : text.substr(0, slash));
-    const std::string spec = slash == std::string::npos ? text : text.substr(slash + 1);
-    if (spec.empty()) {
+    const std::string mask = slash == std::string::npos ? text : text.substr(slash + 1);
+    if (mask.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
@@ -158,13 +158,13 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
     std::vector<std::string> names;
     int err = 0;
     struct stat st {};
-    if (!HasWildcards(spec) && fstatat(dir, spec.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        names.push_back(spec);
+    if (!HasWildcards(mask) && fstatat(dir, mask.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        names.push_back(mask);
     } else {
         err = detail::ListFolder(dir, names, true);
-        const bool wild = HasWildcards(spec);
+        const bool wild = HasWildcards(mask);
         std::erase_if(names, [&](const std::string& name) {
-            return wild ? !MatchFileSpec(name, spec) : CompareNamesIgnoringCase(name, spec) != 0;
+            return wild ? !MatchFileSpec(name, mask) : CompareNamesIgnoringCase(name, mask) != 0;
         });
     }
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {

@@ -1,11 +1,11 @@
 // Folder listing shaped like FindFirstFileA / FindNextFileA / FindClose.
 //
-// The pattern is "folder/spec"; spec may hold the wildcards "*" and "?", and
+// The pattern is "folder/mask"; the mask may hold the wildcards "*" and "?", and
 // names are matched without regard to letter case as on Windows ("*.*" and a
-// spec ending in ".*" also match names without an extension). A spec without
+// mask ending in ".*" also match names without an extension). A mask without
 // wildcards names one item: the exact spelling wins, otherwise the item whose
 // name differs only in case is reported under the name it has on disk. "."
-// and ".." come first when the spec matches them, the rest follow in
+// and ".." come first when the mask matches them, the rest follow in
 // case-insensitive name order. The listing is taken when the search starts.
 // Entries carry the attributes of GetFileAttributesA (a link is a
 // FILE_ATTRIBUTE_REPARSE_POINT entry, never a folder).
@@ -57,8 +57,8 @@ private:
     HANDLE find_;
 };
 
-// Whether a name matches a spec by the rules above.
-bool MatchFileSpec(std::string_view name, std::string_view spec);
+// Whether a name matches a mask by the rules above.
+bool MatchFileSpec(std::string_view name, std::string_view mask);
 
 // <0, 0, >0 comparing names without regard to letter case (ASCII, Latin,
 // Greek and Cyrillic letters); bytes that are not UTF-8 compare as themselves.

@@ -170,14 +170,14 @@ size_t HostRecorderTakeLog(char* buf, size_t size) {
 
 /* The result named for this export in HOST_RECORDER_RESULTS, else the given default. */
 static LONG ResultOf(const char* name, LONG fallback) {
-    const char* spec = getenv("HOST_RECORDER_RESULTS");
+    const char* wanted = getenv("HOST_RECORDER_RESULTS");
     size_t nameLen = strlen(name);
-    while (spec != NULL && *spec != '\0') {
-        const char* end = strchr(spec, ',');
-        size_t len = end != NULL ? (size_t)(end - spec) : strlen(spec);
-        if (len > nameLen && strncmp(spec, name, nameLen) == 0 && spec[nameLen] == '=')
-            return (LONG)strtol(spec + nameLen + 1, NULL, 0);
-        spec = end != NULL ? end + 1 : NULL;
+    while (wanted != NULL && *wanted != '\0') {
+        const char* end = strchr(wanted, ',');
+        size_t len = end != NULL ? (size_t)(end - wanted) : strlen(wanted);
+        if (len > nameLen && strncmp(wanted, name, nameLen) == 0 && wanted[nameLen] == '=')
+            return (LONG)strtol(wanted + nameLen + 1, NULL, 0);
+        wanted = end != NULL ? end + 1 : NULL;
     }
     return fallback;
 }

@@ -48,7 +48,7 @@ using Names = std::vector<std::string>;
 
 TEST_F(FindFixture, WildcardsMatchWithoutLetterCase) {
     const struct {
-        const char* spec;
+        const char* mask;
         Names names;
     } cases[] = {
         {"*", {".", "..", ".hidden", "Alpha.TXT", "beta.txt", "gamma.cpp", "noext", "sub", "Привет.txt"}},
@@ -64,8 +64,8 @@ TEST_F(FindFixture, WildcardsMatchWithoutLetterCase) {
         {"SUB", {"sub"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.spec);
-        EXPECT_EQ(Search(folder + "/" + c.spec), c.names);
+        SCOPED_TRACE(c.mask);
+        EXPECT_EQ(Search(folder + "/" + c.mask), c.names);
     }
 }
 
@@ -133,7 +133,7 @@ TEST_F(FindFixture, ErrorsAreTheWindowsOnes) {
 TEST(FindSpec, MatchesAsWindowsDoes) {
     const struct {
         const char* name;
-        const char* spec;
+        const char* mask;
         bool match;
     } cases[] = {
         {"a.txt", "*", true},
@@ -155,7 +155,7 @@ TEST(FindSpec, MatchesAsWindowsDoes) {
         {"a", "", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(win::MatchFileSpec(c.name, c.spec), c.match) << c.name << " / " << c.spec;
+        EXPECT_EQ(win::MatchFileSpec(c.name, c.mask), c.match) << c.name << " / " << c.mask;
 }
 
 TEST(FindSpec, BytesThatAreNotUtf8CompareAsThemselves) {
