@@ -5,6 +5,8 @@
 #include "tests/components/libsvn_process.h"
 #include "tests/support/testsupport.h"
 
+#include "tests/components/error_text.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,17 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string TakeErrorText() {
-    IErrorInfo* info = nullptr;
-    if (com::GetErrorInfo(0, &info) != S_OK || info == nullptr)
-        return {};
-    BSTR text = nullptr;
-    info->GetDescription(&text);
-    std::string out = com::StringFromBstr(text);
-    com::SysFreeString(text);
-    info->Release();
-    return out;
-}
+using componentstest::TakeErrorText;
 
 class DallowTest : public testsupport::SandboxTest {
 protected:

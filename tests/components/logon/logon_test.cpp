@@ -5,21 +5,13 @@
 #include "tests/components/libsvn_process.h"
 #include "tests/support/testsupport.h"
 
+#include "tests/components/error_text.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-std::string TakeErrorText() {
-    IErrorInfo* info = nullptr;
-    if (com::GetErrorInfo(0, &info) != S_OK || info == nullptr)
-        return {};
-    BSTR text = nullptr;
-    info->GetDescription(&text);
-    std::string out = com::StringFromBstr(text);
-    com::SysFreeString(text);
-    info->Release();
-    return out;
-}
+using componentstest::TakeErrorText;
 
 class LogonTest : public testsupport::SandboxTest {
 protected:

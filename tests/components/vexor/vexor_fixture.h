@@ -7,6 +7,8 @@
 #include "components/vexor/vexor.h"
 #include "tests/support/testsupport.h"
 
+#include "tests/components/error_text.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -18,18 +20,7 @@
 
 namespace vexortest {
 
-// The thread's error description (and clears it).
-inline std::string TakeErrorText() {
-    IErrorInfo* info = nullptr;
-    if (com::GetErrorInfo(0, &info) != S_OK || info == nullptr)
-        return {};
-    BSTR text = nullptr;
-    info->GetDescription(&text);
-    std::string out = com::StringFromBstr(text);
-    com::SysFreeString(text);
-    info->Release();
-    return out;
-}
+using componentstest::TakeErrorText;
 
 // The outcome of a raw call: the code and the error description it left.
 struct Outcome {
