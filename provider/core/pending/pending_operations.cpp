@@ -2,24 +2,12 @@
 #include "provider/core/orbel_cvs.h"
 #include "provider/core/pending/pending.h"
 
-bool COrbelCvs::SplitKnownRoot(CStr&, CStr&) {
-    return NotAvailableYet("SplitKnownRoot");
-}
-
-bool COrbelCvs::GetUrlOfPath(const char*, CStr&) {
-    return NotAvailableYet("GetUrlOfPath");
-}
-
 bool COrbelCvs::CreateRepository(const char*) {
     return NotAvailableYet("CreateRepository");
 }
 
 bool COrbelCvs::CreateModule(const char*, const char*) {
     return NotAvailableYet("CreateModule");
-}
-
-bool COrbelCvs::GetFileStatus(const char*, bool, CStr&) {
-    return NotAvailableYet("GetFileStatus");
 }
 
 bool COrbelCvs::GetFileHistory(const char*, HistoryMap&, bool, bool, int, const char*) {
@@ -66,42 +54,6 @@ bool COrbelCvs::Rename(const char*, const char*) {
     return NotAvailableYet("Rename");
 }
 
-bool COrbelCvs::GetOptionList(const char*, CStrList&) {
-    return NotAvailableYet("GetOptionList");
-}
-
-bool COrbelCvs::SetOptionList(const char*, const CStrList&) {
-    return NotAvailableYet("SetOptionList");
-}
-
-bool COrbelCvs::GetClientVersion(CStr&) {
-    return NotAvailableYet("GetClientVersion");
-}
-
-bool COrbelCvs::GetProperty(const char*, const char*, const char*, const char*, bool, CStr&) {
-    return NotAvailableYet("GetProperty");
-}
-
-bool COrbelCvs::SetProperty(const char*, const char*, const char*, bool) {
-    return NotAvailableYet("SetProperty");
-}
-
-bool COrbelCvs::DeleteProperty(const char*, const char*, bool) {
-    return NotAvailableYet("DeleteProperty");
-}
-
-bool COrbelCvs::GetProperties(const char*, PropertyMap&) {
-    return NotAvailableYet("GetProperties");
-}
-
-bool COrbelCvs::SetRevisionProperty(const char*, const char*, const char*, const char*, bool) {
-    return NotAvailableYet("SetRevisionProperty");
-}
-
-bool COrbelCvs::GetRevisionProperty(const char*, const char*, const char*, CStr&) {
-    return NotAvailableYet("GetRevisionProperty");
-}
-
 bool COrbelCvs::Annotate(const char*, const char*, const char*, CStr&) {
     return NotAvailableYet("Annotate");
 }
@@ -114,14 +66,6 @@ bool COrbelCvs::RevertFiles(const CStrList&) {
     return NotAvailableYet("RevertFiles");
 }
 
-bool COrbelCvs::QueryChanges(const char*, DWORD*) {
-    return NotAvailableYet("QueryChanges");
-}
-
-bool COrbelCvs::GetRepositoryRoot(const char*, CStr&) {
-    return NotAvailableYet("GetRepositoryRoot");
-}
-
 bool COrbelCvs::ExportRevision(const char*, const char*, CStr&) {
     return NotAvailableYet("ExportRevision");
 }
@@ -129,21 +73,6 @@ bool COrbelCvs::ExportRevision(const char*, const char*, CStr&) {
 bool COrbelCvs::SetRepositoryProperties(const char*, const CStrList&, const CStrList&, const char*) {
     return NotAvailableYet("SetRepositoryProperties");
 }
-
-bool COrbelCvs::FindModuleRoot(const CStr&, const CStr&, CStr&, CStr&) {
-    return NotAvailableYet("FindModuleRoot");
-}
-
-bool COrbelCvs::GetModuleProperty(const char*, const char*, CStr&) {
-    return NotAvailableYet("GetModuleProperty");
-}
-
-bool COrbelCvs::GetUrlAndRoot(const char*, CStr&, CStr&) {
-    return NotAvailableYet("GetUrlAndRoot");
-}
-
-// Adding to the module cache reports nothing, so there is nothing to refuse either.
-void COrbelCvs::AddKnownModule(const CStr&) {}
 
 bool COrbelCvs::CopyFiles(const char*, const char*, const char*, const char*) {
     return NotAvailableYet("CopyFiles");
