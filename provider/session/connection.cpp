@@ -14,7 +14,33 @@
 #include "provider/session/project_record.h"
 #include "provider/session/vexor_calls.h"
 
+#include <mutex>
+
 namespace {
+
+// Counting sessions, starting and stopping the shared threads and emptying the shared tables
+// after the last session happen one at a time. The release of the last session leaves
+// ProviderLock while it waits for the threads; without this, a session connecting meanwhile
+// would take ProviderLock and wait for OnlineCheckLock held by the release (a deadlock), or
+// find its project record wiped by the tables' reset.
+std::mutex LifecycleMutex;
+
+// Takes LifecycleMutex before any ProviderLock entry of the calling thread, so that the order
+// is always the lifecycle first, then ProviderLock.
+class LifecycleGuard {
+public:
+    LifecycleGuard() {
+        int entries = 0;
+        while (ProviderLock.Depth() > 0 && ProviderLock.Leave() >= 0)
+            ++entries;
+        lock_ = std::unique_lock(LifecycleMutex);
+        for (int i = 0; i < entries; ++i)
+            ProviderLock.Enter();
+    }
+
+private:
+    std::unique_lock<std::mutex> lock_;
+};
 
 void SetClientOptions(IVexorClient* client) {
     CStr noAuthCache = "0";
@@ -33,6 +59,7 @@ void SetClientOptions(IVexorClient* client) {
 bool ConnectClient(COrbelCvs& session) {
     RegisterSessionTables();
     if (!session.LiveCounted) {
+        LifecycleGuard lifecycle;
         CLockHolder provider(ProviderLock);
         CLockHolder online(OnlineCheckLock);
         StartOnlineCheckIfNeeded();
@@ -83,6 +110,7 @@ void ReleaseConnection(COrbelCvs& session) {
     if (!session.LiveCounted)
         return;
     session.LiveCounted = false;
+    LifecycleGuard lifecycle;
     CLockHolder provider(ProviderLock);
     CLockHolder online(OnlineCheckLock);
     if (OnlineCheckThread == INVALID_HANDLE_VALUE || OnlineCheckThread == nullptr)

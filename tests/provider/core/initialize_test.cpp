@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace orbeltest {
 namespace {
@@ -68,6 +73,45 @@ TEST_F(SessionStart, SessionsAreIndependentAndEachIsReleasedOnce) {
     EXPECT_NE(first, second);
     EXPECT_EQ(orbel().SccUninitialize(nullptr), SCC_E_NONSPECIFICERROR);
     EXPECT_EQ(orbel().SccGetVersion(), 0x00010003);
+}
+
+// The last session's release stops the shared threads while another thread makes a new session:
+// neither may wait for the other. A hang shows as no progress for a long while.
+TEST_F(SessionStart, SessionsMadeAndReleasedOnTwoThreadsAtOnceNeverHang) {
+    constexpr int kRounds = 150;
+    std::atomic<int> done[2] = {0, 0};
+    std::atomic<int> failures = 0;
+    auto init = orbel().SccInitialize;
+    auto uninit = orbel().SccUninitialize;
+    auto work = [&](int which) {
+        for (int round = 0; round < kRounds; ++round) {
+            InitializeResult r = CallInitialize(init, "Zarnik Test Host");
+            std::this_thread::sleep_for(std::chrono::milliseconds(which + 1));
+            if (r.Result != SCC_OK || uninit(r.Context) != SCC_OK)
+                ++failures;
+            ++done[which];
+        }
+    };
+    std::thread first(work, 0);
+    std::thread second(work, 1);
+    auto progress = [&] { return done[0].load() + done[1].load(); };
+    int seen = progress();
+    auto lastChange = std::chrono::steady_clock::now();
+    while (seen < 2 * kRounds) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (int now = progress(); now != seen) {
+            seen = now;
+            lastChange = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - lastChange > std::chrono::seconds(60)) {
+            // The threads are stuck for good; they cannot be joined.
+            std::fprintf(stderr, "no progress after %d of %d rounds: the two threads wait for each other\n",
+                         seen, 2 * kRounds);
+            std::abort();
+        }
+    }
+    first.join();
+    second.join();
+    EXPECT_EQ(failures.load(), 0);
 }
 
 // The flags live inside the library; the provider's code linked into this program shows them.
