@@ -8,6 +8,7 @@
 #include "provider/core/process_state.h"
 #include "provider/core/settings.h"
 #include "provider/core/translate.h"
+#include "provider/session/folder_watcher.h"
 #include "provider/session/monitor_worker.h"
 #include "provider/session/online_check.h"
 #include "provider/session/orbel_cvs_sink.h"
@@ -91,8 +92,11 @@ bool ConnectClient(COrbelCvs& session) {
 
 void ReleaseConnection(COrbelCvs& session) {
     // Released without closing its project: the folder watcher goes first.
-    if (session.WatcherThread != INVALID_HANDLE_VALUE && session.WatcherThread != nullptr)
-        session.SetProject(nullptr, nullptr);
+    // Nothing is reported: the project is not closed, only its watcher stopped.
+    if (session.WatcherThread != INVALID_HANDLE_VALUE && session.WatcherThread != nullptr) {
+        CLockHolder hold(ProviderLock);
+        StopFolderWatcher(session);
+    }
     if (session.Client != nullptr && session.Sink != nullptr) {
         // A sink that cannot be unsubscribed stays alive: the client may still call it.
         if (session.Sink->Unadvise(session.Client, session.AdviseCookie)) {

@@ -53,9 +53,10 @@ bool COrbelCvs::IsOnline(bool force, CStr url) {
 bool COrbelCvs::IsUrlReachable(const char* url) {
     try {
         IVexorClientPtr client(Client);
-        if (!client)
-            com::_com_issue_error(E_POINTER);
+        // A missing client counts as a failure of the check itself.
         try {
+            if (!client)
+                com::_com_issue_error(E_POINTER);
             CheckVexor(client->CheckUrl(ToBstr(url), ToBstr("HEAD")));
             return true;
         } catch (const com::_com_error& error) {

@@ -51,6 +51,17 @@ TEST_F(Projects, ClosingWritesItsLineOnceAndKeepsTheRecord) {
     EXPECT_EQ(session.GetProjectUrl(), url); // the project opened last
 }
 
+TEST_F(Projects, ReleasingASessionWithItsProjectOpenStopsTheWatcherSilently) {
+    const std::string url = repo().Url();
+    COrbelCvs& session = OpenProject(url);
+    ASSERT_NE(session.WatcherThread, INVALID_HANDLE_VALUE);
+    NewSession(); // keeps the shared tables alive
+    output().Clear();
+    ReleaseSession(session);
+    EXPECT_TRUE(output().Lines().empty());
+    EXPECT_NE(Record(url), nullptr);
+}
+
 TEST_F(Projects, AnEmptyLocalPathWritesNoOpenLine) {
     COrbelCvs& session = NewSession();
     session.SetUserName("tester");
@@ -339,6 +350,16 @@ TEST_F(ClientQueries, ModulesAndFoldersOnTheServer) {
     EXPECT_TRUE(session.IsUrlReachable(repo().Url().c_str()));
     EXPECT_FALSE(session.IsUrlReachable((repo().Url() + "-missing").c_str()));
     EXPECT_FALSE(GetLastErrorText().IsEmpty());
+}
+
+TEST_F(ClientQueries, WithoutAClientAUrlIsUnreachableWithTheErrorsDescriptionAlone) {
+    DWORD cookie =
+        com::RegisterClassObject(CLSID_VexorClient, "broken", [](IUnknown**) -> HRESULT { return E_FAIL; });
+    COrbelCvs& session = NewSession();
+    com::RevokeClassObject(cookie);
+    SetLastErrorText("before");
+    EXPECT_FALSE(session.IsUrlReachable(repo().Url().c_str()));
+    EXPECT_EQ(GetLastErrorText(), ""); // no description: no "COM.Vexor.Error" heading either
 }
 
 TEST_F(ClientQueries, OpeningStartsTheWatcherAndClosingStopsIt) {
