@@ -149,6 +149,9 @@ public:
     CStr GetProjectLocalPath();
     // Whether path lies below one of roots (IsSubPath), tried in order.
     static bool IsPathUnderAny(const CStrList& roots, const char* path);
+    // url carried from base over to newBase: true when url is base or lies below it (compared
+    // byte for byte); result is left alone otherwise.
+    static bool RebaseUrl(const CStr& base, const CStr& newBase, const CStr& url, CStr& result);
 
     // --- status of the session part (provider/session)
     // Fills the project's session cache with the status of folder; false after a client failure.

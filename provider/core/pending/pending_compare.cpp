@@ -18,23 +18,3 @@ bool COrbelCvs::ViewFile(const char*, int) {
 bool COrbelCvs::QuickDiff(const char*, const char*, bool*) {
     return NotAvailableYet("QuickDiff");
 }
-
-bool COrbelCvs::DiffFile(const CStr&, bool, bool, bool*) {
-    return NotAvailableYet("DiffFile");
-}
-
-CStr COrbelCvs::NormalizeUrl(const char*) {
-    ThrowNotAvailableYet("NormalizeUrl");
-}
-
-bool COrbelCvs::GetInfo(const char*, const char*, const char*, bool, InfoRecord*) {
-    return NotAvailableYet("GetInfo");
-}
-
-bool COrbelCvs::ListDirectory(const char*, CStrList&, bool) {
-    return NotAvailableYet("ListDirectory");
-}
-
-bool COrbelCvs::CollectFiles(const char*, std::set<CStr>&, bool) {
-    return NotAvailableYet("CollectFiles");
-}

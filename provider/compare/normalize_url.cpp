@@ -1,0 +1,88 @@
+// IKwScc::NormalizeUrl.
+#include "provider/compare/normalize_url.h"
+
+#include "provider/core/filepath.h"
+#include "provider/core/orbel_cvs.h"
+
+#include <array>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+constexpr std::array<const char*, 5> kKnownSchemes = {"file", "http", "https", "svn", "svn+ssh"};
+
+bool IsKnownScheme(const CStr& scheme) {
+    for (const char* known : kKnownSchemes)
+        if (scheme.CompareNoCase(known) == 0)
+            return true;
+    return false;
+}
+
+// The absolute path of a local path; a relative one counts from the process's current folder.
+CStr AbsoluteLocalPath(const CStr& path) {
+    if (!path.empty() && path[0] == '/')
+        return path;
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    if (error)
+        return path;
+    return CStr((current / path.c_str()).string());
+}
+
+// The path part of a file URL: an existing item in the letter case it has on disk, anything else
+// as typed. The lookup ignores letter case, as the system's own file names do.
+CStr LocalPathPart(const CStr& rest) {
+    CStr slashed(rest);
+    slashed.Replace('\\', '/');
+    if (slashed.IsEmpty() || IsUrl(slashed))
+        return slashed;
+    CFilePath path(AbsoluteLocalPath(slashed));
+    if (!path.FixCase() || !path.Exists())
+        return slashed;
+    return path.GetPath();
+}
+
+} // namespace
+
+CStr NormalizeRepositoryUrl(const char* address) {
+    CStr text(address);
+    text.Trim();
+    const int colon = text.Find(':');
+    const CStr scheme = colon >= 0 ? text.Left(colon) : CStr();
+
+    CStr result;
+    CStr rest;
+    bool local = false;
+    // A text without ":" has no scheme, even when it reads like one: it is a relative path.
+    if (colon < 0 || !IsKnownScheme(scheme)) {
+        result = "file://";
+        rest = text;
+        local = true;
+    } else {
+        int start = colon + 1;
+        while (start < text.GetLength() && (text[start] == '\\' || text[start] == '/' || text[start] == ':'))
+            ++start;
+        rest = text.Mid(start);
+        result = scheme + "://";
+        local = scheme.CompareNoCase("file") == 0;
+        // The rest of a file URL is a path from the root.
+        if (local)
+            rest = "/" + rest;
+    }
+    if (local) {
+        rest = LocalPathPart(rest);
+        // However many separators the path starts with, the URL gets three in all.
+        size_t lead = 0;
+        while (lead < rest.size() && rest[lead] == '/')
+            ++lead;
+        rest = "/" + rest.substr(lead);
+    }
+    result += rest;
+    result.Replace('\\', '/');
+    return result;
+}
+
+CStr COrbelCvs::NormalizeUrl(const char* address) {
+    return NormalizeRepositoryUrl(address);
+}

@@ -1,0 +1,11 @@
+// The URL form the provider keeps repository addresses in, made from whatever the user or the
+// environment typed: a URL with any separators after its scheme, or a local path.
+#pragma once
+
+#include "provider/core/cstr.h"
+
+// The address trimmed, its scheme ("file", "http", "https", "svn", "svn+ssh", in any letter case,
+// kept as written) followed by "://", and the rest with "/" separators. Anything else is a local
+// path and becomes a file URL. A local path that exists gets the letter case it has on disk. A
+// file URL always names an absolute path ("file:///..."): its first segment is never a host.
+CStr NormalizeRepositoryUrl(const char* address);

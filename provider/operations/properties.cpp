@@ -1,0 +1,109 @@
+// Versioned properties of paths and URLs, revision properties, and the module mark: each a single
+// call of the session's client, whose failure becomes LastErrorText and false.
+#include "provider/core/orbel_cvs.h"
+#include "provider/core/process_state.h"
+#include "provider/session/vexor_calls.h"
+
+namespace {
+
+constexpr const char* kModuleProperty = "halvyn:module";
+
+VARIANT_BOOL ComBool(bool value) {
+    return value ? VARIANT_TRUE : VARIANT_FALSE;
+}
+
+// Runs call with a counted reference to the session's client, held for the call's length.
+template <class Call> bool WithClient(IVexorClient* session, Call&& call) {
+    try {
+        IVexorClientPtr client(session);
+        if (!client)
+            com::_com_issue_error(E_POINTER);
+        call(client);
+        return true;
+    } catch (const com::_com_error& error) {
+        SetLastErrorText(VexorErrorText(error));
+        return false;
+    }
+}
+
+// Takes ownership of a BSTR the client handed out and gives its text.
+CStr TakeText(BSTR raw) {
+    com::_bstr_t held(raw, false);
+    return FromBstr(raw);
+}
+
+} // namespace
+
+bool COrbelCvs::GetProperty(const char* path, const char* name, const char* revision, const char* pegRevision,
+                            bool recurse, CStr& value) {
+    return WithClient(Client, [&](IVexorClientPtr& client) {
+        BSTR raw = nullptr;
+        CheckVexor(client->PropGet(ToBstr(path), ToBstr(name), ToBstr(revision), ToBstr(pegRevision),
+                                   ComBool(recurse), &raw));
+        value = TakeText(raw);
+    });
+}
+
+bool COrbelCvs::SetProperty(const char* path, const char* name, const char* value, bool recurse) {
+    return WithClient(Client, [&](IVexorClientPtr& client) {
+        CheckVexor(
+            client->PropSet(ToBstr(path), ToBstr(name), ToBstr(value), ComBool(recurse), VARIANT_FALSE));
+    });
+}
+
+bool COrbelCvs::DeleteProperty(const char* path, const char* name, bool recurse) {
+    return WithClient(Client, [&](IVexorClientPtr& client) {
+        CheckVexor(client->PropDel(ToBstr(path), ToBstr(name), ComBool(recurse)));
+    });
+}
+
+bool COrbelCvs::GetProperties(const char* path, PropertyMap& properties) {
+    return WithClient(Client, [&](IVexorClientPtr& client) {
+        IVexorPropList* rawList = nullptr;
+        CheckVexor(client->PropList(ToBstr(path), ToBstr(""), ToBstr(""), VARIANT_FALSE, &rawList));
+        IVexorPropListPtr list(rawList, false);
+        LONG sets = 0;
+        CheckVexor(list->Count(&sets));
+        if (sets == 0)
+            return;
+        // The first set is the path's own.
+        IVexorPropSet* rawSet = nullptr;
+        CheckVexor(list->Item(1, &rawSet));
+        IVexorPropSetPtr set(rawSet, false);
+        LONG count = 0;
+        CheckVexor(set->Count(&count));
+        // Read whole before any entry changes, so a failure leaves the map as it was.
+        PropertyMap read;
+        for (LONG i = 0; i < count; ++i) {
+            BSTR rawName = nullptr;
+            BSTR rawValue = nullptr;
+            HRESULT hr = i == 0 ? set->First(&rawName, &rawValue) : set->Next(&rawName, &rawValue);
+            CStr name = TakeText(rawName);
+            CStr value = TakeText(rawValue);
+            CheckVexor(hr);
+            read[name] = value;
+        }
+        for (auto& [name, value] : read)
+            properties[name] = value;
+    });
+}
+
+bool COrbelCvs::SetRevisionProperty(const char* url, const char* name, const char* value,
+                                    const char* revision, bool force) {
+    return WithClient(Client, [&](IVexorClientPtr& client) {
+        CheckVexor(
+            client->RevPropSet(ToBstr(url), ToBstr(name), ToBstr(value), ToBstr(revision), ComBool(force)));
+    });
+}
+
+bool COrbelCvs::GetRevisionProperty(const char* url, const char* name, const char* revision, CStr& value) {
+    return WithClient(Client, [&](IVexorClientPtr& client) {
+        BSTR raw = nullptr;
+        CheckVexor(client->RevPropGet(ToBstr(url), ToBstr(name), ToBstr(revision), &raw));
+        value = TakeText(raw);
+    });
+}
+
+bool COrbelCvs::GetModuleProperty(const char* url, const char* revision, CStr& value) {
+    return GetProperty(url, kModuleProperty, revision, revision, false, value);
+}

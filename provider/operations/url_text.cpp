@@ -1,0 +1,71 @@
+#include "provider/operations/url_text.h"
+
+#include <cctype>
+
+namespace {
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The character of the escape at url[at], or -1 when no escape starts there.
+int EscapeAt(const CStr& url, size_t at) {
+    if (url[at] != '%' || at + 2 >= url.size())
+        return -1;
+    const int high = HexDigit(url[at + 1]);
+    const int low = HexDigit(url[at + 2]);
+    if (high < 0 || low < 0)
+        return -1;
+    return high * 16 + low;
+}
+
+char Folded(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+} // namespace
+
+CStr ReadableUrl(const CStr& url) {
+    CStr out;
+    out.reserve(url.size());
+    for (size_t i = 0; i < url.size(); ++i) {
+        const int c = EscapeAt(url, i);
+        if (c < 0 || c == '%' || c == '/' || c == '\\') {
+            out.push_back(url[i]);
+            continue;
+        }
+        out.push_back(static_cast<char>(c));
+        i += 2;
+    }
+    return out;
+}
+
+int RootPrefixLength(const CStr& url, const CStr& root) {
+    if (url.compare(0, root.size(), root) == 0 && (url.size() == root.size() || url[root.size()] == '/'))
+        return root.GetLength();
+    // Both texts are decoded as they are walked; the prefix of url ends where root's decoded text
+    // has been matched completely.
+    size_t u = 0;
+    size_t r = 0;
+    while (r < root.size()) {
+        if (u >= url.size())
+            return -1;
+        const int rc = EscapeAt(root, r);
+        const int uc = EscapeAt(url, u);
+        const char rootChar = rc >= 0 ? static_cast<char>(rc) : root[r];
+        const char urlChar = uc >= 0 ? static_cast<char>(uc) : url[u];
+        if (Folded(rootChar) != Folded(urlChar))
+            return -1;
+        r += rc >= 0 ? 3 : 1;
+        u += uc >= 0 ? 3 : 1;
+    }
+    if (u < url.size() && url[u] != '/')
+        return -1;
+    return static_cast<int>(u);
+}

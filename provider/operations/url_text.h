@@ -1,0 +1,17 @@
+// Text work on repository URLs that needs no client: readable escapes, carrying a URL from one
+// base to another, and finding where a URL passes its repository root.
+#pragma once
+
+#include "provider/core/cstr.h"
+
+// The URL with its %XX escapes turned into the characters they stand for, except those that
+// would read differently once plain ("%", "/" and "\"): they stay escaped, so the text still names
+// the same place when it goes back to the client. A "%" without two hex digits stays as it is.
+CStr ReadableUrl(const CStr& url);
+
+// How many leading characters of url name root: root's own length when url begins with it byte
+// for byte; otherwise the length of the prefix of url that equals root once escapes are decoded
+// and letter case is ignored (the client gives the root with its scheme and host in lower case
+// and its escapes its own way). The prefix must end url or be followed by "/". -1 when url does
+// not lie below root.
+int RootPrefixLength(const CStr& url, const CStr& root);

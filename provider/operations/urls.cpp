@@ -1,0 +1,110 @@
+// A place in Subversion named three ways: a working-copy path, its repository URL, and a
+// repository root with a module below it; and the client's version text.
+#include "provider/compare/info_record.h"
+#include "provider/core/filepath.h"
+#include "provider/core/orbel_cvs.h"
+#include "provider/core/process_state.h"
+#include "provider/core/translate.h"
+#include "provider/operations/url_text.h"
+#include "provider/session/vexor_calls.h"
+
+bool COrbelCvs::GetUrlOfPath(const char* path, CStr& url) {
+    if (path == nullptr || *path == '\0') {
+        SetLastErrorText(Tr("Can't get SVN URL for empty path"));
+        return false;
+    }
+    if (!UrlOfWorkingCopyPath(path, url))
+        return false;
+    const bool local = url.Find("file:///") == 0;
+    CStr normal = NormalizeUrl(ReadableUrl(url).c_str());
+    normal.Replace('\\', '/');
+    // A local repository's URL keeps its empty host: the path's first folder never becomes one.
+    if (local && normal.Find("file://") == 0 && normal.Find("file:///") != 0)
+        normal.insert(7, "/");
+    url = normal;
+    return true;
+}
+
+bool COrbelCvs::GetUrlAndRoot(const char* pathOrUrl, CStr& url, CStr& root) {
+    // A repository URL is asked at its newest revision, a working-copy path as it is there.
+    const char* revision = IsUrl(CStr(pathOrUrl)) ? "HEAD" : "";
+    InfoRecord record;
+    if (!GetInfo(pathOrUrl, "", revision, false, &record))
+        return false;
+    url = record.Url;
+    root = record.RepositoryRoot;
+    return true;
+}
+
+bool COrbelCvs::GetRepositoryRoot(const char* url, CStr& root) {
+    try {
+        IVexorClient2Ptr client(Client);
+        if (!client)
+            com::_com_issue_error(E_POINTER);
+        BSTR raw = nullptr;
+        const HRESULT hr = client->QueryText(ToBstr(url), &raw);
+        com::_bstr_t held(raw, false);
+        CheckVexor(hr);
+        root = FromBstr(raw);
+        return true;
+    } catch (const com::_com_error& error) {
+        SetLastErrorText(VexorErrorText(error));
+        return false;
+    }
+}
+
+bool COrbelCvs::FindModuleRoot(const CStr& url, const CStr& revision, CStr& moduleRootUrl, CStr& module) {
+    CStr root;
+    if (!GetRepositoryRoot(url.c_str(), root))
+        return false;
+    // The folders between the root and the URL, deepest first; the root itself is never asked.
+    const int prefix = RootPrefixLength(url, root);
+    CStr rest = prefix < 0 ? CStr() : url.Mid(prefix);
+    while (!rest.IsEmpty()) {
+        const CStr candidate = root + rest;
+        CStr value;
+        if (!GetModuleProperty(candidate.c_str(), revision.c_str(), value)) {
+            moduleRootUrl.Empty();
+            module.Empty();
+            return false;
+        }
+        if (!value.IsEmpty()) {
+            moduleRootUrl = candidate;
+            module = value;
+            return true;
+        }
+        const int slash = rest.ReverseFind('/');
+        if (slash < 0)
+            break;
+        rest = rest.Left(slash);
+    }
+    moduleRootUrl.Empty();
+    module.Empty();
+    return true;
+}
+
+bool COrbelCvs::RebaseUrl(const CStr& base, const CStr& newBase, const CStr& url, CStr& result) {
+    const size_t n = base.size();
+    if (url.size() < n || url.compare(0, n, base) != 0)
+        return false;
+    if (url.size() > n && url[n] != '/')
+        return false;
+    result = newBase + url.substr(n);
+    return true;
+}
+
+bool COrbelCvs::GetClientVersion(CStr& version) {
+    if (Output)
+        Output->WriteStatus(Tr("Get version for svn"));
+    // Without a version the caller shows its own text, so a failure here is no failure.
+    if (Client == nullptr)
+        return true;
+    com::_variant_t first;
+    com::_variant_t second;
+    BSTR raw = nullptr;
+    const HRESULT hr = Client->GetVersion(first, second, &raw);
+    com::_bstr_t held(raw, false);
+    if (SUCCEEDED(hr))
+        version = FromBstr(raw);
+    return true;
+}
