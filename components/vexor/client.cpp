@@ -26,11 +26,14 @@ LONG Clamped(apr_off_t value) {
 
 } // namespace
 
+svn_config_t* WcConfigOf(svn_client_ctx_t* ctx) {
+    return ctx->config != nullptr
+               ? static_cast<svn_config_t*>(svn_hash_gets(ctx->config, SVN_CONFIG_CATEGORY_CONFIG))
+               : nullptr;
+}
+
 svn_error_t* CallWcContext::Open(apr_pool_t* pool) {
-    auto* config = ctx_->config != nullptr
-                       ? static_cast<svn_config_t*>(svn_hash_gets(ctx_->config, SVN_CONFIG_CATEGORY_CONFIG))
-                       : nullptr;
-    SVN_ERR(svn_wc_context_create(&fresh_, config, pool, pool));
+    SVN_ERR(svn_wc_context_create(&fresh_, WcConfigOf(ctx_), pool, pool));
     ctx_->wc_ctx = fresh_;
     return SVN_NO_ERROR;
 }
@@ -92,9 +95,11 @@ Client::Client()
     ctx_->log_msg_func3 = OnLogMessage;
     ctx_->log_msg_baton3 = this;
     ctx_->client_name = "zarnik-vexor";
+    held_ = std::make_unique<HeldWcContext>(pool_);
 }
 
 Client::~Client() {
+    held_.reset();
     svn_pool_destroy(pool_);
 }
 
@@ -263,6 +268,8 @@ HRESULT Client::SetOption(LONG option, VARIANT value) {
                 std::string why;
                 if (!components::SetAdminDirName(name, &why))
                     components::Fail(E_INVALIDARG, "SetOption 0: " + why);
+                // A shared context found its working copies under the old name.
+                held_->Drop();
                 return SVN_NO_ERROR;
             }
             case VEXOR_OPTION_FIXED:
@@ -288,7 +295,7 @@ HRESULT Client::SetOption(LONG option, VARIANT value) {
                 components::Fail(E_INVALIDARG, "SetOption: there is no option " + std::to_string(option));
             }
         },
-        false);
+        WcUse::None);
 }
 
 // --- shared helpers ---
@@ -383,14 +390,6 @@ std::optional<LockData> LockFrom(const svn_lock_t* lock, apr_pool_t* pool) {
     d.created = HumanDate(lock->creation_date, pool);
     d.expires = HumanDate(lock->expiration_date, pool);
     return d;
-}
-
-std::string UrlOf(const char* root, const char* relpath, apr_pool_t* pool) {
-    if (root == nullptr)
-        return {};
-    if (relpath == nullptr || *relpath == '\0')
-        return root;
-    return svn_path_url_add_component2(root, relpath, pool);
 }
 
 } // namespace detail

@@ -14,6 +14,7 @@
 #include <svn_client.h>
 
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <chrono>
 #include <mutex>
@@ -42,6 +43,9 @@ struct CallState {
     std::chrono::steady_clock::time_point lastIdle{};
 };
 
+// The "config" part of the client's configuration, null when there is none.
+svn_config_t* WcConfigOf(svn_client_ctx_t* ctx);
+
 // The working-copy context of one call. A context kept from call to call keeps each working
 // copy's database open, so after a working copy is deleted and another is checked out in its
 // place, it would go on answering for the deleted one (and fail to write to it).
@@ -54,6 +58,8 @@ public:
 
     // Gives the client context a new working-copy context for the call, allocated in `pool`.
     svn_error_t* Open(apr_pool_t* pool);
+    // Lends the client context a context that someone else owns, for the call.
+    void Borrow(svn_wc_context_t* held) { ctx_->wc_ctx = held; }
 
 private:
     svn_client_ctx_t* ctx_;
@@ -61,7 +67,41 @@ private:
     svn_wc_context_t* fresh_ = nullptr;
 };
 
-class Client final : public com::Object<com::DispatchImpl<IVexorClient4>, IConnectionPointContainer> {
+// The working-copy context shared by reading calls while holds are given (IVexorWcHold). Made on
+// first use in a pool of its own, closed by Drop. Guarded by the client's call mutex, except the
+// hold count, which has a mutex of its own so that giving a hold never waits for a running call.
+class HeldWcContext {
+public:
+    explicit HeldWcContext(apr_pool_t* parent) : parent_(parent) {}
+    ~HeldWcContext() { Drop(); }
+    HeldWcContext(const HeldWcContext&) = delete;
+    HeldWcContext& operator=(const HeldWcContext&) = delete;
+
+    void Hold();
+    // False when there was no hold to give back.
+    bool Release();
+    bool Held() const;
+    // The shared context, made with `config` when there is none yet.
+    svn_error_t* Get(const svn_config_t* config, svn_wc_context_t** out);
+    void Drop();
+
+private:
+    apr_pool_t* parent_;
+    apr_pool_t* pool_ = nullptr;
+    svn_wc_context_t* wc_ = nullptr;
+    mutable std::mutex countMutex_;
+    int count_ = 0;
+};
+
+// How a call uses working copies: not at all (settings), only reading them, or possibly changing
+// them (the safe assumption).
+enum class WcUse { None, Read, Write };
+
+// Whether a failure may have come from a working-copy database in a state not to keep using.
+bool IsDatabaseFailure(const svn_error_t* err);
+
+class Client final
+    : public com::Object<com::DispatchImpl<IVexorClient4>, IConnectionPointContainer, IVexorWcHold> {
 public:
     // The class registry's factory: starts libsvn on first use.
     static HRESULT Create(IUnknown** out);
@@ -127,6 +167,9 @@ public:
     // IVexorClient4
     HRESULT Switch(BSTR path, BSTR url, BSTR revision, VARIANT_BOOL recurse) override;
 
+    // IVexorWcHold
+    HRESULT HoldWorkingCopyContext(VARIANT_BOOL hold) override;
+
     // IConnectionPointContainer
     HRESULT EnumConnectionPoints(IEnumConnectionPoints** out) override;
     HRESULT FindConnectionPoint(REFIID iid, IConnectionPoint** out) override;
@@ -137,9 +180,12 @@ private:
 
     // The frame of every operation. `body` gets the call's state and gives libsvn's error (or
     // none); it may throw components::Failure for bad arguments.
-    // `usesSvn` false for calls that only change the client's settings (they leave the
-    // administrative folder name open).
-    template <class Body> HRESULT Run(REFIID iid, Body&& body, bool usesSvn = true);
+    // `use` None for calls that only change the client's settings (they leave the
+    // administrative folder name open), Read for calls that never change a working copy.
+    template <class Body> HRESULT Run(REFIID iid, Body&& body, WcUse use = WcUse::Write);
+    template <class Body> HRESULT Run(REFIID iid, WcUse use, Body&& body) {
+        return Run(iid, std::forward<Body>(body), use);
+    }
 
     // For methods that answer without libsvn: a failure reported as Run would.
     HRESULT Report(HRESULT hr, const std::string& text) const;
@@ -171,6 +217,8 @@ private:
     LONG seenContext_ = 0;
     unsigned seenGeneration_ = 0;
     com::ConnectionPoint events_;
+    // Closed by the destructor before the pool goes.
+    std::unique_ptr<HeldWcContext> held_;
 
     std::mutex callMutex_;
     std::atomic<std::thread::id> callThread_{};
@@ -221,9 +269,6 @@ template <class T> void RequireOut(T* out, std::string_view what) {
 svn_error_t* IgnoreCommit(const svn_commit_info_t* info, void* baton, apr_pool_t* pool);
 // A lock as the result objects hold it; nullopt for none.
 std::optional<LockData> LockFrom(const svn_lock_t* lock, apr_pool_t* pool);
-// The URL of a repository root and a path below it.
-std::string UrlOf(const char* root, const char* relpath, apr_pool_t* pool);
-
 // Runs a libsvn callback's work; an exception becomes libsvn's error, never crossing C frames.
 template <class F> svn_error_t* Guarded(F&& f) noexcept {
     try {
@@ -239,7 +284,7 @@ template <class F> svn_error_t* Guarded(F&& f) noexcept {
 
 } // namespace detail
 
-template <class Body> HRESULT Client::Run(REFIID iid, Body&& body, bool usesSvn) {
+template <class Body> HRESULT Client::Run(REFIID iid, Body&& body, WcUse use) {
     // An event handler runs inside the call; a second call would use the same libsvn context
     // in the middle of its work.
     if (callThread_.load() == std::this_thread::get_id())
@@ -258,13 +303,28 @@ template <class Body> HRESULT Client::Run(REFIID iid, Body&& body, bool usesSvn)
         try {
             std::optional<CallWcContext> wc;
             svn_error_t* err = SVN_NO_ERROR;
-            if (usesSvn) {
+            bool shared = false;
+            if (use != WcUse::None) {
                 components::NoteSvnUse();
                 SyncCredentials();
-                err = wc.emplace(ctx_).Open(scratch);
+                shared = use == WcUse::Read && held_->Held();
+                if (shared) {
+                    svn_wc_context_t* context = nullptr;
+                    err = held_->Get(WcConfigOf(ctx_), &context);
+                    if (err == SVN_NO_ERROR)
+                        wc.emplace(ctx_).Borrow(context);
+                } else {
+                    // A call that may change working copies gets a fresh context; the shared one
+                    // would not know of the change, so it is closed.
+                    held_->Drop();
+                    err = wc.emplace(ctx_).Open(scratch);
+                }
             }
             if (err == SVN_NO_ERROR)
                 err = body(state);
+            wc.reset();
+            if (shared && err != SVN_NO_ERROR && IsDatabaseFailure(err))
+                held_->Drop();
             if (err != SVN_NO_ERROR)
                 hr = components::ReportSvnError(err, "Vexor", iid);
         } catch (const components::Failure& f) {
@@ -279,6 +339,9 @@ template <class Body> HRESULT Client::Run(REFIID iid, Body&& body, bool usesSvn)
         }
         call_ = nullptr;
     }
+    // The last hold may have been given back while this call ran.
+    if (!held_->Held())
+        held_->Drop();
     callThread_.store(std::thread::id{});
     return hr;
 }

@@ -84,7 +84,7 @@ HRESULT Client::PropGet(BSTR path, BSTR name, BSTR revision, BSTR pegRevision, V
                         BSTR* value) {
     if (value != nullptr)
         *value = nullptr;
-    return Run(kIid, [&](CallState& call) -> svn_error_t* {
+    return Run(kIid, WcUse::Read, [&](CallState& call) -> svn_error_t* {
         detail::RequireOut(value, "PropGet");
         const char* target =
             components::CanonicalTarget(components::TextArg(path), "PropGet (path)", call.pool);
@@ -133,7 +133,7 @@ HRESULT Client::PropList(BSTR path, BSTR revision, BSTR pegRevision, VARIANT_BOO
                          IVexorPropList** list) {
     if (list != nullptr)
         *list = nullptr;
-    return Run(kIid, [&](CallState& call) -> svn_error_t* {
+    return Run(kIid, WcUse::Read, [&](CallState& call) -> svn_error_t* {
         detail::RequireOut(list, "PropList");
         const char* target =
             components::CanonicalTarget(components::TextArg(path), "PropList (path)", call.pool);

@@ -145,7 +145,7 @@ HRESULT Client::Info(IVexorStringList* targets, BSTR revision, BSTR pegRevision,
                      IVexorInfoList** info) {
     if (info != nullptr)
         *info = nullptr;
-    return Run(kIid, [&](CallState& call) -> svn_error_t* {
+    return Run(kIid, WcUse::Read, [&](CallState& call) -> svn_error_t* {
         detail::RequireOut(info, "Info");
         std::vector<std::string> items = detail::ReadList(targets, "Info");
         std::string revText = components::OptionalText(revision, "Info (revision)");
@@ -203,7 +203,7 @@ HRESULT Client::CheckPath(BSTR url, BSTR revision, LONG* kind) {
 HRESULT Client::QueryText(BSTR urlOrPath, BSTR* rootUrl) {
     if (rootUrl != nullptr)
         *rootUrl = nullptr;
-    return Run(com::uuidof<IVexorClient2>(), [&](CallState& call) -> svn_error_t* {
+    return Run(com::uuidof<IVexorClient2>(), WcUse::Read, [&](CallState& call) -> svn_error_t* {
         detail::RequireOut(rootUrl, "QueryText");
         const char* target =
             components::CanonicalTarget(components::TextArg(urlOrPath), "QueryText", call.pool);
@@ -221,7 +221,7 @@ HRESULT Client::QueryText(BSTR urlOrPath, BSTR* rootUrl) {
 HRESULT Client::UrlFromPath(BSTR path, BSTR* url) {
     if (url != nullptr)
         *url = nullptr;
-    return Run(com::uuidof<IVexorClient3>(), [&](CallState& call) -> svn_error_t* {
+    return Run(com::uuidof<IVexorClient3>(), WcUse::Read, [&](CallState& call) -> svn_error_t* {
         detail::RequireOut(url, "UrlFromPath");
         const char* target =
             components::CanonicalTarget(components::TextArg(path), "UrlFromPath (path)", call.pool);
@@ -239,7 +239,7 @@ HRESULT Client::ConflictFiles(BSTR path, BSTR* baseFile, BSTR* repositoryFile, B
     for (BSTR* out : {baseFile, repositoryFile, workingFile})
         if (out != nullptr)
             *out = nullptr;
-    return Run(com::uuidof<IVexorClient3>(), [&](CallState& call) -> svn_error_t* {
+    return Run(com::uuidof<IVexorClient3>(), WcUse::Read, [&](CallState& call) -> svn_error_t* {
         if (baseFile == nullptr || repositoryFile == nullptr || workingFile == nullptr)
             components::Fail(E_POINTER, "ConflictFiles: no place for the results was given");
         const char* target =

@@ -68,7 +68,8 @@ StatusEntryData EntryOf(const svn_client_status_t& s, bool treeConflicted, Statu
     if (s.versioned) {
         WcEntryData w;
         w.path = s.local_abspath;
-        w.url = detail::UrlOf(s.repos_root_url, s.repos_relpath, pool);
+        if (s.repos_root_url != nullptr && s.repos_relpath != nullptr)
+            w.reposRelpath = s.repos_relpath;
         w.repositoryRoot = s.repos_root_url != nullptr ? s.repos_root_url : "";
         w.repositoryUuid = s.repos_uuid != nullptr ? s.repos_uuid : "";
         w.committedAuthor = s.changed_author != nullptr ? s.changed_author : "";
@@ -105,12 +106,14 @@ HRESULT Client::Status(BSTR path, VARIANT_BOOL recurse, BSTR revision, VARIANT_B
                        IVexorStatus** status) {
     if (status != nullptr)
         *status = nullptr;
-    return Run(com::uuidof<IVexorClient>(), [&](CallState& call) -> svn_error_t* {
+    return Run(com::uuidof<IVexorClient>(), WcUse::Read, [&](CallState& call) -> svn_error_t* {
         detail::RequireOut(status, "Status");
         const char* target = components::CanonicalPath(components::TextArg(path), "Status (path)", call.pool);
         svn_opt_revision_t rev = detail::HeadWhenEmpty(
             components::OptionalText(revision, "Status (revision)"), "Status (revision)", call.pool);
         StatusBaton baton;
+        // Most folders fit, so their entries are never moved while they are gathered.
+        baton.entries.reserve(64);
         baton.ctx = ctx();
         baton.serverAsked = detail::On(update);
         svn_revnum_t against = SVN_INVALID_REVNUM;

@@ -1,6 +1,8 @@
 #include "components/vexor/status_text.h"
 
-#include <cstdio>
+#include <charconv>
+#include <cstring>
+#include <string_view>
 
 namespace vexor {
 
@@ -66,6 +68,23 @@ char LockLetter(const svn_client_status_t& s, bool serverAsked) {
     return s.lock != nullptr ? 'B' : ' ';
 }
 
+// The revision columns are eight wide, right-aligned, as "%8ld" writes them (a wider number
+// widens its column).
+constexpr size_t kRevisionWidth = 8;
+
+void AppendRightAligned(std::string& text, std::string_view item) {
+    if (item.size() < kRevisionWidth)
+        text.append(kRevisionWidth - item.size(), ' ');
+    text += item;
+}
+
+void AppendRevision(std::string& text, svn_revnum_t revision) {
+    char digits[24];
+    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, static_cast<long>(revision));
+    AppendRightAligned(text,
+                       std::string_view(digits, ec == std::errc() ? static_cast<size_t>(end - digits) : 0));
+}
+
 } // namespace
 
 std::string StatusColumns(const StatusTextInput& in) {
@@ -89,22 +108,20 @@ std::string StatusText(const StatusTextInput& in) {
     const svn_client_status_t& s = *in.status;
     if (!s.versioned)
         return text;
-    char working[32];
-    char changed[32];
+    const char* author = s.changed_author != nullptr ? s.changed_author : "?";
+    text.reserve(text.size() + 3 * (kRevisionWidth + 1) + std::strlen(author));
+    text += ' ';
     if (s.copied || !SVN_IS_VALID_REVNUM(s.revision))
-        std::snprintf(working, sizeof working, "%8s", "-");
+        AppendRightAligned(text, "-");
     else
-        std::snprintf(working, sizeof working, "%8ld", static_cast<long>(s.revision));
+        AppendRevision(text, s.revision);
+    text += ' ';
     if (SVN_IS_VALID_REVNUM(s.changed_rev))
-        std::snprintf(changed, sizeof changed, "%8ld", static_cast<long>(s.changed_rev));
+        AppendRevision(text, s.changed_rev);
     else
-        std::snprintf(changed, sizeof changed, "%8s", "?");
+        AppendRightAligned(text, "?");
     text += ' ';
-    text += working;
-    text += ' ';
-    text += changed;
-    text += ' ';
-    text += s.changed_author != nullptr ? s.changed_author : "?";
+    text += author;
     return text;
 }
 

@@ -18,7 +18,8 @@
 
 // --- classes ---
 
-// The client: IVexorClient .. IVexorClient4 and IConnectionPointContainer for its events.
+// The client: IVexorClient .. IVexorClient4, IVexorWcHold and IConnectionPointContainer for its
+// events.
 inline constexpr CLSID CLSID_VexorClient = com::GuidFromText("{0F1CAF29-DAC1-4F03-A72C-AF859C5CEB19}");
 // The string list: IVexorStringList.
 inline constexpr CLSID CLSID_VexorStringList = com::GuidFromText("{561AEF3B-A0EB-46A4-8EA7-C08E8B7452D9}");
@@ -476,10 +477,23 @@ struct IVexorClient4 : IVexorClient3 {
     virtual HRESULT Switch(BSTR path, BSTR url, BSTR revision, VARIANT_BOOL recurse) = 0;
 };
 
+// Our own addition: one working-copy context for a run of calls. Each call otherwise opens the
+// working copies it reads afresh, which costs a database open per call. While held, the calls that
+// only read a working copy (Status, Info, UrlFromPath, QueryText, PropGet, PropList, ConflictFiles)
+// share one context; a call that changes a working copy, or one that fails in the database, gets a
+// fresh one as before and drops the shared one. Holds are counted: each TRUE needs its FALSE, and
+// the shared context is closed when the last is given back (a working copy replaced on disk after
+// that is seen afresh). FALSE with no hold is E_UNEXPECTED.
+struct IVexorWcHold : IUnknown {
+    ZARNIK_COM_INTERFACE(IVexorWcHold, IUnknown, "{C82AB677-BC57-43D8-BE64-592E4979E7C6}")
+    virtual HRESULT HoldWorkingCopyContext(VARIANT_BOOL hold) = 0;
+};
+
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorClient);
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorClient2);
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorClient3);
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorClient4);
+ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorWcHold);
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorStringList);
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorNotifyInfo);
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorNotifyList);

@@ -4,12 +4,55 @@
 #include "provider/core/known_paths_seam.h"
 #include "provider/core/process_state.h"
 
+#include <iterator>
+
 PathSet ChangedPathQueue;
-PathSet KnownPaths;
+KnownPathSet KnownPaths;
 PathMap RenamedMap;
 PathSet RemovedSet;
 PathSet IgnoreSet;
 std::map<CStr, DWORD> ReadOnlyRestoreMap;
+
+KnownPathSet& KnownPathSet::operator=(std::initializer_list<CStr> paths) {
+    paths_ = paths;
+    ++removals_;
+    return *this;
+}
+
+size_t KnownPathSet::erase(const CStr& path) {
+    const size_t removed = paths_.erase(path);
+    if (removed != 0)
+        ++removals_;
+    return removed;
+}
+
+void KnownPathSet::clear() {
+    paths_.clear();
+    ++removals_;
+}
+
+KnownPathSet::const_iterator KnownPathSet::InsertNear(const CStr& path, const_iterator near) {
+    const NoCaseLess less;
+    // The same bytes are the same key; other spellings are asked of the ordering.
+    const auto same = [&](const_iterator at) {
+        return at != paths_.end() && ((*at == path) || (!less(*at, path) && !less(path, *at)));
+    };
+    if (near != paths_.end()) {
+        // The file after the last one asked about, the last one again, or the first file of the
+        // next folder (after that folder's own entry).
+        const const_iterator next = std::next(near);
+        if (same(next))
+            return next;
+        if (same(near))
+            return near;
+        if (next != paths_.end() && same(std::next(next)))
+            return std::next(next);
+        // A new path right after `near` goes in without a search.
+        if (less(*near, path))
+            return paths_.insert(next, path);
+    }
+    return paths_.insert(path).first;
+}
 
 bool TakeNextChangedPath(CStr& path, LONG& remaining) {
     CLockHolder hold(ProviderLock);

@@ -7,17 +7,55 @@
 #include "provider/core/cstr.h"
 #include "provider/core/ordering.h"
 
+#include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <set>
+#include <utility>
 
 using PathSet = std::set<CStr, NoCaseLess>;
 using PathMap = std::map<CStr, CStr, NoCaseLess>;
+
+// A PathSet that counts the times a path left it, so that a position found in it can be used
+// again as long as nothing has left since. Status queries ask it for every file they answer.
+class KnownPathSet {
+public:
+    using const_iterator = PathSet::const_iterator;
+
+    KnownPathSet() = default;
+    // Positions taken from the set must never outlive it or meet another set's.
+    KnownPathSet(const KnownPathSet&) = delete;
+    KnownPathSet& operator=(const KnownPathSet&) = delete;
+    KnownPathSet& operator=(std::initializer_list<CStr> paths);
+
+    std::pair<const_iterator, bool> insert(const CStr& path) { return paths_.insert(path); }
+    size_t erase(const CStr& path);
+    void clear();
+    size_t count(const CStr& path) const { return paths_.count(path); }
+    bool empty() const { return paths_.empty(); }
+    size_t size() const { return paths_.size(); }
+    const_iterator begin() const { return paths_.begin(); }
+    const_iterator end() const { return paths_.end(); }
+
+    // Changes whenever a path leaves the set: a position taken while it had one value is valid while
+    // it still has it.
+    uint64_t Removals() const { return removals_; }
+    // Adds path, trying first the positions at and just after `near` (which must be valid, see
+    // Removals; end() for none): files asked about in order sit next to each other.
+    const_iterator InsertNear(const CStr& path, const_iterator near);
+
+    friend bool operator==(const KnownPathSet& set, const PathSet& paths) { return set.paths_ == paths; }
+
+private:
+    PathSet paths_;
+    uint64_t removals_ = 0;
+};
 
 // Known files whose change the watcher saw, waiting for SccGetEvents.
 extern PathSet ChangedPathQueue;
 // Files whose status the environment was given, and their working-copy folders: the watcher
 // reports changes of these only.
-extern PathSet KnownPaths;
+extern KnownPathSet KnownPaths;
 // Known files renamed or moved outside the environment: old path -> new path.
 extern PathMap RenamedMap;
 // Known files deleted outside the environment.

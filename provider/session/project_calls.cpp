@@ -24,6 +24,25 @@ DWORD SessionTimeLimit() {
     return static_cast<DWORD>(std::strtol(value.c_str(), nullptr, 10));
 }
 
+// Within a call the client's reads share one working-copy context instead of opening the working
+// copies again for each; between calls every working copy is opened afresh, so one replaced on disk
+// meanwhile is seen as it now is. Holds are counted by the client, so nested calls balance.
+void HoldWorkingCopies(IVexorClient* client, bool hold) {
+    if (client == nullptr)
+        return;
+    IVexorWcHold* holder = nullptr;
+    if (FAILED(client->QueryInterface(IVexorWcHold::ComInterfaceId, reinterpret_cast<void**>(&holder))) ||
+        holder == nullptr)
+        return;
+    IVexorWcHoldPtr held(holder, false);
+    if (FAILED(holder->HoldWorkingCopyContext(hold ? VARIANT_TRUE : VARIANT_FALSE))) {
+        // Nothing to report: the client then simply opens its working copies for each read.
+        IErrorInfo* info = nullptr;
+        if (com::GetErrorInfo(0, &info) == S_OK && info != nullptr)
+            info->Release();
+    }
+}
+
 } // namespace
 
 bool COrbelCvs::SetProject(const char* localPath, const char* url) {
@@ -112,25 +131,29 @@ bool COrbelCvs::SetProject(const char* localPath, const char* url) {
 
 bool COrbelCvs::BeginCall() {
     DWORD limit = SessionTimeLimit();
-    CLockHolder hold(ProviderLock);
-    CProjectRecord* record = FindProjectRecord(GetProjectUrl());
-    if (record == nullptr)
-        return true;
-    DWORD now = win::timeGetTime();
-    if (record->Cache && record->ActiveCalls == 0 && (!InBatch || BatchEnded)) {
-        if (static_cast<DWORD>(now - record->LastCallTime) > limit) {
-            BatchEnded = 0;
-            *record->Cache = CSessionCache();
+    {
+        CLockHolder hold(ProviderLock);
+        if (CProjectRecord* record = FindProjectRecord(GetProjectUrl())) {
+            DWORD now = win::timeGetTime();
+            if (record->Cache && record->ActiveCalls == 0 && (!InBatch || BatchEnded)) {
+                if (static_cast<DWORD>(now - record->LastCallTime) > limit) {
+                    BatchEnded = 0;
+                    *record->Cache = CSessionCache();
+                }
+            }
+            if (!record->Cache)
+                record->Cache = std::make_unique<CSessionCache>();
+            ++record->ActiveCalls;
+            record->LastCallTime = now;
         }
     }
-    if (!record->Cache)
-        record->Cache = std::make_unique<CSessionCache>();
-    ++record->ActiveCalls;
-    record->LastCallTime = now;
+    // Last, so that a hold is only given when EndCall will follow.
+    HoldWorkingCopies(Client, true);
     return true;
 }
 
 bool COrbelCvs::EndCall() {
+    HoldWorkingCopies(Client, false);
     CLockHolder hold(ProviderLock);
     if (CProjectRecord* record = FindProjectRecord(GetProjectUrl())) {
         --record->ActiveCalls;

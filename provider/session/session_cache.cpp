@@ -2,6 +2,8 @@
 
 #include "provider/core/filepath.h"
 
+#include <iterator>
+
 CStr NormalPath(const CStr& path) {
     return CFilePath(path).GetPath();
 }
@@ -34,7 +36,49 @@ bool CSessionCache::TestPathFlags(const CStr& path, uint32_t mask) const {
     return found != PathFlags.end() && (found->second & mask) == mask;
 }
 
+CSessionCache::FolderMemo& CSessionCache::MemoFor(const CStr& key) {
+    if (Memo.Key != key) {
+        Memo.Reset();
+        Memo.Key = key;
+    }
+    if (Memo.Texts == nullptr) {
+        auto found = StatusTexts.find(key);
+        if (found != StatusTexts.end())
+            Memo.Texts = &found->second;
+    }
+    if (Memo.Checkout == nullptr) {
+        auto found = CheckoutNames.find(key);
+        if (found != CheckoutNames.end())
+            Memo.Checkout = &found->second;
+    }
+    if (!Memo.Fetched)
+        Memo.Fetched = ServerFetched.count(key) != 0;
+    return Memo;
+}
+
+CSessionCache::NameMap::iterator CSessionCache::FolderMemo::FindText(const CStr& name) {
+    const NoCaseLess less;
+    const auto same = [&](NameMap::iterator at) {
+        return at->first == name || (!less(at->first, name) && !less(name, at->first));
+    };
+    if (HasLastText) {
+        const auto next = std::next(LastText);
+        if (next != Texts->end() && same(next)) {
+            LastText = next;
+            return next;
+        }
+        if (same(LastText))
+            return LastText;
+    }
+    const auto found = Texts->find(name);
+    HasLastText = found != Texts->end();
+    if (HasLastText)
+        LastText = found;
+    return found;
+}
+
 void CSessionCache::ForgetPath(const CStr& path) {
+    Memo.Reset();
     CStr key = NormalPath(path);
     StatusTexts.erase(key);
     ListedNames.erase(key);

@@ -38,6 +38,39 @@ public:
     // Drops the folder's status, listing and check-out names and its per-folder entity.
     void ForgetPath(const CStr& path);
 
+    // Where the status query found the folder it looked at last, so that the files of one folder
+    // look it up once: its entries in StatusTexts and CheckoutNames (null while there is none) and
+    // whether ServerFetched holds it. Entries leave those maps only through ForgetPath or a renewal
+    // (a fresh cache assigned over this one), and both empty the memo; it is never copied.
+    struct FolderMemo {
+        FolderMemo() = default;
+        FolderMemo(const FolderMemo&) {}
+        FolderMemo& operator=(const FolderMemo&) {
+            Reset();
+            return *this;
+        }
+        void Reset() {
+            Key.Empty();
+            Texts = nullptr;
+            Checkout = nullptr;
+            Fetched = false;
+            HasLastText = false;
+        }
+        // The entry of name in Texts (not null), tried first right after the one found last: the
+        // files of a folder are mostly asked about in order.
+        NameMap::iterator FindText(const CStr& name);
+
+        CStr Key; // the folder's key exactly as it was asked for
+        NameMap* Texts = nullptr;
+        NameSet* Checkout = nullptr;
+        bool Fetched = false;
+        bool HasLastText = false;
+        NameMap::iterator LastText;
+    };
+    // The memo of the folder `key` (a key as NormalPath gives it), what is still missing looked up
+    // again.
+    FolderMemo& MemoFor(const CStr& key);
+
     std::map<CStr, NameMap, NoCaseLess> StatusTexts;
     std::map<CStr, NameSet, NoCaseLess> CheckoutNames;
     std::map<CStr, NameSet, NoCaseLess> ListedNames;
@@ -48,6 +81,9 @@ public:
     RootPtr<IKwCVSMultiEntity> FolderCache;
     std::map<CStr, std::vector<ExternalDef>, NoCaseLess> ExternalsCache;
     std::map<CStr, uint32_t, NoCaseLess> PathFlags;
+
+private:
+    FolderMemo Memo;
 };
 
 // Path flag bits.

@@ -113,6 +113,11 @@ bool COrbelCvs::FetchStatus(const char* path, bool fromServer, bool prepare) {
         auto& revisionTexts = cache->RevisionTexts[key];
         if (fromServer)
             cache->ServerFetched.insert(key);
+        // The client reports a folder's items in order and they are taken last first, so each
+        // goes in right before the one taken before it.
+        auto statusAt = statusTexts.end();
+        auto extendedAt = extendedTexts.end();
+        auto revisionAt = revisionTexts.end();
         for (LONG i = count; i >= 1; --i) {
             BSTR rawPath = nullptr;
             CheckVexor(paths->Item(i, &rawPath));
@@ -129,9 +134,9 @@ bool COrbelCvs::FetchStatus(const char* path, bool fromServer, bool prepare) {
                 continue;
             CStr name = reported.Mid(given.GetLength() + 1);
             CStr extended;
-            statusTexts[name] = MakeStatusText(text, kind, extended);
-            extendedTexts[name] = extended;
-            revisionTexts[name] = RevisionOf(entry, extended);
+            statusAt = statusTexts.insert_or_assign(statusAt, name, MakeStatusText(text, kind, extended));
+            extendedAt = extendedTexts.insert_or_assign(extendedAt, name, extended);
+            revisionAt = revisionTexts.insert_or_assign(revisionAt, name, RevisionOf(entry, extended));
         }
         return true;
     } catch (const com::_com_error& error) {

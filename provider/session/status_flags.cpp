@@ -13,6 +13,9 @@
 
 #include "scc/scc.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 // The session value that holds /SVN/SERVERSTATUS for the rest of a burst of calls.
@@ -37,31 +40,71 @@ bool IsOneOf(char c, const char* set) {
 
 // Whether the folder's check-out list names the file. The list is read once per cache life; a list
 // that another process holds too long is not remembered as empty, so the next query reads it again.
-bool NamedInCheckoutList(IVexorClient* client, CSessionCache& cache, const CStr& folder, const CStr& name) {
-    auto found = cache.CheckoutNames.find(folder);
-    if (found == cache.CheckoutNames.end()) {
-        CheckoutNameSet names;
-        const CStr listPath = CheckoutListFileOf(client, folder);
-        if (!listPath.IsEmpty() && ReadCheckoutListFile(listPath, names) == CheckoutListRead::Failed)
-            return false;
-        found = cache.CheckoutNames.emplace(folder, std::move(names)).first;
+bool NamedInCheckoutList(IVexorClient* client, CSessionCache& cache, CSessionCache::FolderMemo& memo,
+                         const CStr& folder, const CStr& name) {
+    if (memo.Checkout == nullptr) {
+        auto found = cache.CheckoutNames.find(folder);
+        if (found == cache.CheckoutNames.end()) {
+            CheckoutNameSet names;
+            const CStr listPath = CheckoutListFileOf(client, folder);
+            if (!listPath.IsEmpty() && ReadCheckoutListFile(listPath, names) == CheckoutListRead::Failed)
+                return false;
+            found = cache.CheckoutNames.emplace(folder, std::move(names)).first;
+        }
+        // `memo` is the cache's own: brought up to date (reading the list may have emptied it).
+        cache.MemoFor(folder);
+        return found->second.count(name) != 0;
     }
-    return found->second.count(name) != 0;
+    return memo.Checkout->count(name) != 0;
 }
 
 // Each query is answered from the session cache, while a setting is read from the settings store:
 // a switch is read only when the file's status makes it matter.
-ConsiderSwitches SwitchesFor(const CStr& text, const CSessionCache& cache, const CStr& folder,
-                             const CStr& name) {
+ConsiderSwitches SwitchesFor(const CStr& text, const CSessionCache::FolderMemo& memo, const CStr& name) {
     ConsiderSwitches switches;
     if (IsOneOf(Column(text, 0), "MAD"))
         switches.Modified = SettingIsOne("/CONSIDER/MOD", "1");
     if (Column(text, 5) == 'K')
         switches.Locked = SettingIsOne("/CONSIDER/LOCK", "1");
-    auto names = cache.CheckoutNames.find(folder);
-    if (names == cache.CheckoutNames.end() || names->second.count(name) != 0)
+    if (memo.Checkout == nullptr || memo.Checkout->count(name) != 0)
         switches.Listed = SettingIsOne("/CONSIDER/IDE", "1");
     return switches;
+}
+
+// Whether the text holds a backslash or two "/" in a row; eight bytes at a time, as most paths
+// hold neither.
+bool NeedsFolding(const CStr& text) {
+    constexpr uint64_t ones = 0x0101010101010101ULL;
+    constexpr uint64_t highs = 0x8080808080808080ULL;
+    const auto hasZeroByte = [](uint64_t word) { return ((word - ones) & ~word & highs) != 0; };
+    const char* bytes = text.data();
+    const size_t size = text.size();
+    size_t at = 0;
+    for (; at + 9 <= size; at += 8) {
+        uint64_t here = 0;
+        uint64_t next = 0;
+        std::memcpy(&here, bytes + at, 8);
+        std::memcpy(&next, bytes + at + 1, 8);
+        if (hasZeroByte(here ^ (ones * '\\')) || hasZeroByte((here ^ (ones * '/')) | (next ^ (ones * '/'))))
+            return true;
+    }
+    for (; at < size; ++at)
+        if (bytes[at] == '\\' || (bytes[at] == '/' && at + 1 < size && bytes[at + 1] == '/'))
+            return true;
+    return false;
+}
+
+// Where the last answered file stands in KnownPaths and the last folder found there, both good
+// while no path has left the set since. Under ProviderLock.
+struct KnownPathsMemo {
+    uint64_t Removals = UINT64_MAX;
+    KnownPathSet::const_iterator Last;
+    CStr Folder;
+};
+
+KnownPathsMemo& TheKnownPathsMemo() {
+    static KnownPathsMemo memo;
+    return memo;
 }
 
 } // namespace
@@ -93,6 +136,31 @@ LONG SccFlagsOfStatusText(const CStr& text, const ConsiderSwitches& switches, bo
     return flags;
 }
 
+void SplitQueriedPath(const char* path, CStr& normal, CStr& folder, CStr& name) {
+    // CFilePath::SetPath's steps, keeping the normalised text whole: it is GetPath itself
+    // whenever it holds a "/".
+    normal = path;
+    if (NeedsFolding(normal)) {
+        normal.Replace('\\', '/');
+        for (size_t at = normal.rfind("//"); at != CStr::npos && at != 0; at = normal.rfind("//"))
+            normal.erase(at, 1);
+    }
+    if (!normal.empty() && normal.back() == '/')
+        normal.pop_back();
+    const size_t last = normal.rfind('/');
+    if (last == CStr::npos) {
+        folder = NormalPath(normal);
+        name.Empty();
+        normal += "/";
+        return;
+    }
+    name.assign(normal, last + 1, CStr::npos);
+    folder.assign(normal, 0, last);
+    // NormalPath of a folder that holds a "/" is the folder itself.
+    if (folder.find('/') == CStr::npos)
+        folder = NormalPath(folder);
+}
+
 bool ServerStatusWanted(const CStr& setting, bool controlDown, bool force) {
     if (force)
         return true;
@@ -104,72 +172,87 @@ bool ServerStatusWanted(const CStr& setting, bool controlDown, bool force) {
 
 bool COrbelCvs::QueryInfo(const char* path, LONG* status, bool forceServer) {
     LONG flags = 0;
-    const CFilePath file(path);
-    const CStr normal = file.GetPath();
-    const CStr folder = NormalPath(file.GetFolder());
-    const CStr name = file.GetName();
+    CStr normal;
+    CStr folder;
+    CStr name;
+    SplitQueriedPath(path, normal, folder, name);
+    // Read here, outside the lock, though it matters only when the folder's status may be fetched.
+    const bool controlDown = !forceServer && IsControlKeyDown();
+
+    CLockHolder hold(ProviderLock);
+    // The project's cache while the lock is held.
+    auto openCache = [this] { return FindOpenCallCache(ProjectUrl.IsEmpty() ? LastProjectUrl : ProjectUrl); };
 
     // The folder's status is fetched at most once per cache life, once more with the server asked:
     // the server choice matters only while that may still happen.
     bool fetch = false;
     bool haveServer = false;
     CStr serverSetting;
-    {
-        CLockHolder hold(ProviderLock);
-        if (CSessionCache* cache = FindOpenCallCache(GetProjectUrl())) {
-            fetch = cache->StatusTexts.count(folder) == 0;
-            haveServer = cache->ServerFetched.count(folder) != 0;
-            auto remembered = cache->SessionValues.find(kServerStatusValue);
-            if (remembered != cache->SessionValues.end())
-                serverSetting = remembered->second.AsString();
-        }
+    // Good while the lock is held without a break.
+    CSessionCache* const firstCache = openCache();
+    bool released = false;
+    if (CSessionCache* cache = firstCache) {
+        const CSessionCache::FolderMemo& memo = cache->MemoFor(folder);
+        fetch = memo.Texts == nullptr;
+        haveServer = memo.Fetched;
+        // A key made once: the name is too long to be kept without an allocation.
+        static const CStr serverStatusKey(kServerStatusValue);
+        auto remembered = cache->SessionValues.find(serverStatusKey);
+        if (remembered != cache->SessionValues.end())
+            serverSetting = remembered->second.AsString();
     }
     if (!haveServer) {
         // The setting is read once per burst of calls and remembered in the session cache.
-        if (!forceServer && serverSetting.IsEmpty()) {
-            serverSetting = "0";
-            ReadSetting("/SVN/SERVERSTATUS", serverSetting);
-            CLockHolder hold(ProviderLock);
-            if (CSessionCache* cache = FindOpenCallCache(GetProjectUrl()))
-                cache->SessionValues[kServerStatusValue] = CSessionValue(serverSetting);
+        const bool readSetting = !forceServer && serverSetting.IsEmpty();
+        const bool server = !readSetting && ServerStatusWanted(serverSetting, controlDown, forceServer);
+        if (readSetting || fetch || server) {
+            hold.Release();
+            released = true;
+            if (readSetting) {
+                serverSetting = "0";
+                ReadSetting("/SVN/SERVERSTATUS", serverSetting);
+                CLockHolder store(ProviderLock);
+                if (CSessionCache* cache = openCache())
+                    cache->SessionValues[kServerStatusValue] = CSessionValue(serverSetting);
+            }
+            const bool wanted = ServerStatusWanted(serverSetting, controlDown, forceServer);
+            if (fetch || wanted)
+                FetchStatus(folder.c_str(), wanted, false);
+            hold.Reacquire();
         }
-        const bool server =
-            ServerStatusWanted(serverSetting, !forceServer && IsControlKeyDown(), forceServer);
-        if (fetch || server)
-            FetchStatus(folder.c_str(), server, false);
     }
 
-    {
-        CLockHolder hold(ProviderLock);
-        for (int pass = 0; pass < 2 && flags == 0; ++pass) {
-            CSessionCache* cache = FindOpenCallCache(GetProjectUrl());
-            if (cache == nullptr)
-                break;
-            auto texts = cache->StatusTexts.find(folder);
-            if (texts != cache->StatusTexts.end()) {
-                auto text = texts->second.find(name);
-                if (text != texts->second.end()) {
-                    const CStr statusText = text->second;
-                    const ConsiderSwitches switches = SwitchesFor(statusText, *cache, folder, name);
-                    const bool listed = switches.Listed && NamedInCheckoutList(Client, *cache, folder, name);
-                    flags = SccFlagsOfStatusText(statusText, switches, listed);
-                }
+    for (int pass = 0; pass < 2 && flags == 0; ++pass) {
+        CSessionCache* cache = pass == 0 && !released ? firstCache : openCache();
+        if (cache == nullptr)
+            break;
+        CSessionCache::FolderMemo& memo = cache->MemoFor(folder);
+        if (memo.Texts != nullptr) {
+            auto text = memo.FindText(name);
+            if (text != memo.Texts->end()) {
+                const CStr statusText = text->second;
+                const ConsiderSwitches switches = SwitchesFor(statusText, memo, name);
+                const bool listed =
+                    switches.Listed && NamedInCheckoutList(Client, *cache, memo, folder, name);
+                flags = SccFlagsOfStatusText(statusText, switches, listed);
             }
-            // A file on disk that the status does not know stays unknown; a missing one may be known
-            // to the server only.
-            if (flags != 0 || file.Exists() || pass == 1)
-                break;
-            // Preparing makes and binds missing folders: only ever inside the project's own folder.
-            const CStr project = GetProjectLocalPath();
-            FetchStatus(folder.c_str(), true, !project.IsEmpty() && IsSubPath(NormalPath(project), folder));
         }
+        // A file on disk that the status does not know stays unknown; a missing one may be known
+        // to the server only.
+        if (flags != 0 || CFilePath(normal).Exists() || pass == 1)
+            break;
+        // Preparing makes and binds missing folders: only ever inside the project's own folder.
+        const CStr project = GetProjectLocalPath();
+        FetchStatus(folder.c_str(), true, !project.IsEmpty() && IsSubPath(NormalPath(project), folder));
     }
 
     if (flags != 0) {
-        CLockHolder hold(ProviderLock);
-        KnownPaths.insert(normal);
+        KnownPathsMemo& known = TheKnownPathsMemo();
+        const bool memoGood = known.Removals == KnownPaths.Removals();
+        known.Last = KnownPaths.InsertNear(normal, memoGood ? known.Last : KnownPaths.end());
+        known.Removals = KnownPaths.Removals();
         ChangedPathQueue.erase(normal);
-        if (KnownPaths.count(folder) == 0) {
+        if (!(memoGood && known.Folder == folder) && KnownPaths.count(folder) == 0) {
             KnownPaths.insert(folder);
             // The watcher also needs the working-copy folders above, up to the working copy's root.
             CFilePath current(folder);
@@ -180,7 +263,12 @@ bool COrbelCvs::QueryInfo(const char* path, LONG* status, bool forceServer) {
                 KnownPaths.insert(parent);
                 current.SetPath(parent.c_str());
             }
+            // Whatever ran meanwhile, the position is trusted only while nothing has left the set.
+            if (KnownPaths.Removals() != known.Removals)
+                known.Removals = UINT64_MAX;
         }
+        if (known.Folder != folder)
+            known.Folder = folder;
     }
     if (status != nullptr)
         *status = flags;

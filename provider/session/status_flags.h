@@ -18,3 +18,7 @@ LONG SccFlagsOfStatusText(const CStr& text, const ConsiderSwitches& switches, bo
 // Whether the folder's status is fetched with the server asked: the /SVN/SERVERSTATUS text, turned
 // the other way while the Ctrl key is held, and always when the caller forces it.
 bool ServerStatusWanted(const CStr& setting, bool controlDown, bool force);
+
+// A queried path taken apart as CFilePath takes it: `normal` its GetPath, `folder` NormalPath of its
+// GetFolder (the key of the folder's entries in the session cache), `name` its GetName.
+void SplitQueriedPath(const char* path, CStr& normal, CStr& folder, CStr& name);

@@ -17,7 +17,10 @@ struct LockData {
 };
 
 struct WcEntryData {
+    // url empty with reposRelpath set: the URL is repositoryRoot joined with reposRelpath, built
+    // when it is asked for (most status readers never ask).
     std::string path, url, repositoryRoot, repositoryUuid, committedAuthor, committedDate;
+    std::string reposRelpath;
     LONG kind = 0;
     LONG revision = -1;
     LONG changedRevision = -1;

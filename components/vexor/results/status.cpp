@@ -1,9 +1,15 @@
 #include "components/vexor/results/out.h"
 #include "components/vexor/results/results.h"
 
+#include "components/common/pool.h"
+
+#include <svn_path.h>
+
 #include <cctype>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 namespace vexor {
 
@@ -14,7 +20,23 @@ public:
     explicit WcEntryObject(WcEntryData data) : d_(std::move(data)) {}
 
     HRESULT Path(BSTR* path) override { return GiveText(path, d_.path); }
-    HRESULT Url(BSTR* url) override { return GiveText(url, d_.url); }
+    HRESULT Url(BSTR* url) override {
+        try {
+            std::call_once(urlMade_, [this] {
+                if (!d_.url.empty() || d_.repositoryRoot.empty())
+                    url_ = d_.url;
+                else if (d_.reposRelpath.empty())
+                    url_ = d_.repositoryRoot;
+                else
+                    url_ = JoinedUrl(d_.repositoryRoot, d_.reposRelpath);
+            });
+        } catch (const std::bad_alloc&) {
+            if (url != nullptr)
+                *url = nullptr;
+            return E_OUTOFMEMORY;
+        }
+        return GiveText(url, url_);
+    }
     HRESULT Kind(LONG* kind) override { return GiveValue(kind, d_.kind); }
     HRESULT Revision(LONG* revision) override { return GiveValue(revision, d_.revision); }
     HRESULT RepositoryRoot(BSTR* url) override { return GiveText(url, d_.repositoryRoot); }
@@ -28,14 +50,19 @@ public:
     HRESULT Revision2(LONG* revision) override { return GiveValue(revision, d_.changedRevision); }
 
 private:
+    static std::string JoinedUrl(const std::string& root, const std::string& relpath) {
+        components::Pool pool(nullptr);
+        return svn_path_url_add_component2(root.c_str(), relpath.c_str(), pool);
+    }
+
     const WcEntryData d_;
+    std::once_flag urlMade_;
+    std::string url_;
 };
 
 class StatusEntry final : public com::Object<com::DispatchImpl<IVexorStatusEntry2>> {
 public:
-    explicit StatusEntry(StatusEntryData data) : d_(std::move(data)) {
-        if (d_.wc)
-            wc_ = com::MakeObject<WcEntryObject>(*d_.wc);
+    explicit StatusEntry(StatusEntryData data) : wcData_(std::move(data.wc)), d_(std::move(data)) {
         if (d_.lock)
             lock_ = MakeLockInfo(*d_.lock);
         if (d_.repositoryLock)
@@ -43,7 +70,21 @@ public:
     }
 
     HRESULT Path(BSTR* path) override { return GiveText(path, d_.path); }
-    HRESULT WcEntry(IVexorWcEntry** entry) override { return GiveInterface(entry, wc_); }
+    HRESULT WcEntry(IVexorWcEntry** entry) override {
+        // Made when first asked for: most readers of a status never ask.
+        try {
+            std::call_once(wcMade_, [this] {
+                if (wcData_)
+                    wc_ = com::MakeObject<WcEntryObject>(std::move(*wcData_));
+                wcData_.reset();
+            });
+        } catch (const std::bad_alloc&) {
+            if (entry != nullptr)
+                *entry = nullptr;
+            return E_OUTOFMEMORY;
+        }
+        return GiveInterface(entry, wc_);
+    }
     HRESULT NodeStatus(LONG* status) override { return GiveValue(status, d_.nodeStatus); }
     HRESULT TextStatus(LONG* status) override { return GiveValue(status, d_.textStatus); }
     HRESULT PropStatus(LONG* status) override { return GiveValue(status, d_.propStatus); }
@@ -65,7 +106,9 @@ public:
     const std::string& Text() const { return d_.text; }
 
 private:
+    std::optional<WcEntryData> wcData_; // until the object is made
     const StatusEntryData d_;
+    std::once_flag wcMade_;
     com::_com_ptr_t<IVexorWcEntry> wc_;
     com::_com_ptr_t<IVexorLockInfo> lock_, reposLock_;
 };
