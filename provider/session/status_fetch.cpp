@@ -44,6 +44,16 @@ CStr RevisionOf(IVexorStatusEntry* entry, const CStr& extended) {
     return extended;
 }
 
+// How path is spelt on disk: path itself when it exists, or when nothing on disk spells it otherwise.
+CStr SpeltAsOnDisk(const CStr& path) {
+    CFilePath spelt(path);
+    if (spelt.Exists())
+        return path;
+    if (spelt.FixCase() && spelt.Exists())
+        return spelt.GetPath();
+    return path;
+}
+
 } // namespace
 
 bool COrbelCvs::FetchStatus(const char* path, bool fromServer, bool prepare) {
@@ -60,29 +70,33 @@ bool COrbelCvs::FetchStatus(const char* path, bool fromServer, bool prepare) {
         if (!needed)
             return true;
     }
-    if (prepare && !IsControlled(path)) {
-        CFilePath folder(given);
+    // On a file system that minds letter case, a folder the environment spells otherwise than the
+    // disk is still that folder: it is read as it is spelt there, never made anew beside it.
+    const CStr onDisk = SpeltAsOnDisk(given);
+    const char* disk = onDisk.c_str();
+    if (prepare && !IsControlled(disk)) {
+        CFilePath folder(onDisk);
         if (!folder.Exists())
             folder.CreateFolder();
-        EnsureControlled(path, false, false);
+        EnsureControlled(disk, false, false);
     }
-    if (!IsControlled(path))
+    if (!IsControlled(disk))
         return true;
     if (fromServer && Output)
-        Output->WriteStatus((CStr(Tr("Fetching status for :")) + " " + given).c_str());
+        Output->WriteStatus((CStr(Tr("Fetching status for :")) + " " + onDisk).c_str());
     if (!IsOnline(false, CStr())) {
         if (Output)
             Output->WriteStatus(Tr("Work in off-line mode."));
         fromServer = false;
     }
     CStr revision;
-    GetExternalsRevision(path, revision);
+    GetExternalsRevision(disk, revision);
     try {
         IVexorClientPtr client(Client);
         if (!client)
             com::_com_issue_error(E_POINTER);
         IVexorStatus* rawStatus = nullptr;
-        CheckVexor(client->Status(ToBstr(path), VARIANT_FALSE, ToBstr(revision.c_str()), VARIANT_TRUE,
+        CheckVexor(client->Status(ToBstr(disk), VARIANT_FALSE, ToBstr(revision.c_str()), VARIANT_TRUE,
                                   fromServer ? VARIANT_TRUE : VARIANT_FALSE, VARIANT_FALSE, VARIANT_FALSE,
                                   &rawStatus));
         IVexorStatusPtr status(rawStatus, false);
@@ -130,9 +144,9 @@ bool COrbelCvs::FetchStatus(const char* path, bool fromServer, bool prepare) {
             LONG kind = 0;
             CheckVexor(entry->Kind(&kind));
             // The folder itself is not one of its files.
-            if (reported.size() <= given.size())
+            if (reported.size() <= onDisk.size())
                 continue;
-            CStr name = reported.Mid(given.GetLength() + 1);
+            CStr name = reported.Mid(onDisk.GetLength() + 1);
             CStr extended;
             statusAt = statusTexts.insert_or_assign(statusAt, name, MakeStatusText(text, kind, extended));
             extendedAt = extendedTexts.insert_or_assign(extendedAt, name, extended);

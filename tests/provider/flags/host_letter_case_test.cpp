@@ -67,8 +67,6 @@ TEST_F(HostLetterCaseTest, StatusOfANameInAnotherLetterCaseIsTheKnownFilesStatus
 }
 
 TEST_F(HostLetterCaseTest, StatusOfAFolderInAnotherLetterCaseMakesNoSecondFolder) {
-    GTEST_SKIP()
-        << "known fault: the query answers 0 and leaves an empty unversioned folder DOCS beside Docs";
     MakeWorkingCopy({{"Docs/Guide.txt", "g\n"}});
     OpenProject();
     host::StatusResult result = env().QueryInfo({wc().Path("DOCS/Guide.txt").string()});
