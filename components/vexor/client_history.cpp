@@ -227,9 +227,11 @@ HRESULT Client::Diff(BSTR options, BSTR path1, BSTR revision1, BSTR path2, BSTR 
                                call.pool));
         svn_stream_t* outStream = nullptr;
         SVN_ERR(OpenOutput(&outStream, outPath, call.pool));
+        // Not recursive means the folder's own files, as the client always took it: libsvn's
+        // "empty" depth gives no difference at all for a changed file compared with the repository.
         svn_error_t* err =
             svn_client_diff7(diffOptions, one, &r1, two, &r2, nullptr,
-                             detail::DepthOf(recurse, svn_depth_empty), detail::On(ignoreAncestry), FALSE,
+                             detail::DepthOf(recurse, svn_depth_files), detail::On(ignoreAncestry), FALSE,
                              detail::On(noDiffDeleted), FALSE, detail::On(ignoreContentType), FALSE, FALSE,
                              FALSE, TRUE, encoding.c_str(), outStream, errStream, nullptr, ctx(), call.pool);
         err = svn_error_compose_create(err, svn_stream_close(outStream));

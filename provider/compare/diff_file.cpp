@@ -49,19 +49,13 @@ bool COrbelCvs::DiffFile(const CStr& path, bool /*ignoreCase*/, bool ignoreWhite
         SetLastErrorText(Tr("Cannot create a temporary file"));
         return false;
     }
-    // libsvn compares nothing at all when a single file is diffed against the repository at depth
-    // empty, which is what a call without recursion asks for; a file has nothing below it, so
-    // asking for recursion changes nothing else. A folder keeps the call without recursion.
-    const CFilePath target(path);
-    const bool recurse = !(target.Exists() && target.IsFolder());
     try {
         IVexorClientPtr client(Client);
         if (!client)
             com::_com_issue_error(E_POINTER);
         CheckVexor(client->Diff(ToBstr(options.c_str()), ToBstr(path.c_str()), ToBstr(revision.c_str()),
                                 ToBstr(path.c_str()), nullptr, ToBstr(output.File().GetPath().c_str()),
-                                nullptr, nullptr, recurse ? VARIANT_TRUE : VARIANT_FALSE, VARIANT_FALSE,
-                                VARIANT_FALSE, VARIANT_TRUE));
+                                nullptr, nullptr, VARIANT_FALSE, VARIANT_FALSE, VARIANT_FALSE, VARIANT_TRUE));
     } catch (const com::_com_error& error) {
         SetLastErrorText(VexorErrorText(error));
         return false;

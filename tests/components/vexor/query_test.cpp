@@ -233,6 +233,14 @@ TEST_F(QueryTest, DiffWritesTheSameUnifiedDiffAsSvn) {
                           B(""), F, F, F, T));
     EXPECT_EQ(fs::file_size(out), 0u);
 
+    // A changed file against HEAD, not recursive: the same as svn's own diff of the file.
+    wc->Write("a.txt", "one\ntwo changed here\nthree\n");
+    VEXOR_OK(client->Diff(B(""), B(P("a.txt")), B("HEAD"), B(P("a.txt")), B(""), B(out.string()), B(""),
+                          B(""), F, F, F, T));
+    const std::string againstHead = testsupport::ReadFile(out);
+    EXPECT_NE(againstHead.find("+two changed here"), std::string::npos) << againstHead;
+    EXPECT_EQ(againstHead, wc->svn().Run({"diff", "-r", "HEAD", "--", P("a.txt")}));
+
     // Two revisions of a URL.
     VEXOR_OK(client->Diff(B(""), B(repo->Url("trunk/a.txt")), B(R1()), B(repo->Url("trunk/a.txt")),
                           B(std::to_string(rev2)), B(out.string()), B(""), B(""), F, F, F, F));
