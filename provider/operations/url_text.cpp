@@ -46,6 +46,18 @@ CStr ReadableUrl(const CStr& url) {
     return out;
 }
 
+CStr DecodedUrl(const CStr& url) {
+    CStr out;
+    out.reserve(url.size());
+    for (size_t i = 0; i < url.size(); ++i) {
+        const int c = EscapeAt(url, i);
+        out.push_back(c < 0 ? url[i] : static_cast<char>(c));
+        if (c >= 0)
+            i += 2;
+    }
+    return out;
+}
+
 int RootPrefixLength(const CStr& url, const CStr& root) {
     if (url.compare(0, root.size(), root) == 0 && (url.size() == root.size() || url[root.size()] == '/'))
         return root.GetLength();

@@ -9,6 +9,10 @@
 // the same place when it goes back to the client. A "%" without two hex digits stays as it is.
 CStr ReadableUrl(const CStr& url);
 
+// The URL with every %XX escape turned into the character it stands for: for comparing two
+// spellings of one URL, not for handing back to the client.
+CStr DecodedUrl(const CStr& url);
+
 // How many leading characters of url name root: root's own length when url begins with it byte
 // for byte; otherwise the length of the prefix of url that equals root once escapes are decoded
 // and letter case is ignored (the client gives the root with its scheme and host in lower case

@@ -8,22 +8,13 @@
 #include "provider/core/orbel_cvs.h"
 #include "provider/core/process_state.h"
 #include "provider/core/translate.h"
+#include "provider/operations/url_text.h"
 #include "provider/session/listings.h"
 #include "provider/session/project_record.h"
 #include "provider/session/vexor_calls.h"
 #include "provider/session/working_copy_test.h"
 
 namespace {
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 CStr WithoutTrailingSlash(CStr text) {
     while (!text.IsEmpty() && text.back() == '/')
@@ -64,21 +55,8 @@ constexpr int kRepositoryLacksFolder = 155010;
 
 } // namespace
 
-CStr DecodeUrl(const CStr& url) {
-    CStr out;
-    for (size_t i = 0; i < url.size(); ++i) {
-        if (url[i] == '%' && i + 2 < url.size() && HexValue(url[i + 1]) >= 0 && HexValue(url[i + 2]) >= 0) {
-            out.push_back(static_cast<char>(HexValue(url[i + 1]) * 16 + HexValue(url[i + 2])));
-            i += 2;
-        } else {
-            out.push_back(url[i]);
-        }
-    }
-    return out;
-}
-
 bool SameUrl(const CStr& first, const CStr& second) {
-    return WithoutTrailingSlash(DecodeUrl(first)) == WithoutTrailingSlash(DecodeUrl(second));
+    return WithoutTrailingSlash(DecodedUrl(first)) == WithoutTrailingSlash(DecodedUrl(second));
 }
 
 bool COrbelCvs::UrlOfWorkingCopyPath(const char* path, CStr& url) {

@@ -4,9 +4,5 @@
 
 #include "provider/core/cstr.h"
 
-// A URL with its %XX escapes decoded, so that the client's escaped form and a caller's plain form
-// of the same location compare equal.
-CStr DecodeUrl(const CStr& url);
-
 // Whether two repository URLs name the same location (escapes decoded, trailing "/" ignored).
 bool SameUrl(const CStr& first, const CStr& second);

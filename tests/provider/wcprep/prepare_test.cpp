@@ -2,6 +2,7 @@
 // folder joining its parent's working copy, and failures that leave the disk as it was.
 #include "tests/provider/wcprep/wcprep_fixture.h"
 
+#include "provider/operations/url_text.h"
 #include "provider/session/wc_prepare.h"
 
 namespace {
@@ -111,8 +112,8 @@ TEST(SameUrl, EscapesAndATrailingSlashDoNotMatter) {
     EXPECT_TRUE(SameUrl("svn://h/r/%41", "svn://h/r/A"));
     EXPECT_FALSE(SameUrl("svn://h/r/trunk", "svn://h/r/Trunk"));
     EXPECT_FALSE(SameUrl("svn://h/r/trunk", "svn://h/r/trunk2"));
-    EXPECT_EQ(DecodeUrl("100%"), "100%");
-    EXPECT_EQ(DecodeUrl("%zz%4"), "%zz%4");
+    EXPECT_EQ(DecodedUrl("100%"), "100%");
+    EXPECT_EQ(DecodedUrl("%zz%4"), "%zz%4");
 }
 
 } // namespace
