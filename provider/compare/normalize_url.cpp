@@ -45,7 +45,7 @@ CStr LocalPathPart(const CStr& rest) {
 
 } // namespace
 
-CStr NormalizeRepositoryUrl(const char* address) {
+CStr NormalizeRepositoryUrl(const char* address, bool caseFromDisk) {
     CStr text(address);
     text.Trim();
     const int colon = text.Find(':');
@@ -63,15 +63,23 @@ CStr NormalizeRepositoryUrl(const char* address) {
         int start = colon + 1;
         while (start < text.GetLength() && (text[start] == '\\' || text[start] == '/' || text[start] == ':'))
             ++start;
+        local = scheme.CompareNoCase("file") == 0;
+        // The one host a file URL may name is this machine.
+        static const CStr kLocalHost = "//localhost/";
+        if (local && text.GetLength() >= colon + 1 + kLocalHost.GetLength() &&
+            text.Mid(colon + 1, kLocalHost.GetLength()).CompareNoCase(kLocalHost.c_str()) == 0)
+            start = colon + kLocalHost.GetLength();
         rest = text.Mid(start);
         result = scheme + "://";
-        local = scheme.CompareNoCase("file") == 0;
         // The rest of a file URL is a path from the root.
         if (local)
             rest = "/" + rest;
     }
     if (local) {
-        rest = LocalPathPart(rest);
+        if (caseFromDisk)
+            rest = LocalPathPart(rest);
+        else
+            rest.Replace('\\', '/');
         // However many separators the path starts with, the URL gets three in all.
         size_t lead = 0;
         while (lead < rest.size() && rest[lead] == '/')

@@ -7,5 +7,7 @@
 // The address trimmed, its scheme ("file", "http", "https", "svn", "svn+ssh", in any letter case,
 // kept as written) followed by "://", and the rest with "/" separators. Anything else is a local
 // path and becomes a file URL. A local path that exists gets the letter case it has on disk. A
-// file URL always names an absolute path ("file:///..."): its first segment is never a host.
-CStr NormalizeRepositoryUrl(const char* address);
+// file URL always names an absolute path ("file:///..."): its first segment is never a host, but
+// "file://localhost/..." names the same path as "file:///...". caseFromDisk false leaves the
+// letters as given: a URL the client made names repository folders, not files on this disk.
+CStr NormalizeRepositoryUrl(const char* address, bool caseFromDisk = true);

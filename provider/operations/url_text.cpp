@@ -43,7 +43,22 @@ CStr ReadableUrl(const CStr& url) {
         out.push_back(static_cast<char>(c));
         i += 2;
     }
-    return out;
+    // Only decoding can have put white space at the end: the client escapes it.
+    size_t end = out.size();
+    while (end > 0 && std::isspace(static_cast<unsigned char>(out[end - 1])))
+        --end;
+    if (end == out.size())
+        return out;
+    CStr tail;
+    static const char kHex[] = "0123456789ABCDEF";
+    for (size_t i = end; i < out.size(); ++i) {
+        const auto c = static_cast<unsigned char>(out[i]);
+        tail += '%';
+        tail += kHex[c >> 4];
+        tail += kHex[c & 15];
+    }
+    out.erase(end);
+    return out + tail;
 }
 
 CStr DecodedUrl(const CStr& url) {

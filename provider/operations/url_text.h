@@ -6,7 +6,8 @@
 
 // The URL with its %XX escapes turned into the characters they stand for, except those that
 // would read differently once plain ("%", "/" and "\"): they stay escaped, so the text still names
-// the same place when it goes back to the client. A "%" without two hex digits stays as it is.
+// the same place when it goes back to the client. Blanks and other white space at the very end
+// stay escaped too, as trimming would drop them. A "%" without two hex digits stays as it is.
 CStr ReadableUrl(const CStr& url);
 
 // The URL with every %XX escape turned into the character it stands for: for comparing two

@@ -1,6 +1,7 @@
 // A place in Subversion named three ways: a working-copy path, its repository URL, and a
 // repository root with a module below it; and the client's version text.
 #include "provider/compare/info_record.h"
+#include "provider/compare/normalize_url.h"
 #include "provider/core/filepath.h"
 #include "provider/core/orbel_cvs.h"
 #include "provider/core/process_state.h"
@@ -15,12 +16,10 @@ bool COrbelCvs::GetUrlOfPath(const char* path, CStr& url) {
     }
     if (!UrlOfWorkingCopyPath(path, url))
         return false;
-    const bool local = url.Find("file:///") == 0;
-    CStr normal = NormalizeUrl(ReadableUrl(url).c_str());
+    // The client's URL names repository folders: their letters stay as the client gave them, never
+    // taken from files on this disk that happen to share the path.
+    CStr normal = NormalizeRepositoryUrl(ReadableUrl(url).c_str(), false);
     normal.Replace('\\', '/');
-    // A local repository's URL keeps its empty host: the path's first folder never becomes one.
-    if (local && normal.Find("file://") == 0 && normal.Find("file:///") != 0)
-        normal.insert(7, "/");
     url = normal;
     return true;
 }

@@ -33,6 +33,10 @@ const UrlCase kTextCases[] = {
     {"file:/zarnik-nowhere/repo", "file:///zarnik-nowhere/repo"},
     // The first segment of a local path is never taken for a host.
     {"file://zarnik-nowhere/repo", "file:///zarnik-nowhere/repo"},
+    // ... but this machine named as the host is the same as none.
+    {"file://localhost/zarnik-nowhere/repo", "file:///zarnik-nowhere/repo"},
+    {"FILE://LocalHost/zarnik-nowhere/r", "FILE:///zarnik-nowhere/r"},
+    {"file://localhostx/repo", "file:///localhostx/repo"},
     {"file:\\\\\\zarnik-nowhere\\repo", "file:///zarnik-nowhere/repo"},
     {"file:////zarnik-nowhere/repo", "file:///zarnik-nowhere/repo"},
     {"file:", "file:///"},

@@ -46,6 +46,30 @@ TEST_F(UrlsOnWorkingCopy, UrlOfPathGivesReadableUrlsOfTheSameLocation) {
     }
 }
 
+TEST_F(UrlsOnWorkingCopy, UrlOfPathKeepsWhatTrimmingOrTheDiskWouldChange) {
+    // Folders named like the repository's own files ("db", "conf") in other letters, and one whose
+    // name ends in a blank, all at the repository's root.
+    repo().Import({{"DB/a.txt", "a\n"}, {"Conf/b.txt", "b\n"}, {"ends with blank /c.txt", "c\n"}});
+    svn().Checkout(repo().Url(), Path("rootwc"));
+    COrbelCvs& session = NewSession();
+    struct Row {
+        std::string rel;
+        std::string url;
+    } rows[] = {
+        {"DB", repo().Url("DB")},
+        {"Conf", repo().Url("Conf")},
+        {"ends with blank ", repo().Url() + "/ends with blank%20"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.rel);
+        const std::string path = (Path("rootwc") / row.rel).string();
+        CStr url;
+        ASSERT_TRUE(session.GetUrlOfPath(path.c_str(), url)) << GetLastErrorText();
+        EXPECT_EQ(url, row.url);
+        ExpectSameLocation(url, path);
+    }
+}
+
 TEST_F(UrlsOnWorkingCopy, AVersionedFileIsNoControlledFolder) {
     // Callers ask for a file's folder and add the name themselves.
     MakeWorkingCopy({{"a.txt", "a\n"}});
