@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <vector>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -52,6 +53,9 @@ struct ThreadState {
     int depth = 0;
     Fault fault;
     _se_translator_function translator = nullptr;
+    // FaultCleanup steps, oldest first; kept on the heap, as a fault abandons the stack they were
+    // set up on. Never touched by the signal handler.
+    std::vector<std::function<void()>> cleanups;
 
     void* altStack = nullptr;
     bool altStackOurs = false; // installed by the outermost frame, removed when it ends
@@ -362,6 +366,7 @@ SehFrame::SehFrame() {
         InstallHandlers();
     }
     outer_ = state.innermost;
+    cleanupMark_ = state.cleanups.size();
     state.innermost = this;
     ++state.depth;
 }
@@ -392,6 +397,18 @@ void SehFrame::Rethrow() {
     std::atomic_signal_fence(std::memory_order_seq_cst);
     Fault fault = state.fault;
     ForgetAbandonedStack(fault.sp);
+    // What the abandoned code kept for a fault runs now, newest first. Each step is taken off the
+    // list before it runs, so a fault inside one (delivered to the outer frame) never runs it
+    // twice.
+    while (state.cleanups.size() > cleanupMark_) {
+        std::function<void()> step = std::move(state.cleanups.back());
+        state.cleanups.pop_back();
+        try {
+            if (step)
+                step();
+        } catch (...) {
+        }
+    }
 
     if (state.translator) {
         EXCEPTION_RECORD record{};
@@ -408,6 +425,19 @@ void SehFrame::Rethrow() {
     ModuleLocation location = LocateAddress(fault.pc);
     throw StructuredException(fault.code, fault.pc, fault.dataAddress, std::move(location.Module),
                               location.Offset, fault.signal);
+}
+
+FaultCleanup::FaultCleanup(std::function<void()> step) {
+    ThreadState& state = State();
+    index_ = state.cleanups.size();
+    state.cleanups.push_back(std::move(step));
+}
+
+FaultCleanup::~FaultCleanup() {
+    // After a fault the frame has already run and removed this step.
+    ThreadState& state = State();
+    if (state.cleanups.size() == index_ + 1)
+        state.cleanups.pop_back();
 }
 
 _se_translator_function _set_se_translator(_se_translator_function translator) {

@@ -20,6 +20,7 @@
 
 #include <csetjmp>
 #include <exception>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -145,7 +146,25 @@ private:
     friend struct SehFrameAccess;
     sigjmp_buf jump_;
     SehFrame* outer_ = nullptr;
+    size_t cleanupMark_ = 0; // the thread's fault cleanups kept before this frame began
     volatile bool armed_ = false;
+};
+
+// A step that must still run when a fault abandons the code that set it up (a lock to leave, a
+// count to give back): while the object lives, the step is kept for the calling thread's
+// innermost frame; after a fault that frame runs the steps kept since it began, newest first,
+// before it throws. On the normal way out the object only forgets its step: what is to happen
+// then is the owner's own destructor's work. Objects end in reverse order on the thread that
+// made them. Outside any frame the step is simply never run.
+class FaultCleanup {
+public:
+    explicit FaultCleanup(std::function<void()> step);
+    ~FaultCleanup();
+    FaultCleanup(const FaultCleanup&) = delete;
+    FaultCleanup& operator=(const FaultCleanup&) = delete;
+
+private:
+    size_t index_;
 };
 
 // Runs f inside a frame; a fault in f is thrown as described above. Exceptions that f throws

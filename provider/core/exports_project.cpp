@@ -1,4 +1,5 @@
 // SccOpenProject and SccCloseProject: binding a session to a project and undoing it.
+#include "platform/win/seh.h"
 #include "provider/core/advanced_get_options.h"
 #include "provider/core/aux_proj_path.h"
 #include "provider/core/dialog_seams.h"
@@ -25,10 +26,14 @@ namespace {
 constexpr int kLineAfterFault = 686;
 constexpr int kLineAfterError = 698;
 
-// One call of the session, closed on every way out.
+// One call of the session, closed on every way out, a fault that abandons it included (the session
+// would otherwise count the call as running for good).
 class CallBracket {
 public:
-    explicit CallBracket(IKwScc& session) : session_(session) { session_.BeginCall(); }
+    explicit CallBracket(IKwScc& session) : session_(session) {
+        session_.BeginCall();
+        onFault_.emplace([s = &session] { s->EndCall(); });
+    }
     ~CallBracket() {
         try {
             session_.EndCall();
@@ -40,6 +45,7 @@ public:
 
 private:
     IKwScc& session_;
+    std::optional<win::FaultCleanup> onFault_;
 };
 
 // The steps between the parent window and the text-out procedure: parse the auxiliary path, set the

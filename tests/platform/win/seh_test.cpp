@@ -235,6 +235,35 @@ TEST(Seh, NestedFramesEachCatchTheirOwnFaults) {
     EXPECT_EQ(win::SehFrameDepth(), 0);
 }
 
+TEST(Seh, AFaultRunsTheCleanupsItAbandonedNewestFirstAndOnlyThose) {
+    std::vector<std::string> ran;
+    auto step = [&ran](const char* name) { return [&ran, name] { ran.push_back(name); }; };
+    win::FaultCleanup outside(step("outside")); // set up before the frame: not the frame's to run
+    auto fault = Translate([&] {
+        win::FaultCleanup first(step("first"));
+        {
+            win::FaultCleanup finished(step("finished")); // ended normally: forgotten, never run
+        }
+        win::FaultCleanup second(step("second"));
+        // An inner frame that ends normally leaves the outer frame's steps alone.
+        win::RunTranslated([&] { win::FaultCleanup inner(step("inner")); });
+        // An inner frame's fault runs the inner frame's steps only.
+        EXPECT_TRUE(Translate([&] {
+                        win::FaultCleanup deep(step("deep"));
+                        DivideByZero();
+                    }).has_value());
+        EXPECT_EQ(ran, std::vector<std::string>{"deep"});
+        win::FaultCleanup third(step("third"));
+        ReadNull();
+    });
+    ASSERT_TRUE(fault.has_value());
+    EXPECT_EQ(ran, (std::vector<std::string>{"deep", "third", "second", "first"}));
+    // The frame is usable again and nothing of the abandoned steps is left behind.
+    ran.clear();
+    win::RunTranslated([&] { win::FaultCleanup again(step("again")); });
+    EXPECT_TRUE(ran.empty());
+}
+
 // A host's own handler: counts and recovers by jumping back to where the test set it.
 sigjmp_buf g_hostJump;
 std::atomic<int> g_hostCalls{0};

@@ -11,8 +11,18 @@
 
 #include <cstdio>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace exportstest {
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+using LeaksIgnored = __lsan::ScopedDisabler;
+#else
+struct LeaksIgnored {};
+#endif
 
 class OpenProjectSteps : public InProcessTest {
 protected:
@@ -100,6 +110,24 @@ TEST_F(OpenProjectSteps, AnUnreachableRepositoryNeedsTheConnectDialog) {
     // Nothing was prepared, and the project is closed again.
     EXPECT_EQ(session_.calls,
               (std::vector<std::string>{"SetProject /w/app file:///r", "IsOnline(force)", "SetProject -"}));
+}
+
+TEST_F(OpenProjectSteps, AFaultInsideACallOfItsOwnStillEndsThatCall) {
+    providertest::UnreadablePage page;
+    ASSERT_TRUE(page.Ok());
+    session_.onIsOnline = [&page] {
+        // The fault abandons the open call that surrounds the check.
+        volatile char read = *page.As<volatile char>();
+        (void)read;
+    };
+    {
+        // What the work had built when the fault abandoned it is lost for good: not this test's
+        // concern.
+        LeaksIgnored ignored;
+        EXPECT_NE(Open("ann", "file:///r|user:ann"), SCC_OK);
+    }
+    EXPECT_GE(session_.callsBegun, 1); // the call around the check
+    EXPECT_EQ(session_.callsEnded, session_.callsBegun);
 }
 
 } // namespace

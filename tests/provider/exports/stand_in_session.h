@@ -37,6 +37,7 @@ public:
     bool fileStatusAnswer = false;
     bool differs = false;
     std::function<void()> onQueryInfo;    // runs inside QueryInfo (to throw, for instance)
+    std::function<void()> onIsOnline;     // runs inside IsOnline (to fault, for instance)
     std::map<std::string, LONG> statusOf; // per path; others get status
     std::map<std::string, std::string> extendedText;
     std::deque<std::pair<std::string, LONG>> events;
@@ -55,9 +56,21 @@ public:
     std::vector<std::string> getRevisions;              // the record's revision, "-" for none
     std::vector<CStrList> lists;
     CStr revision;
+    int callsBegun = 0;
+    int callsEnded = 0;
 
+    bool BeginCall() override {
+        ++callsBegun;
+        return COrbelCvs::BeginCall();
+    }
+    bool EndCall() override {
+        ++callsEnded;
+        return COrbelCvs::EndCall();
+    }
     bool IsOnline(bool force, CStr) override {
         calls.push_back(force ? "IsOnline(force)" : "IsOnline");
+        if (onIsOnline)
+            onIsOnline();
         if (onlineAnswers.empty())
             return true;
         bool answer = onlineAnswers.front();
