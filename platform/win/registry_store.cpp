@@ -9,6 +9,7 @@
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include <fcntl.h>
@@ -34,11 +35,47 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, path.rfind('/'));
 }
 
+// Which file a hive's bytes were read from, and when it was last changed.
+// Writers rename whole new files into place, so a hive file that is still
+// the same (device, inode, size, times) still holds the same bytes.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec modified{};
+    timespec changed{};
+
+    bool operator==(const FileIdentity& other) const {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
+               changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+    }
+};
+
+FileIdentity IdentityOf(const struct stat& st) {
+    return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+// A file changed so shortly before it was read may be changed again in place
+// within the same clock tick without its times moving: its identity is not
+// trusted then.
+bool SettledAt(const struct stat& st) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const auto nanos = [](const timespec& t) {
+        return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+    };
+    constexpr long long kSettled = 100LL * 1000000LL;
+    return nanos(now) - nanos(st.st_mtim) > kSettled && nanos(now) - nanos(st.st_ctim) > kSettled;
+}
+
 // The last hive text read or written per file, with its parsed tree: a hive
-// whose bytes have not changed since is not parsed again.
+// whose bytes have not changed since is not parsed again, and one whose file
+// is known unchanged is not even read again.
 struct CacheEntry {
     std::string bytes;
     Tree tree;
+    std::optional<FileIdentity> file;
 };
 
 std::map<std::string, CacheEntry>& Cache() {
@@ -85,12 +122,17 @@ private:
     int fd_ = -1;
 };
 
-// 0 or errno; a missing file is ENOENT.
-int ReadWhole(const std::string& path, std::string& out) {
+// 0 or errno; a missing file is ENOENT. `file` receives the identity of
+// what was read when it can be trusted later.
+int ReadWhole(const std::string& path, std::string& out, std::optional<FileIdentity>* file = nullptr) {
     out.clear();
+    if (file != nullptr)
+        file->reset();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return errno;
+    struct stat before {};
+    const bool known = file != nullptr && ::fstat(fd, &before) == 0 && SettledAt(before);
     char buf[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
@@ -105,6 +147,10 @@ int ReadWhole(const std::string& path, std::string& out) {
             break;
         out.append(buf, static_cast<size_t>(n));
     }
+    struct stat after {};
+    if (known && ::fstat(fd, &after) == 0 && IdentityOf(after) == IdentityOf(before) &&
+        static_cast<size_t>(after.st_size) == out.size())
+        *file = IdentityOf(after);
     ::close(fd);
     return 0;
 }
@@ -219,21 +265,37 @@ LONG ReportCorrupt(const std::string& hive, const ParseResult& parsed) {
 }
 
 // The tree of bytes read from hive, from the cache when they are unchanged.
+// `file` is where they came from, when that can be trusted.
 bool Parse(const std::string& hive, std::string_view hiveName, std::string bytes, Tree& out,
-           ParseResult& failure) {
+           ParseResult& failure, const std::optional<FileIdentity>& file = std::nullopt) {
     CacheEntry& entry = Cache()[hive];
     if (entry.tree && entry.bytes == bytes) {
+        entry.file = file;
         out = entry.tree;
         return true;
     }
     ParseResult parsed = ParseHive(bytes, hiveName);
     if (!parsed.ok) {
         failure = std::move(parsed);
+        entry.file.reset();
         return false;
     }
     entry.bytes = std::move(bytes);
     entry.tree = std::make_shared<const Key>(std::move(parsed.root));
+    entry.file = file;
     out = entry.tree;
+    return true;
+}
+
+// The cached tree of hive when its file is still the one it was read from.
+bool UnchangedTree(const std::string& hive, Tree& out) {
+    auto found = Cache().find(hive);
+    if (found == Cache().end() || !found->second.tree || !found->second.file)
+        return false;
+    struct stat st {};
+    if (::stat(hive.c_str(), &st) != 0 || !(IdentityOf(st) == *found->second.file))
+        return false;
+    out = found->second.tree;
     return true;
 }
 
@@ -284,6 +346,8 @@ LONG ReadHive(std::string_view hiveName, Tree& out) {
     const std::string hive = HivePath(hiveName);
     if (hive.empty())
         return NoFolder();
+    if (UnchangedTree(hive, out))
+        return ERROR_SUCCESS;
     struct stat st {};
     if (::stat(FolderOf(hive).c_str(), &st) != 0) {
         if (errno != ENOENT)
@@ -299,10 +363,11 @@ LONG ReadHive(std::string_view hiveName, Tree& out) {
             return CannotRead(hive, err);
     }
     std::string bytes;
-    if (const int err = ReadWhole(hive, bytes); err && err != ENOENT)
+    std::optional<FileIdentity> file;
+    if (const int err = ReadWhole(hive, bytes, &file); err && err != ENOENT)
         return CannotRead(hive, err);
     ParseResult failure;
-    if (Parse(hive, hiveName, bytes, out, failure))
+    if (Parse(hive, hiveName, bytes, out, failure, file))
         return ERROR_SUCCESS;
     if (!lock.IsOpen())
         return ReportCorrupt(hive, failure);

@@ -6,6 +6,7 @@
 #include "provider/core/settings.h"
 #include "provider/session/checkout_list_path.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -237,6 +238,35 @@ bool FindWorkingCopyRoot(IVexorClient* client, const CStr& folder, CStr& root) {
         return false;
     root = wcRoot.str();
     return !root.empty();
+}
+
+bool CheckoutListMayExist(const CStr& folder) {
+    const CStr path = Normalised(folder);
+    // The root is the folder itself or one above it: each of those gives one place for the list.
+    std::string root = "/";
+    size_t at = 0;
+    // Anything but "nothing there" may be read (or fail to be read) as a list.
+    const auto present = [](const std::string& place) {
+        struct stat info {};
+        return ::lstat(place.c_str(), &info) == 0 || errno != ENOENT;
+    };
+    for (;;) {
+        // Nothing lies below an administrative folder that is not there: most folders have none.
+        if (present(root + (root.size() > 1 ? "/" : "") + AdminDirName)) {
+            const std::string candidate = CheckoutListPathOf(root, path, AdminDirName);
+            if (!candidate.empty() && present(candidate))
+                return true;
+        }
+        while (at < path.size() && path[at] == '/')
+            ++at;
+        if (at >= path.size())
+            return false;
+        const size_t end = std::min(path.find('/', at), path.size());
+        if (root.size() > 1)
+            root += '/';
+        root.append(path, at, end - at);
+        at = end;
+    }
 }
 
 CStr CheckoutListFileOf(IVexorClient* client, const CStr& folder) {

@@ -59,6 +59,11 @@ bool FindWorkingCopyRoot(IVexorClient* client, const CStr& folder, CStr& root);
 // The list file of a versioned folder; empty when the folder is not versioned.
 CStr CheckoutListFileOf(IVexorClient* client, const CStr& folder);
 
+// Whether a list file of `folder` may be there, wherever the working copy's root lies: false only
+// when nothing is at the list's place for the folder itself and for every folder above it, so the
+// root need not be asked for.
+bool CheckoutListMayExist(const CStr& folder);
+
 // The names of a folder's list; an unversioned folder, a missing list and one that cannot be read
 // give none (and false).
 bool ReadCheckoutList(IVexorClient* client, const CStr& folder, CheckoutNameSet& names);

@@ -54,6 +54,46 @@ CStr SpeltAsOnDisk(const CStr& path) {
     return path;
 }
 
+// The folder's local status, asked before anything else in the hope that it answers whether the
+// folder is controlled as well: null when it failed or did not report the folder as versioned.
+// A versioned folder always has a repository URL, which is what "controlled" asks; anything
+// else is left to the question itself.
+IVexorStatusPtr LocalStatusOfVersionedFolder(IVexorClient* client, const CStr& folder) {
+    CFilePath path(folder);
+    if (client == nullptr || !path.Exists() || !path.IsFolder())
+        return IVexorStatusPtr();
+    IVexorStatus* rawStatus = nullptr;
+    if (FAILED(client->Status(ToBstr(folder.c_str()), VARIANT_FALSE, ToBstr(""), VARIANT_TRUE, VARIANT_FALSE,
+                              VARIANT_FALSE, VARIANT_FALSE, &rawStatus)) ||
+        rawStatus == nullptr)
+        return IVexorStatusPtr();
+    IVexorStatusPtr status(rawStatus, false);
+    IVexorStringList* rawPaths = nullptr;
+    if (FAILED(status->Paths(&rawPaths)) || rawPaths == nullptr)
+        return IVexorStatusPtr();
+    IVexorStringListPtr paths(rawPaths, false);
+    LONG count = 0;
+    BSTR rawFirst = nullptr;
+    if (FAILED(paths->Count(&count)) || count < 1 || FAILED(paths->Item(1, &rawFirst)))
+        return IVexorStatusPtr();
+    com::_bstr_t first(rawFirst, false);
+    // The folder itself comes first when it is reported at all.
+    if (FromBstr(rawFirst).size() > folder.size())
+        return IVexorStatusPtr();
+    IVexorStatusEntryMap* rawEntries = nullptr;
+    if (FAILED(status->Entries(&rawEntries)) || rawEntries == nullptr)
+        return IVexorStatusPtr();
+    IVexorStatusEntryMapPtr entries(rawEntries, false);
+    IVexorStatusEntry* rawEntry = nullptr;
+    if (FAILED(entries->Item(rawFirst, &rawEntry)) || rawEntry == nullptr)
+        return IVexorStatusPtr();
+    IVexorStatusEntryPtr entry(rawEntry, false);
+    VARIANT_BOOL versioned = VARIANT_FALSE;
+    if (FAILED(entry->Versioned(&versioned)) || versioned == VARIANT_FALSE)
+        return IVexorStatusPtr();
+    return status;
+}
+
 } // namespace
 
 bool COrbelCvs::FetchStatus(const char* path, bool fromServer, bool prepare) {
@@ -80,7 +120,29 @@ bool COrbelCvs::FetchStatus(const char* path, bool fromServer, bool prepare) {
             folder.CreateFolder();
         EnsureControlled(disk, false, false);
     }
-    if (!IsControlled(disk))
+    // A local fetch of a folder not asked about yet in the burst asks for the status first: a
+    // versioned folder in it answers the question, which is then not asked of the client again.
+    // Nothing of it shows before the question's own steps would have, so their order stays.
+    IVexorStatusPtr early;
+    if (!fromServer) {
+        bool known = false;
+        {
+            CLockHolder hold(ProviderLock);
+            CSessionCache* cache = FindOpenCallCache(url);
+            // A folder found not controlled earlier in the burst is asked again as before, without
+            // a status each time.
+            known = cache == nullptr || cache->TestPathFlags(onDisk, kPathControlled) ||
+                    cache->TestPathFlags(onDisk, kPathNotControlled);
+        }
+        if (!known)
+            early = LocalStatusOfVersionedFolder(Client, onDisk);
+        if (early) {
+            CLockHolder hold(ProviderLock);
+            if (CSessionCache* cache = FindOpenCallCache(url))
+                cache->SetPathFlags(onDisk, kPathControlled, kPathNotControlled);
+        }
+    }
+    if (!early && !IsControlled(disk))
         return true;
     if (fromServer && Output)
         Output->WriteStatus((CStr(Tr("Fetching status for :")) + " " + onDisk).c_str());
@@ -95,11 +157,18 @@ bool COrbelCvs::FetchStatus(const char* path, bool fromServer, bool prepare) {
         IVexorClientPtr client(Client);
         if (!client)
             com::_com_issue_error(E_POINTER);
-        IVexorStatus* rawStatus = nullptr;
-        CheckVexor(client->Status(ToBstr(disk), VARIANT_FALSE, ToBstr(revision.c_str()), VARIANT_TRUE,
-                                  fromServer ? VARIANT_TRUE : VARIANT_FALSE, VARIANT_FALSE, VARIANT_FALSE,
-                                  &rawStatus));
-        IVexorStatusPtr status(rawStatus, false);
+        // A revision matters to the server only, but one that is no revision must still fail.
+        IVexorStatusPtr status;
+        if (early && revision.IsEmpty()) {
+            status = early;
+        } else {
+            IVexorStatus* rawStatus = nullptr;
+            CheckVexor(client->Status(ToBstr(disk), VARIANT_FALSE, ToBstr(revision.c_str()), VARIANT_TRUE,
+                                      fromServer ? VARIANT_TRUE : VARIANT_FALSE, VARIANT_FALSE, VARIANT_FALSE,
+                                      &rawStatus));
+            status.Attach(rawStatus);
+        }
+        early = nullptr;
         IVexorStringList* rawPaths = nullptr;
         CheckVexor(status->Paths(&rawPaths));
         IVexorStringListPtr paths(rawPaths, false);

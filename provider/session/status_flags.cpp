@@ -46,7 +46,8 @@ bool NamedInCheckoutList(IVexorClient* client, CSessionCache& cache, CSessionCac
         auto found = cache.CheckoutNames.find(folder);
         if (found == cache.CheckoutNames.end()) {
             CheckoutNameSet names;
-            const CStr listPath = CheckoutListFileOf(client, folder);
+            // Most folders have no list anywhere: their working copy's root is then not asked for.
+            const CStr listPath = CheckoutListMayExist(folder) ? CheckoutListFileOf(client, folder) : CStr();
             if (!listPath.IsEmpty() && ReadCheckoutListFile(listPath, names) == CheckoutListRead::Failed)
                 return false;
             found = cache.CheckoutNames.emplace(folder, std::move(names)).first;
