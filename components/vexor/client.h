@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <chrono>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -77,11 +78,16 @@ public:
     HeldWcContext(const HeldWcContext&) = delete;
     HeldWcContext& operator=(const HeldWcContext&) = delete;
 
+    // Holds are the calling thread's own.
     void Hold();
-    // False when there was no hold to give back.
+    // False when the calling thread had no hold to give back.
     bool Release();
-    bool Held() const;
-    // The shared context, made with `config` when there is none yet.
+    // Whether the calling thread's reads use the shared context: it holds, and the context is not
+    // open for another thread (whose run of calls is not this one's).
+    bool ServesCaller() const;
+    // Whether the thread the open context serves still holds; false when none is open.
+    bool OwnerHolds() const;
+    // The shared context, made with `config` for the calling thread when there is none yet.
     svn_error_t* Get(const svn_config_t* config, svn_wc_context_t** out);
     void Drop();
 
@@ -90,7 +96,8 @@ private:
     apr_pool_t* pool_ = nullptr;
     svn_wc_context_t* wc_ = nullptr;
     mutable std::mutex countMutex_;
-    int count_ = 0;
+    std::map<std::thread::id, int> counts_; // under countMutex_
+    std::thread::id owner_;                 // under countMutex_; the thread wc_ serves, none when closed
 };
 
 // How a call uses working copies: not at all (settings), only reading them, or possibly changing
@@ -307,7 +314,7 @@ template <class Body> HRESULT Client::Run(REFIID iid, Body&& body, WcUse use) {
             if (use != WcUse::None) {
                 components::NoteSvnUse();
                 SyncCredentials();
-                shared = use == WcUse::Read && held_->Held();
+                shared = use == WcUse::Read && held_->ServesCaller();
                 if (shared) {
                     svn_wc_context_t* context = nullptr;
                     err = held_->Get(WcConfigOf(ctx_), &context);
@@ -339,8 +346,8 @@ template <class Body> HRESULT Client::Run(REFIID iid, Body&& body, WcUse use) {
         }
         call_ = nullptr;
     }
-    // The last hold may have been given back while this call ran.
-    if (!held_->Held())
+    // The last hold of the context's thread may have been given back while this call ran.
+    if (!held_->OwnerHolds())
         held_->Drop();
     callThread_.store(std::thread::id{});
     return hr;

@@ -7,20 +7,28 @@ namespace vexor {
 
 void HeldWcContext::Hold() {
     std::lock_guard lock(countMutex_);
-    ++count_;
+    ++counts_[std::this_thread::get_id()];
 }
 
 bool HeldWcContext::Release() {
     std::lock_guard lock(countMutex_);
-    if (count_ == 0)
+    auto found = counts_.find(std::this_thread::get_id());
+    if (found == counts_.end())
         return false;
-    --count_;
+    if (--found->second == 0)
+        counts_.erase(found);
     return true;
 }
 
-bool HeldWcContext::Held() const {
+bool HeldWcContext::ServesCaller() const {
     std::lock_guard lock(countMutex_);
-    return count_ > 0;
+    const std::thread::id me = std::this_thread::get_id();
+    return counts_.count(me) != 0 && (owner_ == std::thread::id{} || owner_ == me);
+}
+
+bool HeldWcContext::OwnerHolds() const {
+    std::lock_guard lock(countMutex_);
+    return owner_ != std::thread::id{} && counts_.count(owner_) != 0;
 }
 
 svn_error_t* HeldWcContext::Get(const svn_config_t* config, svn_wc_context_t** out) {
@@ -33,12 +41,18 @@ svn_error_t* HeldWcContext::Get(const svn_config_t* config, svn_wc_context_t** o
             Drop();
             return err;
         }
+        std::lock_guard lock(countMutex_);
+        owner_ = std::this_thread::get_id();
     }
     *out = wc_;
     return SVN_NO_ERROR;
 }
 
 void HeldWcContext::Drop() {
+    {
+        std::lock_guard lock(countMutex_);
+        owner_ = std::thread::id{};
+    }
     if (wc_ != nullptr)
         svn_error_clear(svn_wc_context_destroy(wc_));
     wc_ = nullptr;
@@ -78,14 +92,14 @@ HRESULT Client::HoldWorkingCopyContext(VARIANT_BOOL hold) {
     }
     if (!held_->Release())
         return Report(E_UNEXPECTED, "HoldWorkingCopyContext: no hold was given to give back");
-    if (held_->Held())
+    if (held_->OwnerHolds())
         return S_OK;
     // Closed now unless a call is running: that call closes it as it ends. A call of this thread's
     // own (an event handler gives the hold back) owns the mutex already.
     if (callThread_.load() == std::this_thread::get_id())
         return S_OK;
     std::unique_lock lock(callMutex_, std::try_to_lock);
-    if (lock.owns_lock() && !held_->Held())
+    if (lock.owns_lock() && !held_->OwnerHolds())
         held_->Drop();
     return S_OK;
 }

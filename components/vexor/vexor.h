@@ -481,9 +481,11 @@ struct IVexorClient4 : IVexorClient3 {
 // working copies it reads afresh, which costs a database open per call. While held, the calls that
 // only read a working copy (Status, Info, UrlFromPath, QueryText, PropGet, PropList, ConflictFiles)
 // share one context; a call that changes a working copy, or one that fails in the database, gets a
-// fresh one as before and drops the shared one. Holds are counted: each TRUE needs its FALSE, and
-// the shared context is closed when the last is given back (a working copy replaced on disk after
-// that is seen afresh). FALSE with no hold is E_UNEXPECTED.
+// fresh one as before and drops the shared one. Holds are counted per thread: each TRUE needs its
+// FALSE on the same thread. The shared context serves the thread whose read opened it and is
+// closed when that thread's last hold is given back (a working copy replaced on disk after that is
+// seen afresh); another thread's reads meanwhile open their own, as without a hold. FALSE with no
+// hold of the calling thread is E_UNEXPECTED.
 struct IVexorWcHold : IUnknown {
     ZARNIK_COM_INTERFACE(IVexorWcHold, IUnknown, "{C82AB677-BC57-43D8-BE64-592E4979E7C6}")
     virtual HRESULT HoldWorkingCopyContext(VARIANT_BOOL hold) = 0;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 namespace vexortest {
 namespace {
@@ -70,6 +71,28 @@ TEST_F(WcHoldTest, HoldsAreCountedAndAReplacedWorkingCopyIsSeenOnceTheLastIsBack
     EXPECT_EQ(UrlOf(Root()), wc->Url());
     EXPECT_EQ(UrlOf(P("new.txt")), wc->InfoItem("url", "new.txt"));
     EXPECT_EQ(OurState("new.txt"), SvnState("new.txt"));
+}
+
+TEST_F(WcHoldTest, AnotherThreadsHoldDoesNotKeepThisThreadsContext) {
+    // Another thread's run of calls is open all along (a background call, for instance).
+    auto onOtherThread = [this](VARIANT_BOOL value) {
+        HRESULT hr = E_FAIL;
+        std::thread([&] { hr = hold->HoldWorkingCopyContext(value); }).join();
+        return hr;
+    };
+    ASSERT_EQ(onOtherThread(T), S_OK);
+    const std::string firstUrl = wc->Url();
+    VEXOR_OK(hold->HoldWorkingCopyContext(T));
+    EXPECT_EQ(UrlOf(Root()), firstUrl);
+    VEXOR_OK(hold->HoldWorkingCopyContext(F));
+
+    // This thread's run of calls is over: it sees the working copy as it now is.
+    Replace();
+    EXPECT_EQ(UrlOf(Root()), wc->Url());
+    EXPECT_EQ(OurState("new.txt"), SvnState("new.txt"));
+    // Holds belong to their thread: this one has none left to give back, the other one has.
+    EXPECT_EQ(Call(hold->HoldWorkingCopyContext(F)).hr, E_UNEXPECTED);
+    EXPECT_EQ(onOtherThread(F), S_OK);
 }
 
 TEST_F(WcHoldTest, GivingBackAHoldThatWasNeverGivenIsRefused) {
