@@ -12,17 +12,25 @@ struct StatusBaton {
     svn_client_ctx_t* ctx = nullptr;
     bool serverAsked = false;
     std::vector<StatusEntryData> entries;
-    // The files of a folder mostly share one commit date: the last one made readable is kept.
+    // The files of a folder mostly share one commit date: the last one made readable is kept,
+    // as are the repository's root and UUID, and the entries share them.
     apr_time_t lastDate = 0;
-    std::string lastDateText;
+    SharedText lastDateText, lastRoot, lastUuid;
 };
 
-const std::string& CommittedDate(StatusBaton& baton, apr_time_t when, apr_pool_t* pool) {
+const SharedText& CommittedDate(StatusBaton& baton, apr_time_t when, apr_pool_t* pool) {
     if (when != baton.lastDate || baton.lastDateText.empty()) {
         baton.lastDateText = detail::HumanDate(when, pool);
         baton.lastDate = when;
     }
     return baton.lastDateText;
+}
+
+const SharedText& Shared(SharedText& last, const char* text) {
+    const std::string_view given = text != nullptr ? text : "";
+    if (!(last == given))
+        last = SharedText(std::string(given));
+    return last;
 }
 
 bool TreeConflicted(const svn_client_status_t& s, svn_client_ctx_t* ctx, apr_pool_t* pool,
@@ -67,11 +75,10 @@ StatusEntryData EntryOf(const svn_client_status_t& s, bool treeConflicted, Statu
     d.revision = s.versioned && SVN_IS_VALID_REVNUM(s.revision) ? static_cast<LONG>(s.revision) : -1;
     if (s.versioned) {
         WcEntryData w;
-        w.path = s.local_abspath;
         if (s.repos_root_url != nullptr && s.repos_relpath != nullptr)
             w.reposRelpath = s.repos_relpath;
-        w.repositoryRoot = s.repos_root_url != nullptr ? s.repos_root_url : "";
-        w.repositoryUuid = s.repos_uuid != nullptr ? s.repos_uuid : "";
+        w.repositoryRoot = Shared(baton.lastRoot, s.repos_root_url);
+        w.repositoryUuid = Shared(baton.lastUuid, s.repos_uuid);
         w.committedAuthor = s.changed_author != nullptr ? s.changed_author : "";
         w.committedDate = CommittedDate(baton, s.changed_date, pool);
         w.kind = s.kind;

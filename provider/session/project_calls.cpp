@@ -13,6 +13,7 @@
 #include "provider/session/vexor_calls.h"
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -131,6 +132,8 @@ bool COrbelCvs::SetProject(const char* localPath, const char* url) {
 
 bool COrbelCvs::BeginCall() {
     DWORD limit = SessionTimeLimit();
+    // A renewal's old contents, freed after the lock is left: other threads need not wait for it.
+    std::optional<CSessionCache> stale;
     {
         CLockHolder hold(ProviderLock);
         if (CProjectRecord* record = FindProjectRecord(GetProjectUrl())) {
@@ -138,7 +141,8 @@ bool COrbelCvs::BeginCall() {
             if (record->Cache && record->ActiveCalls == 0 && (!InBatch || BatchEnded)) {
                 if (static_cast<DWORD>(now - record->LastCallTime) > limit) {
                     BatchEnded = 0;
-                    *record->Cache = CSessionCache();
+                    stale.emplace();
+                    stale->Swap(*record->Cache);
                 }
             }
             if (!record->Cache)
@@ -147,6 +151,7 @@ bool COrbelCvs::BeginCall() {
             record->LastCallTime = now;
         }
     }
+    stale.reset();
     // Last, so that a hold is only given when EndCall will follow.
     HoldWorkingCopies(Client, true);
     return true;

@@ -3,6 +3,7 @@
 #include "provider/core/filepath.h"
 
 #include <iterator>
+#include <utility>
 
 CStr NormalPath(const CStr& path) {
     return CFilePath(path).GetPath();
@@ -21,6 +22,23 @@ CSessionCache::CSessionCache(const CSessionCache& other) = default;
 CSessionCache& CSessionCache::operator=(const CSessionCache& other) = default;
 
 CSessionCache::~CSessionCache() = default;
+
+void CSessionCache::Swap(CSessionCache& other) noexcept {
+    Memo.Reset();
+    other.Memo.Reset();
+    StatusTexts.swap(other.StatusTexts);
+    CheckoutNames.swap(other.CheckoutNames);
+    ListedNames.swap(other.ListedNames);
+    ServerFetched.swap(other.ServerFetched);
+    SessionValues.swap(other.SessionValues);
+    ExtendedTexts.swap(other.ExtendedTexts);
+    RevisionTexts.swap(other.RevisionTexts);
+    RootPtr<IKwCVSMultiEntity> folders = std::move(FolderCache);
+    FolderCache = std::move(other.FolderCache);
+    other.FolderCache = std::move(folders);
+    ExternalsCache.swap(other.ExternalsCache);
+    PathFlags.swap(other.PathFlags);
+}
 
 void CSessionCache::SetPathFlags(const CStr& path, uint32_t set, uint32_t clear) {
     auto found = PathFlags.find(NormalPath(path));

@@ -31,6 +31,10 @@ public:
     CSessionCache& operator=(const CSessionCache& other);
     ~CSessionCache();
 
+    // Exchanges everything with other; neither keeps its folder memo. A renewal swaps the old
+    // contents out this way and frees them once the lock is left.
+    void Swap(CSessionCache& other) noexcept;
+
     // Adds set, then removes clear; a path without a word gets set alone.
     void SetPathFlags(const CStr& path, uint32_t set, uint32_t clear);
     // The path has a word with every bit of mask.

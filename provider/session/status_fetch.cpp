@@ -9,7 +9,9 @@
 #include "provider/session/status_columns.h"
 #include "provider/session/vexor_calls.h"
 
+#include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -205,7 +207,8 @@ bool COrbelCvs::FetchStatus(const char* path, bool fromServer, bool prepare) {
             BSTR rawPath = nullptr;
             CheckVexor(paths->Item(i, &rawPath));
             com::_bstr_t heldPath(rawPath, false);
-            CStr reported = FromBstr(rawPath);
+            // The reported path as FromBstr would read it, without a copy of it.
+            const char* reported = rawPath != nullptr ? static_cast<const char*>(rawPath) : "";
             CStr text = ReadText(texts, rawPath);
             IVexorStatusEntry* rawEntry = nullptr;
             CheckVexor(entries->Item(rawPath, &rawEntry));
@@ -213,13 +216,14 @@ bool COrbelCvs::FetchStatus(const char* path, bool fromServer, bool prepare) {
             LONG kind = 0;
             CheckVexor(entry->Kind(&kind));
             // The folder itself is not one of its files.
-            if (reported.size() <= onDisk.size())
+            if (std::strlen(reported) <= onDisk.size())
                 continue;
-            CStr name = reported.Mid(onDisk.GetLength() + 1);
+            CStr name(reported + onDisk.GetLength() + 1);
             CStr extended;
             statusAt = statusTexts.insert_or_assign(statusAt, name, MakeStatusText(text, kind, extended));
-            extendedAt = extendedTexts.insert_or_assign(extendedAt, name, extended);
-            revisionAt = revisionTexts.insert_or_assign(revisionAt, name, RevisionOf(entry, extended));
+            extendedAt = extendedTexts.insert_or_assign(extendedAt, name, std::move(extended));
+            revisionAt =
+                revisionTexts.insert_or_assign(revisionAt, name, RevisionOf(entry, extendedAt->second));
         }
         return true;
     } catch (const com::_com_error& error) {

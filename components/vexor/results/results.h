@@ -5,8 +5,10 @@
 
 #include "components/vexor/vexor.h"
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,10 +18,32 @@ struct LockData {
     std::string path, token, owner, comment, created, expires;
 };
 
+// A text that many results of one call hold alike (a repository's root and UUID, a commit date),
+// kept once and shared by them.
+class SharedText {
+public:
+    SharedText() = default;
+    SharedText(std::string text) : text_(std::make_shared<const std::string>(std::move(text))) {}
+    SharedText(const char* text) : SharedText(std::string(text)) {}
+
+    const std::string& str() const { return text_ ? *text_ : Empty(); }
+    operator const std::string&() const { return str(); }
+    bool empty() const { return str().empty(); }
+    bool operator==(std::string_view other) const { return str() == other; }
+
+private:
+    static const std::string& Empty() {
+        static const std::string empty;
+        return empty;
+    }
+    std::shared_ptr<const std::string> text_;
+};
+
 struct WcEntryData {
     // url empty with reposRelpath set: the URL is repositoryRoot joined with reposRelpath, built
-    // when it is asked for (most status readers never ask).
-    std::string path, url, repositoryRoot, repositoryUuid, committedAuthor, committedDate;
+    // when it is asked for (most status readers never ask). path empty: the status entry's path.
+    std::string path, url, committedAuthor;
+    SharedText repositoryRoot, repositoryUuid, committedDate;
     std::string reposRelpath;
     LONG kind = 0;
     LONG revision = -1;

@@ -5,11 +5,14 @@
 
 #include <svn_path.h>
 
+#include <atomic>
 #include <cctype>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 
 namespace vexor {
 
@@ -26,9 +29,9 @@ public:
                 if (!d_.url.empty() || d_.repositoryRoot.empty())
                     url_ = d_.url;
                 else if (d_.reposRelpath.empty())
-                    url_ = d_.repositoryRoot;
+                    url_ = d_.repositoryRoot.str();
                 else
-                    url_ = JoinedUrl(d_.repositoryRoot, d_.reposRelpath);
+                    url_ = JoinedUrl(d_.repositoryRoot.str(), d_.reposRelpath);
             });
         } catch (const std::bad_alloc&) {
             if (url != nullptr)
@@ -39,10 +42,10 @@ public:
     }
     HRESULT Kind(LONG* kind) override { return GiveValue(kind, d_.kind); }
     HRESULT Revision(LONG* revision) override { return GiveValue(revision, d_.revision); }
-    HRESULT RepositoryRoot(BSTR* url) override { return GiveText(url, d_.repositoryRoot); }
-    HRESULT RepositoryUuid(BSTR* uuid) override { return GiveText(uuid, d_.repositoryUuid); }
+    HRESULT RepositoryRoot(BSTR* url) override { return GiveText(url, d_.repositoryRoot.str()); }
+    HRESULT RepositoryUuid(BSTR* uuid) override { return GiveText(uuid, d_.repositoryUuid.str()); }
     HRESULT CommittedAuthor(BSTR* author) override { return GiveText(author, d_.committedAuthor); }
-    HRESULT CommittedDate(BSTR* date) override { return GiveText(date, d_.committedDate); }
+    HRESULT CommittedDate(BSTR* date) override { return GiveText(date, d_.committedDate.str()); }
     HRESULT LockToken(BSTR* token) override { return GiveText(token, d_.lock ? d_.lock->token : ""); }
     HRESULT LockOwner(BSTR* owner) override { return GiveText(owner, d_.lock ? d_.lock->owner : ""); }
     HRESULT LockComment(BSTR* comment) override { return GiveText(comment, d_.lock ? d_.lock->comment : ""); }
@@ -74,8 +77,12 @@ public:
         // Made when first asked for: most readers of a status never ask.
         try {
             std::call_once(wcMade_, [this] {
-                if (wcData_)
+                if (wcData_) {
+                    // The entry's path is the status entry's own, kept once.
+                    if (wcData_->path.empty())
+                        wcData_->path = d_.path;
                     wc_ = com::MakeObject<WcEntryObject>(std::move(*wcData_));
+                }
                 wcData_.reset();
             });
         } catch (const std::bad_alloc&) {
@@ -104,6 +111,7 @@ public:
     HRESULT Revision(LONG* revision) override { return GiveValue(revision, d_.revision); }
 
     const std::string& Text() const { return d_.text; }
+    const std::string& PathText() const { return d_.path; }
 
 private:
     std::optional<WcEntryData> wcData_; // until the object is made
@@ -113,36 +121,52 @@ private:
     com::_com_ptr_t<IVexorLockInfo> lock_, reposLock_;
 };
 
-// The entries of one status call, shared by the two maps.
+// The entries of one status call, shared by the two maps. Keys view the entries' own paths.
 struct StatusTable {
     std::vector<com::_com_ptr_t<StatusEntry>> entries;
-    std::map<std::string, std::size_t> byPath;
+    std::map<std::string_view, std::size_t, std::less<>> byPath;
+    // The entry found last: a reader mostly asks the text and then the entry of one path.
+    mutable std::atomic<std::size_t> last{0};
 
-    static std::string Folded(std::string path) {
-        for (char& c : path)
+    static std::string Folded(std::string_view path) {
+        std::string folded(path);
+        for (char& c : folded)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return path;
+        return folded;
+    }
+
+    const StatusEntry* Found(std::size_t index) const {
+        last.store(index, std::memory_order_relaxed);
+        return entries[index];
     }
 
     // Exact first; then with "\" as "/" and no trailing "/"; then ignoring letter case.
-    const StatusEntry* Find(const std::string& path) const {
+    const StatusEntry* Find(std::string_view path) const {
+        if (const std::size_t at = last.load(std::memory_order_relaxed);
+            at < entries.size() && entries[at]->PathText() == path)
+            return entries[at];
         if (auto it = byPath.find(path); it != byPath.end())
-            return entries[it->second];
-        std::string p = path;
+            return Found(it->second);
+        std::string p(path);
         for (char& c : p)
             if (c == '\\')
                 c = '/';
         while (p.size() > 1 && p.back() == '/')
             p.pop_back();
         if (auto it = byPath.find(p); it != byPath.end())
-            return entries[it->second];
+            return Found(it->second);
         std::string folded = Folded(p);
         for (const auto& [key, index] : byPath)
             if (Folded(key) == folded)
-                return entries[index];
+                return Found(index);
         return nullptr;
     }
 };
+
+// The text of a BSTR as it stands, without a copy.
+std::string_view ViewOf(BSTR text) {
+    return text == nullptr ? std::string_view() : std::string_view(text, com::SysStringLen(text));
+}
 
 HRESULT NotReported(BSTR path, REFIID iid) {
     return com::ReportError(E_INVALIDARG,
@@ -156,7 +180,7 @@ public:
 
     HRESULT Count(LONG* count) override { return GiveValue(count, table_->entries.size()); }
     HRESULT Item(BSTR path, BSTR* text) override {
-        const StatusEntry* entry = table_->Find(com::StringFromBstr(path));
+        const StatusEntry* entry = table_->Find(ViewOf(path));
         if (entry == nullptr) {
             if (text != nullptr)
                 *text = nullptr;
@@ -175,7 +199,7 @@ public:
 
     HRESULT Count(LONG* count) override { return GiveValue(count, table_->entries.size()); }
     HRESULT Item(BSTR path, IVexorStatusEntry** entry) override {
-        const StatusEntry* found = table_->Find(com::StringFromBstr(path));
+        const StatusEntry* found = table_->Find(ViewOf(path));
         if (found == nullptr) {
             if (entry != nullptr)
                 *entry = nullptr;
@@ -192,13 +216,16 @@ class Status final : public com::Object<com::DispatchImpl<IVexorStatus>> {
 public:
     Status(std::vector<StatusEntryData> data, LONG revision) : revision_(revision) {
         auto table = std::make_shared<StatusTable>();
+        table->entries.reserve(data.size());
         std::vector<std::string> paths;
+        paths.reserve(data.size());
         for (StatusEntryData& d : data) {
             if (table->byPath.count(d.path) != 0)
                 continue; // an external's root is reported from both sides: the first report stands
-            table->byPath.emplace(d.path, table->entries.size());
             paths.push_back(d.path);
-            table->entries.push_back(com::MakeObject<StatusEntry>(std::move(d)));
+            auto entry = com::MakeObject<StatusEntry>(std::move(d));
+            table->byPath.emplace(entry->PathText(), table->entries.size());
+            table->entries.push_back(std::move(entry));
         }
         paths_ = MakeStringList(std::move(paths));
         texts_ = com::MakeObject<StatusTextMap>(table);
