@@ -232,30 +232,33 @@ bool COrbelCvs::FetchStatus(const char* path, bool fromServer, bool prepare) {
     }
 }
 
-bool COrbelCvs::GetStatusText(const char* path, CStr& text) {
-    text.Empty();
+namespace {
+
+using FolderTexts = std::map<CStr, CSessionCache::NameMap, NoCaseLess>;
+
+// What one of the open call's per-folder maps keeps for path; empty when there is nothing.
+CStr CachedText(const CStr& projectUrl, FolderTexts CSessionCache::*texts, const char* path) {
     CFilePath split(path);
     CLockHolder hold(ProviderLock);
-    CSessionCache* cache = FindOpenCallCache(GetProjectUrl());
+    CSessionCache* cache = FindOpenCallCache(projectUrl);
     if (cache == nullptr)
-        return true;
-    auto folder = cache->ExtendedTexts.find(NormalPath(split.GetFolder()));
-    if (folder != cache->ExtendedTexts.end())
+        return CStr();
+    const FolderTexts& folders = cache->*texts;
+    auto folder = folders.find(NormalPath(split.GetFolder()));
+    if (folder != folders.end())
         if (auto found = folder->second.find(split.GetName()); found != folder->second.end())
-            text = found->second;
+            return found->second;
+    return CStr();
+}
+
+} // namespace
+
+bool COrbelCvs::GetStatusText(const char* path, CStr& text) {
+    text = CachedText(GetProjectUrl(), &CSessionCache::ExtendedTexts, path);
     return true;
 }
 
 bool COrbelCvs::GetExtendedStatusText(const char* path, CStr& text) {
-    text.Empty();
-    CFilePath split(path);
-    CLockHolder hold(ProviderLock);
-    CSessionCache* cache = FindOpenCallCache(GetProjectUrl());
-    if (cache == nullptr)
-        return true;
-    auto folder = cache->RevisionTexts.find(NormalPath(split.GetFolder()));
-    if (folder != cache->RevisionTexts.end())
-        if (auto found = folder->second.find(split.GetName()); found != folder->second.end())
-            text = found->second;
+    text = CachedText(GetProjectUrl(), &CSessionCache::RevisionTexts, path);
     return true;
 }
