@@ -211,4 +211,13 @@ public:
     CCountedLock NotifyRootLock;
     IVexorClient* Client = nullptr; // counted; given and taken by the connection
     bool LiveCounted = false;       // counted among the live sessions by the connection
+    // The texts a status query splits its path into, their room kept from file to file; a query
+    // that finds them taken (another thread's, or one within an event handler) makes its own.
+    struct QueryTexts {
+        CStr Normal;
+        CStr Folder;
+        CStr Name;
+    };
+    QueryTexts QueryScratch;
+    std::atomic<bool> QueryScratchTaken{false};
 };

@@ -108,6 +108,24 @@ KnownPathsMemo& TheKnownPathsMemo() {
     return memo;
 }
 
+// The session's query texts while a query uses them; null when another query has them.
+class ScratchTexts {
+public:
+    ScratchTexts(COrbelCvs::QueryTexts& texts, std::atomic<bool>& taken)
+        : taken_(taken.exchange(true) ? nullptr : &taken), texts_(taken_ != nullptr ? &texts : nullptr) {}
+    ~ScratchTexts() {
+        if (taken_ != nullptr)
+            taken_->store(false);
+    }
+    ScratchTexts(const ScratchTexts&) = delete;
+    ScratchTexts& operator=(const ScratchTexts&) = delete;
+    COrbelCvs::QueryTexts* Texts() const { return texts_; }
+
+private:
+    std::atomic<bool>* taken_;
+    COrbelCvs::QueryTexts* texts_;
+};
+
 } // namespace
 
 LONG SccFlagsOfStatusText(const CStr& text, const ConsiderSwitches& switches, bool listed) {
@@ -173,9 +191,12 @@ bool ServerStatusWanted(const CStr& setting, bool controlDown, bool force) {
 
 bool COrbelCvs::QueryInfo(const char* path, LONG* status, bool forceServer) {
     LONG flags = 0;
-    CStr normal;
-    CStr folder;
-    CStr name;
+    const ScratchTexts scratch(QueryScratch, QueryScratchTaken);
+    QueryTexts own;
+    QueryTexts& texts = scratch.Texts() != nullptr ? *scratch.Texts() : own;
+    CStr& normal = texts.Normal;
+    CStr& folder = texts.Folder;
+    CStr& name = texts.Name;
     SplitQueriedPath(path, normal, folder, name);
     // Read here, outside the lock, though it matters only when the folder's status may be fetched.
     const bool controlDown = !forceServer && IsControlKeyDown();
@@ -191,9 +212,11 @@ bool COrbelCvs::QueryInfo(const char* path, LONG* status, bool forceServer) {
     CStr serverSetting;
     // Good while the lock is held without a break.
     CSessionCache* const firstCache = openCache();
+    CSessionCache::FolderMemo* firstMemo = nullptr;
     bool released = false;
     if (CSessionCache* cache = firstCache) {
-        const CSessionCache::FolderMemo& memo = cache->MemoFor(folder);
+        firstMemo = &cache->MemoFor(folder);
+        const CSessionCache::FolderMemo& memo = *firstMemo;
         fetch = memo.Texts == nullptr;
         haveServer = memo.Fetched;
         // A key made once: the name is too long to be kept without an allocation.
@@ -227,7 +250,8 @@ bool COrbelCvs::QueryInfo(const char* path, LONG* status, bool forceServer) {
         CSessionCache* cache = pass == 0 && !released ? firstCache : openCache();
         if (cache == nullptr)
             break;
-        CSessionCache::FolderMemo& memo = cache->MemoFor(folder);
+        // The first memo is up to date as long as the lock was held throughout.
+        CSessionCache::FolderMemo& memo = pass == 0 && !released ? *firstMemo : cache->MemoFor(folder);
         if (memo.Texts != nullptr) {
             auto text = memo.FindText(name);
             if (text != memo.Texts->end()) {
@@ -252,7 +276,8 @@ bool COrbelCvs::QueryInfo(const char* path, LONG* status, bool forceServer) {
         const bool memoGood = known.Removals == KnownPaths.Removals();
         known.Last = KnownPaths.InsertNear(normal, memoGood ? known.Last : KnownPaths.end());
         known.Removals = KnownPaths.Removals();
-        ChangedPathQueue.erase(normal);
+        if (!ChangedPathQueue.empty())
+            ChangedPathQueue.erase(normal);
         if (!(memoGood && known.Folder == folder) && KnownPaths.count(folder) == 0) {
             KnownPaths.insert(folder);
             // The watcher also needs the working-copy folders above, up to the working copy's root.
