@@ -1,5 +1,7 @@
 // The outside components (Vexor, Dallow, logon) register their classes in the COM class
 // registry when their shared library is loaded.
+//
+// May use: platform components/common components/vexor components/dallow components/logon
 #pragma once
 
 namespace components {

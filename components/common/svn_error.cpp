@@ -1,12 +1,22 @@
 #include "components/common/svn_error.h"
 
-#include "components/logon/auth_store.h"
-#include "components/vexor/vexor.h"
+#include "components/common/svn_hresult.h"
 
+#include <atomic>
 #include <cstdio>
 #include <vector>
 
 namespace components {
+
+namespace {
+
+std::atomic<Scrubber> InstalledScrubber{nullptr};
+
+} // namespace
+
+void SetScrubber(Scrubber scrubber) {
+    InstalledScrubber.store(scrubber);
+}
 
 std::string ErrorChainText(svn_error_t* err) {
     std::vector<std::string> lines;
@@ -31,7 +41,7 @@ std::string ErrorChainText(svn_error_t* err) {
 
 HRESULT HresultOfError(const svn_error_t* err) {
     for (const svn_error_t* e = err; e != nullptr; e = e->child) {
-        HRESULT hr = VexorHresultFromSvnError(static_cast<int>(e->apr_err));
+        HRESULT hr = HresultFromSvnCode(static_cast<int>(e->apr_err));
         if (hr != E_FAIL)
             return hr;
     }
@@ -39,7 +49,8 @@ HRESULT HresultOfError(const svn_error_t* err) {
 }
 
 std::string Scrubbed(std::string text) {
-    return logon::AuthStore::Instance().Scrub(std::move(text));
+    Scrubber scrubber = InstalledScrubber.load();
+    return scrubber != nullptr ? scrubber(std::move(text)) : text;
 }
 
 HRESULT ReportFailure(HRESULT hr, const std::string& description, const char* source, REFIID iid) {

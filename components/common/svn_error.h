@@ -16,12 +16,15 @@ namespace components {
 // masked. Does not clear the error.
 std::string ErrorChainText(svn_error_t* err);
 
-// The HRESULT for an error: the first Subversion code of the chain, as
-// VexorHresultFromSvnError gives it (E_FAIL when the chain holds only system errors).
+// The HRESULT for an error: the first Subversion code of the chain, as HresultFromSvnCode gives
+// it (E_FAIL when the chain holds only system errors).
 HRESULT HresultOfError(const svn_error_t* err);
 
-// Masks secrets in a text meant for people.
+// Masks secrets in a text meant for people, through the scrubber that the component which knows
+// the secrets (logon) installs when its library is loaded.
 std::string Scrubbed(std::string text);
+using Scrubber = std::string (*)(std::string text);
+void SetScrubber(Scrubber scrubber);
 
 // Sets the thread's error object (description scrubbed) and gives `hr` back.
 HRESULT ReportFailure(HRESULT hr, const std::string& description, const char* source, REFIID iid);

@@ -1,4 +1,6 @@
 // The call contract of Dallow, the repository component.
+//
+// May use: platform components/common
 #pragma once
 
 #include "platform/com/com.h"

@@ -55,6 +55,13 @@ private:
 
 com::ClassRegistration registration(CLSID_VexorLogon, "Vexor.Logon", com::CreateObject<Logon>);
 
+// Errors of every component mask the passwords this store knows.
+std::string ScrubKnownSecrets(std::string text) {
+    return AuthStore::Instance().Scrub(std::move(text));
+}
+
+const bool scrubberInstalled = (components::SetScrubber(&ScrubKnownSecrets), true);
+
 } // namespace
 
 } // namespace logon

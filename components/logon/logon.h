@@ -6,6 +6,8 @@
 // name; the password comes from libsvn's own credential cache, which never holds a password
 // in plain text here. A context may also carry a user and password of its own (LogonUser).
 // No password is ever written to a log, an error text or the disk.
+//
+// May use: platform components/common
 #pragma once
 
 #include "platform/com/com.h"

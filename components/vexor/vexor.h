@@ -12,8 +12,11 @@
 // cannot hold is percent-encoded on the way in. An empty revision text means the natural
 // default of the call: the working copy for local paths, HEAD for URLs.
 // Revision texts: a number, "HEAD", "BASE", "COMMITTED", "PREV", "WORKING" or "{date}".
+//
+// May use: platform components/common components/logon
 #pragma once
 
+#include "components/common/svn_hresult.h"
 #include "platform/com/com.h"
 
 // --- classes ---
@@ -33,21 +36,12 @@ inline constexpr HRESULT VEXOR_E_PARENT_MISSING = ZARNIK_HR(0x8002710Du);
 // messages, such as 155007) as an interface-specific code; failures of our own are E_INVALIDARG
 // (bad input), E_POINTER (a missing out pointer) or E_FAIL.
 inline constexpr HRESULT VexorHresultFromSvnError(int svnCode) {
-    constexpr int first = 120000; // APR_OS_START_USERERR, where Subversion's codes begin
-    int offset = svnCode - first;
-    if (offset < 0 || offset >= 30 * 5000 || offset % 5000 >= 100)
-        return E_FAIL;
-    return MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, 0x1000 + (offset / 5000) * 100 + offset % 5000);
+    return components::HresultFromSvnCode(svnCode);
 }
 
 // The Subversion error code of an HRESULT made by VexorHresultFromSvnError; 0 for any other.
 inline constexpr int VexorSvnErrorFromHresult(HRESULT hr) {
-    if (HRESULT_SEVERITY(hr) != SEVERITY_ERROR || HRESULT_FACILITY(hr) != FACILITY_ITF)
-        return 0;
-    int code = HRESULT_CODE(hr) - 0x1000;
-    if (code < 0 || code >= 30 * 100)
-        return 0;
-    return 120000 + (code / 100) * 5000 + code % 100;
+    return components::SvnCodeFromHresult(hr);
 }
 
 // --- options of IVexorClient::SetOption ---

@@ -6,6 +6,8 @@
 // com::VariantClear, com::GetErrorInfo, ...), the wrapper classes (com::_bstr_t,
 // com::_variant_t, com::_com_ptr_t, com::_com_error) and the layer's own helpers
 // (com::Object, com::ConnectionPoint, com::check) are in namespace com.
+//
+// May use: platform/win
 #pragma once
 
 #include "platform/com/bstr.h"

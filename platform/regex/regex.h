@@ -4,6 +4,8 @@
 // match runs under limits: a pathological expression ends with
 // match_status::limit_exceeded instead of hanging the caller. Positions are
 // byte offsets into the text that was searched.
+//
+// May use: nothing
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,7 @@
-// IKwScc::ListDirectory and IKwScc::GetInfo: what the repository client says about a URL or path.
-#include "provider/compare/info_record.h"
+// IKwScc::ListDirectory, IKwScc::GetInfo and IKwScc::NormalizeUrl: what the repository client says
+// about a URL or path, and the URL form the provider keeps addresses in.
+#include "provider/session/info_record.h"
+#include "provider/session/normalize_url.h"
 #include "provider/core/orbel_cvs.h"
 #include "provider/core/process_state.h"
 #include "provider/core/translate.h"
@@ -116,4 +118,8 @@ bool COrbelCvs::GetInfo(const char* path, const char* revision, const char* pegR
         return false;
     }
     return true;
+}
+
+CStr COrbelCvs::NormalizeUrl(const char* address) {
+    return NormalizeRepositoryUrl(address);
 }

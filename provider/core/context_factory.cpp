@@ -1,51 +1,34 @@
 #include "provider/core/context_factory.h"
 
-#include "platform/com/runtime.h"
-#include "provider/core/iroot.h"
 #include "provider/core/orbel_cvs.h"
-#include "provider/core/sccout.h"
 
-#include <new>
+#include <mutex>
 
 namespace {
 
-bool FinishContext(CRoot<COrbelCvs>* session, IKwScc** out) {
-    // COM is initialised for the connection only, as the session outlives this call.
-    HRESULT init = com::CoInitialize(nullptr);
-    ConnectClient(*session);
-    if (SUCCEEDED(init))
-        com::CoUninitialize();
-    *out = session;
-    session->AddRef();
-    return true;
+std::mutex MakersMutex;
+ContextMakers Installed;
+
+ContextMakers Current() {
+    std::lock_guard hold(MakersMutex);
+    return Installed;
 }
 
 } // namespace
 
+void InstallContextMakers(const ContextMakers& makers) {
+    std::lock_guard hold(MakersMutex);
+    Installed = makers;
+}
+
 bool CreateProviderContext(IKwScc** out, HWND window) {
     if (out == nullptr)
         return false;
-    auto* session = new (std::nothrow) CRoot<COrbelCvs>();
-    if (session == nullptr)
-        return false;
-    session->SetParentWindow(window);
-    IKwSccOut* output = nullptr;
-    if (!CreateSccOut(&output, session)) {
-        delete session;
-        return false;
-    }
-    session->Output = RootPtr<IKwSccOut>::Adopt(output);
-    return FinishContext(session, out);
+    ContextMakers makers = Current();
+    return makers.MakeContext != nullptr && makers.MakeContext(out, window);
 }
 
-bool CreateProviderContextWithOutput(IKwSccOut* output, IKwScc** out) {
-    if (out == nullptr)
-        return false;
-    auto* session = new (std::nothrow) CRoot<COrbelCvs>();
-    if (session == nullptr)
-        return false;
-    session->Output = RootPtr<IKwSccOut>(output);
-    return FinishContext(session, out);
+std::unique_ptr<COrbelCvs> CreateBareSession() {
+    ContextMakers makers = Current();
+    return makers.MakeBareSession != nullptr ? makers.MakeBareSession() : nullptr;
 }
-
-// ConnectClient and ReleaseConnection belong to the session part (provider/session/connection.cpp).

@@ -1,26 +1,27 @@
 // The context factory: makes the session objects that SccInitialize, PSccProperties and the chooser
-// dialogs hand out, and connects them to the Subversion client component.
+// dialogs hand out. The session object's class spans every part of the provider, so only the
+// library's assembly (provider/assembly.h) can make one: it installs the maker at start-up.
 #pragma once
 
 #include "platform/win/types.h"
 
+#include <memory>
+
 class COrbelCvs;
 class IKwScc;
-class IKwSccOut;
 
-// A new session with one reference for the caller, its parent window set (window may be null).
-// False only when out is null or the session cannot be made.
+struct ContextMakers {
+    // A new session with one reference for the caller, connected to the client component, its
+    // parent window set (window may be null). False when the session cannot be made.
+    bool (*MakeContext)(IKwScc** out, HWND window) = nullptr;
+    // A session of the library's own for a background thread: not counted, not connected.
+    std::unique_ptr<COrbelCvs> (*MakeBareSession)() = nullptr;
+};
+
+void InstallContextMakers(const ContextMakers& makers);
+
+// False when out is null or the session cannot be made (or no maker is installed).
 bool CreateProviderContext(IKwScc** out, HWND window);
 
-// The same with a given output object (a reference is added) and no parent window.
-bool CreateProviderContextWithOutput(IKwSccOut* output, IKwScc** out);
-
-// Connects a new session to the client component and counts it among the live sessions (the
-// first starts the background on-line check). False, with LastErrorText, when the client cannot
-// be made or its events cannot be subscribed; the session is usable all the same.
-bool ConnectClient(COrbelCvs& session);
-
-// The session's side of its destruction: its folder watcher, the client and sink, its output
-// object, and, for the last live session, the background check and the shared tables. Called by
-// COrbelCvs::~COrbelCvs.
-void ReleaseConnection(COrbelCvs& session);
+// Null when no maker is installed.
+std::unique_ptr<COrbelCvs> CreateBareSession();

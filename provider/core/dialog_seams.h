@@ -1,6 +1,6 @@
 // How the exports show the dialogs of the compare and dialog parts. Each is declared here with
-// what the exports give it and read back; its body lives with the dialog (a dialog not built yet
-// answers through provider/core/pending/pending_dialogs.cpp, failing the frame's usual way).
+// what the exports give it and read back; the part that builds a dialog installs its entry (a
+// dialog with no entry fails the frame's usual way, saying it is not available yet).
 #pragma once
 
 #include "platform/win/types.h"
@@ -42,3 +42,17 @@ int ShowPropertiesSheet(HWND owner, IKwScc* session, const char* file);
 // that the status workaround is off. IDOK fills result with Valid set.
 int ShowAdvancedGetDialog(HWND owner, IKwScc& session, bool warnFakeStatus, const CAdvancedGetOptions* preset,
                           CAdvancedGetOptions& result);
+
+// The dialogs' entries, installed by the parts that build them (a null entry: not built yet).
+struct DialogEntries {
+    int (*ConnectDialog)(HWND owner, IKwScc& session, ConnectDialogData& data) = nullptr;
+    int (*HistoryDialog)(HWND owner, IKwScc& session, const char* file, bool* reload) = nullptr;
+    int (*FileChooser)(HWND owner, const CStrList& names, CStr& chosen) = nullptr;
+    int (*DiffDialog)(HWND owner, IKwScc& session, const char* file) = nullptr;
+    int (*PropertiesSheet)(HWND owner, IKwScc* session, const char* file) = nullptr;
+    int (*AdvancedGetDialog)(HWND owner, IKwScc& session, bool warnFakeStatus,
+                             const CAdvancedGetOptions* preset, CAdvancedGetOptions& result) = nullptr;
+};
+
+// The entries that are not null replace those installed before.
+void InstallDialogEntries(const DialogEntries& entries);

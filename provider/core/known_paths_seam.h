@@ -1,5 +1,5 @@
 // How SccRename moves a path in the folder watcher's KnownPaths. The table belongs to the session
-// part, which installs the hook when the library is loaded; until it does, nothing is known.
+// part, which installs the hook from InstallSessionPart; until it does, nothing is known.
 #pragma once
 
 #include "provider/core/cstr.h"

@@ -1,10 +1,9 @@
-// The session's construction and its small operations: parent window, progress mode, cancel,
+// The session's small operations: parent window, progress mode, cancel,
 // message box, user name, output object, remembered open options and revision.
 #include "provider/core/orbel_cvs.h"
 
 #include "platform/win/timeapi.h"
 #include "provider/core/advanced_get_options.h"
-#include "provider/core/context_factory.h"
 #include "provider/core/message_box.h"
 #include "provider/core/process_state.h"
 #include "provider/core/environment_window.h"
@@ -16,19 +15,6 @@ namespace {
 constexpr DWORD kRememberedOptionsLifetimeMs = 30000;
 
 } // namespace
-
-COrbelCvs::COrbelCvs() = default;
-
-COrbelCvs::~COrbelCvs() {
-    ReleaseConnection(*this);
-    ParentWnd = nullptr;
-}
-
-bool COrbelCvs::GetInterface(int32_t, void** out) {
-    if (out != nullptr)
-        *out = nullptr;
-    return false;
-}
 
 CStr COrbelCvs::GetProjectUrl() {
     CLockHolder hold(ProviderLock);

@@ -1,6 +1,7 @@
 // COrbelCvs: the session object behind an environment's context pointer. It is made by the context
-// factory as a CRoot<COrbelCvs> and implements IKwScc; the client component's events reach it
-// through _IVexorEventsAdaptor.
+// factory as a CRoot<COrbelCvs> (only the library's assembly, provider/provider.h, can make one:
+// its construction and table of virtual functions live there) and implements IKwScc; the client component's
+// events reach it through _IVexorEventsAdaptor.
 //
 // The operations' bodies live with the parts that own them: the small ones of the session itself
 // in orbel_cvs*.cpp here; those of the session, operation and compare parts in their folders (an

@@ -72,8 +72,8 @@ extern int32_t LiveContextCount;
 
 // The shared tables of the session parts (projects and their caches, path sets and queues, module
 // cache, read-only restore map) are emptied together by TestClearGlobSettings and when the last
-// session goes. Each part that owns such a table registers how to empty it, once, when the library
-// is loaded; ResetSharedTables runs them in the order of registration. The caller holds
-// ProviderLock.
+// session goes. Each part that owns such a table registers how to empty it, once, from its
+// Install*Part function (provider/core/core.h); ResetSharedTables runs them in the order of registration. The
+// caller holds ProviderLock.
 void RegisterSharedTableReset(void (*reset)());
 void ResetSharedTables();

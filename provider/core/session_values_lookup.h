@@ -1,5 +1,5 @@
 // Where a session finds the named values of its project's session cache. The project records and
-// their caches belong to the session part, which installs the lookup when the library is loaded;
+// their caches belong to the session part, which installs the lookup from InstallSessionPart;
 // until it does, no project has a cache, so session values are never kept.
 #pragma once
 

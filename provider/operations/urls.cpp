@@ -1,12 +1,12 @@
 // A place in Subversion named three ways: a working-copy path, its repository URL, and a
 // repository root with a module below it; and the client's version text.
-#include "provider/compare/info_record.h"
-#include "provider/compare/normalize_url.h"
+#include "provider/session/info_record.h"
+#include "provider/session/normalize_url.h"
 #include "provider/core/filepath.h"
 #include "provider/core/orbel_cvs.h"
 #include "provider/core/process_state.h"
 #include "provider/core/translate.h"
-#include "provider/operations/url_text.h"
+#include "provider/session/url_text.h"
 #include "provider/session/vexor_calls.h"
 
 bool COrbelCvs::GetUrlOfPath(const char* path, CStr& url) {

@@ -1,7 +1,6 @@
 #include "provider/session/change_queues.h"
 
 #include "platform/win/timeapi.h"
-#include "provider/core/known_paths_seam.h"
 #include "provider/core/process_state.h"
 
 #include <iterator>
@@ -80,15 +79,7 @@ void ClearChangeQueues() {
     ReadOnlyRestoreMap.clear();
 }
 
-namespace {
-
-// SccRename: the watcher follows the file under its new name. Called with ProviderLock held.
 void MoveKnownPath(const CStr& oldPath, const CStr& newPath) {
     KnownPaths.erase(oldPath);
     KnownPaths.insert(newPath);
 }
-
-const bool registered =
-    (RegisterSharedTableReset(&ClearChangeQueues), SetKnownPathRename(&MoveKnownPath), true);
-
-} // namespace

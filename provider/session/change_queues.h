@@ -76,3 +76,6 @@ void QueueReadOnlyRestore(const CStr& path);
 // Empties all six; registered with the shared tables, so it runs when the last session goes and on
 // TestClearGlobSettings. Takes ProviderLock itself.
 void ClearChangeQueues();
+// SccRename: the watcher follows the file under its new name (the core's known-path rename).
+// Called with ProviderLock held.
+void MoveKnownPath(const CStr& oldPath, const CStr& newPath);

@@ -1,7 +1,7 @@
 // The session's connection to the client component and the end of its life: the client, the
 // events sink, the options, and the count of live sessions that keeps the background on-line
 // check running and the shared tables filled.
-#include "provider/core/context_factory.h"
+#include "provider/session/connection.h"
 
 #include "platform/com/com.h"
 #include "provider/core/orbel_cvs.h"
@@ -58,7 +58,6 @@ void SetClientOptions(IVexorClient* client) {
 } // namespace
 
 bool ConnectClient(COrbelCvs& session) {
-    RegisterSessionTables();
     if (!session.LiveCounted) {
         LifecycleGuard lifecycle;
         CLockHolder provider(ProviderLock);

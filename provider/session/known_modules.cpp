@@ -4,13 +4,7 @@
 
 std::map<CStr, ModuleNameSet, NoCaseLess> KnownModuleCache;
 
-namespace {
-
 void ClearKnownModules() {
     CLockHolder hold(ProviderLock);
     KnownModuleCache.clear();
 }
-
-const bool registered = (RegisterSharedTableReset(&ClearKnownModules), true);
-
-} // namespace

@@ -12,3 +12,6 @@
 using ModuleNameSet = std::set<CStr, NoCaseLess>;
 
 extern std::map<CStr, ModuleNameSet, NoCaseLess> KnownModuleCache;
+
+// Empties the cache (a shared-table reset).
+void ClearKnownModules();

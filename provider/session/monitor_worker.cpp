@@ -6,6 +6,7 @@
 #include "platform/win/sync.h"
 #include "platform/win/thread.h"
 #include "platform/win/timeapi.h"
+#include "provider/core/context_factory.h"
 #include "provider/core/orbel_cvs.h"
 #include "provider/core/process_state.h"
 #include "provider/session/change_queues.h"
@@ -90,7 +91,12 @@ void RestoreWritable(DWORD now) {
 DWORD MonitorProc(HANDLE stopEvent) {
     HRESULT init = com::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     // Lives as long as this run of the worker, so nothing of it outlives the library.
-    auto session = std::make_unique<COrbelCvs>();
+    std::unique_ptr<COrbelCvs> session = CreateBareSession();
+    if (!session) {
+        if (SUCCEEDED(init))
+            com::CoUninitialize();
+        return 1;
+    }
     QueueState renamed;
     QueueState removed;
     while (win::WaitForSingleObject(stopEvent, LookPeriodMs) == WAIT_TIMEOUT) {

@@ -82,8 +82,6 @@ CSessionCache* FindOpenCallCache(const CStr& url) {
     return record->Cache.get();
 }
 
-namespace {
-
 void ResetProjectTables() {
     for (auto& entry : ProjectMap)
         entry.second.Cache.reset();
@@ -93,14 +91,4 @@ void ResetProjectTables() {
 SessionValueMap* OpenCallSessionValues(const CStr& url) {
     CSessionCache* cache = FindOpenCallCache(url);
     return cache != nullptr ? &cache->SessionValues : nullptr;
-}
-
-} // namespace
-
-void RegisterSessionTables() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        RegisterSharedTableReset(ResetProjectTables);
-        SetSessionValuesLookup(OpenCallSessionValues);
-    });
 }

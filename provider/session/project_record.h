@@ -46,5 +46,8 @@ CProjectRecord* FindProjectRecord(const CStr& url);
 // a cache may be used), else null. The caller holds ProviderLock.
 CSessionCache* FindOpenCallCache(const CStr& url);
 
-// Installs the session part's shared-table reset and session-value lookup, once per process.
-void RegisterSessionTables();
+// Forgets every record and its cache (a shared-table reset).
+void ResetProjectTables();
+// The session values of url's cache while a call is open, else null (the core's session-value
+// lookup). The caller holds ProviderLock.
+SessionValueMap* OpenCallSessionValues(const CStr& url);

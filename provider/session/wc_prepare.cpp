@@ -8,7 +8,7 @@
 #include "provider/core/orbel_cvs.h"
 #include "provider/core/process_state.h"
 #include "provider/core/translate.h"
-#include "provider/operations/url_text.h"
+#include "provider/session/url_text.h"
 #include "provider/session/listings.h"
 #include "provider/session/project_record.h"
 #include "provider/session/vexor_calls.h"

@@ -1,5 +1,5 @@
 // Repository addresses typed in any form become the provider's URL form.
-#include "provider/compare/normalize_url.h"
+#include "provider/session/normalize_url.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // IKwScc::ListDirectory and IKwScc::GetInfo against real repositories, with svn as the oracle.
-#include "provider/compare/info_record.h"
+#include "provider/session/info_record.h"
 #include "tests/provider/compare/compare_fixture.h"
 
 namespace comparetest {

@@ -1,6 +1,6 @@
 // What the exports' tests share: a sandbox with a fresh copy of liborbel.so loaded through the
 // host library as an environment loads it, and a clean process-wide state for the in-process
-// tests that call orbel_core's exports with a stand-in session.
+// tests that call the provider's exports with a stand-in session.
 #pragma once
 
 #include "host/environment.h"

@@ -1,2 +1,2 @@
 # The provider's core, with the path helpers under test.
-set(ZARNIK_TEST_LIBS orbel_core)
+set(ZARNIK_TEST_LIBS orbel_inprocess)

@@ -5,6 +5,7 @@
 #include "components/vexor/vexor.h"
 #include "platform/com/com.h"
 #include "platform/win/timeapi.h"
+#include "provider/provider.h"
 #include "provider/core/context_factory.h"
 #include "provider/core/ikwsccout.h"
 #include "provider/core/orbel_cvs.h"

@@ -2,7 +2,7 @@
 // folder joining its parent's working copy, and failures that leave the disk as it was.
 #include "tests/provider/wcprep/wcprep_fixture.h"
 
-#include "provider/operations/url_text.h"
+#include "provider/session/url_text.h"
 #include "provider/session/wc_prepare.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // the provider's code), so start-up runs once, for the library itself.
 #include "platform/win/module.h"
 #include "provider/core/orbel_app.h"
+#include "provider/provider.h"
 
 namespace {
 
@@ -10,6 +11,7 @@ COrbelApp theApp;
 // Start-up reads only constant-initialised state, so it may run before or after the library's
 // other static initialisers.
 __attribute__((constructor)) void OrbelLibraryLoaded() {
+    AssembleOrbel();
     theApp.InitInstance(win::ModuleOfAddress(reinterpret_cast<const void*>(&OrbelLibraryLoaded)));
 }
 

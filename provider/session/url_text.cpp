@@ -1,4 +1,4 @@
-#include "provider/operations/url_text.h"
+#include "provider/session/url_text.h"
 
 #include <cctype>
 

@@ -1,8 +1,7 @@
-// IKwScc::NormalizeUrl.
-#include "provider/compare/normalize_url.h"
+// The URL form of a repository address, shared by every part that keeps URLs.
+#include "provider/session/normalize_url.h"
 
 #include "provider/core/filepath.h"
-#include "provider/core/orbel_cvs.h"
 
 #include <array>
 #include <filesystem>
@@ -89,8 +88,4 @@ CStr NormalizeRepositoryUrl(const char* address, bool caseFromDisk) {
     result += rest;
     result.Replace('\\', '/');
     return result;
-}
-
-CStr COrbelCvs::NormalizeUrl(const char* address) {
-    return NormalizeRepositoryUrl(address);
 }

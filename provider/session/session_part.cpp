@@ -1,0 +1,21 @@
+#include "provider/session/session.h"
+
+#include "provider/core/known_paths_seam.h"
+#include "provider/core/process_state.h"
+#include "provider/core/session_values_lookup.h"
+#include "provider/session/change_queues.h"
+#include "provider/session/known_modules.h"
+#include "provider/session/project_record.h"
+
+#include <mutex>
+
+void InstallSessionPart() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        RegisterSharedTableReset(&ClearChangeQueues);
+        RegisterSharedTableReset(&ClearKnownModules);
+        RegisterSharedTableReset(&ResetProjectTables);
+        SetKnownPathRename(&MoveKnownPath);
+        SetSessionValuesLookup(&OpenCallSessionValues);
+    });
+}
