@@ -206,12 +206,13 @@ enum SccDirStatus {
 
 /* SccAdd, per file. TEXT and BINARY exclude each other; neither is AUTO. The published pages disagree on
  * BINARY and ADD_STORELATEST (0x04/0x02 on the bit-flags page, swapped on the SccAdd page); these are the
- * bit-flags page's values, the page that lists every flag of the header together. Nothing in this system
- * reads either bit. */
+ * values of the published header that environments are compiled against, and of the SccAdd page, so that
+ * a flag means the same whichever header an environment was built on. Nothing in this system reads
+ * either bit. */
 #define SCC_FILETYPE_AUTO 0x00
 #define SCC_FILETYPE_TEXT 0x01
-#define SCC_ADD_STORELATEST 0x02
-#define SCC_FILETYPE_BINARY 0x04
+#define SCC_FILETYPE_BINARY 0x02
+#define SCC_ADD_STORELATEST 0x04
 #define SCC_FILETYPE_TEXT_ANSI 0x08
 #define SCC_FILETYPE_UTF8 0x10
 #define SCC_FILETYPE_UTF16LE 0x20
