@@ -263,7 +263,8 @@ enum SccDirStatus {
 #define SCC_USEROPT_COLV_NO 0
 #define SCC_USEROPT_COLV_YES 1
 
-/* Commands, for SccGetCommandOptions and SccPopulateList. */
+/* Commands, for SccGetCommandOptions and SccPopulateList. Those two take the command as the LONG it
+ * travels as (an enum SCCCOMMAND has its size), since an environment may pass any number there. */
 enum SCCCOMMAND {
     SCC_COMMAND_GET,
     SCC_COMMAND_CHECKOUT,
@@ -405,8 +406,7 @@ SCC_EXPORT SCCRTN SccOpenProject(LPVOID pvContext, HWND hWnd, LPSTR lpUser, LPCS
                                  LPCSTR lpLocalProjPath, LPSTR lpAuxProjPath, LPCSTR lpComment,
                                  LPTEXTOUTPROC lpTextOutProc, LONG dwFlags);
 SCC_EXPORT SCCRTN SccCloseProject(LPVOID pvContext);
-SCC_EXPORT SCCRTN SccGetCommandOptions(LPVOID pvContext, HWND hWnd, enum SCCCOMMAND iCommand,
-                                       LPCMDOPTS* ppvOptions);
+SCC_EXPORT SCCRTN SccGetCommandOptions(LPVOID pvContext, HWND hWnd, LONG iCommand, LPCMDOPTS* ppvOptions);
 SCC_EXPORT SCCRTN SccSetOption(LPVOID pvContext, LONG nOption, LONG dwVal);
 
 /* Core operations. SccCheckin takes LPSTR* as its page publishes it; the other name lists are LPCSTR*. */
@@ -427,9 +427,9 @@ SCC_EXPORT SCCRTN SccGetProjPath(LPVOID pvContext, HWND hWnd, LPSTR lpUser, LPST
                                  LPSTR lpLocalPath, LPSTR lpAuxProjPath, BOOL bAllowChangePath, LPBOOL pbNew);
 SCC_EXPORT SCCRTN SccHistory(LPVOID pvContext, HWND hWnd, LONG nFiles, LPCSTR* lpFileNames, LONG fOptions,
                              LPCMDOPTS pvOptions);
-SCC_EXPORT SCCRTN SccPopulateList(LPVOID pvContext, enum SCCCOMMAND nCommand, LONG nFiles,
-                                  LPCSTR* lpFileNames, POPLISTFUNC pfnPopulate, LPVOID pvCallerData,
-                                  LPLONG lpStatus, LONG fOptions);
+SCC_EXPORT SCCRTN SccPopulateList(LPVOID pvContext, LONG nCommand, LONG nFiles, LPCSTR* lpFileNames,
+                                  POPLISTFUNC pfnPopulate, LPVOID pvCallerData, LPLONG lpStatus,
+                                  LONG fOptions);
 SCC_EXPORT SCCRTN SccProperties(LPVOID pvContext, HWND hWnd, LPCSTR lpFileName);
 SCC_EXPORT SCCRTN SccQueryInfo(LPVOID pvContext, LONG nFiles, LPCSTR* lpFileNames, LPLONG lpStatus);
 SCC_EXPORT SCCRTN SccRemove(LPVOID pvContext, HWND hWnd, LONG nFiles, LPCSTR* lpFileNames, LPCSTR lpComment,
