@@ -114,7 +114,7 @@ SCCRTN SccGet(LPVOID pvContext, HWND hWnd, LONG nFiles, LPCSTR* lpFileNames, LON
     PELLUM_FORWARD(SccGet, kOperation, pvContext, hWnd, nFiles, lpFileNames, fOptions, pvOptions);
 }
 
-SCCRTN SccGetCommandOptions(LPVOID pvContext, HWND hWnd, enum SCCCOMMAND iCommand, LPCMDOPTS* ppvOptions) {
+SCCRTN SccGetCommandOptions(LPVOID pvContext, HWND hWnd, LONG iCommand, LPCMDOPTS* ppvOptions) {
     PELLUM_FORWARD(SccGetCommandOptions, kOperation, pvContext, hWnd, iCommand, ppvOptions);
 }
 
@@ -173,7 +173,7 @@ SCCRTN SccPopulateDirList(LPVOID pvContext, LONG nDirs, LPCSTR* lpDirPaths, POPD
                    fOptions);
 }
 
-SCCRTN SccPopulateList(LPVOID pvContext, enum SCCCOMMAND nCommand, LONG nFiles, LPCSTR* lpFileNames,
+SCCRTN SccPopulateList(LPVOID pvContext, LONG nCommand, LONG nFiles, LPCSTR* lpFileNames,
                        POPLISTFUNC pfnPopulate, LPVOID pvCallerData, LPLONG lpStatus, LONG fOptions) {
     PELLUM_FORWARD(SccPopulateList, kOperation, pvContext, nCommand, nFiles, lpFileNames, pfnPopulate,
                    pvCallerData, lpStatus, fOptions);

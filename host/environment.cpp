@@ -188,7 +188,7 @@ SCCRTN Environment::GetCommandOptions(LONG command) {
                              ? &entry->commandOptions[static_cast<size_t>(command)]
                              : &scratch;
     CallScope scope(recorder_);
-    return fn(Context(), window_, static_cast<SCCCOMMAND>(command), options);
+    return fn(Context(), window_, command, options);
 }
 
 SCCRTN Environment::SetOption(LONG option, LONG value) {
@@ -401,9 +401,8 @@ StatusResult Environment::PopulateList(LONG command, const std::vector<std::stri
         out.status.assign(files.size() + 1, kStatusNotWritten);
     {
         CallScope scope(recorder_, &names);
-        out.result = fn(Context(), static_cast<SCCCOMMAND>(command), names.Count(), names.Const(),
-                        Recorder::PopulateProc(), recorder_.CallerData(),
-                        withStatus ? out.status.data() : nullptr, options);
+        out.result = fn(Context(), command, names.Count(), names.Const(), Recorder::PopulateProc(),
+                        recorder_.CallerData(), withStatus ? out.status.data() : nullptr, options);
     }
     if (withStatus)
         out.status.pop_back();

@@ -206,12 +206,13 @@ enum SccDirStatus {
 
 /* SccAdd, per file. TEXT and BINARY exclude each other; neither is AUTO. The published pages disagree on
  * BINARY and ADD_STORELATEST (0x04/0x02 on the bit-flags page, swapped on the SccAdd page); these are the
- * bit-flags page's values, the page that lists every flag of the header together. Nothing in this system
- * reads either bit. */
+ * values of the published header that environments are compiled against, and of the SccAdd page, so that
+ * a flag means the same whichever header an environment was built on. Nothing in this system reads
+ * either bit. */
 #define SCC_FILETYPE_AUTO 0x00
 #define SCC_FILETYPE_TEXT 0x01
-#define SCC_ADD_STORELATEST 0x02
-#define SCC_FILETYPE_BINARY 0x04
+#define SCC_FILETYPE_BINARY 0x02
+#define SCC_ADD_STORELATEST 0x04
 #define SCC_FILETYPE_TEXT_ANSI 0x08
 #define SCC_FILETYPE_UTF8 0x10
 #define SCC_FILETYPE_UTF16LE 0x20
@@ -262,7 +263,8 @@ enum SccDirStatus {
 #define SCC_USEROPT_COLV_NO 0
 #define SCC_USEROPT_COLV_YES 1
 
-/* Commands, for SccGetCommandOptions and SccPopulateList. */
+/* Commands, for SccGetCommandOptions and SccPopulateList. Those two take the command as the LONG it
+ * travels as (an enum SCCCOMMAND has its size), since an environment may pass any number there. */
 enum SCCCOMMAND {
     SCC_COMMAND_GET,
     SCC_COMMAND_CHECKOUT,
@@ -404,8 +406,7 @@ SCC_EXPORT SCCRTN SccOpenProject(LPVOID pvContext, HWND hWnd, LPSTR lpUser, LPCS
                                  LPCSTR lpLocalProjPath, LPSTR lpAuxProjPath, LPCSTR lpComment,
                                  LPTEXTOUTPROC lpTextOutProc, LONG dwFlags);
 SCC_EXPORT SCCRTN SccCloseProject(LPVOID pvContext);
-SCC_EXPORT SCCRTN SccGetCommandOptions(LPVOID pvContext, HWND hWnd, enum SCCCOMMAND iCommand,
-                                       LPCMDOPTS* ppvOptions);
+SCC_EXPORT SCCRTN SccGetCommandOptions(LPVOID pvContext, HWND hWnd, LONG iCommand, LPCMDOPTS* ppvOptions);
 SCC_EXPORT SCCRTN SccSetOption(LPVOID pvContext, LONG nOption, LONG dwVal);
 
 /* Core operations. SccCheckin takes LPSTR* as its page publishes it; the other name lists are LPCSTR*. */
@@ -426,9 +427,9 @@ SCC_EXPORT SCCRTN SccGetProjPath(LPVOID pvContext, HWND hWnd, LPSTR lpUser, LPST
                                  LPSTR lpLocalPath, LPSTR lpAuxProjPath, BOOL bAllowChangePath, LPBOOL pbNew);
 SCC_EXPORT SCCRTN SccHistory(LPVOID pvContext, HWND hWnd, LONG nFiles, LPCSTR* lpFileNames, LONG fOptions,
                              LPCMDOPTS pvOptions);
-SCC_EXPORT SCCRTN SccPopulateList(LPVOID pvContext, enum SCCCOMMAND nCommand, LONG nFiles,
-                                  LPCSTR* lpFileNames, POPLISTFUNC pfnPopulate, LPVOID pvCallerData,
-                                  LPLONG lpStatus, LONG fOptions);
+SCC_EXPORT SCCRTN SccPopulateList(LPVOID pvContext, LONG nCommand, LONG nFiles, LPCSTR* lpFileNames,
+                                  POPLISTFUNC pfnPopulate, LPVOID pvCallerData, LPLONG lpStatus,
+                                  LONG fOptions);
 SCC_EXPORT SCCRTN SccProperties(LPVOID pvContext, HWND hWnd, LPCSTR lpFileName);
 SCC_EXPORT SCCRTN SccQueryInfo(LPVOID pvContext, LONG nFiles, LPCSTR* lpFileNames, LPLONG lpStatus);
 SCC_EXPORT SCCRTN SccRemove(LPVOID pvContext, HWND hWnd, LONG nFiles, LPCSTR* lpFileNames, LPCSTR lpComment,

@@ -121,9 +121,10 @@ SCC_EXPORT SCCRTN SccRunScc(LPVOID pvContext, HWND hWnd, LONG, LPCSTR*) {
     });
 }
 
-SCC_EXPORT SCCRTN SccGetCommandOptions(LPVOID pvContext, HWND hWnd, enum SCCCOMMAND iCommand,
-                                       LPCMDOPTS* ppvOptions) {
+SCC_EXPORT SCCRTN SccGetCommandOptions(LPVOID pvContext, HWND hWnd, LONG iCommand, LPCMDOPTS* ppvOptions) {
     return RunPlainFrame(kGetCommandOptions, pvContext, [&](IKwScc& session) {
+        if (!IsKnownCommand(iCommand))
+            return SCC_E_OPNOTSUPPORTED;
         SCCRTN result = ppvOptions != nullptr ? SCC_OK : SCC_E_OPNOTSUPPORTED;
         if (iCommand == SCC_COMMAND_OPTIONS) {
             if (ppvOptions == nullptr)

@@ -5,6 +5,7 @@
 #include "provider/core/dialog_seams.h"
 #include "provider/core/ikwscc.h"
 #include "provider/core/ikwsccout.h"
+#include "provider/core/live_contexts.h"
 #include "provider/core/message_box.h"
 #include "provider/core/remembered_options.h"
 #include "provider/core/process_state.h"
@@ -155,7 +156,8 @@ extern "C" {
 SCC_EXPORT SCCRTN SccOpenProject(LPVOID pvContext, HWND hWnd, LPSTR lpUser, LPCSTR lpProjName,
                                  LPCSTR lpLocalProjPath, LPSTR lpAuxProjPath, LPCSTR,
                                  LPTEXTOUTPROC lpTextOutProc, LONG) {
-    IKwScc* session = SessionFromContext(pvContext);
+    RootPtr<IKwScc> held = HoldLiveContext(pvContext);
+    IKwScc* session = held.get();
     if (session == nullptr || lpAuxProjPath == nullptr || lpLocalProjPath == nullptr || lpProjName == nullptr)
         return SCC_E_NONSPECIFICERROR;
     if (*lpLocalProjPath == '\0')
@@ -227,12 +229,12 @@ SCC_EXPORT SCCRTN SccOpenProject(LPVOID pvContext, HWND hWnd, LPSTR lpUser, LPCS
 }
 
 SCC_EXPORT SCCRTN SccCloseProject(LPVOID pvContext) {
-    IKwScc* session = SessionFromContext(pvContext);
-    if (session == nullptr)
+    RootPtr<IKwScc> session = HoldLiveContext(pvContext);
+    if (!session)
         return SCC_E_NONSPECIFICERROR;
     try {
         session->SetProject(nullptr, nullptr);
-        RootPtr<_IKwSccOut> textOut = TextOutOf(*session);
+        RootPtr<_IKwSccOut> textOut = TextOutOf(*session.get());
         if (!textOut)
             return SCC_E_NONSPECIFICERROR;
         textOut->SetTextOutProc(nullptr);

@@ -2,6 +2,7 @@
 #include "provider/core/caller_flags.h"
 #include "provider/core/context_factory.h"
 #include "provider/core/ikwscc.h"
+#include "provider/core/live_contexts.h"
 
 #include "scc/scc.h"
 
@@ -35,6 +36,7 @@ SCC_EXPORT SCCRTN SccInitialize(LPVOID* ppvContext, HWND hWnd, LPCSTR lpCallerNa
             return SCC_E_NONSPECIFICERROR;
         // The environment's window is not kept as the parent between calls.
         session->SetParentWindow(nullptr);
+        AddLiveContext(session);
         *ppvContext = session;
         std::memcpy(lpSccName, kProviderName, sizeof kProviderName);
         std::memcpy(lpAuxPathLabel, kProviderName, sizeof kProviderName);
@@ -48,11 +50,11 @@ SCC_EXPORT SCCRTN SccInitialize(LPVOID* ppvContext, HWND hWnd, LPCSTR lpCallerNa
 }
 
 SCC_EXPORT SCCRTN SccUninitialize(LPVOID pvContext) {
-    IKwScc* session = SessionFromContext(pvContext);
-    if (session == nullptr)
+    // A context taken back already, or never handed out, has no reference of the environment's.
+    if (!RemoveLiveContext(pvContext))
         return SCC_E_NONSPECIFICERROR;
     try {
-        session->Release();
+        static_cast<IKwScc*>(pvContext)->Release();
     } catch (...) {
         return SCC_E_NONSPECIFICERROR;
     }

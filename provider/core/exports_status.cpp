@@ -57,7 +57,8 @@ bool KeepsForCommand(LONG command, LONG flags) {
     case SCC_COMMAND_ADD:
         return !has(SCC_STATUS_CONTROLLED);
     default:
-        return command >= SCC_COMMAND_GET && command <= SCC_COMMAND_OPTIONS && has(SCC_STATUS_CONTROLLED);
+        // The get command and the commands 5 to 10; no other reaches the list.
+        return has(SCC_STATUS_CONTROLLED);
     }
 }
 
@@ -245,10 +246,11 @@ SCC_EXPORT SCCRTN SccEnumChangedFiles(LPVOID pvContext, HWND hWnd, LONG nFiles, 
         });
 }
 
-SCC_EXPORT SCCRTN SccPopulateList(LPVOID pvContext, enum SCCCOMMAND nCommand, LONG nFiles,
-                                  LPCSTR* lpFileNames, POPLISTFUNC pfnPopulate, LPVOID pvCallerData,
-                                  LPLONG lpStatus, LONG) {
+SCC_EXPORT SCCRTN SccPopulateList(LPVOID pvContext, LONG nCommand, LONG nFiles, LPCSTR* lpFileNames,
+                                  POPLISTFUNC pfnPopulate, LPVOID pvCallerData, LPLONG lpStatus, LONG) {
     return RunPlainFrame(kPopulateList, pvContext, [&](IKwScc& session) {
+        if (!IsKnownCommand(nCommand))
+            return SCC_E_OPNOTSUPPORTED;
         LONG command = nCommand;
         session.IsOnline(true, CStr());
         if (PlsqlDevListRules && command == SCC_COMMAND_HISTORY)

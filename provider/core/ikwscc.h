@@ -158,8 +158,3 @@ public:
 protected:
     ~IKwScc() = default;
 };
-
-// The session behind an environment's context pointer (null for null).
-inline IKwScc* SessionFromContext(void* context) {
-    return static_cast<IKwScc*>(context);
-}

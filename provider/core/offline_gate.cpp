@@ -6,6 +6,8 @@
 #include "provider/core/translate.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,14 +101,24 @@ CStr EncodeUtf16(const std::vector<char32_t>& units) {
     return out;
 }
 
-int HexValue(char32_t c) {
-    if (c >= '0' && c <= '9')
-        return static_cast<int>(c - '0');
-    if (c >= 'a' && c <= 'f')
-        return static_cast<int>(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F')
-        return static_cast<int>(c - 'A' + 10);
-    return -1;
+// The UTF-16 unit of the four characters at `at`, read as sscanf's "%x" reads them (leading blanks,
+// a sign, a 0x prefix, then the digits up to the first other character). None when they hold no
+// number, or when the number is 0: a zero would cut the comment short.
+std::optional<char32_t> EscapeUnit(const std::vector<char32_t>& in, size_t at) {
+    char four[5] = {};
+    for (size_t k = 0; k < 4; ++k) {
+        char32_t c = in[at + k];
+        // Only ASCII can belong to the number; anything else ends it as a letter would.
+        four[k] = c > 0 && c < 0x80 ? static_cast<char>(c) : 'g';
+    }
+    unsigned int value = 0;
+    if (std::sscanf(four, "%x", &value) != 1)
+        return std::nullopt;
+    // A UTF-16 unit keeps the low 16 bits, as a negative number does in one.
+    auto unit = static_cast<char32_t>(value & 0xFFFFu);
+    if (unit == 0)
+        return std::nullopt;
+    return unit;
 }
 
 } // namespace
@@ -132,19 +144,12 @@ CStr DecodeUnicodeEscapes(const CStr& text) {
                 i += 4;
                 continue;
             }
-            // As "%x" reads it: the leading hexadecimal digits of the four.
-            int value = 0;
-            int digits = 0;
-            while (digits < 4 && HexValue(in[i + 2 + digits]) >= 0) {
-                value = value * 16 + HexValue(in[i + 2 + digits]);
-                ++digits;
-            }
-            if (digits > 0) {
-                units.push_back(static_cast<char32_t>(value));
+            if (std::optional<char32_t> unit = EscapeUnit(in, i + 2)) {
+                units.push_back(*unit);
                 i += 6;
                 continue;
             }
-            // No number at all: the "U+" stays as text.
+            // No number to decode: the "U+" stays as text.
         }
         emit(in[i]);
         ++i;

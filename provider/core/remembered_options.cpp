@@ -1,6 +1,7 @@
 #include "provider/core/remembered_options.h"
 
 #include "provider/core/message_box.h"
+#include "provider/core/process_state.h"
 #include "provider/core/translate.h"
 
 bool RememberedOptionsQuestion(HWND owner, IKwScc* session, CAdvancedGetOptions& out) {
@@ -13,7 +14,8 @@ bool RememberedOptionsQuestion(HWND owner, IKwScc* session, CAdvancedGetOptions&
     if (!present)
         return false;
     if (expired) {
-        if (owner == nullptr)
+        // No one to ask: no owner window, or test mode, where no box is shown.
+        if (owner == nullptr || TestMode)
             return false;
         CStr text = CStr(Tr("You have selected some of advanced options for opening this project.")) + "\n" +
                     Tr("Does the operation of project opening (pulling) still in effect?") + "\n\n" +

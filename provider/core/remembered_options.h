@@ -7,5 +7,6 @@
 #include "provider/core/ikwscc.h"
 
 // True when the caller is to use the remembered record now in out. Takes over one reference on
-// session and releases it. With a null owner, expired options are refused without asking.
+// session and releases it. With a null owner, or in test mode, expired options are refused without
+// asking.
 bool RememberedOptionsQuestion(HWND owner, IKwScc* session, CAdvancedGetOptions& out);

@@ -8,6 +8,7 @@
 #include "provider/core/translate.h"
 #include "provider/core/win32_exception.h"
 #include "provider/core/environment_window.h"
+#include "provider/core/live_contexts.h"
 
 #include <exception>
 #include <optional>
@@ -93,9 +94,10 @@ namespace {
 // The full frame; prologue, when given, runs before the translator is installed.
 SCCRTN FullFrame(const ExportFrameInfo& info, LPVOID context, HWND window, const ExportWork* prologue,
                  const ExportWork& work) {
-    if (context == nullptr)
+    RootPtr<IKwScc> held = HoldLiveContext(context);
+    if (!held)
         return SCC_E_NONSPECIFICERROR;
-    IKwScc& session = *SessionFromContext(context);
+    IKwScc& session = *held.get();
     SCCRTN result = SCC_E_NONSPECIFICERROR;
     {
         ComForCall com;
@@ -149,9 +151,10 @@ namespace {
 
 // The plain and the short frame: COM, the context check and the call bracket around body.
 SCCRTN CallFrame(LPVOID context, const ExportWork& body) {
-    if (context == nullptr)
+    RootPtr<IKwScc> held = HoldLiveContext(context);
+    if (!held)
         return SCC_E_NONSPECIFICERROR;
-    IKwScc& session = *SessionFromContext(context);
+    IKwScc& session = *held.get();
     SCCRTN result = SCC_E_NONSPECIFICERROR;
     ComForCall com;
     bool inCall = false;

@@ -101,7 +101,7 @@ SCCRTN SccGet(LPVOID a, HWND b, LONG c, LPCSTR* d, LONG e, LPCMDOPTS f) {
     return Record("SccGet", 15, 6, P(a), P(b), V(c), P(d), V(e), P(f));
 }
 
-SCCRTN SccGetCommandOptions(LPVOID a, HWND b, enum SCCCOMMAND c, LPCMDOPTS* d) {
+SCCRTN SccGetCommandOptions(LPVOID a, HWND b, LONG c, LPCMDOPTS* d) {
     return Record("SccGetCommandOptions", 16, 4, P(a), P(b), V(c), P(d));
 }
 
@@ -172,7 +172,7 @@ SCCRTN SccPopulateDirList(LPVOID a, LONG b, LPCSTR* c, POPDIRLISTFUNC d, LPVOID 
     return Record("SccPopulateDirList", 27, 6, P(a), V(b), P(c), P(d), P(e), V(f));
 }
 
-SCCRTN SccPopulateList(LPVOID a, enum SCCCOMMAND b, LONG c, LPCSTR* d, POPLISTFUNC e, LPVOID f, LPLONG g,
+SCCRTN SccPopulateList(LPVOID a, LONG b, LONG c, LPCSTR* d, POPLISTFUNC e, LPVOID f, LPLONG g,
                        LONG h) {
     return Record("SccPopulateList", 28, 8, P(a), V(b), V(c), P(d), P(e), P(f), P(g), V(h));
 }

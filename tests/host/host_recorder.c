@@ -282,7 +282,7 @@ SCCRTN SccCloseProject(LPVOID context) {
     return ResultOf("SccCloseProject", SCC_OK);
 }
 
-SCCRTN SccGetCommandOptions(LPVOID context, HWND window, enum SCCCOMMAND command, LPCMDOPTS* options) {
+SCCRTN SccGetCommandOptions(LPVOID context, HWND window, LONG command, LPCMDOPTS* options) {
     Line line;
     Begin(&line, "SccGetCommandOptions");
     Context(&line, context);
@@ -652,7 +652,7 @@ SCCRTN SccQueryChanges(LPVOID context, LONG n, LPCSTR* names, QUERYCHANGESFUNC c
     return ResultOf("SccQueryChanges", SCC_OK);
 }
 
-SCCRTN SccPopulateList(LPVOID context, enum SCCCOMMAND command, LONG n, LPCSTR* names, POPLISTFUNC callback,
+SCCRTN SccPopulateList(LPVOID context, LONG command, LONG n, LPCSTR* names, POPLISTFUNC callback,
                        LPVOID data, LPLONG status, LONG flags) {
     Line line;
     Begin(&line, "SccPopulateList");

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -85,6 +87,33 @@ TEST_F(ExportFrame, EveryExportThatTakesAContextRefusesAMissingOne) {
         EXPECT_EQ(call(nullptr), SCC_E_NONSPECIFICERROR);
     }
     // Refused before any work: nothing to show.
+    EXPECT_TRUE(driver().Boxes().empty());
+}
+
+TEST_F(ExportFrame, EveryExportThatTakesAContextRefusesOneItDidNotHandOutOrHasTakenBack) {
+    LPVOID takenBack = nullptr;
+    {
+        LONG caps = 0, checkoutComment = 0, comment = 0;
+        char name[SCC_NAME_SIZE], label[SCC_AUXLABEL_SIZE];
+        ASSERT_EQ(orbel().SccInitialize(&takenBack, nullptr, "Zarnik Test Host", name, &caps, label,
+                                        &checkoutComment, &comment),
+                  SCC_OK);
+        ASSERT_EQ(orbel().SccUninitialize(takenBack), SCC_OK);
+    }
+    // Memory that looks like nothing the provider made.
+    alignas(16) unsigned char stranger[256];
+    std::fill(std::begin(stranger), std::end(stranger), 0xA5);
+    struct Case {
+        const char* what;
+        LPVOID context;
+    } cases[] = {{"taken back by SccUninitialize", takenBack}, {"never handed out", stranger}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (auto& [name, call] : ContextExports()) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(call(c.context), SCC_E_NONSPECIFICERROR);
+        }
+    }
     EXPECT_TRUE(driver().Boxes().empty());
 }
 

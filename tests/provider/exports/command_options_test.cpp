@@ -67,9 +67,7 @@ TEST_F(CommandOptionsThroughTheHost, WhatEachCommandAnswers) {
         SCOPED_TRACE(c.command);
         auto call = provider().SccGetCommandOptions();
         LPCMDOPTS options = reinterpret_cast<LPCMDOPTS>(0x1234);
-        EXPECT_EQ(call(env().Context(), env().Window(), static_cast<SCCCOMMAND>(c.command),
-                       c.pointer ? &options : nullptr),
-                  c.result);
+        EXPECT_EQ(call(env().Context(), env().Window(), c.command, c.pointer ? &options : nullptr), c.result);
         // A command without options leaves the pointer as it was.
         EXPECT_EQ(options, reinterpret_cast<LPCMDOPTS>(0x1234));
     }

@@ -103,6 +103,7 @@ TEST_F(OfflineGateTest, CommentLineEndsBecomeLineFeeds) {
     EXPECT_EQ(NormalizeComment("U+0041xyz"), "U+0041xyz");
     CallerIsPowerBuilder = 1;
     EXPECT_EQ(NormalizeComment("U+0041U+U+ab"), "AU+ab");
+    EXPECT_EQ(NormalizeComment("abU+0x41cd\r\n"), "abAcd\n");
 }
 
 TEST_F(OfflineGateTest, PowerBuilderEscapes) {
@@ -116,10 +117,17 @@ TEST_F(OfflineGateTest, PowerBuilderEscapes) {
         {"U+20ACtail", "\xE2\x82\xACtail"},     // €
         {"U+zzzzab", "U+zzzzab"},               // no number: the text stays
         {"U+d83dU+de00!", "\xF0\x9F\x98\x80!"}, // a surrogate pair becomes one character
+        {"abU+0x41cd", "abAcd"},                // the four read as "%x" reads them: a 0x prefix
+        {"abU++041cd", "abAcd"},                // a sign
+        {"abU+ 41xcd", "abAcd"},                // leading blanks, and digits up to the first other
+        {"abU+0000cd", "abU+0000cd"},           // a zero would cut the comment: the text stays
+        {"abU+0x00cd", "abU+0x00cd"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
-        EXPECT_EQ(DecodeUnicodeEscapes(c.in), c.out);
+        CStr decoded = DecodeUnicodeEscapes(c.in);
+        EXPECT_EQ(decoded, c.out);
+        EXPECT_EQ(decoded.find('\0'), std::string::npos);
     }
 }
 

@@ -2,6 +2,8 @@
 // whose status and working-copy operations answer what the test sets.
 #include "provider/core/process_state.h"
 #include "provider/core/sccout.h"
+#include "platform/win/timeapi.h"
+#include "tests/provider/core/host_window.h"
 #include "tests/provider/exports/exports_fixture.h"
 #include "tests/provider/exports/stand_in_session.h"
 
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -100,6 +103,40 @@ TEST_F(OpenProjectSteps, AReachableRepositoryPreparesTheFolderAtTheRememberedRev
                   (std::vector<std::string>{"SetProject /w/app file:///r", "IsOnline(force)", "SetProject -",
                                             "SetProject /w/app file:///r",
                                             "PrepareWorkingCopy file:///r/app /w/app at " + at}));
+    }
+}
+
+TEST_F(OpenProjectSteps, InTestModeExpiredRememberedOptionsAreNeitherUsedNorRenewed) {
+    // With an owner window the question would be asked; in test mode no one is there to answer it.
+    orbeltest::HostWindow window;
+    LPCSTR names[] = {"/w/app/a.c"};
+    struct Case {
+        const char* name;
+        std::function<SCCRTN()> call;
+    } cases[] = {
+        {"SccOpenProject",
+         [&] {
+             return SccOpenProject(&session_, window.Get(), user_, project_, "/w/app", aux_, "", nullptr, 0);
+         }},
+        {"SccGet", [&] { return SccGet(&session_, window.Get(), 1, names, 0, nullptr); }},
+    };
+    std::snprintf(aux_, sizeof aux_, "%s", "file:///r|user:ann");
+    std::snprintf(project_, sizeof project_, "%s", "app");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAdvancedGetOptions options;
+        options.Revision = "120";
+        session_.RememberOpenOptions(options);
+        {
+            CLockHolder hold(ProviderLock);
+            RememberedOptionsTick = win::GetTickCount() - 31000;
+        }
+        EXPECT_EQ(c.call(), SCC_OK);
+        EXPECT_EQ(session_.revision, "HEAD");
+        bool present = false, expired = false;
+        CAdvancedGetOptions kept;
+        session_.GetRememberedOpenOptions(&present, &expired, kept);
+        EXPECT_TRUE(expired);
     }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "provider/core/advanced_get_options.h"
+#include "provider/core/live_contexts.h"
 #include "provider/core/message_box.h"
 #include "provider/core/orbel_cvs.h"
 #include "provider/core/session_value.h"
@@ -25,6 +26,12 @@ struct ShownBox {
 
 class StandInSession : public COrbelCvs {
 public:
+    // A context the exports accept for as long as the session lives, as SccInitialize hands one out.
+    StandInSession() { AddLiveContext(this); }
+    ~StandInSession() { RemoveLiveContext(static_cast<IKwScc*>(this)); }
+    StandInSession(const StandInSession&) = delete;
+    StandInSession& operator=(const StandInSession&) = delete;
+
     // ---- what the operations answer
     std::deque<bool> onlineAnswers; // one per IsOnline call; empty: online
     std::deque<int> boxAnswers;     // one per box; empty: the style's default button

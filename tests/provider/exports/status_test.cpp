@@ -196,8 +196,7 @@ TEST_F(StatusTest, PopulateListFollowsTheRulesOfEachCommand) {
             names.push_back(f.c_str());
         std::vector<LONG> status(names.size(), -1);
         host::Recorder recorder;
-        EXPECT_EQ(SccPopulateList(&session, static_cast<SCCCOMMAND>(k.command),
-                                  static_cast<LONG>(names.size()), names.data(),
+        EXPECT_EQ(SccPopulateList(&session, k.command, static_cast<LONG>(names.size()), names.data(),
                                   host::Recorder::PopulateProc(), recorder.CallerData(),
                                   k.withStatus ? status.data() : nullptr, 0),
                   SCC_OK);

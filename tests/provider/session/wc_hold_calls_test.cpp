@@ -1,6 +1,7 @@
 // The working-copy context the client's reads share within one call of the environment: it is
 // given back when the call ends, however the call ends, so a working copy deleted and checked out
 // again between two calls is seen as it now is. Real svn is the oracle.
+#include "provider/core/live_contexts.h"
 #include "scc/scc.h"
 #include "tests/provider/session/project_fixture.h"
 
@@ -24,6 +25,15 @@ protected:
         SetSessionTime("0");
     }
 
+    // SccQueryInfo with session handed out as a context for the call, as SccInitialize hands one out.
+    static SCCRTN QueryInfo(COrbelCvs& session, LONG count, LPCSTR* names, LPLONG flags) {
+        IKwScc* context = &session;
+        AddLiveContext(context);
+        SCCRTN result = SccQueryInfo(context, count, names, flags);
+        RemoveLiveContext(context);
+        return result;
+    }
+
     // What SccQueryInfo gives for files of the working copy, in one call.
     std::vector<LONG> FlagsOf(COrbelCvs& session, const std::vector<std::string>& rels) {
         std::vector<std::string> paths;
@@ -34,9 +44,7 @@ protected:
             names.push_back(path.c_str());
         std::vector<LONG> flags(rels.size(), -1);
         PassTheClock();
-        EXPECT_EQ(SccQueryInfo(static_cast<IKwScc*>(&session), static_cast<LONG>(names.size()), names.data(),
-                               flags.data()),
-                  SCC_OK);
+        EXPECT_EQ(QueryInfo(session, static_cast<LONG>(names.size()), names.data(), flags.data()), SCC_OK);
         return flags;
     }
 
@@ -97,14 +105,14 @@ TEST_F(CallHoldTest, TheHoldIsGivenBackWhenACallFails) {
     // No array for the results: the call fails before any file.
     LPCSTR one[] = {a.c_str()};
     PassTheClock();
-    EXPECT_EQ(SccQueryInfo(static_cast<IKwScc*>(&session), 1, one, nullptr), SCC_E_NONSPECIFICERROR);
+    EXPECT_EQ(QueryInfo(session, 1, one, nullptr), SCC_E_NONSPECIFICERROR);
     EXPECT_FALSE(HoldLeft(session));
 
     // A missing name after a file was answered: the call fails with the shared context in use.
     LPCSTR broken[] = {a.c_str(), nullptr};
     LONG flags[2] = {-1, -1};
     PassTheClock();
-    EXPECT_EQ(SccQueryInfo(static_cast<IKwScc*>(&session), 2, broken, flags), SCC_E_NONSPECIFICERROR);
+    EXPECT_EQ(QueryInfo(session, 2, broken, flags), SCC_E_NONSPECIFICERROR);
     EXPECT_EQ(flags[0], SCC_STATUS_CONTROLLED);
     EXPECT_FALSE(HoldLeft(session));
 
