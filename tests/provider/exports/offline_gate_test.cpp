@@ -1,7 +1,9 @@
 // The off-line gate and the comment normaliser of the file operation exports, and which exports
 // pass the gate.
+#include "provider/core/normalize_comment.h"
 #include "provider/core/offline_gate.h"
 #include "provider/core/process_state.h"
+#include "provider/core/unicode_escapes.h"
 #include "tests/provider/exports/exports_fixture.h"
 #include "tests/provider/exports/stand_in_session.h"
 
@@ -116,6 +118,9 @@ TEST_F(OfflineGateTest, PowerBuilderEscapes) {
         {"U+20ACtail", "\xE2\x82\xACtail"},     // €
         {"U+zzzzab", "U+zzzzab"},               // no number: the text stays
         {"U+d83dU+de00!", "\xF0\x9F\x98\x80!"}, // a surrogate pair becomes one character
+        // An overlong form is no character: its bytes stand for themselves (never a NUL).
+        {"a\xE0\x80\x80U+0042", "a\xC3\xA0\xC2\x80\xC2\x80"
+                                "B"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
