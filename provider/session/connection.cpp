@@ -117,7 +117,7 @@ void ReleaseConnection(COrbelCvs& session) {
     LifecycleGuard lifecycle;
     CLockHolder provider(ProviderLock);
     CLockHolder online(OnlineCheckLock);
-    if (OnlineCheckThread == INVALID_HANDLE_VALUE || OnlineCheckThread == nullptr)
+    if (!OnlineCheckThread)
         return;
     if (--LiveContextCount > 0)
         return;
