@@ -1,6 +1,7 @@
 #include "host/names.h"
 
-#include <cctype>
+#include "platform/win/hex.h"
+
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -324,12 +325,8 @@ std::optional<LONG> ParseNumber(std::string_view text) {
         return std::nullopt;
     uint64_t value = 0;
     for (char c : digits) {
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (base == 16 && std::isxdigit(static_cast<unsigned char>(c)))
-            digit = std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
-        else
+        const int digit = win::HexDigitValue(c);
+        if (digit < 0 || digit >= base)
             return std::nullopt;
         value = value * base + digit;
     }

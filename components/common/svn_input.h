@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/com/com.h"
+#include "platform/win/utf8.h"
 
 #include <apr_pools.h>
 #include <svn_opt.h>
@@ -21,7 +22,8 @@ std::string RequiredText(BSTR text, std::string_view what);
 // A text that may be empty but must be valid UTF-8.
 std::string OptionalText(BSTR text, std::string_view what);
 
-bool IsValidUtf8(std::string_view text);
+// The check of every text handed in is the platform's.
+using win::IsValidUtf8;
 
 // Whether a text is written as a URL ("scheme://...").
 bool LooksLikeUrl(std::string_view text);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/com/hresult.h"
+#include "platform/win/hex.h"
 #include "platform/win/types.h"
 
 #include <compare>
@@ -50,21 +51,11 @@ namespace com {
 
 namespace detail {
 
-constexpr int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Reads `digits` hex digits at text[pos]; false on anything that is not one.
 constexpr bool ReadHex(std::string_view text, std::size_t pos, int digits, unsigned long long& out) {
     out = 0;
     for (int i = 0; i < digits; ++i) {
-        int d = HexDigit(text[pos + static_cast<std::size_t>(i)]);
+        int d = win::HexDigitValue(text[pos + static_cast<std::size_t>(i)]);
         if (d < 0)
             return false;
         out = (out << 4) | static_cast<unsigned long long>(d);

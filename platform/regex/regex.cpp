@@ -1,5 +1,7 @@
 #include "platform/regex/regex.h"
 
+#include "platform/win/utf8.h"
+
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
@@ -29,47 +31,6 @@ struct MatchContextDeleter {
 struct MatchDataDeleter {
     void operator()(pcre2_match_data* p) const { pcre2_match_data_free(p); }
 };
-
-// RFC 3629 UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF
-// (the same rules the engine applies).
-bool IsValidUtf8(std::string_view text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
-    while (p < end) {
-        unsigned char c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        std::size_t n;
-        unsigned char lo = 0x80, hi = 0xBF; // bounds of the second byte
-        if (c >= 0xC2 && c <= 0xDF) {
-            n = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            n = 3;
-            if (c == 0xE0)
-                lo = 0xA0;
-            else if (c == 0xED)
-                hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            n = 4;
-            if (c == 0xF0)
-                lo = 0x90;
-            else if (c == 0xF4)
-                hi = 0x8F;
-        } else {
-            return false;
-        }
-        if (static_cast<std::size_t>(end - p) < n || p[1] < lo || p[1] > hi)
-            return false;
-        for (std::size_t i = 2; i < n; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-        }
-        p += n;
-    }
-    return true;
-}
 
 bool IsCharStart(std::string_view text, std::size_t pos) {
     return pos >= text.size() || (static_cast<unsigned char>(text[pos]) & 0xC0) != 0x80;
@@ -262,7 +223,7 @@ match_iterator::match_iterator(const rpattern_base& pattern, std::string_view te
     end_ = (length > text.size() - offset) ? text.size() : offset + length;
     // Checked once here instead of by the engine on every step. Lookbehinds may
     // read before the offset, so the check starts at the text's beginning.
-    text_checked_ = IsCharStart(text, offset) && IsValidUtf8(text.substr(0, end_));
+    text_checked_ = IsCharStart(text, offset) && win::IsValidUtf8(text.substr(0, end_));
 }
 
 bool match_iterator::next(match_results& results) {

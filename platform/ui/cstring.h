@@ -1,22 +1,22 @@
-// CString: the framework's text type for dialog code, a UTF-8 standard string with the members
-// dialog code is written against and an implicit view as a C string.
+// CString: the framework's text type for dialog code: the system's CStr with an implicit view as a
+// C string, and the framework's rules where they differ from CStr's: edits return the text so they
+// chain, positions outside the text are clamped or find nothing, and letter case follows the
+// process's locale.
 #pragma once
 
-#include <string>
-#include <string_view>
+#include "platform/win/cstr.h"
 
-class CString : public std::string {
+#include <string>
+
+class CString : public CStr {
 public:
+    using CStr::CStr;
     CString() = default;
-    CString(const char* text) : std::string(text != nullptr ? text : "") {}
-    CString(const char* text, int length) : std::string(text, length > 0 ? static_cast<size_t>(length) : 0) {}
-    CString(const std::string& text) : std::string(text) {}
-    CString(std::string&& text) : std::string(std::move(text)) {}
-    CString(std::string_view text) : std::string(text) {}
-    CString(char c, int count) : std::string(count > 0 ? static_cast<size_t>(count) : 0, c) {}
+    // A negative length gives an empty text.
+    CString(const char* text, int length) : CStr(text, length > 0 ? length : 0) {}
 
     CString& operator=(const char* text) {
-        assign(text != nullptr ? text : "");
+        CStr::operator=(text);
         return *this;
     }
     CString& operator=(const std::string& text) {
@@ -26,31 +26,32 @@ public:
 
     operator const char*() const { return c_str(); }
 
-    int GetLength() const { return static_cast<int>(size()); }
-    bool IsEmpty() const { return empty(); }
-    void Empty() { clear(); }
-    const char* GetString() const { return c_str(); }
-    char GetAt(int i) const { return at(static_cast<size_t>(i)); }
-
-    // printf-style; the result replaces the text.
-    void Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // printf-style, appended to the text.
     void AppendFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-    CString& Trim();
-    CString& TrimLeft();
-    CString& TrimRight();
+    CString& Trim() {
+        CStr::Trim();
+        return *this;
+    }
+    CString& TrimLeft() {
+        CStr::TrimLeft();
+        return *this;
+    }
+    CString& TrimRight() {
+        CStr::TrimRight();
+        return *this;
+    }
     CString& MakeLower();
     CString& MakeUpper();
 
-    int Find(char c, int start = 0) const;
-    int Find(const char* text, int start = 0) const;
-    int ReverseFind(char c) const;
-    int Replace(const char* old, const char* replacement);
-    int Replace(char old, char replacement);
+    // A start before the text finds nothing.
+    int Find(char c, int start = 0) const { return start < 0 ? -1 : CStr::Find(c, start); }
+    int Find(const char* text, int start = 0) const { return start < 0 ? -1 : CStr::Find(text, start); }
+    // -1, 0 or 1 as this text orders before, with or after the argument.
     int CompareNoCase(const char* text) const;
 
-    CString Left(int count) const;
-    CString Right(int count) const;
+    CString Left(int count) const { return CString(CStr::Left(count)); }
+    CString Right(int count) const { return CString(CStr::Right(count)); }
     CString Mid(int first) const;
     CString Mid(int first, int count) const;
 };

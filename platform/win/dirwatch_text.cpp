@@ -11,7 +11,7 @@ std::u16string FileNameToUtf16(std::string_view name) {
     out.reserve(name.size());
     for (size_t i = 0; i < name.size();) {
         char32_t cp = 0;
-        const size_t length = detail::DecodeUtf8(name, i, cp);
+        const size_t length = DecodeUtf8(name, i, cp);
         if (length == 0) {
             out += static_cast<char16_t>(0xDC00 | static_cast<uint8_t>(name[i]));
             ++i;
@@ -33,7 +33,7 @@ size_t FileNameUtf16Length(std::string_view name) {
     size_t units = 0;
     for (size_t i = 0; i < name.size();) {
         char32_t cp = 0;
-        const size_t length = detail::DecodeUtf8(name, i, cp);
+        const size_t length = DecodeUtf8(name, i, cp);
         units += (length != 0 && cp >= 0x10000) ? 2 : 1;
         i += length == 0 ? 1 : length;
     }
@@ -47,14 +47,14 @@ std::string FileNameFromUtf16(std::u16string_view name) {
         const char32_t unit = name[i];
         if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 &&
             name[i + 1] <= 0xDFFF) {
-            detail::EncodeUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (name[i + 1] - 0xDC00));
+            EncodeUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (name[i + 1] - 0xDC00));
             ++i;
         } else if (unit >= 0xDC80 && unit <= 0xDCFF) {
             out += static_cast<char>(unit & 0xFF); // a byte that was not UTF-8
         } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-            detail::EncodeUtf8(out, 0xFFFD);
+            EncodeUtf8(out, 0xFFFD);
         } else {
-            detail::EncodeUtf8(out, unit);
+            EncodeUtf8(out, unit);
         }
     }
     return out;

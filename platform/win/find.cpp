@@ -53,7 +53,7 @@ std::vector<uint32_t> Folded(std::string_view text) {
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         char32_t c = 0;
-        const size_t len = detail::DecodeUtf8(text, i, c);
+        const size_t len = DecodeUtf8(text, i, c);
         if (len == 0) {
             out.push_back(kRawByte + static_cast<unsigned char>(text[i]));
             ++i;

@@ -28,6 +28,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 typedef DWORD REGSAM;
 
@@ -80,6 +81,26 @@ LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClass, 
                      LPDWORD lpdwDisposition);
 
 LONG RegCloseKey(HKEY hKey);
+
+// An opened key owned by one object: closed when the owner goes.
+class UniqueKey {
+public:
+    UniqueKey() = default;
+    UniqueKey(const UniqueKey&) = delete;
+    UniqueKey& operator=(const UniqueKey&) = delete;
+    ~UniqueKey() { Close(); }
+
+    // Where an opening call puts the key it opens.
+    HKEY* Out() { return &key_; }
+    HKEY Get() const { return key_; }
+    void Close() {
+        if (key_ != nullptr)
+            RegCloseKey(std::exchange(key_, nullptr));
+    }
+
+private:
+    HKEY key_ = nullptr;
+};
 
 // Type and data of a value. With lpData null, *lpcbData receives the size;
 // a buffer too small gives ERROR_MORE_DATA and the size needed. REG_SZ sizes

@@ -1,5 +1,6 @@
 #include "platform/win/registry_hive.h"
 
+#include "platform/win/hex.h"
 #include "platform/win/registry.h"
 #include "platform/win/utf8.h"
 
@@ -41,23 +42,13 @@ std::string_view TrimRight(std::string_view s) {
     return s;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // A number of 1 to 8 hex digits.
 bool ParseHexNumber(std::string_view s, DWORD& out) {
     if (s.empty() || s.size() > 8)
         return false;
     out = 0;
     for (char c : s) {
-        const int d = HexDigit(c);
+        const int d = HexDigitValue(c);
         if (d < 0)
             return false;
         out = (out << 4) | static_cast<DWORD>(d);
@@ -222,13 +213,13 @@ std::string FoldName(std::string_view name) {
             continue;
         }
         char32_t cp = 0;
-        const size_t len = static_cast<unsigned char>(c) < 0x80 ? 0 : detail::DecodeUtf8(name, i, cp);
+        const size_t len = static_cast<unsigned char>(c) < 0x80 ? 0 : DecodeUtf8(name, i, cp);
         if (len == 0 || !loc) {
             out += c;
             ++i;
             continue;
         }
-        detail::EncodeUtf8(out, static_cast<char32_t>(towupper_l(static_cast<wint_t>(cp), loc)));
+        EncodeUtf8(out, static_cast<char32_t>(towupper_l(static_cast<wint_t>(cp), loc)));
         i += len;
     }
     return out;

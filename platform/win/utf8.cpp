@@ -1,6 +1,6 @@
 #include "platform/win/utf8.h"
 
-namespace win::detail {
+namespace win {
 
 size_t DecodeUtf8(std::string_view s, size_t i, char32_t& cp) {
     if (i >= s.size())
@@ -51,4 +51,15 @@ void EncodeUtf8(std::string& out, char32_t cp) {
     }
 }
 
-} // namespace win::detail
+bool IsValidUtf8(std::string_view text) {
+    char32_t cp = 0;
+    for (size_t i = 0; i < text.size();) {
+        const size_t length = DecodeUtf8(text, i, cp);
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+} // namespace win

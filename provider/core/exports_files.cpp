@@ -4,6 +4,7 @@
 #include "provider/core/export_names.h"
 #include "provider/core/ikwscc.h"
 #include "provider/core/known_paths_seam.h"
+#include "provider/core/normalize_comment.h"
 #include "provider/core/offline_gate.h"
 #include "provider/core/process_state.h"
 #include "provider/core/remembered_options.h"

@@ -114,14 +114,11 @@ bool CFilePath::FixCase() {
         Folder.MakeUpper();
 
     WIN32_FIND_DATAA data{};
-    HANDLE find = win::FindFirstFileA(GetPath().c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-        // A name with wildcard characters may match a different entry: only a spelling of the
-        // same name is taken.
-        if (win::CompareNamesIgnoringCase(data.cFileName, Name) == 0)
-            Name = data.cFileName;
-        win::FindClose(find);
-    }
+    win::ScopedFind find(win::FindFirstFileA(GetPath().c_str(), &data));
+    // A name with wildcard characters may match a different entry: only a spelling of the same
+    // name is taken.
+    if (find.valid() && win::CompareNamesIgnoringCase(data.cFileName, Name) == 0)
+        Name = data.cFileName;
     return true;
 }
 

@@ -1,7 +1,7 @@
 #include "provider/core/gui_launcher.h"
 
 #include "platform/win/cmdline.h"
-#include "platform/win/handle.h"
+#include "platform/win/unique_handle.h"
 #include "platform/win/process.h"
 
 std::vector<std::string> LaunchArguments(const CStr& commandLine, const CStr& projectPath, const CStr& url) {
@@ -15,10 +15,7 @@ bool LaunchProgram(const std::vector<std::string>& arguments) {
     options.inheritInput = true;
     options.output = win::StdStream::Inherit;
     options.error = win::StdStream::Inherit;
-    HANDLE process = win::StartProcess(arguments, options);
-    if (process == nullptr)
-        return false;
     // Not waited for: the handle goes at once, the child is reaped by the platform.
-    win::CloseHandle(process);
-    return true;
+    const win::UniqueHandle process(win::StartProcess(arguments, options));
+    return process.Valid();
 }

@@ -17,14 +17,13 @@ namespace {
 // A string value read directly from the registry, as start-up does (not through the settings
 // store: these values live under the older key). Empty when the key or value is missing.
 std::string ReadLegacyValue(const char* subKey, const char* valueName) {
-    HKEY key = nullptr;
-    if (win::RegOpenKeyExA(HKEY_CURRENT_USER, subKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    win::UniqueKey key;
+    if (win::RegOpenKeyExA(HKEY_CURRENT_USER, subKey, 0, KEY_READ, key.Out()) != ERROR_SUCCESS)
         return std::string();
     std::vector<char> buffer(1024, '\0');
     DWORD size = static_cast<DWORD>(buffer.size() - 1);
-    LONG status = win::RegQueryValueExA(key, valueName, nullptr, nullptr,
+    LONG status = win::RegQueryValueExA(key.Get(), valueName, nullptr, nullptr,
                                         reinterpret_cast<BYTE*>(buffer.data()), &size);
-    win::RegCloseKey(key);
     if (status != ERROR_SUCCESS)
         return std::string();
     return std::string(buffer.data());

@@ -8,6 +8,7 @@
 // operation not built yet answers through provider/core/pending/).
 #pragma once
 
+#include "components/vexor/vexor.h"
 #include "provider/core/counted_lock.h"
 #include "provider/core/cstr.h"
 #include "provider/core/ikwscc.h"
@@ -18,9 +19,7 @@
 #include <set>
 #include <vector>
 
-class COrbelCvsSink;
 struct ExternalDef;
-struct IVexorClient;
 
 class COrbelCvs : public IKwScc, public _IVexorEventsAdaptor {
 public:
@@ -193,7 +192,7 @@ private:
 
 public:
     // --- data
-    COrbelCvsSink* Sink = nullptr; // the events sink advised on the client; owned, see the connection
+    com::_com_ptr_t<IDispatch> Sink; // the events sink advised on the client, see the connection
     DWORD AdviseCookie = 0;
     CStr ProjectPath;
     CStr ProjectUrl;
@@ -210,8 +209,8 @@ public:
     HANDLE WatcherThread = INVALID_HANDLE_VALUE;
     CStr NotifyRoot;
     CCountedLock NotifyRootLock;
-    IVexorClient* Client = nullptr; // counted; given and taken by the connection
-    bool LiveCounted = false;       // counted among the live sessions by the connection
+    IVexorClientPtr Client;   // given and taken by the connection
+    bool LiveCounted = false; // counted among the live sessions by the connection
     // The texts a status query splits its path into, their room kept from file to file; a query
     // that finds them taken (another thread's, or one within an event handler) makes its own.
     struct QueryTexts {

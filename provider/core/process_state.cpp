@@ -61,13 +61,13 @@ CStr LastProjectUrl;
 CAdvancedGetOptions RememberedOpenOptions;
 bool RememberedOptionsPresent = false;
 DWORD RememberedOptionsTick = 0;
-HANDLE MonitorWorkerThread = INVALID_HANDLE_VALUE;
+win::UniqueHandle MonitorWorkerThread;
 
 CAdvancedGetOptions SharedGetOptions;
 
-HANDLE OnlineCheckThread = INVALID_HANDLE_VALUE;
-HANDLE OnlineCheckStopEvent = INVALID_HANDLE_VALUE;
-HANDLE OnlineCheckStoppedEvent = INVALID_HANDLE_VALUE;
+win::UniqueHandle OnlineCheckThread;
+win::UniqueHandle OnlineCheckStopEvent;
+win::UniqueHandle OnlineCheckStoppedEvent;
 int32_t LiveContextCount = 0;
 
 void RegisterSharedTableReset(void (*reset)()) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/win/types.h"
+#include "platform/win/unique_handle.h"
 #include "provider/core/advanced_get_options.h"
 #include "provider/core/counted_lock.h"
 #include "provider/core/cstr.h"
@@ -59,15 +60,15 @@ extern CStr LastProjectUrl;
 extern CAdvancedGetOptions RememberedOpenOptions;
 extern bool RememberedOptionsPresent;
 extern DWORD RememberedOptionsTick;
-extern HANDLE MonitorWorkerThread;
+extern win::UniqueHandle MonitorWorkerThread;
 
 // Handed to the environment by SccGetCommandOptions and read back by SccGet; no lock.
 extern CAdvancedGetOptions SharedGetOptions;
 
 // Under OnlineCheckLock.
-extern HANDLE OnlineCheckThread;
-extern HANDLE OnlineCheckStopEvent;
-extern HANDLE OnlineCheckStoppedEvent;
+extern win::UniqueHandle OnlineCheckThread;
+extern win::UniqueHandle OnlineCheckStopEvent;
+extern win::UniqueHandle OnlineCheckStoppedEvent;
 extern int32_t LiveContextCount;
 
 // The shared tables of the session parts (projects and their caches, path sets and queues, module

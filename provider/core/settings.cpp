@@ -22,24 +22,6 @@ std::map<CStr, CStr>& TestSettings() {
     return settings;
 }
 
-class OpenKey {
-public:
-    OpenKey() = default;
-    OpenKey(const OpenKey&) = delete;
-    OpenKey& operator=(const OpenKey&) = delete;
-    ~OpenKey() { Close(); }
-    HKEY* Out() { return &key_; }
-    HKEY Get() const { return key_; }
-    void Close() {
-        if (key_ != nullptr)
-            win::RegCloseKey(key_);
-        key_ = nullptr;
-    }
-
-private:
-    HKEY key_ = nullptr;
-};
-
 } // namespace
 
 void SplitSettingPath(const char* path, CStr& key, CStr& valueName) {
@@ -64,7 +46,7 @@ bool ReadSetting(const char* path, CStr& value) {
     CStr keyName, valueName;
     SplitSettingPath(path, keyName, valueName);
 
-    OpenKey key;
+    win::UniqueKey key;
     if (win::RegOpenKeyExA(HKEY_CURRENT_USER, keyName.c_str(), 0, KEY_READ, key.Out()) != ERROR_SUCCESS)
         return false;
     DWORD size = 0;
@@ -96,7 +78,7 @@ bool WriteSetting(const char* path, const CStr& value) {
 
     CStr keyName, valueName;
     SplitSettingPath(path, keyName, valueName);
-    OpenKey key;
+    win::UniqueKey key;
     if (win::RegCreateKeyExA(HKEY_CURRENT_USER, keyName.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                              KEY_ALL_ACCESS, nullptr, key.Out(), nullptr) != ERROR_SUCCESS)
         return false;

@@ -11,22 +11,6 @@
 
 namespace {
 
-class KeyHandle {
-public:
-    KeyHandle() = default;
-    KeyHandle(const KeyHandle&) = delete;
-    KeyHandle& operator=(const KeyHandle&) = delete;
-    ~KeyHandle() {
-        if (key_ != nullptr)
-            win::RegCloseKey(key_);
-    }
-    HKEY* Out() { return &key_; }
-    HKEY Get() const { return key_; }
-
-private:
-    HKEY key_ = nullptr;
-};
-
 // The lists keep the older settings root: one sub-key per list, "/" of its name turned into "\".
 CStr ListKey(const char* name) {
     CStr list(name);
@@ -53,7 +37,7 @@ bool COrbelCvs::GetOptionList(const char* name, CStrList& items) {
         return true;
     }
 
-    KeyHandle key;
+    win::UniqueKey key;
     if (win::RegOpenKeyExA(HKEY_CURRENT_USER, ListKey(name).c_str(), 0, KEY_READ, key.Out()) != ERROR_SUCCESS)
         return false;
     DWORD longestName = 0;
@@ -103,7 +87,7 @@ bool COrbelCvs::SetOptionList(const char* name, const CStrList& items) {
         return WriteSetting(name, text);
     }
 
-    KeyHandle key;
+    win::UniqueKey key;
     if (win::RegCreateKeyExA(HKEY_CURRENT_USER, ListKey(name).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                              KEY_ALL_ACCESS, nullptr, key.Out(), nullptr) != ERROR_SUCCESS)
         return false;

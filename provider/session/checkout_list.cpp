@@ -221,9 +221,7 @@ bool FindWorkingCopyRoot(IVexorClient* client, const CStr& folder, CStr& root) {
     HRESULT hr = client->Info(targets, com::_bstr_t(""), com::_bstr_t(""), VARIANT_FALSE, &infos);
     if (FAILED(hr)) {
         // Not versioned: the failure is an answer, not an error for anyone to see.
-        IErrorInfo* info = nullptr;
-        if (com::GetErrorInfo(0, &info) == S_OK && info != nullptr)
-            info->Release();
+        com::SetErrorInfo(0, nullptr);
         return false;
     }
     LONG count = 0;

@@ -16,6 +16,7 @@
 #include "provider/session/vexor_calls.h"
 
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -65,24 +66,19 @@ bool ConnectClient(COrbelCvs& session) {
         StartOnlineCheckIfNeeded();
         session.LiveCounted = true;
     }
-    if (session.Client != nullptr) {
-        session.Client->Release();
-        session.Client = nullptr;
-    }
+    session.Client = nullptr;
     IVexorClientPtr client = CreateVexorClient();
     if (!client) {
         SetLastErrorText(Tr("Cannot create Vexor"));
         return false;
     }
-    auto* sink = new COrbelCvsSink(&session);
-    sink->AddRef();
+    auto sink = com::MakeObject<COrbelCvsSink>(&session);
     DWORD cookie = 0;
     if (!sink->Advise(client.GetInterfacePtr(), &cookie)) {
-        sink->Release();
         SetLastErrorText(Tr("Cannot subscribe to Vexor events"));
         return false;
     }
-    session.Client = client.Detach();
+    session.Client = std::move(client);
     session.Sink = sink;
     session.AdviseCookie = cookie;
     SetClientOptions(session.Client);
@@ -98,15 +94,12 @@ void ReleaseConnection(COrbelCvs& session) {
     }
     if (session.Client != nullptr && session.Sink != nullptr) {
         // A sink that cannot be unsubscribed stays alive: the client may still call it.
-        if (session.Sink->Unadvise(session.Client, session.AdviseCookie)) {
-            session.Sink->Release();
+        if (COrbelCvsSink::Unadvise(session.Client, session.AdviseCookie))
             session.Sink = nullptr;
-        }
+        else
+            session.Sink.Detach();
     }
-    if (session.Client != nullptr) {
-        session.Client->Release();
-        session.Client = nullptr;
-    }
+    session.Client = nullptr;
     session.Output.Reset();
 
     // A session made by the constructor alone (the monitor worker's) was never counted.
@@ -116,7 +109,7 @@ void ReleaseConnection(COrbelCvs& session) {
     LifecycleGuard lifecycle;
     CLockHolder provider(ProviderLock);
     CLockHolder online(OnlineCheckLock);
-    if (OnlineCheckThread == INVALID_HANDLE_VALUE || OnlineCheckThread == nullptr)
+    if (!OnlineCheckThread)
         return;
     if (--LiveContextCount > 0)
         return;

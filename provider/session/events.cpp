@@ -12,11 +12,10 @@ void COrbelCvs::Idle(IDispatch* client) {
     PollCancel(&cancelled);
     if (!cancelled || client == nullptr)
         return;
-    IVexorClient* vexor = nullptr;
+    IVexorClientPtr vexor;
     HRESULT hr = client->QueryInterface(IVexorClient::ComInterfaceId, reinterpret_cast<void**>(&vexor));
-    if (hr == E_NOINTERFACE || vexor == nullptr)
+    if (hr == E_NOINTERFACE || !vexor)
         return;
-    IVexorClientPtr held(vexor, false);
     CheckVexor(hr);
     CheckVexor(vexor->Cancel());
 }
@@ -24,9 +23,8 @@ void COrbelCvs::Idle(IDispatch* client) {
 void COrbelCvs::WcNotify(IDispatch* info) {
     if (info == nullptr)
         com::_com_issue_error(E_POINTER);
-    IVexorNotifyInfo* raw = nullptr;
-    CheckVexor(info->QueryInterface(IVexorNotifyInfo::ComInterfaceId, reinterpret_cast<void**>(&raw)));
-    IVexorNotifyInfoPtr notify(raw, false);
+    IVexorNotifyInfoPtr notify;
+    CheckVexor(info->QueryInterface(IVexorNotifyInfo::ComInterfaceId, reinterpret_cast<void**>(&notify)));
     BSTR rawPath = nullptr;
     CheckVexor(notify->Path(&rawPath));
     com::_bstr_t heldPath(rawPath, false);

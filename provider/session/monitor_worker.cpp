@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -23,12 +24,8 @@ std::atomic<void (*)()> RenamedChooser{nullptr};
 std::atomic<void (*)()> RemovedChooser{nullptr};
 
 // Under ProviderLock, with MonitorWorkerThread.
-HANDLE MonitorStopEvent = INVALID_HANDLE_VALUE;
+win::UniqueHandle MonitorStopEvent;
 DWORD MonitorThreadId = 0;
-
-bool IsValidHandle(HANDLE handle) {
-    return handle != INVALID_HANDLE_VALUE && handle != nullptr;
-}
 
 struct QueueState {
     size_t LastCount = 0;
@@ -131,37 +128,35 @@ void SetMonitorChoosers(const MonitorChoosers& choosers) {
 
 bool StartMonitorWorker() {
     CLockHolder hold(ProviderLock);
-    if (IsValidHandle(MonitorWorkerThread)) {
-        if (win::WaitForSingleObject(MonitorWorkerThread, 0) != WAIT_OBJECT_0)
+    if (MonitorWorkerThread) {
+        if (win::WaitForSingleObject(MonitorWorkerThread.Get(), 0) != WAIT_OBJECT_0)
             return true;
         // Asked to stop from its own thread, it has ended since: start afresh.
-        win::CloseHandle(MonitorWorkerThread);
-        MonitorWorkerThread = INVALID_HANDLE_VALUE;
+        MonitorWorkerThread.Reset();
     }
-    if (!IsValidHandle(MonitorStopEvent)) {
-        MonitorStopEvent = win::CreateEventA(nullptr, TRUE, FALSE, nullptr);
-        if (!IsValidHandle(MonitorStopEvent)) {
-            MonitorStopEvent = INVALID_HANDLE_VALUE;
+    if (!MonitorStopEvent) {
+        MonitorStopEvent.Reset(win::CreateEventA(nullptr, TRUE, FALSE, nullptr));
+        if (!MonitorStopEvent)
             return false;
-        }
     }
-    win::ResetEvent(MonitorStopEvent);
-    HANDLE stopEvent = MonitorStopEvent;
+    win::ResetEvent(MonitorStopEvent.Get());
+    HANDLE stopEvent = MonitorStopEvent.Get();
     DWORD threadId = 0;
-    HANDLE thread = win::StartThread([stopEvent]() { return MonitorProc(stopEvent); }, 0, &threadId);
-    if (!IsValidHandle(thread))
+    win::UniqueHandle thread(
+        win::StartThread([stopEvent]() { return MonitorProc(stopEvent); }, 0, &threadId));
+    if (!thread)
         return false;
-    MonitorWorkerThread = thread;
+    MonitorWorkerThread = std::move(thread);
     MonitorThreadId = threadId;
     return true;
 }
 
 void StopMonitorWorker() {
     CLockHolder hold(ProviderLock);
-    HANDLE thread = MonitorWorkerThread;
-    if (!IsValidHandle(thread))
+    HANDLE thread = MonitorWorkerThread.Get();
+    if (!MonitorWorkerThread)
         return;
-    win::SetEvent(MonitorStopEvent);
+    win::SetEvent(MonitorStopEvent.Get());
     // A thread cannot wait for its own end; it ends by itself once the chooser returns.
     if (win::GetCurrentThreadId() == MonitorThreadId)
         return;
@@ -172,15 +167,13 @@ void StopMonitorWorker() {
     for (int i = 0; i < depth; ++i)
         ProviderLock.Enter();
     if (MonitorWorkerThread == thread) {
-        win::CloseHandle(thread);
-        MonitorWorkerThread = INVALID_HANDLE_VALUE;
+        MonitorWorkerThread.Reset();
         MonitorThreadId = 0;
-        win::CloseHandle(MonitorStopEvent);
-        MonitorStopEvent = INVALID_HANDLE_VALUE;
+        MonitorStopEvent.Reset();
     }
 }
 
 bool MonitorWorkerRunning() {
     CLockHolder hold(ProviderLock);
-    return IsValidHandle(MonitorWorkerThread);
+    return MonitorWorkerThread.Valid();
 }

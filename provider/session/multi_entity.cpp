@@ -125,13 +125,12 @@ bool CCVSMultiEntity::CFolderEntity::Load(const char* path) {
         return false;
     }
     WIN32_FIND_DATAA data{};
-    HANDLE search = win::FindFirstFileA((folder + "/*.*").c_str(), &data);
-    if (search != INVALID_HANDLE_VALUE) {
+    win::ScopedFind search(win::FindFirstFileA((folder + "/*.*").c_str(), &data));
+    if (search.valid()) {
         do {
             if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
                 DiskNames.insert(CStr(data.cFileName));
-        } while (win::FindNextFileA(search, &data));
-        win::FindClose(search);
+        } while (win::FindNextFileA(search.get(), &data));
     }
     return true;
 }

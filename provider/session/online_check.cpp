@@ -22,14 +22,13 @@ std::atomic<int> PassCount{0};
 // "1" unless the value says otherwise; a missing, unreadable or empty value keeps "1".
 bool AutoOnlineEnabled() {
     std::string subKey = std::string(LegacySettingsRoot) + "\\SVN";
-    HKEY key = nullptr;
-    if (win::RegOpenKeyExA(HKEY_CURRENT_USER, subKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    win::UniqueKey key;
+    if (win::RegOpenKeyExA(HKEY_CURRENT_USER, subKey.c_str(), 0, KEY_READ, key.Out()) != ERROR_SUCCESS)
         return true;
     std::vector<char> buffer(1024, '\0');
     DWORD size = static_cast<DWORD>(buffer.size() - 1);
-    LONG status = win::RegQueryValueExA(key, "AUTOONLINE", nullptr, nullptr,
+    LONG status = win::RegQueryValueExA(key.Get(), "AUTOONLINE", nullptr, nullptr,
                                         reinterpret_cast<BYTE*>(buffer.data()), &size);
-    win::RegCloseKey(key);
     if (status != ERROR_SUCCESS || buffer[0] == '\0')
         return true;
     return std::string(buffer.data()) == "1";
@@ -42,7 +41,7 @@ struct CheckTarget {
 };
 
 bool StopRequested() {
-    return win::WaitForSingleObject(OnlineCheckStopEvent, 0) == WAIT_OBJECT_0;
+    return win::WaitForSingleObject(OnlineCheckStopEvent.Get(), 0) == WAIT_OBJECT_0;
 }
 
 // One pass; false when the stop event cut it short.
@@ -107,7 +106,7 @@ DWORD OnlineCheckProc() {
     IVexorClientPtr client = CreateVexorClient();
     int timeouts = 0;
     for (;;) {
-        if (win::WaitForSingleObject(OnlineCheckStopEvent, WaitMs.load()) == WAIT_OBJECT_0)
+        if (win::WaitForSingleObject(OnlineCheckStopEvent.Get(), WaitMs.load()) == WAIT_OBJECT_0)
             break;
         if (++timeouts < WaitsPerPass.load())
             continue;
@@ -120,19 +119,19 @@ DWORD OnlineCheckProc() {
     client = nullptr;
     if (SUCCEEDED(init))
         com::CoUninitialize();
-    win::SetEvent(OnlineCheckStoppedEvent);
+    win::SetEvent(OnlineCheckStoppedEvent.Get());
     return 0;
 }
 
 void StartOnlineCheckIfNeeded() {
-    if (OnlineCheckStopEvent == INVALID_HANDLE_VALUE)
-        OnlineCheckStopEvent = win::CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    if (OnlineCheckStoppedEvent == INVALID_HANDLE_VALUE)
-        OnlineCheckStoppedEvent = win::CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    if (OnlineCheckThread == INVALID_HANDLE_VALUE || OnlineCheckThread == nullptr) {
+    if (!OnlineCheckStopEvent)
+        OnlineCheckStopEvent.Reset(win::CreateEventA(nullptr, FALSE, FALSE, nullptr));
+    if (!OnlineCheckStoppedEvent)
+        OnlineCheckStoppedEvent.Reset(win::CreateEventA(nullptr, FALSE, FALSE, nullptr));
+    if (!OnlineCheckThread) {
         // A plain entry point: nothing of the library's own code (such as a lambda's manager)
         // is left for the platform's thread to run after the handle is signalled.
-        OnlineCheckThread = win::CreateThread(nullptr, 0, OnlineCheckEntry, nullptr, 0, nullptr);
+        OnlineCheckThread.Reset(win::CreateThread(nullptr, 0, OnlineCheckEntry, nullptr, 0, nullptr));
         LiveContextCount = 1;
     } else {
         ++LiveContextCount;
@@ -149,22 +148,19 @@ int OnlineCheckPassCount() {
 }
 
 void StopOnlineCheckThread() {
-    if (OnlineCheckThread == INVALID_HANDLE_VALUE || OnlineCheckThread == nullptr)
+    if (!OnlineCheckThread)
         return;
-    win::SetEvent(OnlineCheckStopEvent);
+    win::SetEvent(OnlineCheckStopEvent.Get());
     LiveContextCount = 0;
     // The check takes ProviderLock for its work: every entry of this thread is left while it
     // finishes, and taken again afterwards.
     int entries = 0;
     while (ProviderLock.Depth() > 0 && ProviderLock.Leave() >= 0)
         ++entries;
-    win::WaitForSingleObject(OnlineCheckThread, INFINITE);
+    win::WaitForSingleObject(OnlineCheckThread.Get(), INFINITE);
     for (int i = 0; i < entries; ++i)
         ProviderLock.Enter();
-    win::CloseHandle(OnlineCheckThread);
-    win::CloseHandle(OnlineCheckStopEvent);
-    win::CloseHandle(OnlineCheckStoppedEvent);
-    OnlineCheckThread = INVALID_HANDLE_VALUE;
-    OnlineCheckStopEvent = INVALID_HANDLE_VALUE;
-    OnlineCheckStoppedEvent = INVALID_HANDLE_VALUE;
+    OnlineCheckThread.Reset();
+    OnlineCheckStopEvent.Reset();
+    OnlineCheckStoppedEvent.Reset();
 }

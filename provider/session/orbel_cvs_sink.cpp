@@ -5,17 +5,15 @@ namespace {
 com::_com_ptr_t<IConnectionPoint> EventsPoint(IVexorClient* client) {
     if (client == nullptr)
         return nullptr;
-    IConnectionPointContainer* container = nullptr;
+    com::_com_ptr_t<IConnectionPointContainer> container;
     if (FAILED(client->QueryInterface(IConnectionPointContainer::ComInterfaceId,
                                       reinterpret_cast<void**>(&container))) ||
-        container == nullptr)
+        !container)
         return nullptr;
-    IConnectionPoint* point = nullptr;
-    HRESULT hr = container->FindConnectionPoint(_IVexorClientEvents::ComInterfaceId, &point);
-    container->Release();
-    if (FAILED(hr) || point == nullptr)
+    com::_com_ptr_t<IConnectionPoint> point;
+    if (FAILED(container->FindConnectionPoint(_IVexorClientEvents::ComInterfaceId, &point)) || !point)
         return nullptr;
-    return com::_com_ptr_t<IConnectionPoint>(point, false);
+    return point;
 }
 
 IDispatch* DispatchArgument(DISPPARAMS* params, UINT position, VARIANT& holder) {

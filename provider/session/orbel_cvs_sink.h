@@ -15,7 +15,8 @@ public:
 
     // Subscribes the sink to the client's events; false when the client has no events or refuses.
     bool Advise(IVexorClient* client, DWORD* cookie);
-    bool Unadvise(IVexorClient* client, DWORD cookie);
+    // Ends the subscription Advise gave cookie for; it needs no sink.
+    static bool Unadvise(IVexorClient* client, DWORD cookie);
 
 private:
     _IVexorEventsAdaptor* Adaptor; // the session; not counted, it outlives its sink

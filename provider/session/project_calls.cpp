@@ -31,17 +31,13 @@ DWORD SessionTimeLimit() {
 void HoldWorkingCopies(IVexorClient* client, bool hold) {
     if (client == nullptr)
         return;
-    IVexorWcHold* holder = nullptr;
+    IVexorWcHoldPtr holder;
     if (FAILED(client->QueryInterface(IVexorWcHold::ComInterfaceId, reinterpret_cast<void**>(&holder))) ||
-        holder == nullptr)
+        !holder)
         return;
-    IVexorWcHoldPtr held(holder, false);
-    if (FAILED(holder->HoldWorkingCopyContext(hold ? VARIANT_TRUE : VARIANT_FALSE))) {
-        // Nothing to report: the client then simply opens its working copies for each read.
-        IErrorInfo* info = nullptr;
-        if (com::GetErrorInfo(0, &info) == S_OK && info != nullptr)
-            info->Release();
-    }
+    // Nothing to report: the client then simply opens its working copies for each read.
+    if (FAILED(holder->HoldWorkingCopyContext(hold ? VARIANT_TRUE : VARIANT_FALSE)))
+        com::SetErrorInfo(0, nullptr);
 }
 
 } // namespace

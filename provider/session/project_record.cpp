@@ -59,12 +59,10 @@ void CProjectRecord::ReleaseAuthContext() noexcept {
     int32_t id = std::exchange(SessionId, 0);
     // Records go on whatever thread releases the last session; it may not have COM yet.
     HRESULT init = com::CoInitialize(nullptr);
-    IVexorLogon* logon = nullptr;
-    if (SUCCEEDED(com::CoCreateInstance(CLSID_VexorLogon, nullptr, CLSCTX_ALL, IVexorLogon::ComInterfaceId,
-                                        reinterpret_cast<void**>(&logon))) &&
-        logon != nullptr) {
-        logon->ReleaseContext(id);
-        logon->Release();
+    {
+        IVexorLogonPtr logon;
+        if (SUCCEEDED(logon.CreateInstance(CLSID_VexorLogon)) && logon)
+            logon->ReleaseContext(id);
     }
     if (SUCCEEDED(init))
         com::CoUninitialize();

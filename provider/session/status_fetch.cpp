@@ -25,11 +25,10 @@ CStr ReadText(IVexorStatusTextMap* texts, BSTR path) {
 // The revision the provider shows for a file: the entry's own when known, else the working-copy
 // entry's, else the client's text after the eighth column.
 CStr RevisionOf(IVexorStatusEntry* entry, const CStr& extended) {
-    IVexorStatusEntry2* second = nullptr;
+    IVexorStatusEntry2Ptr second;
     if (SUCCEEDED(
             entry->QueryInterface(IVexorStatusEntry2::ComInterfaceId, reinterpret_cast<void**>(&second))) &&
-        second != nullptr) {
-        IVexorStatusEntry2Ptr held(second, false);
+        second) {
         LONG revision = -1;
         CheckVexor(second->Revision(&revision));
         if (revision >= 0)

@@ -1,25 +1,17 @@
 #include "provider/session/url_text.h"
 
+#include "platform/win/hex.h"
+
 #include <cctype>
 
 namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // The character of the escape at url[at], or -1 when no escape starts there.
 int EscapeAt(const CStr& url, size_t at) {
     if (url[at] != '%' || at + 2 >= url.size())
         return -1;
-    const int high = HexDigit(url[at + 1]);
-    const int low = HexDigit(url[at + 2]);
+    const int high = win::HexDigitValue(url[at + 1]);
+    const int low = win::HexDigitValue(url[at + 2]);
     if (high < 0 || low < 0)
         return -1;
     return high * 16 + low;

@@ -7,18 +7,15 @@
 IVexorClientPtr CreateVexorClient() {
     // Naming the components' library keeps it loaded, so its classes are registered.
     components::Registered();
-    IUnknown* unknown = nullptr;
+    com::_com_ptr_t<IUnknown> unknown;
     if (FAILED(com::CoCreateInstance(CLSID_VexorClient, nullptr, CLSCTX_ALL, IID_IUnknown,
                                      reinterpret_cast<void**>(&unknown))) ||
-        unknown == nullptr)
+        !unknown)
         return nullptr;
     IVexorClientPtr client;
-    if (SUCCEEDED(com::OleRun(unknown))) {
-        IVexorClient* raw = nullptr;
-        if (SUCCEEDED(unknown->QueryInterface(IVexorClient::ComInterfaceId, reinterpret_cast<void**>(&raw))))
-            client = IVexorClientPtr(raw, false);
-    }
-    unknown->Release();
+    if (SUCCEEDED(com::OleRun(unknown)) &&
+        FAILED(unknown->QueryInterface(IVexorClient::ComInterfaceId, reinterpret_cast<void**>(&client))))
+        client = nullptr;
     return client;
 }
 

@@ -14,14 +14,13 @@ bool IsVersionedFolder(IVexorClient* client, const CStr& folder) {
     }
     if (client == nullptr)
         return false;
-    IVexorClient3* third = nullptr;
+    IVexorClient3Ptr third;
     if (FAILED(client->QueryInterface(IVexorClient3::ComInterfaceId, reinterpret_cast<void**>(&third))) ||
-        third == nullptr)
+        !third)
         return false;
     BSTR url = nullptr;
     // A path with no repository URL is no versioned item; an added folder has one already.
     HRESULT hr = third->UrlFromPath(ToBstr(path.GetPath().c_str()), &url);
     com::_bstr_t held(url, false);
-    third->Release();
     return SUCCEEDED(hr) && url != nullptr;
 }

@@ -345,6 +345,26 @@ TEST_F(RegistryTest, UnknownAndClosedHandlesAreRefused) {
     EXPECT_EQ(win::RegFlushKey(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
 }
 
+TEST_F(RegistryTest, AKeyOwnerClosesItsKeyWhenItGoesOrIsClosed) {
+    HKEY seen = nullptr;
+    {
+        win::UniqueKey key;
+        ASSERT_EQ(win::RegCreateKeyExA(HKEY_CURRENT_USER, "K", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                       key.Out(), nullptr),
+                  ERROR_SUCCESS);
+        seen = key.Get();
+        EXPECT_EQ(SetString(seen, "v", "x"), ERROR_SUCCESS);
+    }
+    EXPECT_EQ(win::RegCloseKey(seen), ERROR_INVALID_HANDLE);
+
+    win::UniqueKey key;
+    ASSERT_EQ(win::RegOpenKeyExA(HKEY_CURRENT_USER, "K", 0, KEY_READ, key.Out()), ERROR_SUCCESS);
+    seen = key.Get();
+    key.Close();
+    EXPECT_EQ(key.Get(), nullptr);
+    EXPECT_EQ(win::RegCloseKey(seen), ERROR_INVALID_HANDLE);
+}
+
 TEST_F(RegistryTest, SubKeyPathsMustNameEveryKey) {
     struct Case {
         const char* path;

@@ -1,7 +1,9 @@
 // The off-line gate and the comment normaliser of the file operation exports, and which exports
 // pass the gate.
+#include "provider/core/normalize_comment.h"
 #include "provider/core/offline_gate.h"
 #include "provider/core/process_state.h"
+#include "provider/core/unicode_escapes.h"
 #include "tests/provider/exports/exports_fixture.h"
 #include "tests/provider/exports/stand_in_session.h"
 
@@ -122,6 +124,9 @@ TEST_F(OfflineGateTest, PowerBuilderEscapes) {
         {"abU+ 41xcd", "abAcd"},                // leading blanks, and digits up to the first other
         {"abU+0000cd", "abU+0000cd"},           // a zero would cut the comment: the text stays
         {"abU+0x00cd", "abU+0x00cd"},
+        // An overlong form is no character: its bytes stand for themselves (never a NUL).
+        {"a\xE0\x80\x80U+0042", "a\xC3\xA0\xC2\x80\xC2\x80"
+                                "B"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);

@@ -1,4 +1,4 @@
-#include "provider/core/cstr.h"
+#include "platform/win/cstr.h"
 
 #include <algorithm>
 #include <cctype>
