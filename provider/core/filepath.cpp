@@ -4,6 +4,8 @@
 #include "platform/win/files.h"
 #include "platform/win/find.h"
 
+#include <vector>
+
 namespace {
 
 // "X:", the only folder part that FixCase upper-cases when no entry on disk spells it.
@@ -14,7 +16,73 @@ bool IsDriveSpec(const CStr& folder) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+bool IsDotSegment(const CStr& text, size_t start, size_t end) {
+    const size_t length = end - start;
+    return (length == 1 && text[start] == '.') ||
+           (length == 2 && text[start] == '.' && text[start + 1] == '.');
+}
+
+// "." and ".." segments resolved on the text alone, as the paths are keys: "/wc/src/../README" is
+// "/wc/README". ".." never climbs above the root, a network path's server or a drive; in a relative
+// path the ones with nothing left to take away stay. Doubled separators are folded already.
+CStr WithDotSegmentsResolved(const CStr& text) {
+    // The part that stays in front: "/", "//server" or "X:/" (with the separator after it).
+    CStr front;
+    size_t rest = 0;
+    bool absolute = true;
+    if (text.compare(0, 2, "//") == 0) {
+        const size_t server = text.find('/', 2);
+        front = CStr(text.substr(0, server));
+        rest = server == CStr::npos ? text.size() : server + 1;
+        front += "/";
+    } else if (!text.empty() && text[0] == '/') {
+        front = "/";
+        rest = 1;
+    } else if (IsDriveSpec(text.substr(0, text.find('/')))) {
+        front = text.substr(0, 2) + "/";
+        rest = 3;
+    } else {
+        absolute = false;
+    }
+    std::vector<CStr> kept;
+    for (size_t start = rest; start < text.size();) {
+        size_t end = text.find('/', start);
+        if (end == CStr::npos)
+            end = text.size();
+        const CStr segment = text.substr(start, end - start);
+        start = end + 1;
+        if (segment.empty() || segment == ".")
+            continue;
+        if (segment == ".." && !kept.empty() && kept.back() != "..")
+            kept.pop_back();
+        else if (segment != ".." || !absolute)
+            kept.push_back(segment);
+    }
+    CStr resolved = front;
+    for (size_t i = 0; i < kept.size(); ++i)
+        resolved += (i == 0 ? "" : "/") + kept[i];
+    if (resolved.empty())
+        resolved = "."; // a relative path that resolves to where it starts
+    return resolved;
+}
+
 } // namespace
+
+bool HasDotSegment(const CStr& path) {
+    // A segment starts the text or follows a "/"; most paths hold "/." only before hidden names.
+    size_t start = !path.empty() && path[0] == '.' ? 0 : path.find("/.");
+    while (start != CStr::npos) {
+        if (path[start] == '/')
+            ++start;
+        size_t end = path.find('/', start);
+        if (end == CStr::npos)
+            end = path.size();
+        if (IsDotSegment(path, start, end))
+            return true;
+        start = path.find("/.", end);
+    }
+    return false;
+}
 
 void CFilePath::SetPath(const char* path) {
     CStr text(path);
@@ -22,6 +90,8 @@ void CFilePath::SetPath(const char* path) {
     // Fold doubled separators from the end; a leading "//" is a network path and stays.
     for (size_t at = text.rfind("//"); at != CStr::npos && at != 0; at = text.rfind("//"))
         text.erase(at, 1);
+    if (HasDotSegment(text))
+        text = WithDotSegmentsResolved(text);
     if (!text.empty() && text.back() == '/')
         text.pop_back();
     const size_t last = text.rfind('/');

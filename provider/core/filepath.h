@@ -13,8 +13,9 @@ public:
     explicit CFilePath(const char* path) { SetPath(path); }
     explicit CFilePath(const CStr& path) { SetPath(path.c_str()); }
 
-    // "\" becomes "/", doubled separators are folded (a leading "//" stays), one trailing separator
-    // goes, and the text is split at its last "/".
+    // "\" becomes "/", doubled separators are folded (a leading "//" stays), "." and ".." segments
+    // are resolved on the text alone, one trailing separator goes, and the text is split at its
+    // last "/".
     void SetPath(const char* path);
 
     CStr GetFolder() const { return Folder; }
@@ -70,6 +71,9 @@ bool CreateTempFolder(CFilePath& out);
 // Whether path lies in root or is root: the start of path equals root without regard to case, and
 // path ends there or goes on with a separator.
 bool IsSubPath(const CStr& root, const CStr& path);
+
+// Whether a "/"-separated path holds a "." or ".." segment, which SetPath resolves.
+bool HasDotSegment(const CStr& path);
 
 // Whether the text has the form scheme "://" something, the scheme holding neither ":" nor "/".
 bool IsUrl(const CStr& text);

@@ -160,8 +160,11 @@ public:
     bool HasAdminEntries(const char* path);
     // The revision an svn:externals definition pins path to, when /SVN/CHECKEXTREV is "1".
     bool GetExternalsRevision(const char* path, CStr& revision);
-    // Whether the module named by the last segment of url is listed on the server.
-    bool CheckModuleOnServer(const char* url, CStr* resolved);
+    // Whether the module named by the last segment of url is listed on the server. answered, when
+    // given, tells whether the server gave an answer at all (false when it could not be reached).
+    bool CheckModuleOnServer(const char* url, CStr* resolved, bool* answered = nullptr);
+    // ResolveModuleUrl, telling also whether an answer was had (cached or from the server).
+    bool FindModuleUrl(const char* url, CStr* resolved, bool* answered);
 
     // --- listings, working-copy preparation, roots and externals (provider/session)
     // Turns the client's listing of url (or a working-copy path) into a tree below root.

@@ -23,14 +23,22 @@ bool COrbelCvs::DirQueryInfo(const char* path, LONG* status) {
             continue;
         CStr url;
         GetUrlOfPath(level.GetPath().c_str(), url);
-        const bool exists = ResolveModuleUrl((url + relative).c_str(), nullptr);
-        if (status != nullptr)
+        bool answered = false;
+        const bool exists = FindModuleUrl((url + relative).c_str(), nullptr, &answered);
+        // A server that cannot be reached says nothing about the folder: the status stays -1.
+        if (status != nullptr && answered)
             *status = exists ? 1 : 0;
         return true;
     }
 }
 
 bool COrbelCvs::ResolveModuleUrl(const char* url, CStr* resolved) {
+    return FindModuleUrl(url, resolved, nullptr);
+}
+
+bool COrbelCvs::FindModuleUrl(const char* url, CStr* resolved, bool* answered) {
+    if (answered != nullptr)
+        *answered = true;
     const CStr normal = NormalizeUrl(url);
     const int slash = normal.ReverseFind('/');
     const CStr root = slash >= 0 ? normal.Left(slash) : normal;
@@ -47,5 +55,5 @@ bool COrbelCvs::ResolveModuleUrl(const char* url, CStr* resolved) {
             }
         }
     }
-    return CheckModuleOnServer(normal.c_str(), resolved);
+    return CheckModuleOnServer(normal.c_str(), resolved, answered);
 }

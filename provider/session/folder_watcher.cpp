@@ -11,7 +11,10 @@
 #include "provider/core/process_state.h"
 #include "provider/session/change_queues.h"
 
+#include <chrono>
 #include <cstdint>
+#include <future>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -19,6 +22,9 @@ namespace {
 constexpr DWORD BufferBytes = 16384;
 constexpr DWORD PendingWaitMs = 200;
 constexpr DWORD PairingWindowMs = 1000;
+// How long opening a project waits for the watches of its tree: a bound for a tree so large, or
+// a machine so loaded, that waiting longer would hang the environment.
+constexpr auto WatchesReadyBound = std::chrono::seconds(60);
 constexpr DWORD WatchFilter =
     FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_DIR_NAME | FILE_NOTIFY_CHANGE_FILE_NAME;
 
@@ -139,14 +145,24 @@ void CWatchRecords::Flush(DWORD now) {
     Wait = PendingChanges.empty() ? INFINITE : PendingWaitMs;
 }
 
-DWORD RunFolderWatcher(const CStr& folder, HANDLE stopEvent) {
+DWORD RunFolderWatcher(const CStr& folder, HANDLE stopEvent, const std::function<void()>& onWatching) {
+    // Told once, whatever happens: the opener waits for it.
+    bool told = false;
+    auto tell = [&] {
+        if (!told && onWatching)
+            onWatching();
+        told = true;
+    };
     CStr watched = WithoutTrailingSeparators(folder);
     HANDLE directory = win::OpenDirectoryChangeHandle(watched.c_str());
-    if (!IsValidHandle(directory))
+    if (!IsValidHandle(directory)) {
+        tell();
         return IdleUntilStopped(stopEvent);
+    }
     HANDLE completed = win::CreateEventA(nullptr, TRUE, FALSE, nullptr);
     if (!IsValidHandle(completed)) {
         win::CloseHandle(directory);
+        tell();
         return IdleUntilStopped(stopEvent);
     }
 
@@ -156,8 +172,11 @@ DWORD RunFolderWatcher(const CStr& folder, HANDLE stopEvent) {
     while (watching) {
         OVERLAPPED overlapped{};
         overlapped.hEvent = completed;
-        if (!win::ReadDirectoryChangesW(directory, buffer.data(), BufferBytes, TRUE, WatchFilter, nullptr,
-                                        &overlapped, nullptr))
+        const BOOL reading = win::ReadDirectoryChangesW(directory, buffer.data(), BufferBytes, TRUE,
+                                                        WatchFilter, nullptr, &overlapped, nullptr);
+        // The first read puts the watches of the whole tree in place before it returns.
+        tell();
+        if (!reading)
             break; // the folder went away: nothing more to watch
         for (;;) {
             HANDLE handles[2] = {stopEvent, completed};
@@ -205,10 +224,18 @@ bool StartFolderWatcher(COrbelCvs& session) {
         return true;
     CStr folder = WithoutTrailingSeparators(session.ProjectPath);
     HANDLE stopEvent = session.WatcherStopEvent;
-    HANDLE thread = win::StartThread([folder, stopEvent]() { return RunFolderWatcher(folder, stopEvent); });
+    // Shared with the thread, which may outlive this wait when the bound runs out.
+    auto ready = std::make_shared<std::promise<void>>();
+    std::future<void> watching = ready->get_future();
+    HANDLE thread = win::StartThread([folder, stopEvent, ready]() {
+        return RunFolderWatcher(folder, stopEvent, [&ready] { ready->set_value(); });
+    });
     if (!IsValidHandle(thread))
         return false;
     session.WatcherThread = thread;
+    // A change made once the project is open must be seen: the opening returns when the watches
+    // are in place. The thread takes no lock until then, so ProviderLock may stay held.
+    watching.wait_for(WatchesReadyBound);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/win/types.h"
 #include "provider/core/cstr.h"
 
+#include <functional>
 #include <map>
 
 class COrbelCvs;
@@ -49,12 +50,14 @@ private:
 };
 
 // The watcher's thread routine over `folder` until `stopEvent` is signalled. A folder that cannot
-// be watched leaves it idle until then. Gives 0.
-DWORD RunFolderWatcher(const CStr& folder, HANDLE stopEvent);
+// be watched leaves it idle until then. `onWatching` is called once, as soon as the watches of the
+// whole tree are in place (or watching has been given up). Gives 0.
+DWORD RunFolderWatcher(const CStr& folder, HANDLE stopEvent, const std::function<void()>& onWatching = {});
 
 // Starts the session's watcher over its ProjectPath (trailing separators dropped) unless one runs,
-// making its WatcherStopEvent (auto-reset) when it has none. Called when the project opens.
-// False when the thread or event could not be made.
+// making its WatcherStopEvent (auto-reset) when it has none, and returns once the watches are in
+// place (within a generous bound), so that every later change is seen. Called when the project
+// opens. False when the thread or event could not be made.
 bool StartFolderWatcher(COrbelCvs& session);
 
 // Stops and joins the session's watcher when one runs; the stop event stays for the next open.

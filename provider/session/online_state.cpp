@@ -22,6 +22,19 @@ CProjectRecord* OpenCallRecord(const CStr& url) {
     return record;
 }
 
+// Whether a failed check is the server's word that the item is not there, rather than no word at
+// all (a server that cannot be reached, refused credentials).
+bool IsNotInRepository(HRESULT hr) {
+    switch (VexorSvnErrorFromHresult(hr)) {
+    case 160013: // SVN_ERR_FS_NOT_FOUND
+    case 160016: // SVN_ERR_FS_NOT_DIRECTORY
+    case 175007: // SVN_ERR_RA_DAV_PATH_NOT_FOUND
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 bool COrbelCvs::IsOnline(bool force, CStr url) {
@@ -114,7 +127,10 @@ bool COrbelCvs::HasAdminEntries(const char* path) {
     return IsVersionedFolder(Client, target.GetPath());
 }
 
-bool COrbelCvs::CheckModuleOnServer(const char* url, CStr* resolved) {
+bool COrbelCvs::CheckModuleOnServer(const char* url, CStr* resolved, bool* answered) {
+    // Only an answer of the server clears this: a listing, or its word that the item is not there.
+    if (answered != nullptr)
+        *answered = false;
     CStr full(url);
     if (Output)
         Output->WriteStatus((CStr(Tr("Checking connection to SVNURL :")) + full).c_str());
@@ -140,10 +156,14 @@ bool COrbelCvs::CheckModuleOnServer(const char* url, CStr* resolved) {
                 *resolved = full;
             try {
                 CheckVexor(client->CheckUrl(ToBstr(full.c_str()), ToBstr("HEAD")));
+                if (answered != nullptr)
+                    *answered = true;
                 return true;
             } catch (const com::_com_error& error) {
                 CStr secondText = VexorErrorDescription(error);
                 SetLastErrorText(secondText.IsEmpty() ? firstText : secondText);
+                if (answered != nullptr)
+                    *answered = IsNotInRepository(first) || IsNotInRepository(error.Error());
                 return false;
             }
         }
@@ -167,6 +187,8 @@ bool COrbelCvs::CheckModuleOnServer(const char* url, CStr* resolved) {
             CLockHolder hold(ProviderLock);
             KnownModuleCache[folderUrl] = names;
         }
+        if (answered != nullptr)
+            *answered = true;
         auto found = names.find(module);
         if (found == names.end()) {
             SetLastErrorText(Tr("Module is not known on server."));

@@ -164,6 +164,8 @@ void SplitQueriedPath(const char* path, CStr& normal, CStr& folder, CStr& name) 
         for (size_t at = normal.rfind("//"); at != CStr::npos && at != 0; at = normal.rfind("//"))
             normal.erase(at, 1);
     }
+    if (HasDotSegment(normal))
+        normal = CFilePath(normal).GetPath();
     if (!normal.empty() && normal.back() == '/')
         normal.pop_back();
     const size_t last = normal.rfind('/');

@@ -136,7 +136,8 @@ bool COrbelCvs::PrepareWorkingCopy(const char* url, const char* folder) {
 }
 
 bool COrbelCvs::PrepareInPlace(const char* givenUrl, const char* folder) {
-    const CStr url = WithoutTrailingSlash(CStr(givenUrl != nullptr ? givenUrl : ""));
+    // Callers pass what the user or the environment typed: "\" separators, a local path.
+    const CStr url = WithoutTrailingSlash(NormalizeUrl(givenUrl != nullptr ? givenUrl : ""));
     const CFilePath target(folder);
     const CStr targetPath = target.GetPath();
     const CStr createdTop = FirstMissingFolder(target);

@@ -2,7 +2,10 @@
 // folder watcher, and asking again always comes to an end.
 #include "tests/provider/flags/flags_fixture.h"
 
+#include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace flagstest {
 namespace {
@@ -55,6 +58,42 @@ TEST_F(EventsTest, AKnownFileChangedOutsideArrives) {
     // file out again, never another.
     for (const host::EventResult& late : Drain(4))
         EXPECT_EQ(changed.count(late.file), 1u) << late.file;
+}
+
+TEST_F(EventsTest, AChangeMadeRightAfterOpeningArrivesInADeepTree) {
+    // Known files in several folders, each with hundreds of unversioned folders below it, so that
+    // watching the whole tree takes a while.
+    testsupport::Tree tree;
+    for (int i = 0; i < 6; ++i)
+        tree["d" + std::to_string(i) + "/f.txt"] = "f\n";
+    MakeWorkingCopy(tree);
+    std::vector<std::string> files;
+    for (int i = 0; i < 6; ++i) {
+        const std::string folder = "d" + std::to_string(i);
+        for (int j = 0; j < 200; ++j)
+            std::filesystem::create_directories(wc().Path(folder + "/bulk/" + std::to_string(j)));
+        files.push_back(wc().Path(folder + "/f.txt").string());
+    }
+    OpenProject();
+    host::StatusResult known = env().QueryInfo(files);
+    ASSERT_EQ(known.status, std::vector<LONG>(files.size(), SCC_STATUS_CONTROLLED));
+    // Opened again, the watcher starts anew; every write made once the opening returned counts.
+    ASSERT_EQ(env().CloseProject(), SCC_OK);
+    host::OpenProjectResult opened = env().OpenProject(
+        {"tester", "project", wc().Root().string(), repo().Url("project")}, host::Comment::None(), 0);
+    ASSERT_EQ(opened.result, SCC_OK);
+    for (int i = 0; i < 6; ++i)
+        wc().Write("d" + std::to_string(i) + "/f.txt", "changed right after opening\n");
+
+    std::set<std::string> seen;
+    EXPECT_TRUE(WaitUntil([&] {
+        host::EventResult event = env().GetEvents();
+        if (!event.file.empty())
+            seen.insert(event.file);
+        return seen.size() >= files.size();
+    })) << "events seen: "
+        << seen.size();
+    EXPECT_EQ(seen, std::set<std::string>(files.begin(), files.end()));
 }
 
 TEST_F(EventsTest, EveryChangedFileIsHandedOutOnceAndTheCountGoesDown) {

@@ -194,18 +194,20 @@ TEST_F(HostOnlineTest, AProjectOpenedWhileTheServerIsAwayComesBackAfterAForcedCh
 
 TEST_F(HostOnlineTest, FolderStatusComesFromTheKnownModulesWhileTheServerIsAway) {
     ServeWorkingCopy({{"a.txt", "a\n"}, {"sub/b.txt", "b\n"}, {"sub/deep/c.txt", "c\n"}});
-    std::filesystem::create_directories(swc().Path("local"));
+    std::filesystem::create_directories(swc().Path("local/inner"));
     OpenServedProject(true);
-    host::StatusResult folders =
-        env().DirQueryInfo({swc().Path("sub").string(), swc().Path("local").string()});
+    // "local/inner": the server's word is that not even its parent is there.
+    host::StatusResult folders = env().DirQueryInfo(
+        {swc().Path("sub").string(), swc().Path("local").string(), swc().Path("local/inner").string()});
     EXPECT_EQ(folders.result, SCC_OK);
-    EXPECT_EQ(folders.status, (std::vector<LONG>{1, 0}));
+    EXPECT_EQ(folders.status, (std::vector<LONG>{1, 0, 0}));
 
     server().Stop();
-    // The project folder's listing is known already; the sub-folder's would need the server.
+    // The project folder's listing is known already; the sub-folder's would need the server, which
+    // cannot answer: no answer, not "not in the repository".
     folders = env().DirQueryInfo({swc().Path("sub").string(), swc().Path("sub/deep").string()});
     EXPECT_EQ(folders.result, SCC_OK);
-    EXPECT_EQ(folders.status, (std::vector<LONG>{1, 0}));
+    EXPECT_EQ(folders.status, (std::vector<LONG>{1, -1}));
 
     server().Start();
     folders = env().DirQueryInfo({swc().Path("sub/deep").string()});

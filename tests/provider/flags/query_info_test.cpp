@@ -136,6 +136,17 @@ TEST_F(QueryInfoTest, AProjectInASubFolderOfAWorkingCopy) {
     EXPECT_EQ(result.status, (std::vector<LONG>{0x1, 0x1803, 0, 0x1002, 0x1}));
 }
 
+TEST_F(QueryInfoTest, APathSpelledWithDotSegmentsIsTheFileItNames) {
+    MakeWorkingCopy({{"README", "r\n"}, {"src/main.c", "m\n"}});
+    OpenProject();
+    const std::string root = wc().Root().string();
+    host::StatusResult result =
+        env().QueryInfo({root + "/src/../README", root + "/./src/main.c", root + "/src/./../src/main.c"});
+    ASSERT_EQ(result.result, SCC_OK);
+    EXPECT_EQ(result.status,
+              (std::vector<LONG>{SCC_STATUS_CONTROLLED, SCC_STATUS_CONTROLLED, SCC_STATUS_CONTROLLED}));
+}
+
 TEST_F(QueryInfoTest, AFolderWithoutAControlledAncestorHasNoAnswer) {
     MakeWorkingCopy({{"a.txt", "a\n"}});
     std::filesystem::create_directories(Path("plain/inner"));

@@ -42,6 +42,38 @@ INSTANTIATE_TEST_SUITE_P(Inputs, SetPathTable,
                              SplitCase{"/", "", "", "/"}, SplitCase{"", "", "", "/"},
                              SplitCase{"//", "", "", "/"}));
 
+struct DotCase {
+    const char* input;
+    const char* path;
+};
+
+void PrintTo(const DotCase& c, std::ostream* os) {
+    *os << "SetPath(" << c.input << ")";
+}
+
+class DotSegmentTable : public ::testing::TestWithParam<DotCase> {};
+
+// A path is a key: every spelling of one place must give the same text, on the text alone.
+TEST_P(DotSegmentTable, ResolvesDotSegmentsLexically) {
+    const DotCase& c = GetParam();
+    EXPECT_EQ(CFilePath(c.input).GetPath(), c.path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, DotSegmentTable,
+    ::testing::Values(DotCase{"/wc/src/../README", "/wc/README"},
+                      DotCase{"\\wc\\src\\..\\README", "/wc/README"}, DotCase{"/wc/./a.txt", "/wc/a.txt"},
+                      DotCase{"/wc/a/b/../../c", "/wc/c"}, DotCase{"/wc/src/..", "/wc"},
+                      DotCase{"/wc/src/../", "/wc"}, DotCase{"/wc/.", "/wc"},
+                      DotCase{"/wc//src/.././/a", "/wc/a"},
+                      // Never above the root, a network path's server or a drive.
+                      DotCase{"/..", "/"}, DotCase{"/../x", "/x"},
+                      DotCase{"//server/share/../../x", "//server/x"}, DotCase{"C:\\dir\\..\\..\\x", "C:/x"},
+                      // A relative path keeps what it cannot take away.
+                      DotCase{"a/../../b", "../b"}, DotCase{"a/./b", "a/b"},
+                      // Names that only start with dots are names.
+                      DotCase{"/wc/.../x", "/wc/.../x"}, DotCase{"/wc/.svn/..x", "/wc/.svn/..x"}));
+
 struct AppendCase {
     const char* base;
     const char* relative;

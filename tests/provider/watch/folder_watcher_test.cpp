@@ -7,6 +7,11 @@
 #include "platform/win/thread.h"
 #include "provider/core/orbel_cvs.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 using namespace testsupport;
 
 namespace {
@@ -105,7 +110,7 @@ protected:
         return Locked([&] { return ChangedPathQueue.count(path) != 0; });
     }
 
-    // The watch begins with the thread's first read: change the probe until its change arrives.
+    // Starts the watcher and changes the probe until its change arrives: records are handled.
     void StartAndWaitUntilWatching() {
         ASSERT_TRUE(StartFolderWatcher(session));
         int round = 0;
@@ -127,6 +132,27 @@ TEST_F(FolderWatcherTest, ReportsAKnownFileChangedOutside) {
     StartAndWaitUntilWatching();
     WriteFile(Path("project/sub/known.c"), "changed outside");
     EXPECT_TRUE(WaitFor([&] { return Queued(folder + "/sub/known.c"); }));
+}
+
+TEST_F(FolderWatcherTest, EveryChangeMadeOnceStartedArrivesInADeepTree) {
+    // Known files in several folders, each folder with a hundred others below it: watching the
+    // whole tree takes a while, and the last folders get their watches long after the first.
+    std::vector<std::string> known;
+    for (int i = 0; i < 8; ++i) {
+        const std::string rel = "project/d" + std::to_string(i);
+        for (int j = 0; j < 100; ++j)
+            std::filesystem::create_directories(Path(rel + "/bulk/" + std::to_string(j)));
+        WriteFile(Path(rel + "/f.c"), "old");
+        known.push_back(folder + "/d" + std::to_string(i) + "/f.c");
+        Know(known.back());
+    }
+    ASSERT_TRUE(StartFolderWatcher(session));
+    for (int i = 0; i < 8; ++i)
+        WriteFile(Path("project/d" + std::to_string(i) + "/f.c"), "changed right after the start");
+    EXPECT_TRUE(WaitFor([&] {
+        return std::all_of(known.begin(), known.end(), [](const std::string& path) { return Queued(path); });
+    })) << "queued: "
+        << Locked([] { return ChangedPathQueue.size(); }) << " of " << known.size();
 }
 
 TEST_F(FolderWatcherTest, IgnoresTemporaryNamesAndTheAdministrativeFolder) {

@@ -5,6 +5,8 @@
 #include "provider/session/url_text.h"
 #include "provider/session/wc_prepare.h"
 
+#include <algorithm>
+
 namespace {
 
 using wcpreptest::WcPrep;
@@ -105,6 +107,27 @@ TEST_F(WcPrep, PreparingAWorkingCopyAgainKeepsItsLocalChanges) {
     EXPECT_FALSE(session().PrepareWorkingCopy((url() + "/sub").c_str(), wc().Root().c_str()));
     EXPECT_EQ(SvnUrl(wc().Root()), url());
     EXPECT_EQ(ReadFile(wc().Path("a.txt")), "changed\n");
+}
+
+TEST_F(WcPrep, AUrlTypedAsAPathOrWithBackslashesIsNormalisedFirst) {
+    std::string backslashed = repo().Path().string();
+    std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+    const struct {
+        const char* name;
+        std::string typed;
+    } cases[] = {
+        {"local-path", repo().Path().string()},
+        {"backslashes", "file:\\\\" + backslashed},
+        {"trailing-separator", url() + "\\"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const auto folder = Path(c.name);
+        ASSERT_TRUE(session().PrepareWorkingCopy(c.typed.c_str(), folder.c_str())) << GetLastErrorText();
+        EXPECT_EQ(WcRoot(folder), folder.string());
+        EXPECT_EQ(SvnUrl(folder), url());
+        EXPECT_EQ(ReadFile(folder / "sub/c.txt"), "c\n");
+    }
 }
 
 TEST(SameUrl, EscapesAndATrailingSlashDoNotMatter) {
