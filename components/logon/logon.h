@@ -3,8 +3,9 @@
 //
 // A context is made by AttachAuthContext(0) and lives until ReleaseContext. The default user
 // of a logged-on context is the user name the client was given (option 2), else the login
-// name; the password comes from libsvn's own credential cache, which never holds a password
-// in plain text here. A context may also carry a user and password of its own (LogonUser).
+// name; the password comes from what the svn client keeps: the encrypted stores its
+// configuration names (gpg-agent, GNOME Keyring, KWallet) and its plain cache, read and never
+// written. A context may also carry a user and password of its own (LogonUser).
 // No password is ever written to a log, an error text or the disk.
 //
 // May use: platform components/common

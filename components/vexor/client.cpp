@@ -84,7 +84,11 @@ Client::Client()
         svn_pool_destroy(pool_);
         throw components::Failure(hr, "Cannot make a Subversion client: " + text);
     }
-    auth_ = MakeAuthBaton(&authSource_, pool_);
+    auth_ = MakeAuthBaton(&authSource_,
+                          config != nullptr
+                              ? static_cast<svn_config_t*>(svn_hash_gets(config, SVN_CONFIG_CATEGORY_CONFIG))
+                              : nullptr,
+                          pool_);
     ctx_->auth_baton = auth_;
     ctx_->notify_func2 = OnNotify;
     ctx_->notify_baton2 = this;

@@ -96,7 +96,7 @@ void ForbidPlaintextPasswords(apr_hash_t* config, apr_pool_t* pool) {
     svn_config_enumerate_sections2(servers, ForbidInSection, servers, pool);
 }
 
-svn_auth_baton_t* MakeAuthBaton(AuthSource* source, apr_pool_t* pool) {
+svn_auth_baton_t* MakeAuthBaton(AuthSource* source, svn_config_t* config, apr_pool_t* pool) {
     apr_array_header_t* providers = apr_array_make(pool, 8, sizeof(svn_auth_provider_object_t*));
     auto add = [&](svn_auth_provider_object_t* p) {
         APR_ARRAY_PUSH(providers, svn_auth_provider_object_t*) = p;
@@ -110,6 +110,16 @@ svn_auth_baton_t* MakeAuthBaton(AuthSource* source, apr_pool_t* pool) {
     };
     svn_auth_provider_object_t* p = nullptr;
     add(own(&kContextSimple));
+    // The encrypted stores the user's configuration names (gpg-agent, GNOME Keyring, KWallet),
+    // in its order and before the plain cache, as svn has them. A store whose library cannot be
+    // loaded is left out; an unknown name leaves them all out, and the plain cache still serves.
+    apr_array_header_t* stores = nullptr;
+    if (svn_error_t* err = svn_auth_get_platform_specific_client_providers(&stores, config, pool)) {
+        svn_error_clear(err);
+        stores = nullptr;
+    }
+    for (int i = 0; stores != nullptr && i < stores->nelts; ++i)
+        add(APR_ARRAY_IDX(stores, i, svn_auth_provider_object_t*));
     svn_auth_get_simple_provider2(&p, RefusePlaintext, nullptr, pool);
     add(p);
     add(own(&kContextUsername));
@@ -126,6 +136,8 @@ svn_auth_baton_t* MakeAuthBaton(AuthSource* source, apr_pool_t* pool) {
     svn_auth_open(&baton, providers, pool);
     svn_auth_set_parameter(baton, SVN_AUTH_PARAM_NON_INTERACTIVE, "");
     svn_auth_set_parameter(baton, SVN_AUTH_PARAM_STORE_PLAINTEXT_PASSWORDS, SVN_CONFIG_FALSE);
+    // The stores are read, never written: no password goes to any of them from here.
+    svn_auth_set_parameter(baton, SVN_AUTH_PARAM_DONT_STORE_PASSWORDS, "");
     return baton;
 }
 

@@ -1,7 +1,8 @@
-// The client's authentication: libsvn's own providers (credentials cached by libsvn, user
-// names, server certificates accepted before) behind a provider that offers the attached
-// authentication context's credentials first. Nothing ever prompts, no server certificate is
-// accepted without a stored answer, and no password is stored in plain text.
+// The client's authentication: libsvn's own providers (passwords in the encrypted stores the
+// user's configuration names and in the plain cache, user names, server certificates accepted
+// before) behind a provider that offers the attached authentication context's credentials
+// first. Nothing ever prompts, no server certificate is accepted without a stored answer, and no
+// password is stored anywhere.
 #pragma once
 
 #include "components/logon/auth_store.h"
@@ -30,7 +31,8 @@ private:
 // (what the repository-access layer hands to the providers).
 void ForbidPlaintextPasswords(apr_hash_t* config, apr_pool_t* pool);
 
-// The auth baton of a client, allocated in `pool` (which must outlive it).
-svn_auth_baton_t* MakeAuthBaton(AuthSource* source, apr_pool_t* pool);
+// The auth baton of a client, allocated in `pool` (which must outlive it). config is the
+// "config" category of the user's configuration (null: libsvn's defaults).
+svn_auth_baton_t* MakeAuthBaton(AuthSource* source, svn_config_t* config, apr_pool_t* pool);
 
 } // namespace vexor

@@ -4,6 +4,7 @@
 #include "provider/core/filepath.h"
 
 #include <array>
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -42,11 +43,41 @@ CStr LocalPathPart(const CStr& rest) {
     return path.GetPath();
 }
 
+bool IsSeparator(char c) {
+    return c == '/' || c == '\\' || c == ':';
+}
+
+// Drops the white space around the address and gives how many blanks are left at its end: names
+// here may end in blanks, so those right after a name's last character stay as part of it.
+// Tabs and line ends never belong to a name Subversion takes.
+size_t TrimAround(CStr& text) {
+    text.TrimLeft();
+    size_t end = text.size();
+    while (end > 0 && std::isspace(static_cast<unsigned char>(text[end - 1])))
+        --end;
+    size_t blanks = 0;
+    if (end > 0 && !IsSeparator(text[end - 1]))
+        while (end + blanks < text.size() && text[end + blanks] == ' ')
+            ++blanks;
+    text.erase(end + blanks);
+    return blanks;
+}
+
+// Whether a local path (typed in any letter case) names an item on disk.
+bool OnDisk(const CStr& rest) {
+    CStr slashed(rest);
+    slashed.Replace('\\', '/');
+    if (slashed.IsEmpty() || IsUrl(slashed))
+        return false;
+    CFilePath path(AbsoluteLocalPath(slashed));
+    return path.FixCase() && path.Exists();
+}
+
 } // namespace
 
 CStr NormalizeRepositoryUrl(const char* address, bool caseFromDisk) {
     CStr text(address);
-    text.Trim();
+    const size_t blanks = TrimAround(text);
     const int colon = text.Find(':');
     const CStr scheme = colon >= 0 ? text.Left(colon) : CStr();
 
@@ -75,6 +106,12 @@ CStr NormalizeRepositoryUrl(const char* address, bool caseFromDisk) {
             rest = "/" + rest;
     }
     if (local) {
+        // Blanks typed after an existing path are stray, unless a name with them is there too.
+        if (caseFromDisk && blanks > 0) {
+            const CStr bare = rest.Left(rest.GetLength() - static_cast<int>(blanks));
+            if (!OnDisk(rest) && OnDisk(bare))
+                rest = bare;
+        }
         if (caseFromDisk)
             rest = LocalPathPart(rest);
         else

@@ -23,7 +23,14 @@ const UrlCase kTextCases[] = {
     {"   \t", "file:///"},
     {"http://server/repo", "http://server/repo"},
     {"HTTP://Server/Repo", "HTTP://Server/Repo"},
-    {"  https://host/r/trunk  ", "https://host/r/trunk"},
+    {"  https://host/r/trunk\t\r\n", "https://host/r/trunk"},
+    {" \thttps://host/r/trunk/  ", "https://host/r/trunk/"},
+    // Names may end in blanks: those after a name's last character are part of it.
+    {"svn://host/r/dir ", "svn://host/r/dir "},
+    {"  svn://host/r/dir  \r\n", "svn://host/r/dir  "},
+    {"svn://host/r/a b /c", "svn://host/r/a b /c"},
+    {"/zarnik-nowhere/dir ", "file:///zarnik-nowhere/dir "},
+    {"file: ", "file:///"},
     {"http:\\\\server\\repo\\trunk", "http://server/repo/trunk"},
     {"Svn+SSH:server/x", "Svn+SSH://server/x"},
     {"svn://127.0.0.1:3690/r", "svn://127.0.0.1:3690/r"},
@@ -108,6 +115,29 @@ TEST_F(NormalizeLocalUrl, AMissingPathKeepsTheLettersAsTyped) {
     const std::string typed = root + "/repos/Not There";
     EXPECT_EQ(NormalizeRepositoryUrl(typed.c_str()), "file://" + typed);
     EXPECT_EQ(NormalizeRepositoryUrl(("file:///" + typed).c_str()), "file://" + typed);
+}
+
+TEST_F(NormalizeLocalUrl, BlanksEndALocalNameOnlyWhenSuchANameIsThere) {
+    const std::string root = sandbox().Root().string();
+    sandbox().MakeDir("Repos");
+    sandbox().MakeDir("dir ");
+    sandbox().MakeDir("both");
+    sandbox().MakeDir("both ");
+    const std::pair<std::string, std::string> cases[] = {
+        {root + "/dir ", "file://" + root + "/dir "},
+        {"file://" + root + "/DIR ", "file://" + root + "/dir "},
+        // Blanks typed after an existing path belong to no name.
+        {root + "/repos  ", "file://" + root + "/Repos"},
+        {root + "/both ", "file://" + root + "/both "},
+        {root + "/both", "file://" + root + "/both"},
+        // Where neither is there, the text keeps what it says.
+        {root + "/missing ", "file://" + root + "/missing "},
+    };
+    for (const auto& [address, url] : cases)
+        EXPECT_EQ(NormalizeRepositoryUrl(address.c_str()), url) << "address: \"" << address << "\"";
+    // The client's URLs name repository folders, never files on this disk.
+    EXPECT_EQ(NormalizeRepositoryUrl(("file://" + root + "/Repos ").c_str(), false),
+              "file://" + root + "/Repos ");
 }
 
 TEST_F(NormalizeLocalUrl, ARelativePathCountsFromTheCurrentFolder) {

@@ -3,6 +3,8 @@
 #include "tests/provider/flags/flags_fixture.h"
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -31,6 +33,20 @@ TEST_F(DirStatusTest, AFolderOutsideTheWorkingCopyIsAskedOfTheRepository) {
         EXPECT_EQ(result.result, SCC_OK);
         EXPECT_EQ(result.status, std::vector<LONG>{row.status});
     }
+}
+
+// Names on this system may end in blanks; such a folder is in the repository like any other.
+TEST_F(DirStatusTest, AFolderWhoseNameEndsInABlankIsInTheRepository) {
+    MakeWorkingCopy({{"dir /a.txt", "a\n"}, {"dir /inner /b.txt", "b\n"}});
+    OpenProject();
+    for (const char* rel : {"dir ", "dir /inner "}) {
+        SCOPED_TRACE(std::string("\"") + rel + "\"");
+        host::StatusResult result = env().DirQueryInfo({wc().Path(rel).string()});
+        EXPECT_EQ(result.result, SCC_OK);
+        EXPECT_EQ(result.status, std::vector<LONG>{1});
+    }
+    EXPECT_EQ(FlagsOf("dir /a.txt") & SCC_STATUS_CONTROLLED, SCC_STATUS_CONTROLLED);
+    EXPECT_EQ(FlagsOf("dir /inner /b.txt") & SCC_STATUS_CONTROLLED, SCC_STATUS_CONTROLLED);
 }
 
 } // namespace
