@@ -19,3 +19,7 @@ target_compile_definitions(pellum_test_inputs INTERFACE
   PELLUM_RECORDING_PROVIDER="$<TARGET_FILE:pellum_recording_provider>"
   PELLUM_PARTIAL_PROVIDER="$<TARGET_FILE:pellum_partial_provider>")
 set(ZARNIK_TEST_LIBS pellum_test_inputs)
+
+# The real provider behind Pellum, loaded through the host library as an environment loads it.
+target_link_libraries(pellum_test_inputs INTERFACE zarnik_host)
+add_dependencies(pellum_test_inputs orbel)

@@ -2,7 +2,7 @@
 // given back when the call ends, however the call ends, so a working copy deleted and checked out
 // again between two calls is seen as it now is. Real svn is the oracle.
 #include "scc/scc.h"
-#include "tests/provider/session/project_fixture.h"
+#include "tests/support/provider/project_fixture.h"
 
 #include <filesystem>
 #include <optional>
