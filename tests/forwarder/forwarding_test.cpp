@@ -16,12 +16,12 @@
 namespace pellumtest {
 namespace {
 
-class Forwarding : public testsupport::SandboxTest {
+class Forwarding : public DistinctResultsTest {
 protected:
     void SetUp() override {
-        SandboxTest::SetUp();
+        DistinctResultsTest::SetUp();
         pellum_ = std::make_unique<PellumCopy>(Path("pellum"));
-        pellum_->PutProvider(RecordingProvider());
+        pellum_->PutProvider(FakeProvider());
         pellum_->Load();
     }
 
@@ -49,14 +49,13 @@ TEST_F(Forwarding, EveryExportReachesTheProviderWithItsArgumentsAndResult) {
         std::int32_t result = call.call(pellum());
         EXPECT_EQ(result, RecordedResult(Ordinal(call.name)));
 
-        RecordedCall last{};
+        FakeCall last{};
         std::int32_t calls = 0;
         ASSERT_TRUE(pellum().ProviderRecord(last, calls));
         EXPECT_EQ(calls, callsBefore + 1) << "the provider is called exactly once per call";
         callsBefore = calls;
         EXPECT_STREQ(last.name, call.name.c_str());
-        std::vector<std::uint64_t> received(last.args,
-                                            last.args + std::min(last.argCount, RECORDED_MAX_ARGS));
+        std::vector<std::uint64_t> received(last.args, last.args + std::min(last.argCount, FAKE_MAX_ARGS));
         EXPECT_EQ(received, call.args);
     }
 }
@@ -70,17 +69,17 @@ TEST_F(Forwarding, SccInitializeOutValuesComeBack) {
     ASSERT_EQ(
         initialize(&context, nullptr, "Caller", sccName, &caps, auxLabel, &checkoutCommentLen, &commentLen),
         RecordedResult(Ordinal("SccInitialize")));
-    EXPECT_STREQ(static_cast<const char*>(context), RECORDED_CONTEXT_TEXT);
-    EXPECT_STREQ(sccName, RECORDED_SCC_NAME);
-    EXPECT_STREQ(auxLabel, RECORDED_AUX_LABEL);
-    EXPECT_EQ(caps, RECORDED_CAPS);
-    EXPECT_EQ(checkoutCommentLen, RECORDED_CHECKOUT_COMMENT_LEN);
-    EXPECT_EQ(commentLen, RECORDED_COMMENT_LEN);
+    EXPECT_STREQ(static_cast<const char*>(context), FAKE_CONTEXT_TEXT);
+    EXPECT_STREQ(sccName, FAKE_SCC_NAME);
+    EXPECT_STREQ(auxLabel, FAKE_AUX_LABEL);
+    EXPECT_EQ(caps, FAKE_CAPS);
+    EXPECT_EQ(checkoutCommentLen, FAKE_CHECKOUT_COMMENT_LEN);
+    EXPECT_EQ(commentLen, FAKE_COMMENT_LEN);
 
     // The context handed out goes back to the provider as it came.
     auto uninitialize = PELLUM_EXPORT(pellum(), SccUninitialize);
     uninitialize(context);
-    RecordedCall last{};
+    FakeCall last{};
     std::int32_t calls = 0;
     ASSERT_TRUE(pellum().ProviderRecord(last, calls));
     EXPECT_EQ(last.args[0], reinterpret_cast<std::uintptr_t>(context));
@@ -91,9 +90,9 @@ TEST_F(Forwarding, OutArraysAndBuffersAreTheEnvironmentsOwn) {
     LONG status = 0, remaining = 0;
     ASSERT_EQ(PELLUM_EXPORT(pellum(), SccGetEvents)(nullptr, fileName, &status, &remaining),
               RecordedResult(Ordinal("SccGetEvents")));
-    EXPECT_STREQ(fileName, RECORDED_EVENT_FILE);
-    EXPECT_EQ(status, RECORDED_EVENT_STATUS);
-    EXPECT_EQ(remaining, RECORDED_EVENTS_REMAINING);
+    EXPECT_STREQ(fileName, FAKE_EVENT_FILE);
+    EXPECT_EQ(status, FAKE_EVENT_STATUS);
+    EXPECT_EQ(remaining, FAKE_EVENTS_REMAINING);
 
     LPCSTR paths[] = {"/r/a.c", "/r/b.c", "/r/c.c"};
     BOOL results[4] = {7, 7, 7, 7};
@@ -101,15 +100,15 @@ TEST_F(Forwarding, OutArraysAndBuffersAreTheEnvironmentsOwn) {
     char aux[SCC_PRJPATH_SIZE] = "svn://aux";
     PELLUM_EXPORT(pellum(), SccAddFilesFromSCC)
     (nullptr, nullptr, user, aux, 3, paths, "/dest", "comment", results);
-    EXPECT_EQ(results[0], FALSE);
-    EXPECT_EQ(results[1], TRUE);
-    EXPECT_EQ(results[2], FALSE);
+    EXPECT_EQ(results[0], TRUE);
+    EXPECT_EQ(results[1], FALSE);
+    EXPECT_EQ(results[2], TRUE);
     EXPECT_EQ(results[3], 7) << "the provider wrote beyond the count it was given";
 
     char version[TEST_VERSION_TEXT_SIZE + 1];
     std::memset(version, 'x', sizeof version);
     EXPECT_EQ(PELLUM_EXPORT(pellum(), TestSetTestMode)(version), RecordedResult(Ordinal("TestSetTestMode")));
-    EXPECT_STREQ(version, RECORDED_VERSION_TEXT);
+    EXPECT_STREQ(version, FAKE_VERSION_TEXT);
     EXPECT_EQ(version[TEST_VERSION_TEXT_SIZE], 'x');
 }
 
@@ -130,7 +129,7 @@ TEST_F(Forwarding, SimultaneousFirstCallsAllReachTheProvider) {
         thread.join();
     for (LONG result : results)
         EXPECT_EQ(result, RecordedResult(Ordinal("SccGetVersion")));
-    RecordedCall last{};
+    FakeCall last{};
     std::int32_t calls = 0;
     ASSERT_TRUE(pellum().ProviderRecord(last, calls));
     EXPECT_EQ(calls, kThreads);

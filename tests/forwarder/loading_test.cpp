@@ -32,7 +32,7 @@ private:
     fs::path previous_;
 };
 
-using Loading = testsupport::SandboxTest;
+using Loading = DistinctResultsTest;
 
 bool Lacks(const std::string& name) {
     return std::find(std::begin(kPartialProviderLacks), std::end(kPartialProviderLacks), name) !=
@@ -68,7 +68,7 @@ TEST_F(Loading, AProviderPutInAfterAFailedCallIsLoadedByTheNextCall) {
     EXPECT_EQ(getVersion(), 0);
     EXPECT_EQ(queryInfo(nullptr, 0, nullptr, nullptr), SCC_E_NONSPECIFICERROR);
 
-    pellum.PutProvider(RecordingProvider());
+    pellum.PutProvider(FakeProvider());
     EXPECT_EQ(queryInfo(nullptr, 0, nullptr, nullptr), RecordedResult(Ordinal("SccQueryInfo")));
     EXPECT_EQ(getVersion(), RecordedResult(Ordinal("SccGetVersion")));
 }
@@ -81,7 +81,7 @@ TEST_F(Loading, AMissingExportAnswersItsErrorAndTheOthersStillForward) {
     for (const auto& call : CallsOfAllExports()) {
         SCOPED_TRACE(call.name);
         std::int32_t result = call.call(pellum);
-        RecordedCall last{};
+        FakeCall last{};
         std::int32_t calls = 0;
         ASSERT_TRUE(pellum.ProviderRecord(last, calls));
         if (Lacks(call.name)) {
@@ -102,7 +102,7 @@ TEST_F(Loading, FindsTheProviderBesideItselfNotInTheWorkingFolder) {
     WorkingFolder cwd(decoy);
 
     PellumCopy pellum(Path("lib"));
-    pellum.PutProvider(RecordingProvider());
+    pellum.PutProvider(FakeProvider());
     pellum.Load();
     EXPECT_EQ(PELLUM_EXPORT(pellum, SccGetVersion)(), RecordedResult(Ordinal("SccGetVersion")));
 }
@@ -110,7 +110,7 @@ TEST_F(Loading, FindsTheProviderBesideItselfNotInTheWorkingFolder) {
 // Loaded by a relative path, Pellum still knows its folder after the working folder has changed.
 TEST_F(Loading, LoadedByARelativePathFindsItsProviderAfterTheWorkingFolderChanged) {
     PellumCopy pellum(Path("base/lib"));
-    pellum.PutProvider(RecordingProvider());
+    pellum.PutProvider(FakeProvider());
     fs::path decoy = sandbox().MakeDir("work");
     fs::copy_file(PartialProvider(), decoy / "ZarnikBrindle.so");
     {

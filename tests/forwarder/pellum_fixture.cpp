@@ -18,6 +18,15 @@ int Ordinal(const std::string& name) {
     return 0;
 }
 
+void DistinctResultsTest::SetUp() {
+    SandboxTest::SetUp();
+    std::string results;
+    for (const char* name : kExportNames)
+        results += std::string(results.empty() ? "" : ",") + name + "=" +
+                   std::to_string(RecordedResult(Ordinal(name)));
+    sandbox().Env().Set("FAKE_PROVIDER_RESULTS", results);
+}
+
 std::int32_t AnswerWithoutProvider(const std::string& name) {
     if (name == "SccInitialize")
         return SCC_E_INITIALIZEFAILED;
@@ -34,12 +43,12 @@ std::int32_t AnswerWithoutExport(const std::string& name) {
     return SCC_E_OPNOTSUPPORTED;
 }
 
-fs::path RecordingProvider() {
-    return PELLUM_RECORDING_PROVIDER;
+fs::path FakeProvider() {
+    return FAKE_PROVIDER;
 }
 
 fs::path PartialProvider() {
-    return PELLUM_PARTIAL_PROVIDER;
+    return FAKE_PROVIDER_PARTIAL;
 }
 
 fs::path BuiltPellum() {
@@ -76,12 +85,12 @@ void* PellumCopy::Symbol(const char* name) const {
     return symbol;
 }
 
-bool PellumCopy::ProviderRecord(RecordedCall& last, std::int32_t& calls) const {
+bool PellumCopy::ProviderRecord(FakeCall& last, std::int32_t& calls) const {
     // Only finds the library when Pellum has it loaded already; takes one more reference, given back.
     void* provider = dlopen((folder_ / "ZarnikBrindle.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (provider == nullptr)
         return false;
-    auto read = reinterpret_cast<RecorderLastCallFn>(dlsym(provider, "RecorderLastCall"));
+    auto read = reinterpret_cast<FakeProviderLastCallFn>(dlsym(provider, "FakeProviderLastCall"));
     if (read != nullptr)
         read(&last, &calls);
     dlclose(provider);
@@ -91,7 +100,7 @@ bool PellumCopy::ProviderRecord(RecordedCall& last, std::int32_t& calls) const {
 namespace {
 
 // Distinct memory for every pointer argument of a call, so that two arguments swapped show up. The
-// recorder writes into some of them (never more than a few dozen bytes).
+// fake provider writes into some of them (never more than a few dozen bytes).
 alignas(16) char g_slots[12][256];
 
 template <typename T> T Slot(int k) {

@@ -1,8 +1,10 @@
 // What the Pellum tests share: the export names, a copy of Pellum loaded from a folder of its own, the
-// table of calls over all exports, and the answers Pellum gives when it cannot forward.
+// table of calls over all exports, the answers Pellum gives when it cannot forward, and a result of the
+// fake provider's own for each export.
 #pragma once
 
-#include "tests/forwarder/recording_provider.h"
+#include "tests/support/fake_provider/fake_provider.h"
+#include "tests/support/sandbox.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -65,12 +67,23 @@ inline constexpr const char* kPartialProviderLacks[] = {"SccGetVersion", "SccIni
 
 int Ordinal(const std::string& name); // 1..43; 0 for an unknown name
 
+// Distinct per export, alternating in sign so that a lost sign bit shows.
+constexpr std::int32_t RecordedResult(int ordinal) {
+    return (ordinal % 2 ? -1 : 1) * (0x7E570000 + ordinal);
+}
+
+// A sandbox in which the fake provider answers RecordedResult(Ordinal(name)) for each export.
+class DistinctResultsTest : public testsupport::SandboxTest {
+protected:
+    void SetUp() override;
+};
+
 // What Pellum answers for an export when no provider library can be loaded, and when the loaded
 // provider lacks the export.
 std::int32_t AnswerWithoutProvider(const std::string& name);
 std::int32_t AnswerWithoutExport(const std::string& name);
 
-std::filesystem::path RecordingProvider();
+std::filesystem::path FakeProvider();
 std::filesystem::path PartialProvider();
 std::filesystem::path BuiltPellum();
 
@@ -93,7 +106,7 @@ public:
 
     // The provider's last recorded call and call count; false when Pellum has loaded no provider
     // from its folder.
-    bool ProviderRecord(RecordedCall& last, std::int32_t& calls) const;
+    bool ProviderRecord(FakeCall& last, std::int32_t& calls) const;
 
 private:
     void* Symbol(const char* name) const;
@@ -106,7 +119,7 @@ private:
 #define PELLUM_EXPORT(copy, name) (copy).Export<decltype(name)>(#name)
 
 // One call of one export through Pellum with fixed, distinct arguments: the arguments as the provider
-// should record them (widened as the recorder widens them).
+// should record them (widened as the fake provider widens them).
 struct ExportCall {
     std::string name;
     std::function<std::int32_t(const PellumCopy&)> call;

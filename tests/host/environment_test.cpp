@@ -1,4 +1,4 @@
-// The host library against the recorder: every export gets its arguments in the published order and
+// The host library against the fake provider: every export gets its arguments in the published order and
 // form, what comes back in buffers and arrays is read correctly, and the callbacks are recorded.
 #include "tests/host/host_fixture.h"
 #include "tests/support/files.h"
@@ -26,7 +26,7 @@ std::string WithWindow(std::string expected, HWND window) {
 struct CallCase {
     const char* what;
     std::function<void(Environment&)> call;
-    const char* expected; // the recorder's line; {W} stands for the window
+    const char* expected; // the fake provider's line; {W} stands for the window
 };
 
 TEST_F(RecorderTest, EveryCallPassesItsArgumentsInOrder) {
@@ -192,11 +192,11 @@ TEST_F(RecorderTest, LoadFailuresNameTheFile) {
 TEST_F(RecorderTest, InitializeReadsEveryOutputAndKeepsTheContext) {
     host::InitializeResult r = env().Initialize("Microsoft Visual C++");
     EXPECT_EQ(r.result, SCC_OK);
-    EXPECT_EQ(r.sccName, HOST_RECORDER_NAME);
-    EXPECT_EQ(r.auxPathLabel, HOST_RECORDER_LABEL);
-    EXPECT_EQ(r.caps, HOST_RECORDER_CAPS);
-    EXPECT_EQ(r.checkoutCommentLen, HOST_RECORDER_CHECKOUT_COMMENT_LEN);
-    EXPECT_EQ(r.commentLen, HOST_RECORDER_COMMENT_LEN);
+    EXPECT_EQ(r.sccName, FAKE_SCC_NAME);
+    EXPECT_EQ(r.auxPathLabel, FAKE_AUX_LABEL);
+    EXPECT_EQ(r.caps, FAKE_CAPS);
+    EXPECT_EQ(r.checkoutCommentLen, FAKE_CHECKOUT_COMMENT_LEN);
+    EXPECT_EQ(r.commentLen, FAKE_COMMENT_LEN);
     EXPECT_EQ(Log(), std::vector<std::string>{WithWindow(
                          R"(SccInitialize(out, {W}, "Microsoft Visual C++", out, out, out, out, out))",
                          env().Window())});
@@ -219,7 +219,7 @@ TEST_F(RecorderTest, ContextsStackAndTheEnvironmentLetsGoOfEach) {
 }
 
 TEST_F(RecorderTest, AFailedInitializeKeepsNoContext) {
-    sandbox().Env().Set("HOST_RECORDER_RESULTS", "SccInitialize=-1");
+    sandbox().Env().Set("FAKE_PROVIDER_RESULTS", "SccInitialize=-1");
     EXPECT_EQ(env().Initialize("x").result, SCC_E_INITIALIZEFAILED);
     EXPECT_EQ(env().OpenContexts(), 0u);
 }
@@ -255,7 +255,7 @@ TEST_F(RecorderTest, StatusArraysComeBackPerFileAndResultsAsGiven) {
     EXPECT_EQ(r.result, SCC_OK);
     EXPECT_EQ(r.status, (std::vector<LONG>{0x1003, 0, -1, SCC_STATUS_CONTROLLED}));
 
-    sandbox().Env().Set("HOST_RECORDER_RESULTS", "SccQueryInfo=-15,SccDirQueryInfo=0x7E570001");
+    sandbox().Env().Set("FAKE_PROVIDER_RESULTS", "SccQueryInfo=-15,SccDirQueryInfo=0x7E570001");
     EXPECT_EQ(env().QueryInfo({"/w/a"}).result, SCC_E_NONSPECIFICERROR);
     host::StatusResult dirs = env().DirQueryInfo({"/w#2", "/v"});
     EXPECT_EQ(dirs.result, 0x7E570001);
@@ -273,9 +273,9 @@ TEST_F(RecorderTest, SmallQuestionsReadTheirAnswers) {
     EXPECT_EQ(env().EnumChangedFiles({"a", "b"}).values, (std::vector<LONG>{0, 1}));
 
     host::EventResult event = env().GetEvents();
-    EXPECT_EQ(event.file, HOST_RECORDER_EVENT_FILE);
-    EXPECT_EQ(event.status, HOST_RECORDER_EVENT_STATUS);
-    EXPECT_EQ(event.remaining, HOST_RECORDER_EVENTS_REMAINING);
+    EXPECT_EQ(event.file, FAKE_EVENT_FILE);
+    EXPECT_EQ(event.status, FAKE_EVENT_STATUS);
+    EXPECT_EQ(event.remaining, FAKE_EVENTS_REMAINING);
 
     host::AddFromSccResult fromScc = env().AddFromScc();
     EXPECT_EQ(fromScc.files, (std::vector<std::string>{"/recorded/from-scc/a.c", "/recorded/from-scc/b.c"}));
@@ -287,7 +287,7 @@ TEST_F(RecorderTest, SmallQuestionsReadTheirAnswers) {
 
     host::TestModeResult mode = env().TestSetTestMode();
     EXPECT_EQ(mode.result, 1);
-    EXPECT_EQ(mode.version, HOST_RECORDER_VERSION_TEXT);
+    EXPECT_EQ(mode.version, FAKE_VERSION_TEXT);
 }
 
 TEST_F(RecorderTest, ProjectBindingTextsComeBack) {

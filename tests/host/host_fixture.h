@@ -1,10 +1,10 @@
-// What the host tests share: the recorder provider loaded through the host's own loader, its call log,
-// and the built scc-host.
+// What the host tests share: the fake provider (tests/support/fake_provider) loaded through the host's own
+// loader, its call log, and the built scc-host.
 #pragma once
 
 #include "host/environment.h"
 #include "host/provider.h"
-#include "tests/host/host_recorder.h"
+#include "tests/support/fake_provider/fake_provider.h"
 #include "tests/support/sandbox.h"
 
 #include <filesystem>
@@ -14,23 +14,23 @@
 
 namespace hosttest {
 
-inline std::filesystem::path RecorderPath() {
-    return HOST_RECORDER_PROVIDER;
+inline std::filesystem::path FakeProviderPath() {
+    return FAKE_PROVIDER;
 }
 
 inline std::filesystem::path PartialProviderPath() {
-    return HOST_PARTIAL_PROVIDER;
+    return FAKE_PROVIDER_PARTIAL;
 }
 
 inline std::filesystem::path SccHostProgram() {
     return HOST_SCC_HOST_PROGRAM;
 }
 
-// The log lines the recorder wrote since the last take.
+// The log lines the fake provider wrote since the last take.
 inline std::vector<std::string> TakeLog(const host::Provider& provider) {
-    auto take = reinterpret_cast<HostRecorderTakeLogFn>(provider.Symbol("HostRecorderTakeLog"));
+    auto take = reinterpret_cast<FakeProviderTakeLogFn>(provider.Symbol("FakeProviderTakeLog"));
     if (take == nullptr)
-        return {"(the provider has no HostRecorderTakeLog)"};
+        return {"(the provider has no FakeProviderTakeLog)"};
     std::vector<char> buffer(1 << 16);
     take(buffer.data(), buffer.size());
     std::vector<std::string> lines;
@@ -44,12 +44,12 @@ inline std::vector<std::string> TakeLog(const host::Provider& provider) {
     return lines;
 }
 
-// A sandbox, the recorder loaded and an environment on it, with the log emptied.
+// A sandbox, the fake provider loaded and an environment on it, with the log emptied.
 class RecorderTest : public testsupport::SandboxTest {
 protected:
     void SetUp() override {
         SandboxTest::SetUp();
-        provider_ = std::make_unique<host::Provider>(RecorderPath());
+        provider_ = std::make_unique<host::Provider>(FakeProviderPath());
         env_ = std::make_unique<host::Environment>(*provider_);
         TakeLog(*provider_);
     }

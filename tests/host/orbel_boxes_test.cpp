@@ -86,8 +86,9 @@ TEST_F(OrbelBoxesTest, AFailingOperationsSvnErrorBoxIsPrintedWithItsAnswer) {
 TEST_F(OrbelBoxesTest, AnUnknownAnswerIsAScriptError) {
     auto script = Path("bad.scc");
     testsupport::WriteFile(script, "answer-boxes yes maybe\nanswer-dialog 1036 later\nanswer-dialog 1036\n");
-    testsupport::RunResult r = testsupport::RunProgram({hosttest::SccHostProgram().string(), "--provider",
-                                                        hosttest::RecorderPath().string(), script.string()});
+    testsupport::RunResult r =
+        testsupport::RunProgram({hosttest::SccHostProgram().string(), "--provider",
+                                 hosttest::FakeProviderPath().string(), script.string()});
     EXPECT_EQ(r.exitCode, 2) << r.Describe();
     EXPECT_NE(r.err.find(":1: unknown box answer 'maybe' (default|ok|cancel|"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(":2: answer-dialog takes ok or cancel"), std::string::npos) << r.err;

@@ -1,4 +1,4 @@
-// The script runner in process, against the recorder: every statement reaches its export, what the
+// The script runner in process, against the fake provider: every statement reaches its export, what the
 // environment sees is printed in order, expectations stop a run, and the host's own rename moves files.
 #include "host/script_runner.h"
 #include "tests/host/host_fixture.h"
@@ -154,7 +154,7 @@ TEST_F(RunnerTest, EveryStatementReachesItsExport) {
 }
 
 TEST_F(RunnerTest, PrintsWhatTheEnvironmentSees) {
-    sandbox().Env().Set("HOST_RECORDER_RESULTS", "SccCheckin=-15");
+    sandbox().Env().Set("FAKE_PROVIDER_RESULTS", "SccCheckin=-15");
     std::string out = Run("initialize \"Host Test\"  # the caller\n"
                           "open-project \"\" proj /w \"\"\n"
                           "query-info /w/a.c#0x1003 /w/b.c#0\n"
@@ -224,7 +224,7 @@ TEST_F(RunnerTest, ResultsThatAreNoSccCodesArePrintedWithoutAName) {
 }
 
 TEST_F(RunnerTest, AFailedExpectationStopsTheRun) {
-    sandbox().Env().Set("HOST_RECORDER_RESULTS", "SccGet=-15");
+    sandbox().Env().Set("FAKE_PROVIDER_RESULTS", "SccGet=-15");
     bool completed = true;
     std::string out = Run("initialize x\n"
                           "expect SCC_OK\n"

@@ -28,7 +28,7 @@ protected:
         testsupport::WriteFile(path, text);
         return path.string();
     }
-    std::string Recorder() const { return hosttest::RecorderPath().string(); }
+    std::string Recorder() const { return hosttest::FakeProviderPath().string(); }
 
 private:
     int scripts_ = 0;
@@ -36,7 +36,7 @@ private:
 
 TEST_F(SccHostProgramTest, RunsAScriptFileAgainstTheNamedProvider) {
     RunOptions options;
-    options.env = {{"HOST_RECORDER_RESULTS", "SccCheckin=-15"}};
+    options.env = {{"FAKE_PROVIDER_RESULTS", "SccCheckin=-15"}};
     RunResult r = Host({"--provider", Recorder(),
                         Script("initialize \"Host Test\"\n"
                                "checkin --comment \"a b\" /w/a.c\n"
@@ -123,13 +123,13 @@ TEST_F(SccHostProgramTest, UsageErrors) {
 }
 
 TEST_F(SccHostProgramTest, WithoutProviderItLoadsLiborbelFromItsOwnFolder) {
-    // A copy of the program with its libraries, and the recorder under the provider's name beside it.
+    // A copy of the program with its libraries, and the fake provider under the provider's name beside it.
     auto folder = sandbox().MakeDir("bin");
     auto program = hosttest::SccHostProgram();
     for (const char* name : {"libzarnik_host.so", "libzarnik_platform.so"})
         std::filesystem::copy_file(program.parent_path() / name, folder / name);
     std::filesystem::copy_file(program, folder / "scc-host");
-    std::filesystem::copy_file(hosttest::RecorderPath(), folder / "liborbel.so");
+    std::filesystem::copy_file(hosttest::FakeProviderPath(), folder / "liborbel.so");
     RunResult r = RunProgram({(folder / "scc-host").string(), Script("get-version\nexpect 0x00010003\n")});
     EXPECT_EQ(r.exitCode, 0) << r.Describe();
     EXPECT_NE(r.out.find("host: provider " + (folder / "liborbel.so").string() + "\n"), std::string::npos)

@@ -2,10 +2,10 @@
 #include "components/components.h"
 #include "components/dallow/dallow.h"
 #include "components/vexor/vexor.h"
-#include "tests/components/libsvn_process.h"
+#include "tests/support/components/libsvn_process.h"
 #include "tests/support/testsupport.h"
 
-#include "tests/components/error_text.h"
+#include "tests/support/components/error_text.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 #include "components/components.h"
 #include "components/logon/logon.h"
 #include "components/vexor/vexor.h"
-#include "tests/components/libsvn_process.h"
+#include "tests/support/components/libsvn_process.h"
 #include "tests/support/gpg_agent.h"
 #include "tests/support/testsupport.h"
 
-#include "tests/components/error_text.h"
+#include "tests/support/components/error_text.h"
 
 #include <gtest/gtest.h>
 

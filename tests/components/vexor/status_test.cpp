@@ -1,6 +1,6 @@
 // The status texts against the real `svn status -u --verbose --no-ignore`, for a working copy
 // that holds every state the provider tells apart.
-#include "tests/components/libsvn_process.h"
+#include "tests/support/components/libsvn_process.h"
 #include "tests/components/vexor/vexor_fixture.h"
 
 #include "platform/win/process.h"

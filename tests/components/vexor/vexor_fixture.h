@@ -7,7 +7,7 @@
 #include "components/vexor/vexor.h"
 #include "tests/support/testsupport.h"
 
-#include "tests/components/error_text.h"
+#include "tests/support/components/error_text.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "provider/core/filepath.h"
 #include "provider/core/process_state.h"
-#include "tests/provider/session/project_fixture.h"
+#include "tests/support/provider/project_fixture.h"
 
 #include <string>
 #include <vector>

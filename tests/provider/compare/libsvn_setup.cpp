@@ -1,2 +1,2 @@
 // What libsvn keeps for the whole process, set up once for this test program.
-#include "tests/components/libsvn_process.h"
+#include "tests/support/components/libsvn_process.h"

@@ -1,6 +1,6 @@
 // SccPopulateDirList end to end: the folders (and, when asked, the files) that the repository holds
 // below a project folder, also those the working copy does not have yet.
-#include "tests/provider/flags/flags_fixture.h"
+#include "tests/support/host/host_project_fixture.h"
 
 #include <utility>
 #include <vector>
@@ -10,7 +10,7 @@ namespace {
 
 using Told = std::vector<std::pair<bool, std::string>>; // (is folder, name)
 
-class PopulateDirListTest : public flagstest::HostProjectTest {
+class PopulateDirListTest : public providertest::HostProjectTest {
 protected:
     void SetUp() override {
         HostProjectTest::SetUp();

@@ -5,7 +5,7 @@
 #include "host/exports.h"
 
 #include "scc/scc.h"
-#include "tests/provider/core/provider_sandbox.h"
+#include "tests/support/host/provider_sandbox.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // SccQueryChanges and SccEnumChangedFiles end to end: files in every state a working copy and its
 // repository can put them in, as the environment reads their change codes and out-of-date marks.
-#include "tests/provider/flags/flags_fixture.h"
+#include "tests/support/host/host_project_fixture.h"
 
 #include <filesystem>
 
 namespace {
 
-class QueryChangesTest : public flagstest::HostProjectTest {
+class QueryChangesTest : public providertest::HostProjectTest {
 protected:
     // A working copy with a file in every state, and the repository moved on behind it.
     void MakeEveryState() {

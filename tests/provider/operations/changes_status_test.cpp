@@ -1,6 +1,6 @@
 // IKwScc::GetFileStatus in-process: the 9-column text and the out-of-date answer of one file, when
 // the server is asked, and what an off-line project leaves alone.
-#include "tests/provider/session/project_fixture.h"
+#include "tests/support/provider/project_fixture.h"
 
 #include <filesystem>
 

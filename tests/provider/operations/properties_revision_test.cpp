@@ -1,6 +1,6 @@
 // Revision properties and the module mark of repository folders through the session's client,
 // with the real svn client as the oracle.
-#include "tests/provider/session/session_fixture.h"
+#include "tests/support/provider/session_fixture.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Versioned properties of working-copy paths and URLs through the session's client, with the real
 // svn client as the oracle.
-#include "tests/provider/session/session_fixture.h"
+#include "tests/support/provider/session_fixture.h"
 
 // libsvn's process-wide temporary folder, made once for this test program (an inline variable, so
 // another source of the program may include it too).
-#include "tests/components/libsvn_process.h"
+#include "tests/support/components/libsvn_process.h"
 
 #include <functional>
 #include <optional>

@@ -6,7 +6,7 @@
 #include "provider/core/process_state.h"
 #include "provider/core/settings.h"
 #include "provider/session/known_modules.h"
-#include "tests/provider/session/session_fixture.h"
+#include "tests/support/provider/session_fixture.h"
 
 #include <optional>
 #include <string>

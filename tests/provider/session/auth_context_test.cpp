@@ -1,7 +1,7 @@
 // A project's authentication context: a reopened project attaches the context its record keeps, and
 // one that cannot be attached any more is replaced by a new, logged-on context and then released.
 // Against an svnserve that lets no one in without a password, so only the right context gets through.
-#include "tests/provider/session/project_fixture.h"
+#include "tests/support/provider/project_fixture.h"
 
 #include "components/components.h"
 #include "components/logon/auth_store.h"

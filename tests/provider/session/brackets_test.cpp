@@ -1,6 +1,6 @@
 // Project records, the call brackets that keep a session cache through a burst of calls, and the
 // status fetch that fills it once per folder.
-#include "tests/provider/session/project_fixture.h"
+#include "tests/support/provider/project_fixture.h"
 
 #include "provider/session/status_columns.h"
 

@@ -1,6 +1,6 @@
 // Sessions connect to the client component, count as live sessions, and the last one to go stops
 // the background check and empties the project records.
-#include "tests/provider/session/session_fixture.h"
+#include "tests/support/provider/session_fixture.h"
 
 #include "components/vexor/vexor.h"
 

@@ -1,6 +1,6 @@
 // The client's events reach the session: notification lines with shortened paths, the action
 // table, progress and Idle.
-#include "tests/provider/session/session_fixture.h"
+#include "tests/support/provider/session_fixture.h"
 
 #include "components/vexor/vexor.h"
 #include "provider/session/notify_lines.h"

@@ -1,6 +1,6 @@
 // Module URLs: answered from the modules listed before while they are known, asked of the server
 // otherwise; a module whose parent folder the server will not show is checked by its own URL.
-#include "tests/provider/session/session_fixture.h"
+#include "tests/support/provider/session_fixture.h"
 
 #include "provider/session/known_modules.h"
 

@@ -1,7 +1,7 @@
 // The monitor worker with its questions on: a chooser that left entries is shown again only while
 // the project is known to be on-line, and a queue that keeps growing waits until it settles. The
 // choosers stand in for the dialogs; the worker itself is started by opening a project.
-#include "tests/provider/session/project_fixture.h"
+#include "tests/support/provider/project_fixture.h"
 
 #include "provider/session/change_queues.h"
 #include "provider/session/monitor_worker.h"

@@ -1,6 +1,6 @@
 // The per-folder status cache: one load per folder, the working copy's spelling of names, files
 // on disk, and a folder that is no working copy.
-#include "tests/provider/session/project_fixture.h"
+#include "tests/support/provider/project_fixture.h"
 
 #include "provider/session/multi_entity.h"
 

@@ -1,6 +1,6 @@
 // On-line and off-line with svnserve stopped and started, in a call bracket and through the
 // background check (run with a short period here).
-#include "tests/provider/session/project_fixture.h"
+#include "tests/support/provider/project_fixture.h"
 
 #include "platform/win/registry.h"
 #include "provider/session/online_check.h"

@@ -1,6 +1,6 @@
 // When a file's status query asks the server: the server-status setting, inverted while the Ctrl
 // key is held, or forced; and for a file missing on disk that only the repository knows.
-#include "tests/provider/session/project_fixture.h"
+#include "tests/support/provider/project_fixture.h"
 
 #include "platform/ui/defs.h"
 #include "platform/ui/dialogcore.h"

@@ -3,7 +3,7 @@
 // again between two calls is seen as it now is. Real svn is the oracle.
 #include "provider/core/live_contexts.h"
 #include "scc/scc.h"
-#include "tests/provider/session/project_fixture.h"
+#include "tests/support/provider/project_fixture.h"
 
 #include <filesystem>
 #include <optional>

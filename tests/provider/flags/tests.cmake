@@ -1,4 +1,0 @@
-# Status flags, change events and letter case: end to end through the host library on a fresh copy
-# of liborbel.so, and in-process against orbel_inprocess where no export reaches the behaviour alone.
-set(ZARNIK_TEST_LIBS orbel_inprocess zarnik_host svn)
-cmake_language(DEFER CALL add_dependencies test_provider_flags orbel)

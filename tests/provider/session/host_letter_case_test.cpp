@@ -1,0 +1,79 @@
+// Letter case end to end: names the environment passes in another letter case than the one on disk
+// or in the working copy, as a file operation and a status query receive them.
+#include "tests/provider/session/host_fixture_extra.h"
+
+#include <string>
+#include <vector>
+
+namespace providertest {
+namespace {
+
+class HostLetterCaseTest : public HostProjectTest {
+protected:
+    // Lines of "svn status" that say a file is missing or unknown.
+    std::vector<std::string> MissingOrUnknown() {
+        std::vector<std::string> lines;
+        std::istringstream status(wc().Status());
+        for (std::string line; std::getline(status, line);)
+            if (!line.empty() && (line[0] == '!' || line[0] == '?'))
+                lines.push_back(line);
+        return lines;
+    }
+    // The file operation that takes names as the environment holds them and changes nothing in
+    // the repository; its own outcome is not the question here.
+    void CheckOut(const std::string& name) { env().Checkout({name}, host::Comment::None(), 0); }
+};
+
+TEST_F(HostLetterCaseTest, AFileRenamedOnDiskInAnotherCaseGetsTheWorkingCopysSpellingBack) {
+    MakeWorkingCopy({{"Docs/ReadMe.txt", "r\n"}, {"Docs/Other.txt", "o\n"}});
+    std::filesystem::rename(wc().Path("Docs/ReadMe.txt"), wc().Path("Docs/readme.TXT"));
+    OpenProject();
+    // Backslashes, and the folder and the name in letter cases that neither disk nor status has.
+    CheckOut(wc().Root().string() + "\\DOCS\\README.txt");
+    EXPECT_EQ(testsupport::ReadTree(wc().Root()),
+              (testsupport::Tree{{"Docs/ReadMe.txt", "r\n"}, {"Docs/Other.txt", "o\n"}}));
+    EXPECT_EQ(MissingOrUnknown(), std::vector<std::string>{});
+}
+
+TEST_F(HostLetterCaseTest, ARenameToTheKnownSpellingNeverReplacesAnotherFile) {
+    // Two files whose names differ in letter case only: the versioned one and the user's own.
+    MakeWorkingCopy({{"ReadMe.txt", "versioned\n"}});
+    wc().Write("readme.TXT", "mine\n");
+    OpenProject();
+    CheckOut(wc().Path("readme.TXT").string());
+    EXPECT_EQ(testsupport::ReadTree(wc().Root()),
+              (testsupport::Tree{{"ReadMe.txt", "versioned\n"}, {"readme.TXT", "mine\n"}}));
+}
+
+TEST_F(HostLetterCaseTest, ANameSpelledRightOnDiskIsLeftAlone) {
+    MakeWorkingCopy({{"Docs/ReadMe.txt", "r\n"}});
+    OpenProject();
+    CheckOut(wc().Path("Docs/ReadMe.txt").string());
+    EXPECT_EQ(testsupport::ReadTree(wc().Root()), (testsupport::Tree{{"Docs/ReadMe.txt", "r\n"}}));
+    EXPECT_EQ(MissingOrUnknown(), std::vector<std::string>{});
+}
+
+TEST_F(HostLetterCaseTest, StatusOfANameInAnotherLetterCaseIsTheKnownFilesStatus) {
+    MakeWorkingCopy({{"ReadMe.txt", "r\n"}, {"Docs/Guide.txt", "g\n"}});
+    wc().Write("ReadMe.txt", "r2\n");
+    OpenProject();
+    host::StatusResult result =
+        env().QueryInfo({wc().Path("README.TXT").string(), wc().Path("readme.txt").string(),
+                         wc().Path("Docs/GUIDE.txt").string()});
+    ASSERT_EQ(result.result, SCC_OK);
+    EXPECT_EQ(result.status, (std::vector<LONG>{0x1803, 0x1803, 0x1}));
+    EXPECT_EQ(testsupport::ReadTree(wc().Root()),
+              (testsupport::Tree{{"ReadMe.txt", "r2\n"}, {"Docs/Guide.txt", "g\n"}}));
+}
+
+TEST_F(HostLetterCaseTest, StatusOfAFolderInAnotherLetterCaseMakesNoSecondFolder) {
+    MakeWorkingCopy({{"Docs/Guide.txt", "g\n"}});
+    OpenProject();
+    host::StatusResult result = env().QueryInfo({wc().Path("DOCS/Guide.txt").string()});
+    ASSERT_EQ(result.result, SCC_OK);
+    EXPECT_EQ(result.status, (std::vector<LONG>{0x1}));
+    EXPECT_EQ(testsupport::ReadTree(wc().Root()), (testsupport::Tree{{"Docs/Guide.txt", "g\n"}}));
+}
+
+} // namespace
+} // namespace providertest

@@ -1,0 +1,92 @@
+// A fresh liborbel.so loaded through the host library, in test mode, with a project open on a real
+// working copy of a file:// repository.
+#pragma once
+
+#include "host/environment.h"
+#include "host/provider.h"
+#include "tests/support/testsupport.h"
+
+#include "scc/scc.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace providertest {
+
+// Polls until done() or a generous deadline; the answer of the last poll.
+inline bool WaitUntil(const std::function<bool()>& done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+}
+
+class HostProjectTest : public testsupport::SandboxTest {
+protected:
+    void SetUp() override {
+        SandboxTest::SetUp();
+        std::filesystem::create_directories(Path("provider"));
+        std::filesystem::copy_file(testsupport::BuildArtifact("liborbel.so"), Path("provider/liborbel.so"));
+        provider_ = std::make_unique<host::Provider>(Path("provider/liborbel.so"));
+        env_ = std::make_unique<host::Environment>(*provider_);
+        svn_.emplace(sandbox());
+        repo_.emplace(testsupport::Repository::Create(*svn_, Path("repo")));
+    }
+    void TearDown() override {
+        env_.reset();
+        provider_.reset();
+    }
+
+    // Imports tree as the repository's folder "project" and checks it out into "wc".
+    void MakeWorkingCopy(const testsupport::Tree& tree) {
+        repo_->Import(tree, "project");
+        wc_.emplace(repo_->Checkout(Path("wc"), "project"));
+    }
+
+    // Initialises a context in test mode and opens the project at rel of the working copy.
+    void OpenProject(const std::string& rel = {}) {
+        ASSERT_EQ(env_->Initialize("Zarnik Test Host").result, SCC_OK);
+        ASSERT_EQ(env_->TestSetTestMode().result, 1);
+        std::string url = repo_->Url("project");
+        if (!rel.empty())
+            url += "/" + rel;
+        host::OpenProjectResult opened =
+            env_->OpenProject({"tester", "project", wc_->Path(rel).string(), url}, host::Comment::None(), 0);
+        ASSERT_EQ(opened.result, SCC_OK);
+    }
+
+    void SetOption(const std::string& path, const std::string& value) {
+        ASSERT_EQ(env_->TestSetOptions({{0, path, value}}), 1);
+    }
+
+    // The flags SccQueryInfo gives for one file of the working copy.
+    LONG FlagsOf(const std::string& rel) {
+        host::StatusResult result = env_->QueryInfo({wc_->Path(rel).string()});
+        EXPECT_EQ(result.result, SCC_OK);
+        return result.status.empty() ? host::kStatusNotWritten : result.status[0];
+    }
+
+    host::Environment& env() { return *env_; }
+    const testsupport::Svn& svn() { return *svn_; }
+    const testsupport::Repository& repo() { return *repo_; }
+    const testsupport::WorkingCopy& wc() { return *wc_; }
+
+private:
+    std::unique_ptr<host::Provider> provider_;
+    std::unique_ptr<host::Environment> env_;
+    std::optional<testsupport::Svn> svn_;
+    std::optional<testsupport::Repository> repo_;
+    std::optional<testsupport::WorkingCopy> wc_;
+};
+
+} // namespace providertest
