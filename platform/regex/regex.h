@@ -5,7 +5,7 @@
 // match_status::limit_exceeded instead of hanging the caller. Positions are
 // byte offsets into the text that was searched.
 //
-// May use: nothing
+// May use: platform/win
 #pragma once
 
 #include <cstddef>

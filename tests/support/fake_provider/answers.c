@@ -75,7 +75,7 @@ SCCRTN FakeAnswer_SccCloseProject(LPVOID context) {
     return FakeResult("SccCloseProject", SCC_OK);
 }
 
-SCCRTN FakeAnswer_SccGetCommandOptions(LPVOID context, HWND window, enum SCCCOMMAND command,
+SCCRTN FakeAnswer_SccGetCommandOptions(LPVOID context, HWND window, LONG command,
                                        LPCMDOPTS* options) {
     if (options != NULL)
         *options = (LPCMDOPTS)FakeOptions;
@@ -191,7 +191,7 @@ SCCRTN FakeAnswer_SccQueryChanges(LPVOID context, LONG n, LPCSTR* names, QUERYCH
     return FakeResult("SccQueryChanges", SCC_OK);
 }
 
-SCCRTN FakeAnswer_SccPopulateList(LPVOID context, enum SCCCOMMAND command, LONG n, LPCSTR* names,
+SCCRTN FakeAnswer_SccPopulateList(LPVOID context, LONG command, LONG n, LPCSTR* names,
                                   POPLISTFUNC callback, LPVOID data, LPLONG status, LONG flags) {
     for (LONG i = 0; i < n; ++i) {
         LONG flagsOfName = StatusOf(names[i]);
