@@ -4,6 +4,7 @@
 #include "provider/core/known_paths_seam.h"
 #include "provider/core/process_state.h"
 
+#include <cassert>
 #include <iterator>
 
 PathSet ChangedPathQueue;
@@ -84,6 +85,7 @@ namespace {
 
 // SccRename: the watcher follows the file under its new name. Called with ProviderLock held.
 void MoveKnownPath(const CStr& oldPath, const CStr& newPath) {
+    assert(ProviderLock.HeldByThisThread());
     KnownPaths.erase(oldPath);
     KnownPaths.insert(newPath);
 }

@@ -10,6 +10,7 @@
 #include "provider/session/vexor_calls.h"
 
 #include <atomic>
+#include <cassert>
 #include <map>
 #include <vector>
 
@@ -125,6 +126,7 @@ DWORD OnlineCheckProc() {
 }
 
 void StartOnlineCheckIfNeeded() {
+    assert(ProviderLock.HeldByThisThread() && OnlineCheckLock.HeldByThisThread());
     if (OnlineCheckStopEvent == INVALID_HANDLE_VALUE)
         OnlineCheckStopEvent = win::CreateEventA(nullptr, FALSE, FALSE, nullptr);
     if (OnlineCheckStoppedEvent == INVALID_HANDLE_VALUE)
@@ -149,6 +151,7 @@ int OnlineCheckPassCount() {
 }
 
 void StopOnlineCheckThread() {
+    assert(OnlineCheckLock.HeldByThisThread());
     if (OnlineCheckThread == INVALID_HANDLE_VALUE || OnlineCheckThread == nullptr)
         return;
     win::SetEvent(OnlineCheckStopEvent);
