@@ -1,7 +1,7 @@
 // A folder that its own status reports as versioned is always a controlled folder: the status fetch
 // takes that answer instead of asking the client again, so the two must never disagree.
+#include "provider/session/versioned_folder.h"
 #include "provider/session/vexor_calls.h"
-#include "provider/session/working_copy_test.h"
 #include "tests/provider/watch/watch_fixture.h"
 
 #include <filesystem>
