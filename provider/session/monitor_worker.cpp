@@ -174,7 +174,7 @@ void StopMonitorWorker() {
     }
 }
 
-bool MonitorWorkerRunning() {
+bool MonitorWorkerRunningForTesting() {
     CLockHolder hold(ProviderLock);
     return IsValidHandle(MonitorWorkerThread);
 }

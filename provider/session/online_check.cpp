@@ -141,12 +141,12 @@ void StartOnlineCheckIfNeeded() {
     }
 }
 
-void SetOnlineCheckTiming(DWORD waitMs, int waitsPerPass) {
+void SetOnlineCheckTimingForTesting(DWORD waitMs, int waitsPerPass) {
     WaitMs = waitMs;
     WaitsPerPass = waitsPerPass > 0 ? waitsPerPass : 1;
 }
 
-int OnlineCheckPassCount() {
+int OnlineCheckPassCountForTesting() {
     return PassCount.load();
 }
 
