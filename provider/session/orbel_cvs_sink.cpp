@@ -11,7 +11,7 @@ com::_com_ptr_t<IConnectionPoint> EventsPoint(IVexorClient* client) {
         container == nullptr)
         return nullptr;
     IConnectionPoint* point = nullptr;
-    HRESULT hr = container->FindConnectionPoint(_IVexorClientEvents::ComInterfaceId, &point);
+    HRESULT hr = container->FindConnectionPoint(IVexorClientEvents::ComInterfaceId, &point);
     container->Release();
     if (FAILED(hr) || point == nullptr)
         return nullptr;
