@@ -64,8 +64,7 @@ HRESULT Client::Create(IUnknown** out) {
     return S_OK;
 }
 
-Client::Client()
-    : events_(static_cast<IConnectionPointContainer*>(this), com::uuidof<_IVexorClientEvents>()) {
+Client::Client() : events_(static_cast<IConnectionPointContainer*>(this), com::uuidof<IVexorClientEvents>()) {
     pool_ = svn_pool_create(nullptr);
     // The user's configuration folder gets its usual files, as the svn program makes them;
     // libsvn expects the credential cache's folders to exist. Failure is harmless.

@@ -60,7 +60,7 @@ enum VexorOption : LONG {
 
 // --- events ---
 
-// DISPIDs of _IVexorClientEvents; raised on the calling thread while a call runs.
+// DISPIDs of IVexorClientEvents; raised on the calling thread while a call runs.
 enum VexorEventId : DISPID {
     // One argument: the client (IDispatch). Raised from libsvn's cancel check, at most about
     // every 50 ms; a handler may call IVexorClient::Cancel.
@@ -72,8 +72,8 @@ enum VexorEventId : DISPID {
 };
 
 // The events interface: a dispatch interface only (sinks receive the events by Invoke).
-struct _IVexorClientEvents : IDispatch {
-    ZARNIK_COM_INTERFACE(_IVexorClientEvents, IDispatch, "{8F2AEEE1-818A-466B-8847-8B2C7D77A0F2}")
+struct IVexorClientEvents : IDispatch {
+    ZARNIK_COM_INTERFACE(IVexorClientEvents, IDispatch, "{8F2AEEE1-818A-466B-8847-8B2C7D77A0F2}")
 };
 
 // --- the string list ---

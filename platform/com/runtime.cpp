@@ -49,7 +49,7 @@ void CoUninitialize() {
         --tInit.count;
 }
 
-ULONG ThreadInitCount() {
+ULONG ThreadInitCountForTesting() {
     return tInit.count;
 }
 

@@ -40,7 +40,7 @@ HRESULT CoInitializeEx(LPVOID reserved, DWORD coInit);
 // Undoes one initialisation; nothing when the thread is not initialised.
 void CoUninitialize();
 // How many CoInitialize calls of this thread are not yet undone.
-ULONG ThreadInitCount();
+ULONG ThreadInitCountForTesting();
 
 // Makes an object of a registered class and asks it for `iid`. E_POINTER for a null `out`,
 // CO_E_NOTINITIALIZED on a thread without CoInitialize, REGDB_E_CLASSNOTREG for an unknown

@@ -567,7 +567,7 @@ bool DirectoryChangeWatcher::WatchSubtree() const {
     return impl_->subtree;
 }
 
-size_t DirectoryChangeWatcher::WatchedFolderCount() const {
+size_t DirectoryChangeWatcher::WatchedFolderCountForTesting() const {
     return impl_->byWd.size();
 }
 

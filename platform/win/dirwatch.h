@@ -87,8 +87,8 @@ public:
     const std::string& Root() const;
     DWORD NotifyFilter() const;
     bool WatchSubtree() const;
-    // Folders being watched, the root included (for tests and diagnostics).
-    size_t WatchedFolderCount() const;
+    // Folders being watched, the root included.
+    size_t WatchedFolderCountForTesting() const;
 
     // Bytes one record takes in a FILE_NOTIFY_INFORMATION buffer (DWORD-aligned).
     static DWORD RecordSize(const std::string& fileName);

@@ -447,7 +447,7 @@ _se_translator_function _set_se_translator(_se_translator_function translator) {
     return previous;
 }
 
-int SehFrameDepth() {
+int SehFrameDepthForTesting() {
     return t_state ? t_state->depth : 0;
 }
 

@@ -177,7 +177,7 @@ template <class F> decltype(auto) RunTranslated(F&& f) {
     return std::forward<F>(f)();
 }
 
-// Frames the calling thread is inside (for tests and diagnostics).
-int SehFrameDepth();
+// Frames the calling thread is inside.
+int SehFrameDepthForTesting();
 
 } // namespace win

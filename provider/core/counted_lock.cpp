@@ -7,12 +7,12 @@ CCountedLock::CCountedLock() {
 }
 
 CCountedLock::~CCountedLock() {
-    while (HeldByCaller() && depth_ > 0)
+    while (OwnedByCaller() && depth_ > 0)
         Leave();
     win::DeleteCriticalSection(&section_);
 }
 
-bool CCountedLock::HeldByCaller() const {
+bool CCountedLock::OwnedByCaller() const {
     return section_.OwningThread.load() == win::GetCurrentThreadId();
 }
 
@@ -22,7 +22,7 @@ int CCountedLock::Enter() {
 }
 
 int CCountedLock::Leave() {
-    if (!HeldByCaller() || depth_ <= 0)
+    if (!OwnedByCaller() || depth_ <= 0)
         return 0;
     int depth = --depth_;
     win::LeaveCriticalSection(&section_);
@@ -30,5 +30,9 @@ int CCountedLock::Leave() {
 }
 
 int CCountedLock::Depth() const {
-    return HeldByCaller() ? depth_ : 0;
+    return OwnedByCaller() ? depth_ : 0;
+}
+
+bool CCountedLock::HeldByThisThread() const {
+    return Depth() > 0;
 }

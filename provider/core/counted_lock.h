@@ -18,9 +18,12 @@ public:
     int Leave();
     // The calling thread's entries (0 when another thread holds it or nobody does).
     int Depth() const;
+    // Whether the calling thread holds the lock: what a function that must be called under it
+    // asserts.
+    bool HeldByThisThread() const;
 
 private:
-    bool HeldByCaller() const;
+    bool OwnedByCaller() const;
 
     mutable CRITICAL_SECTION section_;
     int depth_ = 0; // touched by the owner only

@@ -1,6 +1,7 @@
 #include "provider/core/export_names.h"
 
 #include "provider/core/process_state.h"
+#include "provider/core/scc_frame.h"
 #include "provider/core/translate.h"
 
 #include <cstring>
@@ -11,7 +12,7 @@ CStrList NamesFromEnvironment(LONG count, const LPCSTR* names) {
         return list;
     if (names == nullptr) {
         SetLastErrorText(Tr("The environment passed no file names."));
-        throw 0u;
+        throw FrameFailure{};
     }
     // Every byte of the environment's array and names is read once before anything of ours is
     // allocated: a fault on its memory unwinds the frame without running destructors, so it must
@@ -19,7 +20,7 @@ CStrList NamesFromEnvironment(LONG count, const LPCSTR* names) {
     for (LONG i = 0; i < count; ++i) {
         if (names[i] == nullptr) {
             SetLastErrorText(Tr("The environment passed no file names."));
-            throw 0u;
+            throw FrameFailure{};
         }
         volatile size_t length = std::strlen(names[i]);
         (void)length;
@@ -40,14 +41,14 @@ CStrList CanonicalNames(IKwScc& session, LONG count, const LPCSTR* names, bool l
 void RequireResultArray(const void* array, LONG count) {
     if (array == nullptr && count > 0) {
         SetLastErrorText(Tr("The environment passed no array for the results."));
-        throw 0u;
+        throw FrameFailure{};
     }
 }
 
 LPCSTR EnvironmentName(const LPCSTR* names, LONG index) {
     if (names == nullptr || names[index] == nullptr) {
         SetLastErrorText(Tr("The environment passed no file names."));
-        throw 0u;
+        throw FrameFailure{};
     }
     return names[index];
 }

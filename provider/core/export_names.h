@@ -1,4 +1,5 @@
-// The environment's arrays of names as the exports hand them on.
+// The environment's arrays of names as the exports hand them on. An operation failure here throws
+// FrameFailure (scc_frame.h) with its reason in LastErrorText.
 #pragma once
 
 #include "platform/win/types.h"

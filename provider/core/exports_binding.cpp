@@ -21,7 +21,7 @@ constexpr ExportFrameInfo kGetParentProjectPath{"SccGetParentProjectPath", 2001,
 
 [[noreturn]] void MissingArgument() {
     SetLastErrorText(Tr("The environment passed no project path."));
-    throw 0u;
+    throw FrameFailure{};
 }
 
 // What the user would have confirmed in the connect dialog, worked out without one (test mode):

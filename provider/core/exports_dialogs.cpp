@@ -77,7 +77,7 @@ SCC_EXPORT SCCRTN SccDiff(LPVOID pvContext, HWND hWnd, LPCSTR lpFileName, LONG f
     return RunFullFrame(kDiff, pvContext, hWnd, [&](IKwScc& session) {
         if (lpFileName == nullptr) {
             SetLastErrorText(Tr("The environment passed no file name."));
-            throw 0u;
+            throw FrameFailure{};
         }
         if ((fOptions & SCC_DIFF_QUICK_DIFF) != 0)
             return QuickDiff(session, lpFileName, fOptions);

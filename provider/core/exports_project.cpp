@@ -50,8 +50,8 @@ private:
 };
 
 // The steps between the parent window and the text-out procedure: parse the auxiliary path, set the
-// user, find or make the working copy. Throws 0 after a failure whose reason is in LastErrorText,
-// and 1 when the user cancelled the connect dialog.
+// user, find or make the working copy. Throws FrameFailure after a failure whose reason is in
+// LastErrorText, and FrameFailure::Kind::Cancelled when the user cancelled the connect dialog.
 void OpenProjectWork(IKwScc& session, LPSTR user, LPCSTR projName, LPCSTR localPath, LPSTR auxPath) {
     std::map<CStr, CStr> aux;
     ParseAuxProjPath(CStr(auxPath), aux);
@@ -88,7 +88,7 @@ void OpenProjectWork(IKwScc& session, LPSTR user, LPCSTR projName, LPCSTR localP
         connect.Url = projectUrl;
         connect.Options.Revision = auxRevision;
         if (ShowConnectDialog(owner, session, connect) != IDOK)
-            throw 1u;
+            throw FrameFailure{FrameFailure::Kind::Cancelled};
         auxUrl = connect.Url;
         projectUrl = connect.Url + "/" + connect.Module;
         // The environment passes its project name in a buffer of the published size.
@@ -186,9 +186,9 @@ SCC_EXPORT SCCRTN SccOpenProject(LPVOID pvContext, HWND hWnd, LPSTR lpUser, LPCS
                 win::RunTranslated(
                     [&] { OpenProjectWork(*session, lpUser, lpProjName, lpLocalProjPath, lpAuxProjPath); });
                 result = SCC_OK;
-            } catch (unsigned int code) {
-                // Code 1: the user cancelled the connect dialog, nothing to show.
-                if (code == 0)
+            } catch (const FrameFailure& failure) {
+                // A cancelled connect dialog has nothing to show.
+                if (failure.kind == FrameFailure::Kind::Failed)
                     ShowBox(*session, GetLastErrorText(), Tr("SVN error"));
                 result = SCC_E_UNKNOWNPROJECT;
             } catch (const Win32Exception& fault) {

@@ -112,7 +112,7 @@ void ScanFolders(IKwScc& session, LONG command, const CStrList& names, NameFlags
             path.Replace('\\', '/');
             LONG flags = 0;
             if (!session.QueryInfo(path.c_str(), &flags, false))
-                throw 0u;
+                throw FrameFailure{};
             // Check-out offers every controlled file; check-in and undo check-out only the
             // environment's own files, which the rules of the next step decide.
             if ((command == SCC_COMMAND_GET || command == SCC_COMMAND_CHECKOUT) &&

@@ -2,7 +2,9 @@
 // context pointer is the IKwScc of a COrbelCvs. The operations are in slot order, grouped by the
 // part of the provider that gives each its body.
 //
-// Every operation that answers bool gives false on failure with the reason in LastErrorText.
+// Every operation that answers bool gives false on failure with the reason in LastErrorText. No
+// operation throws FrameFailure, the export frame's failure (scc_frame.h): the exports turn a false
+// answer into it, and EnsureControlled, which may show the connect dialog, catches the dialog's.
 #pragma once
 
 #include "platform/win/types.h"

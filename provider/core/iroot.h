@@ -44,7 +44,7 @@ public:
         return count;
     }
 
-    int32_t GetRefCount() const { return RefCount.load(); }
+    int32_t GetRefCountForTesting() const { return RefCount.load(); }
 
 private:
     std::atomic<int32_t> RefCount{0};

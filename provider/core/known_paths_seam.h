@@ -8,4 +8,5 @@
 using KnownPathRename = void (*)(const CStr& oldPath, const CStr& newPath);
 
 void SetKnownPathRename(KnownPathRename hook);
+// The caller holds ProviderLock.
 void RenameKnownPath(const CStr& oldPath, const CStr& newPath);

@@ -1,7 +1,7 @@
 // COrbelCvs: the session object behind an environment's context pointer. It is made by the context
 // factory as a CRoot<COrbelCvs> (only the library's assembly, provider/provider.h, can make one:
 // its construction and table of virtual functions live there) and implements IKwScc; the client component's
-// events reach it through _IVexorEventsAdaptor.
+// events reach it through VexorEventsAdaptor.
 //
 // The operations' bodies live with the parts that own them: the small ones of the session itself
 // in orbel_cvs*.cpp here; those of the session, operation and compare parts in their folders (an
@@ -21,7 +21,7 @@
 
 struct ExternalDef;
 
-class COrbelCvs : public IKwScc, public _IVexorEventsAdaptor {
+class COrbelCvs : public IKwScc, public VexorEventsAdaptor {
 public:
     COrbelCvs();
     COrbelCvs(const COrbelCvs&) = delete;
@@ -132,7 +132,7 @@ public:
     bool GetUrlAndRoot(const char* pathOrUrl, CStr& url, CStr& root) override;
     void AddKnownModule(const CStr& url) override;
 
-    // --- _IVexorEventsAdaptor
+    // --- VexorEventsAdaptor
     void Idle(IDispatch* client) override;
     void WcNotify(IDispatch* info) override;
     void WcProgress(int done, int total) override;

@@ -1,5 +1,6 @@
 #include "provider/core/process_state.h"
 
+#include <cassert>
 #include <mutex>
 #include <vector>
 
@@ -76,6 +77,7 @@ void RegisterSharedTableReset(void (*reset)()) {
 }
 
 void ResetSharedTables() {
+    assert(ProviderLock.HeldByThisThread());
     for (auto reset : SharedTableResets())
         reset();
 }

@@ -30,7 +30,7 @@ void ShowFailure(IKwScc& session, const CStr& text, const char* caption) {
 SCCRTN HandleFailures(const ExportFrameInfo& info, IKwScc& session, const std::function<SCCRTN()>& body) {
     try {
         return body();
-    } catch (unsigned int) {
+    } catch (const FrameFailure&) {
         // The failing worker has put its reason into LastErrorText; the code itself says nothing.
         if (info.ErrorBox)
             ShowFailure(session, GetLastErrorText(), Tr("SVN error"));

@@ -2,8 +2,8 @@
 // and progress mode, the call bracket, the translation of faults, and the handlers that turn every
 // failure into SCC_E_NONSPECIFICERROR with a box that says what happened.
 //
-// Work fails by throwing an unsigned error code after putting its reason into LastErrorText
-// (FailOperation does both for a false answer).
+// Work fails by throwing FrameFailure after putting its reason into LastErrorText (CheckOperation
+// throws it for a false answer).
 #pragma once
 
 #include "platform/win/types.h"
@@ -24,10 +24,22 @@ struct ExportFrameInfo {
 
 using ExportWork = std::function<SCCRTN(IKwScc& session)>;
 
-// Throws the frame's error code when an operation answered false.
+// What an export's work throws to end the frame early. Its reason is in LastErrorText, put there
+// before the throw; the handlers show it in an "SVN error" box where the export has one. It is no
+// std::exception, so that no handler for unexpected errors takes it.
+struct FrameFailure {
+    enum class Kind {
+        Failed,
+        // The user cancelled the connect dialog while a project was opened: nothing is shown.
+        Cancelled,
+    };
+    Kind kind = Kind::Failed;
+};
+
+// Throws FrameFailure when an operation answered false.
 inline void CheckOperation(bool answer) {
     if (!answer)
-        throw 0u;
+        throw FrameFailure{};
 }
 
 // Exports with a user interface: window is the environment's window.

@@ -1,6 +1,9 @@
 #include "provider/core/session_values_lookup.h"
 
+#include "provider/core/process_state.h"
+
 #include <atomic>
+#include <cassert>
 
 namespace {
 std::atomic<SessionValuesLookup> InstalledLookup{nullptr};
@@ -11,6 +14,7 @@ void SetSessionValuesLookup(SessionValuesLookup lookup) {
 }
 
 SessionValueMap* FindOpenCallSessionValues(const CStr& projectUrl) {
+    assert(ProviderLock.HeldByThisThread());
     SessionValuesLookup lookup = InstalledLookup.load();
     return lookup != nullptr ? lookup(projectUrl) : nullptr;
 }

@@ -11,4 +11,5 @@
 using SessionValuesLookup = SessionValueMap* (*)(const CStr& projectUrl);
 
 void SetSessionValuesLookup(SessionValuesLookup lookup);
+// The caller holds ProviderLock.
 SessionValueMap* FindOpenCallSessionValues(const CStr& projectUrl);

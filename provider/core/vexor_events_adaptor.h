@@ -1,15 +1,15 @@
-// _IVexorEventsAdaptor: how the session receives the client component's events (the sink that the
+// VexorEventsAdaptor: how the session receives the client component's events (the sink that the
 // session advises on the client forwards each event here).
 #pragma once
 
 struct IDispatch;
 
-class _IVexorEventsAdaptor {
+class VexorEventsAdaptor {
 public:
     virtual void Idle(IDispatch* client) = 0;
     virtual void WcNotify(IDispatch* info) = 0;
     virtual void WcProgress(int done, int total) = 0;
 
 protected:
-    ~_IVexorEventsAdaptor() = default;
+    ~VexorEventsAdaptor() = default;
 };

@@ -35,7 +35,7 @@ void Win32Exception::Uninstall() {
     }
 }
 
-int Win32Exception::InstallDepth() {
+int Win32Exception::InstallDepthForTesting() {
     return t_translator.Depth;
 }
 

@@ -24,7 +24,7 @@ public:
     static bool Install();
     static void Uninstall();
     // How many installations of the calling thread are in force.
-    static int InstallDepth();
+    static int InstallDepthForTesting();
 
     // "Access Violation", ...; "Unknown" for other codes.
     const char* GetName() const;

@@ -9,6 +9,8 @@
 
 #include "scc/scc.h"
 
+#include <cassert>
+
 namespace {
 
 constexpr size_t kStateColumn = 0;
@@ -23,6 +25,7 @@ char Column(const CStr& text, size_t column) {
 // folder or the file is not there. The caller holds ProviderLock. The only reader of the cache's
 // map here: it gives way to a lookup of the cache's own once the cache has one.
 bool FindCachedStatusText(const CStr& url, const CFilePath& file, CStr& text) {
+    assert(ProviderLock.HeldByThisThread());
     CSessionCache* cache = FindOpenCallCache(url);
     if (cache == nullptr)
         return false;

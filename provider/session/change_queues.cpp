@@ -3,6 +3,7 @@
 #include "platform/win/timeapi.h"
 #include "provider/core/process_state.h"
 
+#include <cassert>
 #include <iterator>
 
 PathSet ChangedPathQueue;
@@ -80,6 +81,7 @@ void ClearChangeQueues() {
 }
 
 void MoveKnownPath(const CStr& oldPath, const CStr& newPath) {
+    assert(ProviderLock.HeldByThisThread());
     KnownPaths.erase(oldPath);
     KnownPaths.insert(newPath);
 }

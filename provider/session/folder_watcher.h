@@ -27,7 +27,7 @@ public:
     void Flush(DWORD now);
     // How long the next wait may last: INFINITE while nothing is pending, else 200 ms.
     DWORD WaitTime() const { return Wait; }
-    size_t PendingCount() const { return PendingChanges.size(); }
+    size_t PendingCountForTesting() const { return PendingChanges.size(); }
 
     // Whether a record name is one the watcher never reports: temporary names, files moved aside by
     // the remove operation, and anything in the administrative folder.

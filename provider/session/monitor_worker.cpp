@@ -173,7 +173,7 @@ void StopMonitorWorker() {
     }
 }
 
-bool MonitorWorkerRunning() {
+bool MonitorWorkerRunningForTesting() {
     CLockHolder hold(ProviderLock);
     return MonitorWorkerThread.Valid();
 }

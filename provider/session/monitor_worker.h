@@ -26,4 +26,5 @@ bool StartMonitorWorker();
 // Called on the worker's own thread (by a chooser's session), it only asks the worker to stop.
 void StopMonitorWorker();
 
-bool MonitorWorkerRunning();
+// Whether the worker thread runs.
+bool MonitorWorkerRunningForTesting();

@@ -6,8 +6,8 @@
 #include "provider/core/process_state.h"
 #include "provider/core/translate.h"
 #include "provider/session/session_cache.h"
+#include "provider/session/versioned_folder.h"
 #include "provider/session/vexor_calls.h"
-#include "provider/session/working_copy_test.h"
 
 #include <new>
 

@@ -10,6 +10,7 @@
 #include "provider/session/vexor_calls.h"
 
 #include <atomic>
+#include <cassert>
 #include <map>
 #include <vector>
 
@@ -124,6 +125,7 @@ DWORD OnlineCheckProc() {
 }
 
 void StartOnlineCheckIfNeeded() {
+    assert(ProviderLock.HeldByThisThread() && OnlineCheckLock.HeldByThisThread());
     if (!OnlineCheckStopEvent)
         OnlineCheckStopEvent.Reset(win::CreateEventA(nullptr, FALSE, FALSE, nullptr));
     if (!OnlineCheckStoppedEvent)
@@ -138,16 +140,17 @@ void StartOnlineCheckIfNeeded() {
     }
 }
 
-void SetOnlineCheckTiming(DWORD waitMs, int waitsPerPass) {
+void SetOnlineCheckTimingForTesting(DWORD waitMs, int waitsPerPass) {
     WaitMs = waitMs;
     WaitsPerPass = waitsPerPass > 0 ? waitsPerPass : 1;
 }
 
-int OnlineCheckPassCount() {
+int OnlineCheckPassCountForTesting() {
     return PassCount.load();
 }
 
 void StopOnlineCheckThread() {
+    assert(OnlineCheckLock.HeldByThisThread());
     if (!OnlineCheckThread)
         return;
     win::SetEvent(OnlineCheckStopEvent.Get());

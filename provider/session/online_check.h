@@ -16,11 +16,11 @@ void StartOnlineCheckIfNeeded();
 // The URL the check asks for a record's URL.
 CStr OnlineCheckUrl(const CStr& recordUrl);
 
-// Internal seam for tests: the wait between looks at the stop event and how many such waits
+// The wait between looks at the stop event and how many such waits
 // make the pause between two passes (defaults 100 ms and 602).
-void SetOnlineCheckTiming(DWORD waitMs, int waitsPerPass);
+void SetOnlineCheckTimingForTesting(DWORD waitMs, int waitsPerPass);
 // Passes finished since the library was loaded (tests wait for the next one).
-int OnlineCheckPassCount();
+int OnlineCheckPassCountForTesting();
 
 // Stops and joins the thread if it still runs (the last session's release, and the library's
 // unloading). The caller holds OnlineCheckLock and no ProviderLock entry of its own is needed.

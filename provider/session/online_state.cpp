@@ -7,8 +7,8 @@
 #include "provider/core/translate.h"
 #include "provider/session/known_modules.h"
 #include "provider/session/project_record.h"
+#include "provider/session/versioned_folder.h"
 #include "provider/session/vexor_calls.h"
-#include "provider/session/working_copy_test.h"
 
 #include <set>
 

@@ -11,7 +11,7 @@ com::_com_ptr_t<IConnectionPoint> EventsPoint(IVexorClient* client) {
         !container)
         return nullptr;
     com::_com_ptr_t<IConnectionPoint> point;
-    if (FAILED(container->FindConnectionPoint(_IVexorClientEvents::ComInterfaceId, &point)) || !point)
+    if (FAILED(container->FindConnectionPoint(IVexorClientEvents::ComInterfaceId, &point)) || !point)
         return nullptr;
     return point;
 }

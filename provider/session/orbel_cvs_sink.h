@@ -1,14 +1,14 @@
-// COrbelCvsSink: receives the client's events (_IVexorClientEvents) by Invoke and hands each to
-// the session's _IVexorEventsAdaptor. The session advises it on its client and owns it.
+// COrbelCvsSink: receives the client's events (IVexorClientEvents) by Invoke and hands each to
+// the session's VexorEventsAdaptor. The session advises it on its client and owns it.
 #pragma once
 
 #include "components/vexor/vexor.h"
 #include "platform/com/com.h"
 #include "provider/core/vexor_events_adaptor.h"
 
-class COrbelCvsSink final : public com::Object<com::DispatchImpl<_IVexorClientEvents>> {
+class COrbelCvsSink final : public com::Object<com::DispatchImpl<IVexorClientEvents>> {
 public:
-    explicit COrbelCvsSink(_IVexorEventsAdaptor* adaptor) : Adaptor(adaptor) {}
+    explicit COrbelCvsSink(VexorEventsAdaptor* adaptor) : Adaptor(adaptor) {}
 
     HRESULT Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
                    EXCEPINFO* excepInfo, UINT* argErr) override;
@@ -19,5 +19,5 @@ public:
     static bool Unadvise(IVexorClient* client, DWORD cookie);
 
 private:
-    _IVexorEventsAdaptor* Adaptor; // the session; not counted, it outlives its sink
+    VexorEventsAdaptor* Adaptor; // the session; not counted, it outlives its sink
 };

@@ -8,6 +8,7 @@
 #include "provider/session/online_check.h"
 #include "provider/session/vexor_calls.h"
 
+#include <cassert>
 #include <mutex>
 #include <utility>
 
@@ -69,11 +70,13 @@ void CProjectRecord::ReleaseAuthContext() noexcept {
 }
 
 CProjectRecord* FindProjectRecord(const CStr& url) {
+    assert(ProviderLock.HeldByThisThread());
     auto found = ProjectMap.find(url);
     return found != ProjectMap.end() ? &found->second : nullptr;
 }
 
 CSessionCache* FindOpenCallCache(const CStr& url) {
+    assert(ProviderLock.HeldByThisThread());
     CProjectRecord* record = FindProjectRecord(url);
     if (record == nullptr || !record->Cache || record->ActiveCalls <= 0)
         return nullptr;

@@ -9,7 +9,7 @@
 #include "provider/session/change_queues.h"
 #include "provider/session/checkout_list.h"
 #include "provider/session/project_record.h"
-#include "provider/session/working_copy_test.h"
+#include "provider/session/versioned_folder.h"
 
 #include "scc/scc.h"
 

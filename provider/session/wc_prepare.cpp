@@ -11,8 +11,8 @@
 #include "provider/session/url_text.h"
 #include "provider/session/listings.h"
 #include "provider/session/project_record.h"
+#include "provider/session/versioned_folder.h"
 #include "provider/session/vexor_calls.h"
-#include "provider/session/working_copy_test.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "provider/core/filepath.h"
 #include "provider/core/orbel_cvs.h"
 #include "provider/core/process_state.h"
+#include "provider/core/scc_frame.h"
 #include "provider/core/translate.h"
 #include "provider/session/externals.h"
 #include "provider/session/project_record.h"
@@ -128,7 +129,7 @@ bool COrbelCvs::EnsureWorkingCopyPath(const char* path, bool allowCreate, bool f
     int answer = 0;
     try {
         answer = ShowConnectDialog(nullptr, *this, data);
-    } catch (unsigned) {
+    } catch (const FrameFailure&) {
         // The dialog could not be shown; its reason stands in LastErrorText.
         return false;
     }
@@ -170,24 +171,14 @@ bool COrbelCvs::WalkDownFrom(const CStr& target, const CStr& projectFolder, bool
         if (!controlled && !aboveProject) {
             const CStr candidate = url + "/" + name;
             CStr moduleUrl;
-            bool known = false;
-            try {
-                known = ResolveModuleUrl(candidate.c_str(), &moduleUrl);
-            } catch (unsigned) {
-                // What it stands on is not there: the repository is asked directly below.
-            }
+            bool known = ResolveModuleUrl(candidate.c_str(), &moduleUrl);
             if (!known && IsUrlDirectory(candidate.c_str())) {
                 known = true;
                 moduleUrl = candidate;
             }
             if (known) {
-                if (!first) {
-                    try {
-                        CanonicalizePath(level, 1);
-                    } catch (unsigned) {
-                        // The spelling stays as given.
-                    }
-                }
+                if (!first)
+                    CanonicalizePath(level, 1);
                 if (!PrepareWorkingCopy(moduleUrl.c_str(), level.c_str()))
                     return false;
             } else if (!allowCreate || !CreateModule(url.c_str(), name.c_str()) ||

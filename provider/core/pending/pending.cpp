@@ -2,6 +2,7 @@
 
 #include "provider/core/cstr.h"
 #include "provider/core/process_state.h"
+#include "provider/core/scc_frame.h"
 #include "provider/core/translate.h"
 
 bool NotAvailableYet(const char* operation) {
@@ -13,7 +14,7 @@ bool NotAvailableYet(const char* operation) {
 
 void ThrowNotAvailableYet(const char* operation) {
     NotAvailableYet(operation);
-    throw 0u;
+    throw FrameFailure{};
 }
 
 int ExportNotAvailableYet(const char* exportName) {

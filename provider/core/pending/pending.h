@@ -1,11 +1,11 @@
 // Session operations whose bodies are not built yet answer through here: each fails the way its
-// callers expect (false, or the frame's error code where it answers nothing) with LastErrorText
+// callers expect (false, or FrameFailure where it answers nothing) with LastErrorText
 // saying so. A part that builds an operation removes it from its pending_*.cpp file.
 #pragma once
 
 // Sets LastErrorText and gives false.
 bool NotAvailableYet(const char* operation);
-// Sets LastErrorText and throws the frame's error code.
+// Sets LastErrorText and throws FrameFailure.
 [[noreturn]] void ThrowNotAvailableYet(const char* operation);
 // The work of an export whose body is not built yet: fails the frame's usual way.
 [[noreturn]] int ExportNotAvailableYet(const char* exportName);

@@ -88,8 +88,8 @@ struct Event {
     LONG done = 0, total = 0;
 };
 
-// An event sink for _IVexorClientEvents that records every event; handlers may act on them.
-class Sink final : public com::Object<com::DispatchImpl<_IVexorClientEvents>> {
+// An event sink for IVexorClientEvents that records every event; handlers may act on them.
+class Sink final : public com::Object<com::DispatchImpl<IVexorClientEvents>> {
 public:
     std::function<void(IDispatch* client)> onIdle;
     std::function<void(const Event&)> onNotify;
@@ -155,7 +155,7 @@ public:
     Advised(IUnknown* client, Sink* sink) {
         IConnectionPointContainer* container = nullptr;
         com::check(client->QueryInterface(&container));
-        com::check(container->FindConnectionPoint(com::uuidof<_IVexorClientEvents>(), &point_));
+        com::check(container->FindConnectionPoint(com::uuidof<IVexorClientEvents>(), &point_));
         container->Release();
         com::check(point_->Advise(static_cast<IDispatch*>(sink), &cookie_));
     }

@@ -11,11 +11,11 @@ class RuntimeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(Square::live.load(), 0);
-        ASSERT_EQ(com::ThreadInitCount(), 0u);
+        ASSERT_EQ(com::ThreadInitCountForTesting(), 0u);
     }
     void TearDown() override {
         EXPECT_EQ(Square::live.load(), 0) << "an object was leaked";
-        EXPECT_EQ(com::ThreadInitCount(), 0u) << "CoInitialize not balanced";
+        EXPECT_EQ(com::ThreadInitCountForTesting(), 0u) << "CoInitialize not balanced";
     }
 
     com::ClassRegistration registration_{CLSID_TestSquare, "Test.Square", &com::CreateObject<Square>};
@@ -25,12 +25,12 @@ TEST_F(RuntimeTest, InitialisationIsCountedPerThread) {
     EXPECT_EQ(com::CoInitialize(nullptr), S_OK);
     EXPECT_EQ(com::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_FALSE);
     EXPECT_EQ(com::CoInitializeEx(nullptr, COINIT_MULTITHREADED), RPC_E_CHANGED_MODE) << "and not counted";
-    EXPECT_EQ(com::ThreadInitCount(), 2u);
+    EXPECT_EQ(com::ThreadInitCountForTesting(), 2u);
 
     HRESULT other = E_FAIL;
     ULONG otherCount = 99;
     std::thread([&] {
-        otherCount = com::ThreadInitCount();
+        otherCount = com::ThreadInitCountForTesting();
         other = com::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
         com::CoUninitialize();
     }).join();
@@ -38,10 +38,10 @@ TEST_F(RuntimeTest, InitialisationIsCountedPerThread) {
     EXPECT_EQ(other, S_OK) << "and may choose its own model";
 
     com::CoUninitialize();
-    EXPECT_EQ(com::ThreadInitCount(), 1u);
+    EXPECT_EQ(com::ThreadInitCountForTesting(), 1u);
     com::CoUninitialize();
     com::CoUninitialize(); // one too many does nothing
-    EXPECT_EQ(com::ThreadInitCount(), 0u);
+    EXPECT_EQ(com::ThreadInitCountForTesting(), 0u);
     EXPECT_EQ(com::CoInitialize(nullptr), S_OK) << "first again after the last CoUninitialize";
     com::CoUninitialize();
 }

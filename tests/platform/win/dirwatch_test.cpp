@@ -143,7 +143,7 @@ TEST_F(DirWatchTest, TreeMadeBeforeTheFirstReadIsReportedWhole) {
     Changes seen = ReadUntilAll(*watcher, wanted);
     EXPECT_TRUE(ContainsAll(seen, wanted)) << testing::PrintToString(seen);
     EXPECT_LT(IndexOf(seen, Added("new")), IndexOf(seen, Added("new/a/b/deep.txt")));
-    EXPECT_EQ(watcher->WatchedFolderCount(), 4u);
+    EXPECT_EQ(watcher->WatchedFolderCountForTesting(), 4u);
 
     // The new folders are watched now: later changes inside them come by their own events.
     testsupport::WriteFile(At("new/a/b/later.txt"), "later");
@@ -179,7 +179,7 @@ TEST_F(DirWatchTest, RemovedFoldersDropTheirWatches) {
     fs::create_directories(At("gone/sub"));
     testsupport::WriteFile(At("gone/sub/file.txt"), "x");
     auto watcher = Watch();
-    EXPECT_EQ(watcher->WatchedFolderCount(), 4u);
+    EXPECT_EQ(watcher->WatchedFolderCountForTesting(), 4u);
 
     fs::remove_all(At("gone"));
     Changes seen =
@@ -190,7 +190,7 @@ TEST_F(DirWatchTest, RemovedFoldersDropTheirWatches) {
     // reader has caught up with that.
     Touch(At("keep/marker"));
     ReadUntilAll(*watcher, {Added("keep/marker")});
-    EXPECT_EQ(watcher->WatchedFolderCount(), 2u);
+    EXPECT_EQ(watcher->WatchedFolderCountForTesting(), 2u);
 
     // A folder made again under the old name is watched afresh.
     fs::create_directories(At("gone"));
@@ -303,7 +303,7 @@ TEST_F(DirWatchTest, MovesOutOfAndIntoTheTreeAreRemovalsAndAdditions) {
     EXPECT_GE(IndexOf(seen, Added("infolder/nested/seen.txt")), 0) << testing::PrintToString(seen);
     for (const DirectoryChange& change : seen)
         EXPECT_EQ(change.FileName.find("unseen"), std::string::npos) << change.FileName;
-    EXPECT_EQ(watcher->WatchedFolderCount(), 3u); // root, infolder, infolder/nested
+    EXPECT_EQ(watcher->WatchedFolderCountForTesting(), 3u); // root, infolder, infolder/nested
 }
 
 struct FilterCase {
@@ -350,7 +350,7 @@ TEST_F(DirWatchTest, WithoutSubtreeOnlyTheRootIsWatched) {
     Touch(At("top.txt"));
     Changes seen = ReadUntilAll(*watcher, {Added("top.txt")});
     EXPECT_EQ(seen, Changes{Added("top.txt")});
-    EXPECT_EQ(watcher->WatchedFolderCount(), 1u);
+    EXPECT_EQ(watcher->WatchedFolderCountForTesting(), 1u);
 }
 
 TEST_F(DirWatchTest, StopWakesABlockedReadAtOnceAndForGood) {

@@ -159,7 +159,7 @@ TEST_P(SehFaultTest, FaultBecomesItsWindowsCode) {
     EXPECT_EQ(fault->Signal(), param.signal);
     EXPECT_EQ(fault->DataAddress(), expectedData);
     EXPECT_STREQ(fault->what(), win::ExceptionCodeName(param.code));
-    EXPECT_EQ(win::SehFrameDepth(), 0);
+    EXPECT_EQ(win::SehFrameDepthForTesting(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, SehFaultTest,
@@ -211,20 +211,20 @@ TEST(Seh, LaterFramesTranslateAgainAndResultsPassThrough) {
     }
     EXPECT_EQ(win::RunTranslated([] { return 42; }), 42);
     EXPECT_THROW(win::RunTranslated([] { throw std::runtime_error("plain"); }), std::runtime_error);
-    EXPECT_EQ(win::SehFrameDepth(), 0);
+    EXPECT_EQ(win::SehFrameDepthForTesting(), 0);
 }
 
 TEST(Seh, NestedFramesEachCatchTheirOwnFaults) {
     std::vector<DWORD> caught;
     auto outer = Translate([&] {
-        EXPECT_EQ(win::SehFrameDepth(), 1);
+        EXPECT_EQ(win::SehFrameDepthForTesting(), 1);
         auto inner = Translate([&] {
-            EXPECT_EQ(win::SehFrameDepth(), 2);
+            EXPECT_EQ(win::SehFrameDepthForTesting(), 2);
             DivideByZero();
         });
         if (inner)
             caught.push_back(inner->Code());
-        EXPECT_EQ(win::SehFrameDepth(), 1);
+        EXPECT_EQ(win::SehFrameDepthForTesting(), 1);
         // A fault in an inner frame that the inner code does not catch reaches the outer frame.
         win::RunTranslated([] { return win::RunTranslated([] { return ReadNull(); }); });
         ADD_FAILURE() << "not reached";
@@ -232,7 +232,7 @@ TEST(Seh, NestedFramesEachCatchTheirOwnFaults) {
     ASSERT_TRUE(outer.has_value());
     EXPECT_EQ(outer->Code(), EXCEPTION_ACCESS_VIOLATION);
     EXPECT_EQ(caught, std::vector<DWORD>{EXCEPTION_INT_DIVIDE_BY_ZERO});
-    EXPECT_EQ(win::SehFrameDepth(), 0);
+    EXPECT_EQ(win::SehFrameDepthForTesting(), 0);
 }
 
 TEST(Seh, AFaultRunsTheCleanupsItAbandonedNewestFirstAndOnlyThose) {
@@ -393,7 +393,7 @@ TEST(Seh, TwoThreadsFaultingAtOnceEachGetTheirOwn) {
                     DivideByZero();
             });
             codes[which].push_back(fault ? fault->Code() : 0);
-            depths[which].push_back(win::SehFrameDepth());
+            depths[which].push_back(win::SehFrameDepthForTesting());
         }
     };
     std::thread first(run, 0);
@@ -457,7 +457,7 @@ TEST(Seh, StackOverflowIsReported) {
     auto body = [](void* arg) -> void* {
         auto* out = static_cast<Result*>(arg);
         out->fault = Translate([] { Recurse(0); });
-        out->depthAfter = win::SehFrameDepth();
+        out->depthAfter = win::SehFrameDepthForTesting();
         return nullptr;
     };
     ASSERT_EQ(pthread_create(&thread, &attr, body, &result), 0);

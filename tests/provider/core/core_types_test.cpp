@@ -82,6 +82,21 @@ TEST(CountedLock, AnotherThreadCannotReleaseIt) {
     EXPECT_EQ(depthBefore, 0);
 }
 
+TEST(CountedLock, IsHeldByTheThreadThatEnteredItOnly) {
+    CCountedLock lock;
+    EXPECT_FALSE(lock.HeldByThisThread());
+    lock.Enter();
+    lock.Enter();
+    EXPECT_TRUE(lock.HeldByThisThread());
+    bool heldElsewhere = true;
+    std::thread([&] { heldElsewhere = lock.HeldByThisThread(); }).join();
+    EXPECT_FALSE(heldElsewhere);
+    lock.Leave();
+    EXPECT_TRUE(lock.HeldByThisThread());
+    lock.Leave();
+    EXPECT_FALSE(lock.HeldByThisThread());
+}
+
 TEST(CountedLock, HolderGivesBackEveryEntryItOwns) {
     CCountedLock lock;
     {

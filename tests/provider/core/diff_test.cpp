@@ -1,5 +1,6 @@
 // SccDiff's quick answers, and that nothing thrown inside it reaches the environment.
 #include "provider/core/process_state.h"
+#include "provider/core/scc_frame.h"
 #include "tests/provider/core/exports_fixture.h"
 #include "tests/provider/core/stand_in_session.h"
 #include "tests/support/files.h"
@@ -128,7 +129,7 @@ TEST_F(DiffTest, NothingThrownInTheQuickPathEscapes) {
     std::vector<std::function<void()>> throwers = {
         [] { throw std::runtime_error("status broke"); },
         [] { throw 42; },
-        [] { throw 7u; },
+        [] { throw FrameFailure{}; },
         [] { throw std::string("text"); },
     };
     for (size_t i = 0; i < throwers.size(); ++i) {

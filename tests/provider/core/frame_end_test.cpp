@@ -72,7 +72,7 @@ TEST_F(FrameEnd, AFailingBoxLeavesNoTranslatorOnTheThread) {
         SCCRTN result = SCC_OK;
         EXPECT_NO_THROW(result = c.call());
         EXPECT_EQ(result, SCC_E_NONSPECIFICERROR);
-        EXPECT_EQ(Win32Exception::InstallDepth(), 0);
+        EXPECT_EQ(Win32Exception::InstallDepthForTesting(), 0);
     }
 }
 
@@ -86,7 +86,7 @@ TEST_F(FrameEnd, OpenProjectEndsItsProgressModeWhenItsBoxFails) {
     EXPECT_EQ(result, SCC_E_NONSPECIFICERROR);
     EXPECT_EQ(session_.uiBegun, 1);
     EXPECT_EQ(session_.uiEnded, 1);
-    EXPECT_EQ(Win32Exception::InstallDepth(), 0);
+    EXPECT_EQ(Win32Exception::InstallDepthForTesting(), 0);
 }
 
 } // namespace

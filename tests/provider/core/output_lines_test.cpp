@@ -198,7 +198,7 @@ TEST_F(OutputTest, BothInterfacesAreTheSameCountedObject) {
     EXPECT_EQ(first, static_cast<void*>(output));
     EXPECT_EQ(static_cast<CSccOut*>(static_cast<_IKwSccOut*>(second)), static_cast<CSccOut*>(output));
     // The session's reference and the two just taken.
-    EXPECT_EQ(static_cast<CRoot<CSccOut>*>(static_cast<CSccOut*>(output))->GetRefCount(), 3);
+    EXPECT_EQ(static_cast<CRoot<CSccOut>*>(static_cast<CSccOut*>(output))->GetRefCountForTesting(), 3);
     static_cast<IKwSccOut*>(first)->Release();
     static_cast<_IKwSccOut*>(second)->Release();
 

@@ -1,7 +1,8 @@
 // A folder that its own status reports as versioned is always a controlled folder: the status fetch
 // takes that answer instead of asking the client again, so the two must never disagree.
+#include "provider/session/versioned_folder.h"
 #include "provider/session/vexor_calls.h"
-#include "provider/session/working_copy_test.h"
+#include "provider/session/versioned_folder.h"
 #include "tests/provider/session/watch_fixture.h"
 
 #include <filesystem>

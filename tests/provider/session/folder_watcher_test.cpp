@@ -44,7 +44,7 @@ TEST_F(WatchRecordsTest, RenamesInPlace) {
     records.Handle(FILE_ACTION_RENAMED_OLD_NAME, "unknown.c", 0);
     records.Handle(FILE_ACTION_RENAMED_NEW_NAME, "u2.c", 0);
     EXPECT_EQ(Locked([] { return RenamedMap; }), (PathMap{{"/p/a.c", "/p/b.c"}}));
-    EXPECT_EQ(records.PendingCount(), 0u);
+    EXPECT_EQ(records.PendingCountForTesting(), 0u);
 }
 
 TEST_F(WatchRecordsTest, RemovalAndAdditionOfOneNameAreAMoveWhicheverComesFirst) {
@@ -72,13 +72,13 @@ TEST_F(WatchRecordsTest, RemovalsSettleAfterASecond) {
     records.Handle(FILE_ACTION_REMOVED, "y/same.c", 1000);
     records.Handle(FILE_ACTION_ADDED, "new.c", 1000);
     EXPECT_EQ(records.WaitTime(), 200u);
-    EXPECT_EQ(records.PendingCount(), 3u);
+    EXPECT_EQ(records.PendingCountForTesting(), 3u);
 
     records.Flush(2000); // exactly a second: still waiting for a partner
     EXPECT_TRUE(Locked([] { return RemovedSet.empty(); }));
     records.Flush(2001);
     EXPECT_EQ(Locked([] { return RemovedSet; }), (PathSet{"/p/a.c", "/p/y/same.c"}));
-    EXPECT_EQ(records.PendingCount(), 0u);
+    EXPECT_EQ(records.PendingCountForTesting(), 0u);
     records.Flush(2201);
     EXPECT_EQ(records.WaitTime(), INFINITE);
 }

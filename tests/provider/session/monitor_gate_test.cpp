@@ -78,7 +78,7 @@ TEST_F(MonitorGate, AChooserThatLeftEntriesIsShownAgainOnlyWhileTheProjectIsOnLi
                         },
                         nullptr});
     COrbelCvs& session = OpenProject(url_);
-    ASSERT_TRUE(MonitorWorkerRunning());
+    ASSERT_TRUE(MonitorWorkerRunningForTesting());
     {
         CLockHolder hold(ProviderLock);
         RenamedMap["/p/a.c"] = "/p/b.c";

@@ -76,13 +76,13 @@ TEST_F(MonitorWorkerTest, WithoutAChooserAQueueIsDroppedAsOnCancel) {
 TEST_F(MonitorWorkerTest, StopsAndJoinsOnRequestAndStartsAgain) {
     ASSERT_TRUE(StartMonitorWorker());
     ASSERT_TRUE(StartMonitorWorker()); // once per process
-    EXPECT_TRUE(MonitorWorkerRunning());
+    EXPECT_TRUE(MonitorWorkerRunningForTesting());
     {
         CLockHolder held(ProviderLock);
         StopMonitorWorker();
         EXPECT_EQ(ProviderLock.Depth(), 1);
     }
-    EXPECT_FALSE(MonitorWorkerRunning());
+    EXPECT_FALSE(MonitorWorkerRunningForTesting());
     StopMonitorWorker(); // nothing to stop
     ASSERT_TRUE(StartMonitorWorker());
     Fill();

@@ -23,7 +23,7 @@ protected:
     void TearDown() override {
         // Sessions go first: the last one stops the background check.
         ProjectTest::TearDown();
-        SetOnlineCheckTiming(100, 602);
+        SetOnlineCheckTimingForTesting(100, 602);
         server_.reset();
     }
     testsupport::SvnServe& server() { return *server_; }
@@ -38,8 +38,8 @@ protected:
     }
     // Waits for two more passes of the background check, so at least one whole pass ran.
     static void WaitForWholePass() {
-        int start = OnlineCheckPassCount();
-        ASSERT_TRUE(WaitUntil([start] { return OnlineCheckPassCount() >= start + 2; }));
+        int start = OnlineCheckPassCountForTesting();
+        ASSERT_TRUE(WaitUntil([start] { return OnlineCheckPassCountForTesting() >= start + 2; }));
     }
     static void SetAutoOnline(const char* value) {
         HKEY key = nullptr;
@@ -109,7 +109,7 @@ TEST_F(Online, OffLineFetchesLocalStatusOnly) {
 }
 
 TEST_F(Online, TheBackgroundCheckFollowsTheServer) {
-    SetOnlineCheckTiming(5, 2);
+    SetOnlineCheckTimingForTesting(5, 2);
     OpenProject(url_);
     {
         CLockHolder hold(ProviderLock);
@@ -122,7 +122,7 @@ TEST_F(Online, TheBackgroundCheckFollowsTheServer) {
 }
 
 TEST_F(Online, AFileProjectGetsTheBackgroundResult) {
-    SetOnlineCheckTiming(5, 2);
+    SetOnlineCheckTimingForTesting(5, 2);
     const std::string fileUrl = repo().Url();
     ASSERT_EQ(fileUrl.rfind("file:///", 0), 0u);
     OpenProject(fileUrl);
@@ -132,7 +132,7 @@ TEST_F(Online, AFileProjectGetsTheBackgroundResult) {
 
 TEST_F(Online, WithAutoOnlineOffTheServerIsNeverAsked) {
     SetAutoOnline("0");
-    SetOnlineCheckTiming(5, 2);
+    SetOnlineCheckTimingForTesting(5, 2);
     OpenProject(url_);
     SetRecordOnline(url_, false);
     WaitForWholePass();
@@ -142,7 +142,7 @@ TEST_F(Online, WithAutoOnlineOffTheServerIsNeverAsked) {
 }
 
 TEST_F(Online, ARecordWithoutAContextIsNotChecked) {
-    SetOnlineCheckTiming(5, 2);
+    SetOnlineCheckTimingForTesting(5, 2);
     OpenProject(url_);
     const std::string other = "svn://127.0.0.1:1/none";
     {
@@ -157,7 +157,7 @@ TEST_F(Online, ARecordWithoutAContextIsNotChecked) {
 }
 
 TEST_F(Online, TheLastReleaseStopsTheCheckOnItsWay) {
-    SetOnlineCheckTiming(5, 2);
+    SetOnlineCheckTimingForTesting(5, 2);
     COrbelCvs& session = OpenProject(url_);
     WaitForWholePass();
     ReleaseSession(session);

@@ -1,5 +1,5 @@
 // Whether a folder is a versioned folder of a working copy, as libsvn (through the client) says:
-// today's working copies keep one administrative folder at their root, so the test asks the
+// today's working copies keep one administrative folder at their root, so the check asks the
 // working copy itself instead of looking for an "entries" file in each folder.
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "provider/session/working_copy_test.h"
+#include "provider/session/versioned_folder.h"
 
 #include "provider/core/filepath.h"
 #include "provider/session/vexor_calls.h"
