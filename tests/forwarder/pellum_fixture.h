@@ -61,7 +61,7 @@ inline constexpr const char* kExportNames[] = {
     "TestSetTestMode",
 };
 
-// The exports the partial provider lacks.
+// The exports Pellum forwards that the partial fake provider lacks (it lacks PSccProperties too).
 inline constexpr const char* kPartialProviderLacks[] = {"SccGetVersion", "SccInitialize", "SccQueryInfoEx",
                                                         "TestSetOptions"};
 

@@ -38,8 +38,9 @@ fs::path BuildArtifact(std::string_view name) {
 fs::path SourceDir() {
     if (auto dir = FromEnv("ZARNIK_SOURCE_DIR"))
         return *dir;
-    // This file is <source>/tests/support/artifacts.cpp.
-    return fs::path(__FILE__).parent_path().parent_path().parent_path();
+    // Compiled in by the build: __FILE__ may be relative to the compiler's working folder (ccache's
+    // base_dir makes it so), which a test program run elsewhere cannot resolve.
+    return ZARNIK_TESTS_SOURCE_DIR;
 }
 
 } // namespace testsupport
