@@ -129,15 +129,15 @@ void OpenProjectWork(IKwScc& session, LPSTR user, LPCSTR projName, LPCSTR localP
 }
 
 // The text-out side of the session's output object, held; empty when the session has none.
-RootPtr<_IKwSccOut> TextOutOf(IKwScc& session) {
+RootPtr<IKwSccTextOut> TextOutOf(IKwScc& session) {
     IKwSccOut* output = nullptr;
     if (!session.GetOutput(&output) || output == nullptr)
         return {};
     RootPtr<IKwSccOut> heldOutput = RootPtr<IKwSccOut>::Adopt(output);
-    _IKwSccOut* textOut = nullptr;
-    if (!output->GetInterface(IID__IKwSccOut, reinterpret_cast<void**>(&textOut)) || textOut == nullptr)
+    IKwSccTextOut* textOut = nullptr;
+    if (!output->GetInterface(IID_IKwSccTextOut, reinterpret_cast<void**>(&textOut)) || textOut == nullptr)
         return {};
-    return RootPtr<_IKwSccOut>::Adopt(textOut);
+    return RootPtr<IKwSccTextOut>::Adopt(textOut);
 }
 
 void ShowBox(IKwScc& session, const CStr& text, const char* caption) {
@@ -171,7 +171,7 @@ SCC_EXPORT SCCRTN SccOpenProject(LPVOID pvContext, HWND hWnd, LPSTR lpUser, LPCS
                 CopyToEnvBuffer(lpAuxProjPath, SCC_AUXPATH_SIZE, LastAuxProjPath);
         }
 
-        RootPtr<_IKwSccOut> textOut = TextOutOf(*session);
+        RootPtr<IKwSccTextOut> textOut = TextOutOf(*session);
         if (!textOut)
             return SCC_E_NONSPECIFICERROR;
 
@@ -234,7 +234,7 @@ SCC_EXPORT SCCRTN SccCloseProject(LPVOID pvContext) {
         return SCC_E_NONSPECIFICERROR;
     try {
         session->SetProject(nullptr, nullptr);
-        RootPtr<_IKwSccOut> textOut = TextOutOf(*session.get());
+        RootPtr<IKwSccTextOut> textOut = TextOutOf(*session.get());
         if (!textOut)
             return SCC_E_NONSPECIFICERROR;
         textOut->SetTextOutProc(nullptr);

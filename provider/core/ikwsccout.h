@@ -1,4 +1,4 @@
-// The output interfaces: IKwSccOut, where every line the user should read goes, and _IKwSccOut,
+// The output interfaces: IKwSccOut, where every line the user should read goes, and IKwSccTextOut,
 // which takes the environment's text-out procedure.
 #pragma once
 
@@ -22,11 +22,11 @@ protected:
     ~IKwSccOut() = default;
 };
 
-class _IKwSccOut : public IRoot {
+class IKwSccTextOut : public IRoot {
 public:
     // Null removes the procedure.
     virtual bool SetTextOutProc(LPTEXTOUTPROC proc) = 0;
 
 protected:
-    ~_IKwSccOut() = default;
+    ~IKwSccTextOut() = default;
 };

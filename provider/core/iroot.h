@@ -8,7 +8,7 @@
 
 // Interface identifiers answered by IRoot::GetInterface.
 constexpr int32_t IID_IKwSccOut = 0x3000001;
-constexpr int32_t IID__IKwSccOut = 0x3000002;
+constexpr int32_t IID_IKwSccTextOut = 0x3000002;
 
 class IRoot {
 public:

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "components/vexor/vexor.h"
+#include "platform/win/unique_handle.h"
 #include "provider/core/counted_lock.h"
 #include "provider/core/cstr.h"
 #include "provider/core/ikwscc.h"
@@ -208,8 +209,8 @@ public:
     std::atomic<bool> Cancelled{false};
     std::atomic<bool> UiActive{false};
     std::atomic<bool> IdeCancelMode{false};
-    HANDLE WatcherStopEvent = INVALID_HANDLE_VALUE;
-    HANDLE WatcherThread = INVALID_HANDLE_VALUE;
+    win::UniqueHandle WatcherStopEvent;
+    win::UniqueHandle WatcherThread;
     CStr NotifyRoot;
     CCountedLock NotifyRootLock;
     IVexorClientPtr Client;   // given and taken by the connection

@@ -50,8 +50,8 @@ bool CSccOut::GetInterface(int32_t id, void** out) {
         *out = self;
         return true;
     }
-    if (id == IID__IKwSccOut) {
-        auto* self = static_cast<_IKwSccOut*>(this);
+    if (id == IID_IKwSccTextOut) {
+        auto* self = static_cast<IKwSccTextOut*>(this);
         self->AddRef();
         *out = self;
         return true;

@@ -17,7 +17,7 @@
 // provider's banner. Shared by every output object of the process.
 extern std::atomic<bool> BannerPending;
 
-class CSccOut : public IKwSccOut, public _IKwSccOut {
+class CSccOut : public IKwSccOut, public IKwSccTextOut {
 public:
     // session: the owning session, not counted (it holds this object).
     explicit CSccOut(IKwScc* session) : Session(session) {}
@@ -39,7 +39,7 @@ public:
 
     virtual ~CSccOut() = default;
 
-    // --- _IKwSccOut
+    // --- IKwSccTextOut
     bool SetTextOutProc(LPTEXTOUTPROC proc) override;
 
 private:

@@ -88,7 +88,7 @@ bool ConnectClient(COrbelCvs& session) {
 void ReleaseConnection(COrbelCvs& session) {
     // Released without closing its project: the folder watcher goes first.
     // Nothing is reported: the project is not closed, only its watcher stopped.
-    if (session.WatcherThread != INVALID_HANDLE_VALUE && session.WatcherThread != nullptr) {
+    if (session.WatcherThread) {
         CLockHolder hold(ProviderLock);
         StopFolderWatcher(session);
     }

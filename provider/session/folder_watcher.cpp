@@ -154,14 +154,9 @@ DWORD RunFolderWatcher(const CStr& folder, HANDLE stopEvent, const std::function
         told = true;
     };
     CStr watched = WithoutTrailingSeparators(folder);
-    HANDLE directory = win::OpenDirectoryChangeHandle(watched.c_str());
-    if (!IsValidHandle(directory)) {
-        tell();
-        return IdleUntilStopped(stopEvent);
-    }
-    HANDLE completed = win::CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    if (!IsValidHandle(completed)) {
-        win::CloseHandle(directory);
+    win::UniqueHandle directory(win::OpenDirectoryChangeHandle(watched.c_str()));
+    win::UniqueHandle completed(directory ? win::CreateEventA(nullptr, TRUE, FALSE, nullptr) : nullptr);
+    if (!completed) {
         tell();
         return IdleUntilStopped(stopEvent);
     }
@@ -171,20 +166,18 @@ DWORD RunFolderWatcher(const CStr& folder, HANDLE stopEvent, const std::function
     bool watching = true;
     while (watching) {
         OVERLAPPED overlapped{};
-        overlapped.hEvent = completed;
-        const BOOL reading = win::ReadDirectoryChangesW(directory, buffer.data(), BufferBytes, TRUE,
+        overlapped.hEvent = completed.Get();
+        const BOOL reading = win::ReadDirectoryChangesW(directory.Get(), buffer.data(), BufferBytes, TRUE,
                                                         WatchFilter, nullptr, &overlapped, nullptr);
         // The first read puts the watches of the whole tree in place before it returns.
         tell();
         if (!reading)
             break; // the folder went away: nothing more to watch
         for (;;) {
-            HANDLE handles[2] = {stopEvent, completed};
+            HANDLE handles[2] = {stopEvent, completed.Get()};
             DWORD woken = win::WaitForMultipleObjects(2, handles, FALSE, records.WaitTime());
             if (woken == WAIT_OBJECT_0) {
-                win::CancelIo(directory);
-                win::CloseHandle(directory);
-                win::CloseHandle(completed);
+                win::CancelIo(directory.Get());
                 return 0;
             }
             if (woken == WAIT_TIMEOUT) {
@@ -192,8 +185,8 @@ DWORD RunFolderWatcher(const CStr& folder, HANDLE stopEvent, const std::function
                 continue;
             }
             DWORD bytes = 0;
-            BOOL ok = win::GetOverlappedResult(directory, &overlapped, &bytes, TRUE);
-            win::ResetEvent(completed);
+            BOOL ok = win::GetOverlappedResult(directory.Get(), &overlapped, &bytes, TRUE);
+            win::ResetEvent(completed.Get());
             if (ok && bytes > 0) {
                 DWORD now = win::timeGetTime();
                 for (const win::DirectoryChange& change : win::ParseNotifyBuffer(buffer.data(), bytes))
@@ -205,25 +198,23 @@ DWORD RunFolderWatcher(const CStr& folder, HANDLE stopEvent, const std::function
             break;
         }
     }
-    win::CancelIo(directory);
-    win::CloseHandle(directory);
-    win::CloseHandle(completed);
+    win::CancelIo(directory.Get());
+    directory.Reset();
+    completed.Reset();
     return IdleUntilStopped(stopEvent);
 }
 
 bool StartFolderWatcher(COrbelCvs& session) {
     CLockHolder hold(ProviderLock);
-    if (!IsValidHandle(session.WatcherStopEvent)) {
-        session.WatcherStopEvent = win::CreateEventA(nullptr, FALSE, FALSE, nullptr);
-        if (!IsValidHandle(session.WatcherStopEvent)) {
-            session.WatcherStopEvent = INVALID_HANDLE_VALUE;
+    if (!session.WatcherStopEvent) {
+        session.WatcherStopEvent.Reset(win::CreateEventA(nullptr, FALSE, FALSE, nullptr));
+        if (!session.WatcherStopEvent)
             return false;
-        }
     }
-    if (IsValidHandle(session.WatcherThread))
+    if (session.WatcherThread)
         return true;
     CStr folder = WithoutTrailingSeparators(session.ProjectPath);
-    HANDLE stopEvent = session.WatcherStopEvent;
+    HANDLE stopEvent = session.WatcherStopEvent.Get();
     // Shared with the thread, which may outlive this wait when the bound runs out.
     auto ready = std::make_shared<std::promise<void>>();
     std::future<void> watching = ready->get_future();
@@ -232,7 +223,7 @@ bool StartFolderWatcher(COrbelCvs& session) {
     });
     if (!IsValidHandle(thread))
         return false;
-    session.WatcherThread = thread;
+    session.WatcherThread.Reset(thread);
     // A change made once the project is open must be seen: the opening returns when the watches
     // are in place. The thread takes no lock until then, so ProviderLock may stay held.
     watching.wait_for(WatchesReadyBound);
@@ -241,17 +232,17 @@ bool StartFolderWatcher(COrbelCvs& session) {
 
 void StopFolderWatcher(COrbelCvs& session) {
     CLockHolder hold(ProviderLock);
-    HANDLE thread = session.WatcherThread;
+    HANDLE thread = session.WatcherThread.Get();
     if (!IsValidHandle(thread))
         return;
-    win::SetEvent(session.WatcherStopEvent);
+    win::SetEvent(session.WatcherStopEvent.Get());
     int depth = ProviderLock.Depth();
     for (int i = 0; i < depth; ++i)
         ProviderLock.Leave();
     win::WaitForSingleObject(thread, INFINITE);
     for (int i = 0; i < depth; ++i)
         ProviderLock.Enter();
-    win::CloseHandle(thread);
+    // A stop that ran meanwhile on another thread has closed it already.
     if (session.WatcherThread == thread)
-        session.WatcherThread = INVALID_HANDLE_VALUE;
+        session.WatcherThread.Reset();
 }

@@ -138,9 +138,9 @@ protected:
         EXPECT_TRUE(CreateSccOut(&out, made));
         made->Output = RootPtr<IKwSccOut>::Adopt(out);
         void* textOut = nullptr;
-        EXPECT_TRUE(out->GetInterface(IID__IKwSccOut, &textOut));
-        static_cast<_IKwSccOut*>(textOut)->SetTextOutProc(&Environment::TextOut);
-        static_cast<_IKwSccOut*>(textOut)->Release();
+        EXPECT_TRUE(out->GetInterface(IID_IKwSccTextOut, &textOut));
+        static_cast<IKwSccTextOut*>(textOut)->SetTextOutProc(&Environment::TextOut);
+        static_cast<IKwSccTextOut*>(textOut)->Release();
         return made;
     }
 

@@ -54,9 +54,9 @@ TEST_F(OutputTest, WithoutProgressModeOrTextOutLinesGoOnlyToTheLog) {
 
     // Progress mode on, but the environment's procedure removed (the project was closed).
     void* textOut = nullptr;
-    ASSERT_TRUE(output->GetInterface(IID__IKwSccOut, &textOut));
-    static_cast<_IKwSccOut*>(textOut)->SetTextOutProc(nullptr);
-    static_cast<_IKwSccOut*>(textOut)->Release();
+    ASSERT_TRUE(output->GetInterface(IID_IKwSccTextOut, &textOut));
+    static_cast<IKwSccTextOut*>(textOut)->SetTextOutProc(nullptr);
+    static_cast<IKwSccTextOut*>(textOut)->Release();
     output->ShowProgress(true, nullptr);
     WriteOneOfEach(output);
 
@@ -194,13 +194,13 @@ TEST_F(OutputTest, BothInterfacesAreTheSameCountedObject) {
     void* first = nullptr;
     void* second = nullptr;
     ASSERT_TRUE(output->GetInterface(IID_IKwSccOut, &first));
-    ASSERT_TRUE(output->GetInterface(IID__IKwSccOut, &second));
+    ASSERT_TRUE(output->GetInterface(IID_IKwSccTextOut, &second));
     EXPECT_EQ(first, static_cast<void*>(output));
-    EXPECT_EQ(static_cast<CSccOut*>(static_cast<_IKwSccOut*>(second)), static_cast<CSccOut*>(output));
+    EXPECT_EQ(static_cast<CSccOut*>(static_cast<IKwSccTextOut*>(second)), static_cast<CSccOut*>(output));
     // The session's reference and the two just taken.
     EXPECT_EQ(static_cast<CRoot<CSccOut>*>(static_cast<CSccOut*>(output))->GetRefCountForTesting(), 3);
     static_cast<IKwSccOut*>(first)->Release();
-    static_cast<_IKwSccOut*>(second)->Release();
+    static_cast<IKwSccTextOut*>(second)->Release();
 
     void* none = nullptr;
     EXPECT_FALSE(output->GetInterface(0x3000003, &none));

@@ -48,7 +48,7 @@ TEST_F(SessionObject, IsCountedAndAnswersNoInterface) {
     void* out = &out;
     EXPECT_FALSE(session().GetInterface(IID_IKwSccOut, &out));
     EXPECT_EQ(out, nullptr);
-    EXPECT_FALSE(session().GetInterface(IID__IKwSccOut, &out));
+    EXPECT_FALSE(session().GetInterface(IID_IKwSccTextOut, &out));
     EXPECT_FALSE(session().GetInterface(0, nullptr));
 }
 

@@ -364,7 +364,7 @@ TEST_F(ClientQueries, WithoutAClientAUrlIsUnreachableWithTheErrorsDescriptionAlo
 
 TEST_F(ClientQueries, OpeningStartsTheWatcherAndClosingStopsIt) {
     COrbelCvs& session = OpenProject(repo().Url());
-    HANDLE first = session.WatcherThread;
+    HANDLE first = session.WatcherThread.Get();
     EXPECT_NE(first, INVALID_HANDLE_VALUE);
     ASSERT_TRUE(session.SetProject(nullptr, nullptr));
     EXPECT_EQ(session.WatcherThread, INVALID_HANDLE_VALUE);

@@ -96,9 +96,7 @@ protected:
     }
     void TearDown() override {
         StopFolderWatcher(session);
-        if (session.WatcherStopEvent != INVALID_HANDLE_VALUE)
-            win::CloseHandle(session.WatcherStopEvent);
-        session.WatcherStopEvent = INVALID_HANDLE_VALUE;
+        session.WatcherStopEvent.Reset();
         WatchTest::TearDown();
     }
 
@@ -192,7 +190,7 @@ TEST_F(FolderWatcherTest, KnownFileMovedToAnotherFolderIsARename) {
 
 TEST_F(FolderWatcherTest, StopsAndJoinsOnRequestAndStartsAgain) {
     StartAndWaitUntilWatching();
-    HANDLE first = session.WatcherThread;
+    HANDLE first = session.WatcherThread.Get();
     {
         // The caller may hold the lock: it is given up while the watcher ends.
         CLockHolder outer(ProviderLock);
