@@ -30,17 +30,28 @@ CStr AbsoluteLocalPath(const CStr& path) {
     return CStr((current / path.c_str()).string());
 }
 
-// The path part of a file URL: an existing item in the letter case it has on disk, anything else
-// as typed. The lookup ignores letter case, as the system's own file names do.
-CStr LocalPathPart(const CStr& rest) {
+// The item on disk that a local path (in any letter case) names, spelt as it is there; empty when
+// there is none. The lookup ignores letter case, as the system's own file names do.
+CStr DiskSpelling(const CStr& rest) {
     CStr slashed(rest);
     slashed.Replace('\\', '/');
     if (slashed.IsEmpty() || IsUrl(slashed))
-        return slashed;
+        return CStr();
     CFilePath path(AbsoluteLocalPath(slashed));
     if (!path.FixCase() || !path.Exists())
-        return slashed;
+        return CStr();
     return path.GetPath();
+}
+
+// The path part of a file URL: an existing item in the letter case it has on disk, anything else
+// as typed.
+CStr LocalPathPart(const CStr& rest) {
+    CStr found = DiskSpelling(rest);
+    if (!found.IsEmpty())
+        return found;
+    CStr slashed(rest);
+    slashed.Replace('\\', '/');
+    return slashed;
 }
 
 bool IsSeparator(char c) {
@@ -65,12 +76,7 @@ size_t TrimAround(CStr& text) {
 
 // Whether a local path (typed in any letter case) names an item on disk.
 bool OnDisk(const CStr& rest) {
-    CStr slashed(rest);
-    slashed.Replace('\\', '/');
-    if (slashed.IsEmpty() || IsUrl(slashed))
-        return false;
-    CFilePath path(AbsoluteLocalPath(slashed));
-    return path.FixCase() && path.Exists();
+    return !DiskSpelling(rest).IsEmpty();
 }
 
 } // namespace
