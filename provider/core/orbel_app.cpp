@@ -3,6 +3,7 @@
 #include "platform/win/module.h"
 #include "platform/win/registry.h"
 #include "provider/core/process_state.h"
+#include "provider/core/settings.h"
 #include "provider/core/translate.h"
 #include "provider/core/ui_boxes.h"
 #include "provider/core/version.h"
@@ -12,32 +13,13 @@
 #include <mutex>
 #include <vector>
 
-namespace {
-
-// A string value read directly from the registry, as start-up does (not through the settings
-// store: these values live under the older key). Empty when the key or value is missing.
-std::string ReadLegacyValue(const char* subKey, const char* valueName) {
-    win::UniqueKey key;
-    if (win::RegOpenKeyExA(HKEY_CURRENT_USER, subKey, 0, KEY_READ, key.Out()) != ERROR_SUCCESS)
-        return std::string();
-    std::vector<char> buffer(1024, '\0');
-    DWORD size = static_cast<DWORD>(buffer.size() - 1);
-    LONG status = win::RegQueryValueExA(key.Get(), valueName, nullptr, nullptr,
-                                        reinterpret_cast<BYTE*>(buffer.data()), &size);
-    if (status != ERROR_SUCCESS)
-        return std::string();
-    return std::string(buffer.data());
-}
-
-} // namespace
-
 std::string ReadLanguageChoice() {
-    std::string language = ReadLegacyValue(LegacySettingsRoot, "LANG");
+    std::string language = ReadLegacySetting(LegacySettingsRoot, "LANG");
     return language.empty() ? std::string("en_US") : language;
 }
 
 const char* ChooseAdminDirName() {
-    std::string choice = ReadLegacyValue((std::string(LegacySettingsRoot) + "\\SVN").c_str(), "NET_NET");
+    std::string choice = ReadLegacySetting((std::string(LegacySettingsRoot) + "\\SVN").c_str(), "NET_NET");
     return choice == "1" ? "_svn" : ".svn";
 }
 

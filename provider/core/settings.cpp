@@ -4,6 +4,7 @@
 #include "provider/core/process_state.h"
 
 #include <algorithm>
+#include <string>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -131,4 +132,17 @@ bool FindTestSetting(const char* path, CStr& value) {
 void ClearTestSettings() {
     std::lock_guard<std::mutex> hold(TestSettingsMutex());
     TestSettings().clear();
+}
+
+std::string ReadLegacySetting(const char* subKey, const char* valueName) {
+    win::UniqueKey key;
+    if (win::RegOpenKeyExA(HKEY_CURRENT_USER, subKey, 0, KEY_READ, key.Out()) != ERROR_SUCCESS)
+        return std::string();
+    std::vector<char> buffer(1024, '\0');
+    DWORD size = static_cast<DWORD>(buffer.size() - 1);
+    LONG status = win::RegQueryValueExA(key.Get(), valueName, nullptr, nullptr,
+                                        reinterpret_cast<BYTE*>(buffer.data()), &size);
+    if (status != ERROR_SUCCESS)
+        return std::string();
+    return std::string(buffer.data());
 }

@@ -5,6 +5,8 @@
 
 #include "provider/core/cstr.h"
 
+#include <string>
+
 // value holds the default on entry. True when a stored, non-empty value was found (in test mode:
 // any stored value, even empty), which then replaces it. When the value's key exists but the value
 // does not, the default is stored there; a read never creates a key.
@@ -12,6 +14,11 @@ bool ReadSetting(const char* path, CStr& value);
 
 // True when the value was stored; the key is created as needed.
 bool WriteSetting(const char* path, const CStr& value);
+
+// A string value read directly from the registry below the current user (not through the store,
+// whatever the mode: these values live under the older key, LegacySettingsRoot). Empty when the
+// key or value is missing.
+std::string ReadLegacySetting(const char* subKey, const char* valueName);
 
 // The registry key (below the current user) and value name of a setting path.
 void SplitSettingPath(const char* path, CStr& key, CStr& valueName);

@@ -6,6 +6,7 @@
 #include "platform/win/sync.h"
 #include "platform/win/thread.h"
 #include "provider/core/process_state.h"
+#include "provider/core/settings.h"
 #include "provider/session/project_record.h"
 #include "provider/session/vexor_calls.h"
 
@@ -22,17 +23,8 @@ std::atomic<int> PassCount{0};
 
 // "1" unless the value says otherwise; a missing, unreadable or empty value keeps "1".
 bool AutoOnlineEnabled() {
-    std::string subKey = std::string(LegacySettingsRoot) + "\\SVN";
-    win::UniqueKey key;
-    if (win::RegOpenKeyExA(HKEY_CURRENT_USER, subKey.c_str(), 0, KEY_READ, key.Out()) != ERROR_SUCCESS)
-        return true;
-    std::vector<char> buffer(1024, '\0');
-    DWORD size = static_cast<DWORD>(buffer.size() - 1);
-    LONG status = win::RegQueryValueExA(key.Get(), "AUTOONLINE", nullptr, nullptr,
-                                        reinterpret_cast<BYTE*>(buffer.data()), &size);
-    if (status != ERROR_SUCCESS || buffer[0] == '\0')
-        return true;
-    return std::string(buffer.data()) == "1";
+    std::string value = ReadLegacySetting((std::string(LegacySettingsRoot) + "\\SVN").c_str(), "AUTOONLINE");
+    return value.empty() || value == "1";
 }
 
 struct CheckTarget {

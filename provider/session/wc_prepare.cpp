@@ -31,11 +31,11 @@ IVexorStringListPtr NewStringList() {
 IVexorClient3Ptr ThirdInterface(IVexorClient* client) {
     if (client == nullptr)
         com::_com_issue_error(E_POINTER);
-    IVexorClient3* third = nullptr;
+    IVexorClient3Ptr third;
     if (FAILED(client->QueryInterface(IVexorClient3::ComInterfaceId, reinterpret_cast<void**>(&third))) ||
-        third == nullptr)
+        !third)
         com::_com_issue_error(E_POINTER);
-    return IVexorClient3Ptr(third, false);
+    return third;
 }
 
 // The topmost folder of path that does not exist yet: what CreateFolder will make. Empty when

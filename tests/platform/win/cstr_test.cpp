@@ -1,5 +1,5 @@
 // CStr: the members whose behaviour callers rely on beyond std::string's.
-#include "provider/core/cstr.h"
+#include "platform/win/cstr.h"
 
 #include <gtest/gtest.h>
 
