@@ -11,21 +11,8 @@
 
 namespace comparetest {
 
-class CompareTest : public sessiontest::ProjectTest {
+class CompareTest : public sessiontest::OpenCallTest {
 protected:
-    void SetUp() override {
-        ProjectTest::SetUp();
-        session_ = &OpenProject(repo().Url());
-        session_->BeginCall();
-    }
-    void TearDown() override {
-        if (session_ != nullptr)
-            session_->EndCall();
-        ProjectTest::TearDown();
-    }
-
-    COrbelCvs& session() { return *session_; }
-
     // svn's answer without its line end.
     std::string SvnItem(const std::string& target, const std::string& item) {
         return Trim(svn().Run({"info", "--show-item", item, target}));
@@ -47,15 +34,7 @@ protected:
         }
         return lines;
     }
-    static std::string Trim(std::string text) {
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
-            text.pop_back();
-        return text;
-    }
     static std::vector<std::string> Texts(const CStrList& list) { return {list.begin(), list.end()}; }
-
-private:
-    COrbelCvs* session_ = nullptr;
 };
 
 } // namespace comparetest

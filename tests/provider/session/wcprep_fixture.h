@@ -12,21 +12,13 @@
 
 namespace wcpreptest {
 
-class WcPrep : public sessiontest::ProjectTest {
+class WcPrep : public sessiontest::OpenCallTest {
 protected:
     void SetUp() override {
-        ProjectTest::SetUp();
+        OpenCallTest::SetUp();
         url_ = repo().Url();
-        session_ = &OpenProject(url_);
-        session_->BeginCall();
-    }
-    void TearDown() override {
-        if (session_ != nullptr)
-            session_->EndCall();
-        ProjectTest::TearDown();
     }
 
-    COrbelCvs& session() { return *session_; }
     const std::string& url() const { return url_; }
 
     // The working-copy root svn reports for path, empty when it is in none.
@@ -41,11 +33,6 @@ protected:
     }
     std::string SvnStatus(const std::filesystem::path& path) { return svn().Run({"status", path.string()}); }
 
-    static std::string Trim(std::string text) {
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
-            text.pop_back();
-        return text;
-    }
     static void WriteFile(const std::filesystem::path& path, const std::string& content) {
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << content;
@@ -72,7 +59,6 @@ protected:
 
 private:
     std::string url_;
-    COrbelCvs* session_ = nullptr;
 };
 
 } // namespace wcpreptest

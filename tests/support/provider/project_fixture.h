@@ -48,4 +48,31 @@ private:
     std::optional<testsupport::WorkingCopy> wc_;
 };
 
+// The same with the project open in a session of its own, inside a call bracket for the whole test.
+class OpenCallTest : public ProjectTest {
+protected:
+    void SetUp() override {
+        ProjectTest::SetUp();
+        session_ = &OpenProject(repo().Url());
+        session_->BeginCall();
+    }
+    void TearDown() override {
+        if (session_ != nullptr)
+            session_->EndCall();
+        ProjectTest::TearDown();
+    }
+
+    COrbelCvs& session() { return *session_; }
+
+    // svn's answer without its line end.
+    static std::string Trim(std::string text) {
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+            text.pop_back();
+        return text;
+    }
+
+private:
+    COrbelCvs* session_ = nullptr;
+};
+
 } // namespace sessiontest
