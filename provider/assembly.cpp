@@ -7,6 +7,7 @@
 #include "provider/core/orbel_cvs.h"
 #include "provider/core/sccout.h"
 #include "provider/session/connection.h"
+#include "provider/dialogs/dialogs.h"
 #include "provider/session/session.h"
 
 #include <mutex>
@@ -76,6 +77,7 @@ void AssembleOrbel() {
     static std::once_flag once;
     std::call_once(once, [] {
         InstallSessionPart();
+        InstallDialogsPart();
         ContextMakers makers;
         makers.MakeContext = &MakeContext;
         makers.MakeBareSession = &MakeBareSession;

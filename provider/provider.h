@@ -3,7 +3,7 @@
 // (its class spans every part, so its construction and its table of virtual functions live here)
 // and installs every part's hooks in the core.
 //
-// May use: platform components provider/core provider/session provider/operations provider/compare
+// May use: platform components provider/core provider/session provider/operations provider/compare provider/dialogs
 #pragma once
 
 class IKwScc;

@@ -30,6 +30,7 @@ void InstallDialogEntries(const DialogEntries& entries) {
     Replace(Installed.DiffDialog, entries.DiffDialog);
     Replace(Installed.PropertiesSheet, entries.PropertiesSheet);
     Replace(Installed.AdvancedGetDialog, entries.AdvancedGetDialog);
+    Replace(Installed.CommitMessageDialog, entries.CommitMessageDialog);
 }
 
 int ShowConnectDialog(HWND owner, IKwScc& session, ConnectDialogData& data) {
@@ -67,4 +68,10 @@ int ShowAdvancedGetDialog(HWND owner, IKwScc& session, bool warnFakeStatus, cons
     if (auto entry = Entries().AdvancedGetDialog)
         return entry(owner, session, warnFakeStatus, preset, result);
     ThrowNotAvailableYet("The advanced get dialog");
+}
+
+int ShowCommitMessageDialog(IKwScc& session, CommitMessageDialogData& data) {
+    if (auto entry = Entries().CommitMessageDialog)
+        return entry(session, data);
+    ThrowNotAvailableYet("The commit message dialog");
 }

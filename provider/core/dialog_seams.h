@@ -43,6 +43,21 @@ int ShowPropertiesSheet(HWND owner, IKwScc* session, const char* file);
 int ShowAdvancedGetDialog(HWND owner, IKwScc& session, bool warnFakeStatus, const CAdvancedGetOptions* preset,
                           CAdvancedGetOptions& result);
 
+// The commit message dialog: what the commit message logic gives it and reads back after IDOK.
+struct CommitMessageDialogData {
+    CStr Message; // in: proposed; out: confirmed
+    CStr BugId;   // out
+    bool UseBugId = false;
+    bool NumericBugId = true;
+    bool WarnIfNoIssue = false;
+    CStr BugIdLabel;
+    CStr LogRegex1;
+    CStr LogRegex2;
+};
+
+// IDOK (1) when the user confirmed; the dialog has no parent and holds its own reference on session.
+int ShowCommitMessageDialog(IKwScc& session, CommitMessageDialogData& data);
+
 // The dialogs' entries, installed by the parts that build them (a null entry: not built yet).
 struct DialogEntries {
     int (*ConnectDialog)(HWND owner, IKwScc& session, ConnectDialogData& data) = nullptr;
@@ -52,6 +67,7 @@ struct DialogEntries {
     int (*PropertiesSheet)(HWND owner, IKwScc* session, const char* file) = nullptr;
     int (*AdvancedGetDialog)(HWND owner, IKwScc& session, bool warnFakeStatus,
                              const CAdvancedGetOptions* preset, CAdvancedGetOptions& result) = nullptr;
+    int (*CommitMessageDialog)(IKwScc& session, CommitMessageDialogData& data) = nullptr;
 };
 
 // The entries that are not null replace those installed before.

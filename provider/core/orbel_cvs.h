@@ -185,6 +185,25 @@ public:
     bool ReadPathProperty(const char* path, const char* name, const char* revision, const char* pegRevision,
                           CStr& value);
 
+    // --- file operations (provider/operations)
+    // The log message of a commit, from the comment in message; false when the user cancelled.
+    bool GetCommitMessage(CStr& message);
+    // The property of the nearest versioned folder from path upwards that sets it.
+    bool GetInheritedProperty(const char* path, const CStr& name, CStr& value);
+    // Whether locally modified files may be deleted before a check-out's update.
+    bool ConfirmRemoveLocalFiles();
+    // Whether a modified file's changes are to be thrown away: IDYES, IDNO or IDCANCEL.
+    int AskRevert(const char* name);
+    // Work an advanced get hands over to (bodies with switch, merge and tags).
+    bool SwitchFiles(const CStrList& paths, const CStr& moduleRootUrl, const CStr& switchUrl,
+                     const CStr& revision, bool folders);
+    bool MergeFiles(const CStrList& paths, const CStr& moduleRootUrl, const CStr& startUrl,
+                    const CStr& startRevision, const CStr& endUrl, const CStr& endRevision,
+                    bool ignoreAncestry, bool dryRun, bool folders);
+    bool MakeTagOrBranch(const CStr& sourceUrl, const CStr& sourceRevision, const CStr& destinationUrl,
+                         const CStr& message, bool updateTagsTracking, const CStr& moduleUrl,
+                         const CStr& tagName, bool createTag);
+
 private:
     bool PrepareInPlace(const char* url, const char* folder);
     void CheckoutInPlace(const CStr& url, const CStr& folder, const CStr& revision);

@@ -133,13 +133,15 @@ SvnServe::SvnServe(const Repository& repo, SvnServeConfig config)
     }
     CheckConfigText(config.realm, false);
     WriteFile(repo_ / "conf" / "passwd", passwd);
-    WriteFile(repo_ / "conf" / "svnserve.conf",
-              std::string("[general]\n") +
-                  "anon-access = " + (config.anonAccess == AnonAccess::Read ? "read" : "none") + "\n" +
-                  "auth-access = write\n"
-                  "password-db = passwd\n"
-                  "realm = " +
-                  config.realm + "\n" + "[sasl]\nuse-sasl = false\n");
+    WriteFile(repo_ / "conf" / "svnserve.conf", std::string("[general]\n") + "anon-access = " +
+                                                    (config.anonAccess == AnonAccess::Write  ? "write"
+                                                     : config.anonAccess == AnonAccess::Read ? "read"
+                                                                                             : "none") +
+                                                    "\n" +
+                                                    "auth-access = write\n"
+                                                    "password-db = passwd\n"
+                                                    "realm = " +
+                                                    config.realm + "\n" + "[sasl]\nuse-sasl = false\n");
     Start();
 }
 

@@ -12,7 +12,7 @@
 
 namespace testsupport {
 
-enum class AnonAccess { None, Read };
+enum class AnonAccess { None, Read, Write };
 
 struct SvnServeConfig {
     // user -> password, written to the repository's own password file. Neither may hold a line

@@ -18,30 +18,6 @@ bool COrbelCvs::GetProjectHistory(const char*, ProjectHistoryMap&) {
     return NotAvailableYet("GetProjectHistory");
 }
 
-bool COrbelCvs::Add(const CStrList&, const std::vector<LONG>&, const char*, void*) {
-    return NotAvailableYet("Add");
-}
-
-bool COrbelCvs::Checkout(const CStrList&, const char*) {
-    return NotAvailableYet("Checkout");
-}
-
-bool COrbelCvs::Commit(const CStrList&, const char*, bool, bool) {
-    return NotAvailableYet("Commit");
-}
-
-bool COrbelCvs::Checkin(const CStrList&, const char*, bool, bool) {
-    return NotAvailableYet("Checkin");
-}
-
-bool COrbelCvs::Uncheckout(const CStrList&) {
-    return NotAvailableYet("Uncheckout");
-}
-
-bool COrbelCvs::Get(const CStrList&, const CAdvancedGetOptions*) {
-    return NotAvailableYet("Get");
-}
-
 bool COrbelCvs::Remove(const CStrList&, const char*, bool) {
     return NotAvailableYet("Remove");
 }
@@ -62,10 +38,6 @@ bool COrbelCvs::GetFileVersion(const char*, const char*, const char*) {
     return NotAvailableYet("GetFileVersion");
 }
 
-bool COrbelCvs::RevertFiles(const CStrList&) {
-    return NotAvailableYet("RevertFiles");
-}
-
 bool COrbelCvs::ExportRevision(const char*, const char*, CStr&) {
     return NotAvailableYet("ExportRevision");
 }
@@ -76,4 +48,18 @@ bool COrbelCvs::SetRepositoryProperties(const char*, const CStrList&, const CStr
 
 bool COrbelCvs::CopyFiles(const char*, const char*, const char*, const char*) {
     return NotAvailableYet("CopyFiles");
+}
+
+bool COrbelCvs::SwitchFiles(const CStrList&, const CStr&, const CStr&, const CStr&, bool) {
+    return NotAvailableYet("Switch");
+}
+
+bool COrbelCvs::MergeFiles(const CStrList&, const CStr&, const CStr&, const CStr&, const CStr&, const CStr&,
+                           bool, bool, bool) {
+    return NotAvailableYet("Merge");
+}
+
+bool COrbelCvs::MakeTagOrBranch(const CStr&, const CStr&, const CStr&, const CStr&, bool, const CStr&,
+                                const CStr&, bool) {
+    return NotAvailableYet("Making a tag or branch");
 }

@@ -3,9 +3,8 @@
 // away, and coming back on-line through the checks the environment's calls force.
 #include "tests/provider/session/host_fixture_extra.h"
 
-#include "platform/win/registry.h"
+#include "tests/support/host/user_settings.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,20 +18,8 @@ constexpr const char* kOfflineCaption = "Offline mode";
 constexpr const char* kOfflineQuestion = "Are you still offline?";
 constexpr const char* kStillUnreachable = "Sorry, but SVN repository still cannot be reached.";
 
-// Writes a value under the current user's key, as the options dialog stores settings outside test mode.
-void WriteUserValue(const std::string& key, const char* name, const char* value) {
-    HKEY handle = nullptr;
-    ASSERT_EQ(win::RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                   &handle, nullptr),
-              ERROR_SUCCESS);
-    EXPECT_EQ(win::RegSetValueExA(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                                  static_cast<DWORD>(std::strlen(value) + 1)),
-              ERROR_SUCCESS);
-    win::RegCloseKey(handle);
-}
-
 void WriteSetting(const char* name, const char* value) {
-    WriteUserValue("Software\\Zarnik Software\\Halvyn64\\SVN", name, value);
+    providertest::WriteSetting("SVN", name, value);
 }
 
 class HostOnlineTest : public HostServerProjectTest {
@@ -84,7 +71,7 @@ TEST_F(HostOnlineTest, InTestModeEveryBurstAsksTheServer) {
     SetOption("/SVN/SERVERSTATUS", "1");
     SetOption("/SVN/PLUGINSESSION_TIME", "10");
     EXPECT_EQ(FlagsInNewBurst(), online_);
-    EXPECT_EQ(StatusRequests("/project"), 1u);
+    EXPECT_EQ(StatusRequestsIn(server().Log(), "/project"), 1u);
 
     server().Stop();
     EXPECT_EQ(FlagsInNewBurst(), offline_);
@@ -100,7 +87,7 @@ TEST_F(HostOnlineTest, InTestModeEveryBurstAsksTheServer) {
 
     server().Start();
     EXPECT_EQ(FlagsInNewBurst(), online_);
-    EXPECT_EQ(StatusRequests("/project"), 2u);
+    EXPECT_EQ(StatusRequestsIn(server().Log(), "/project"), 2u);
 }
 
 TEST_F(HostOnlineTest, TheGateAsksWhileOffLineAndAForcedCheckBringsTheProjectBack) {
@@ -111,10 +98,9 @@ TEST_F(HostOnlineTest, TheGateAsksWhileOffLineAndAForcedCheckBringsTheProjectBac
 
     server().Stop();
     // The project's on-line answer stands until something checks again: the gate lets the get
-    // through, and the get itself fails with the error box.
-    boxes().driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
-    EXPECT_EQ(GetA(), SCC_E_NONSPECIFICERROR);
-    EXPECT_EQ(boxes().TakeCaptions(), std::vector<std::string>{"SVN error"});
+    // through, and the get finds nothing it could bring.
+    EXPECT_EQ(GetA(), SCC_OK);
+    EXPECT_EQ(boxes().TakeCaptions(), std::vector<std::string>{});
 
     // SccPopulateList checks the server, whatever the project's answer was.
     host::StatusResult listed =
@@ -130,10 +116,10 @@ TEST_F(HostOnlineTest, TheGateAsksWhileOffLineAndAForcedCheckBringsTheProjectBac
     EXPECT_EQ(GetA(), SCC_E_NONSPECIFICERROR);
     EXPECT_EQ(boxes().TakeCaptions(), (std::vector<std::string>{kOfflineCaption, kOfflineCaption}));
     std::vector<ui::BoxRecord> shown = boxes().Boxes();
-    ASSERT_GE(shown.size(), 3u);
-    EXPECT_EQ(shown[1].request.style, static_cast<UINT>(MB_YESNO | MB_ICONWARNING));
-    EXPECT_NE(shown[1].request.text.find("Press 'NO' to force server status check"), std::string::npos);
-    EXPECT_EQ(shown[2].request.style, 0x40030u);
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[0].request.style, static_cast<UINT>(MB_YESNO | MB_ICONWARNING));
+    EXPECT_NE(shown[0].request.text.find("Press 'NO' to force server status check"), std::string::npos);
+    EXPECT_EQ(shown[1].request.style, 0x40030u);
 
     // NO stored nothing, so the next get asks again; YES is remembered for the rest of the burst.
     boxes().driver().AnswerBox(
@@ -148,7 +134,7 @@ TEST_F(HostOnlineTest, TheGateAsksWhileOffLineAndAForcedCheckBringsTheProjectBac
     EXPECT_EQ(FlagsInNewBurst(), offline_);
     server().Start();
     EXPECT_EQ(FlagsInNewBurst(), offline_);
-    EXPECT_EQ(StatusRequests("/project"), 1u);
+    EXPECT_EQ(StatusRequestsIn(server().Log(), "/project"), 1u);
 
     // The remembered YES went with the burst: the gate asks, NO finds the server and the get runs
     // (it succeeds, or fails with the error box; either way it was not refused).
@@ -164,9 +150,9 @@ TEST_F(HostOnlineTest, TheGateAsksWhileOffLineAndAForcedCheckBringsTheProjectBac
     EXPECT_TRUE(got == SCC_OK || Has(captions, "SVN error")) << "the get was refused";
 
     // Back on-line: the next burst asks the server for the folder's status again.
-    const size_t before = StatusRequests("/project");
+    const size_t before = StatusRequestsIn(server().Log(), "/project");
     EXPECT_EQ(FlagsInNewBurst(), online_);
-    EXPECT_EQ(StatusRequests("/project"), before + 1);
+    EXPECT_EQ(StatusRequestsIn(server().Log(), "/project"), before + 1);
 }
 
 TEST_F(HostOnlineTest, AProjectOpenedWhileTheServerIsAwayComesBackAfterAForcedCheck) {
@@ -178,7 +164,7 @@ TEST_F(HostOnlineTest, AProjectOpenedWhileTheServerIsAwayComesBackAfterAForcedCh
     EXPECT_EQ(FlagsInNewBurst(), offline_);
     server().Start();
     EXPECT_EQ(FlagsInNewBurst(), offline_);
-    EXPECT_EQ(StatusRequests("/project"), 0u);
+    EXPECT_EQ(StatusRequestsIn(server().Log(), "/project"), 0u);
 
     PauseLongerThan(lastCall_, milliseconds(10));
     host::StatusResult listed =
@@ -188,7 +174,7 @@ TEST_F(HostOnlineTest, AProjectOpenedWhileTheServerIsAwayComesBackAfterAForcedCh
     EXPECT_EQ(listed.status, std::vector<LONG>{0x1803});
 
     EXPECT_EQ(FlagsInNewBurst(), online_);
-    EXPECT_GE(StatusRequests("/project"), 1u);
+    EXPECT_GE(StatusRequestsIn(server().Log(), "/project"), 1u);
     EXPECT_EQ(boxes().TakeCaptions(), std::vector<std::string>{});
 }
 

@@ -67,8 +67,8 @@ TEST_F(HostServedSessionCacheTest, ABurstFetchesEachFolderOnceAndAPauseFetchesAg
         EXPECT_EQ(ServedFlagsOf("stale.txt"), SCC_STATUS_CONTROLLED);
     }
     // The server was asked for each folder's status once in the whole burst.
-    EXPECT_EQ(StatusRequests("/project"), 1u) << server().Log();
-    EXPECT_EQ(StatusRequests("/project/sub"), 1u) << server().Log();
+    EXPECT_EQ(StatusRequestsIn(server().Log(), "/project"), 1u) << server().Log();
+    EXPECT_EQ(StatusRequestsIn(server().Log(), "/project/sub"), 1u) << server().Log();
 
     // With a short session time, a call after a longer pause starts from an empty cache.
     SetOption("/SVN/PLUGINSESSION_TIME", "10");
@@ -80,8 +80,8 @@ TEST_F(HostServedSessionCacheTest, ABurstFetchesEachFolderOnceAndAPauseFetchesAg
         return seen == fresh;
     })) << "last flags: "
         << ::testing::PrintToString(seen);
-    EXPECT_GE(StatusRequests("/project"), 2u);
-    EXPECT_GE(StatusRequests("/project/sub"), 2u);
+    EXPECT_GE(StatusRequestsIn(server().Log(), "/project"), 2u);
+    EXPECT_GE(StatusRequestsIn(server().Log(), "/project/sub"), 2u);
 }
 
 TEST_F(HostServedSessionCacheTest, ALocalFetchIsFollowedByOneServerFetchWhenTheServerIsWanted) {
@@ -93,18 +93,18 @@ TEST_F(HostServedSessionCacheTest, ALocalFetchIsFollowedByOneServerFetchWhenTheS
     SetOption("/SVN/PLUGINSESSION_TIME", "3600000");
     SetOption("/SVN/SERVERSTATUS", "0");
     EXPECT_EQ(FlagsOfAll({"stale.txt"}), (std::vector<LONG>{0x1}));
-    EXPECT_EQ(StatusRequests("/project"), 0u);
+    EXPECT_EQ(StatusRequestsIn(server().Log(), "/project"), 0u);
     // SccQueryInfoEx always wants the server: the folder is fetched once more, and only once.
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE("call " + std::to_string(round));
         host::StatusResult forced = env().QueryInfoEx({swc().Path("stale.txt").string()});
         EXPECT_EQ(forced.result, SCC_OK);
         EXPECT_EQ(forced.status, (std::vector<LONG>{0x21}));
-        EXPECT_EQ(StatusRequests("/project"), 1u);
+        EXPECT_EQ(StatusRequestsIn(server().Log(), "/project"), 1u);
     }
     // The server's answer stays for the rest of the burst, whatever the next query wants.
     EXPECT_EQ(FlagsOfAll({"stale.txt"}), (std::vector<LONG>{0x21}));
-    EXPECT_EQ(StatusRequests("/project"), 1u);
+    EXPECT_EQ(StatusRequestsIn(server().Log(), "/project"), 1u);
 }
 
 TEST_F(HostSessionCacheTest, WithinABatchPausesKeepTheCacheUntilTheBatchEnds) {

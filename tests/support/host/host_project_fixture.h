@@ -53,10 +53,13 @@ protected:
         wc_.emplace(repo_->Checkout(Path("wc"), "project"));
     }
 
-    // Initialises a context in test mode and opens the project at rel of the working copy.
-    void OpenProject(const std::string& rel = {}) {
+    // Initialises a context (in test mode unless asked otherwise) and opens the project at rel of the
+    // working copy.
+    void OpenProject(const std::string& rel = {}, bool testMode = true) {
         ASSERT_EQ(env_->Initialize("Zarnik Test Host").result, SCC_OK);
-        ASSERT_EQ(env_->TestSetTestMode().result, 1);
+        if (testMode) {
+            ASSERT_EQ(env_->TestSetTestMode().result, 1);
+        }
         std::string url = repo_->Url("project");
         if (!rel.empty())
             url += "/" + rel;

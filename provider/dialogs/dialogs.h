@@ -1,0 +1,10 @@
+// The dialogs part: the provider's own dialogs that the operations and exports show (the commit
+// message dialog first), each on its template in the dialog layer, reached from below through
+// the core's dialog entries.
+//
+// May use: platform components provider/core provider/session provider/operations provider/compare
+#pragma once
+
+// Registers the part's dialog templates and installs its dialog entries in the core. Once per
+// process, before the first session is made.
+void InstallDialogsPart();

@@ -1,0 +1,117 @@
+// Check-in: one commit of all files with the commit message, the check-out lists brought up to
+// date, and the locks of this working copy either taken again (kept checked out) or released.
+#include "platform/win/timeapi.h"
+#include "provider/core/orbel_cvs.h"
+#include "provider/core/process_state.h"
+#include "provider/core/translate.h"
+#include "provider/operations/file_work.h"
+#include "provider/session/change_queues.h"
+#include "provider/session/checkout_list.h"
+#include "provider/session/folder_groups.h"
+#include "provider/session/vexor_calls.h"
+
+namespace {
+
+constexpr size_t kLockColumn = 5;
+
+// The files of groups whose status text has 'K' in the lock column (locked by this working copy),
+// after a status fetch from the server; each folder is forgotten afterwards when `forget` is set.
+CStrList LockedHere(COrbelCvs& session, const FolderGroups& groups, bool forget) {
+    CStrList locked;
+    for (const auto& [folder, files] : groups) {
+        CLockHolder hold(ProviderLock);
+        session.FetchStatus(folder.c_str(), true, false);
+        WithOpenCallCache(session, [&](CSessionCache& cache) {
+            for (const GroupedFile& file : files) {
+                CStr text;
+                if (CachedStatusText(cache, folder, file.Name, text) &&
+                    StatusColumn(text, kLockColumn) == 'K')
+                    locked.push_back(JoinPath(folder, file.Name));
+            }
+            if (forget)
+                cache.ForgetPath(folder);
+        });
+    }
+    return locked;
+}
+
+} // namespace
+
+bool COrbelCvs::Checkin(const CStrList& paths, const char* comment, bool keepCheckedOut, bool updateFirst) {
+    FolderGroups groups;
+    GroupFilesByFolder(paths, groups);
+
+    CStr message = comment != nullptr ? comment : "";
+    if (!GetCommitMessage(message)) {
+        SetLastErrorText(Tr("Operation canceled"));
+        return false;
+    }
+    const bool restoreWritable = OptionText(*this, "/SVN/CHECKOUTREADONLY", "1") == "0";
+
+    for (const auto& group : groups) {
+        if (!IsControlled(group.first.c_str())) {
+            SetLastErrorText(Tr("Trying to checkin files in not controlled folder"));
+            return false;
+        }
+    }
+
+    try {
+        const CStrList lockedHere = LockedHere(*this, groups, false);
+        if (updateFirst && !Get(paths, nullptr))
+            return false;
+
+        ClientWork work(Client);
+        CStrList committed;
+        for (const auto& [folder, files] : groups) {
+            ForgetFolder(*this, folder);
+            for (const GroupedFile& file : files) {
+                work.Add(JoinPath(folder, file.Name));
+                committed.push_back(JoinPath(folder, file.Name));
+            }
+        }
+        CheckVexor(work->Commit(work.List, ToBstr(message.c_str()), VARIANT_FALSE, VARIANT_FALSE));
+        work.Clear();
+
+        // Entered once the commit went through: a failed commit leaves the files as they were.
+        if (restoreWritable) {
+            CLockHolder hold(ProviderLock);
+            const DWORD now = win::timeGetTime();
+            for (const CStr& path : committed)
+                ReadOnlyRestoreMap[path] = now;
+        }
+
+        for (const auto& [folder, files] : groups)
+            UpdateCheckoutList(work.Client, folder, files, keepCheckedOut, nullptr);
+
+        if (keepCheckedOut) {
+            for (const CStr& path : lockedHere)
+                work.Add(path);
+            CheckVexor(work->Lock(work.List, ToBstr(Tr("Keep checked out")), VARIANT_FALSE));
+            work.Clear();
+            return true;
+        }
+        const CStrList stillLocked = LockedHere(*this, groups, true);
+        if (!stillLocked.empty()) {
+            for (const CStr& path : stillLocked)
+                work.Add(path);
+            CheckVexor(work->Unlock(work.List, VARIANT_FALSE));
+            work.Clear();
+        }
+    } catch (const com::_com_error& error) {
+        return ClientFailed(error);
+    }
+    return true;
+}
+
+bool COrbelCvs::Commit(const CStrList& paths, const char* message, bool flag1, bool flag2) {
+    try {
+        ClientWork work(Client);
+        for (const CStr& path : paths)
+            work.Add(path);
+        CheckVexor(work->Commit(work.List, ToBstr(message != nullptr ? message : ""),
+                                flag1 ? VARIANT_TRUE : VARIANT_FALSE, flag2 ? VARIANT_TRUE : VARIANT_FALSE));
+    } catch (const com::_com_error& error) {
+        return ClientFailed(error);
+    }
+    return true;
+}

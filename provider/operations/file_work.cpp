@@ -1,0 +1,72 @@
+#include "provider/operations/file_work.h"
+
+#include "provider/core/process_state.h"
+#include "provider/session/project_record.h"
+#include "provider/session/vexor_calls.h"
+
+ClientWork::ClientWork(IVexorClient* sessionClient) : Client(sessionClient) {
+    if (!Client)
+        com::_com_issue_error(E_POINTER);
+    CheckVexor(List.CreateInstance(CLSID_VexorStringList));
+}
+
+void ClientWork::Add(const CStr& path) {
+    CheckVexor(List->Add(ToBstr(path.c_str())));
+    ++Count;
+}
+
+void ClientWork::Clear() {
+    CheckVexor(List->Clear());
+    Count = 0;
+}
+
+CStr OptionText(IKwScc& session, const char* key, const char* fallback) {
+    CStr value = fallback;
+    session.GetOption(key, value);
+    return value;
+}
+
+bool OptionOn(IKwScc& session, const char* key, const char* fallback) {
+    return OptionText(session, key, fallback) == "1";
+}
+
+bool WithOpenCallCache(COrbelCvs& session, const std::function<void(CSessionCache& cache)>& work) {
+    CStr url = session.GetProjectUrl();
+    CLockHolder hold(ProviderLock);
+    CSessionCache* cache = FindOpenCallCache(url);
+    if (cache == nullptr)
+        return false;
+    work(*cache);
+    return true;
+}
+
+void ForgetFolder(COrbelCvs& session, const CStr& folder) {
+    WithOpenCallCache(session, [&](CSessionCache& cache) { cache.ForgetPath(folder); });
+}
+
+bool CachedStatusText(CSessionCache& cache, const CStr& folder, const CStr& name, CStr& text) {
+    auto texts = cache.StatusTexts.find(NormalPath(folder));
+    if (texts == cache.StatusTexts.end())
+        return false;
+    auto found = texts->second.find(name);
+    if (found == texts->second.end())
+        return false;
+    text = found->second;
+    return true;
+}
+
+char StatusColumn(const CStr& text, size_t column) {
+    return column < text.size() ? text[column] : ' ';
+}
+
+CStr JoinPath(const CStr& folder, const CStr& name) {
+    CStr path = folder;
+    path += "/";
+    path += name;
+    return path;
+}
+
+bool ClientFailed(const com::_com_error& error) {
+    SetLastErrorText(VexorErrorText(error));
+    return false;
+}

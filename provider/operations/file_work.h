@@ -1,0 +1,45 @@
+// What the operations on files share: the session's client held for one call with its one string
+// list, settings read with their defaults, and the project's session cache of the open call.
+#pragma once
+
+#include "components/vexor/vexor.h"
+#include "provider/core/cstr.h"
+#include "provider/core/orbel_cvs.h"
+#include "provider/session/session_cache.h"
+
+#include <functional>
+
+// The session's client, counted for the call, and one string list made for the whole call.
+// Construction fails with the COM error of a missing client or list.
+class ClientWork {
+public:
+    explicit ClientWork(IVexorClient* sessionClient);
+    IVexorClient* operator->() const { return Client.GetInterfacePtr(); }
+    IVexorClientPtr Client;
+    IVexorStringListPtr List;
+    void Add(const CStr& path);
+    void Clear();
+    bool Empty() const { return Count == 0; }
+
+private:
+    int Count = 0;
+};
+
+// A setting with its default.
+CStr OptionText(IKwScc& session, const char* key, const char* fallback);
+// A setting that counts as on only when it is exactly "1".
+bool OptionOn(IKwScc& session, const char* key, const char* fallback);
+
+// Runs work on the project's session cache under ProviderLock, when the project has a record with
+// a cache and an open call; false (nothing run) otherwise.
+bool WithOpenCallCache(COrbelCvs& session, const std::function<void(CSessionCache& cache)>& work);
+// The cache forgets the folder (when there is a cache to forget it).
+void ForgetFolder(COrbelCvs& session, const CStr& folder);
+// A file's 9-column status text in the cache; false when the cache has none for it.
+bool CachedStatusText(CSessionCache& cache, const CStr& folder, const CStr& name, CStr& text);
+// Column `column` of a status text, blank past its end.
+char StatusColumn(const CStr& text, size_t column);
+// folder "/" name.
+CStr JoinPath(const CStr& folder, const CStr& name);
+// The client's failure as LastErrorText; false, for `return Failed(error);`.
+bool ClientFailed(const com::_com_error& error);

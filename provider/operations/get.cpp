@@ -1,0 +1,221 @@
+// Get: files brought up to date folder by folder, missing ones restored, conflicts left from
+// before settled first and conflicts the update made offered to the conflict editor. An advanced
+// get options record can hand the work over to remove, tag or branch, switch or merge.
+#include "provider/core/advanced_get_options.h"
+#include "provider/core/filepath.h"
+#include "provider/core/message_box.h"
+#include "provider/core/orbel_cvs.h"
+#include "provider/core/process_state.h"
+#include "provider/core/translate.h"
+#include "provider/operations/file_work.h"
+#include "provider/session/change_queues.h"
+#include "provider/session/folder_groups.h"
+#include "provider/session/vexor_calls.h"
+
+#include "scc/scc.h"
+
+namespace {
+
+constexpr UINT kTopmost = 0x40000;
+constexpr LONG kContentConflicted = 7;
+
+struct Notification {
+    LONG ErrorCode = 0;
+    CStr ErrorText;
+    CStr Path;
+    LONG ContentState = 0;
+};
+
+std::vector<Notification> ReadNotifications(IVexorNotifyList* list) {
+    std::vector<Notification> read;
+    if (list == nullptr)
+        return read;
+    LONG count = 0;
+    CheckVexor(list->Count(&count));
+    for (LONG i = 1; i <= count; ++i) {
+        IVexorNotifyInfo* raw = nullptr;
+        CheckVexor(list->Item(i, &raw));
+        IVexorNotifyInfoPtr info(raw, false);
+        Notification n;
+        com::_bstr_t text;
+        CheckVexor(info->ErrorCode(&n.ErrorCode));
+        CheckVexor(info->ErrorText(text.GetAddress()));
+        n.ErrorText = FromBstr(text);
+        com::_bstr_t path;
+        CheckVexor(info->Path(path.GetAddress()));
+        n.Path = FromBstr(path);
+        CheckVexor(info->ContentState(&n.ContentState));
+        read.push_back(std::move(n));
+    }
+    return read;
+}
+
+} // namespace
+
+bool COrbelCvs::Get(const CStrList& paths, const CAdvancedGetOptions* options) {
+    if (options != nullptr) {
+        const CStr& base = options->RepositoryUrl;
+        const CStr moduleRoot = base + options->RootModule;
+        switch (options->Action) {
+        case 1: {
+            {
+                CLockHolder hold(ProviderLock);
+                for (const CStr& path : paths)
+                    KnownPaths.erase(path);
+            }
+            return Remove(paths, "Admin action", false);
+        }
+        case 2:
+            return MakeTagOrBranch(base + options->CopySource, options->CopySourceRevision,
+                                   base + options->CopyDestination, options->LogMessage,
+                                   options->UpdateTagsTracking != 0, base + options->CurrentModule,
+                                   options->TagName, options->CreateTag != 0);
+        case 3:
+            return SwitchFiles(paths, moduleRoot, base + options->SwitchPath, options->SwitchRevision,
+                               options->SwitchFolders != 0);
+        case 4:
+            return MergeFiles(paths, moduleRoot, base + options->MergeStartPath, options->MergeStartRevision,
+                              base + options->MergeEndPath, options->MergeEndRevision,
+                              options->IgnoreAncestry != 0, options->DryRun != 0, options->MergeFolders != 0);
+        default:
+            break;
+        }
+    }
+
+    CStr revision;
+    if (options != nullptr)
+        revision = options->Revision;
+    else if (!GetRevision(revision))
+        return false;
+
+    FolderGroups groups;
+    GroupFilesByFolder(paths, groups);
+    if (groups.empty())
+        return true;
+
+    HWND owner = nullptr;
+    GetParentWindow(owner);
+    auto ask = [&](const CStr& text, const char* caption, UINT style) {
+        int pressed = IDCANCEL;
+        MessageBox(text.c_str(), caption, style, &pressed);
+        return pressed;
+    };
+    auto askPlain = [&](const CStr& text, const char* caption, UINT style) {
+        return ShowPlainMessageBox(owner, text.c_str(), caption, style);
+    };
+
+    try {
+        ClientWork work(Client);
+        for (const auto& [folder, files] : groups) {
+            if (!EnsureControlled(folder.c_str(), false, true))
+                return false;
+            CStr folderRevision = revision;
+            const bool pinned = GetExternalsRevision(folder.c_str(), folderRevision);
+            FetchStatus(folder.c_str(), true, false);
+
+            bool missing = false;
+            for (const GroupedFile& file : files)
+                if (!CFilePath(JoinPath(folder, file.Name)).Exists())
+                    work.Add(JoinPath(folder, file.Name));
+            if (!work.Empty()) {
+                missing = true;
+                // Whatever becomes of the restore, the update below still runs.
+                if (FAILED(work->Restore(work.List, VARIANT_FALSE)))
+                    com::SetErrorInfo(0, nullptr);
+                work.Clear();
+            }
+
+            CStr conflicts;
+            for (const GroupedFile& file : files) {
+                const CStr path = JoinPath(folder, file.Name);
+                LONG flags = 0;
+                QueryInfo(path.c_str(), &flags, false);
+                if ((flags & SCC_STATUS_MERGED) != 0) {
+                    work.Add(path);
+                    conflicts += path + "\n";
+                }
+            }
+            if (!conflicts.empty()) {
+                const CStr question =
+                    CStr(Tr("SVN reports that some files (listed below) marked as conflicted:\n")) + "\n" +
+                    conflicts + "\n" + Tr("Are you sure that conflicts resolved?");
+                const UINT style = MB_YESNO | MB_ICONQUESTION | kTopmost;
+                if (ask(question, Tr("Question"), style) == IDNO) {
+                    if (askPlain(Tr("Do you want reopen conflict editor for conflict files?"), Tr("Question"),
+                                 style) != IDYES) {
+                        SetLastErrorText(Tr("Operation canceled by user"));
+                        return false;
+                    }
+                    size_t start = 0;
+                    while (start < conflicts.size()) {
+                        const size_t end = conflicts.find('\n', start);
+                        const CStr path = conflicts.substr(start, end - start);
+                        if (!path.empty())
+                            ResolveConflict(path.c_str(), true);
+                        start = end + 1;
+                    }
+                    if (ask(question, Tr("Question"), style) == IDNO) {
+                        SetLastErrorText(Tr("Operation canceled by user"));
+                        return false;
+                    }
+                }
+                CheckVexor(work->Resolved(work.List, VARIANT_FALSE));
+                work.Clear();
+                FetchStatus(folder.c_str(), true, false);
+            }
+
+            for (const GroupedFile& file : files) {
+                const CStr path = JoinPath(folder, file.Name);
+                LONG flags = 0;
+                if (options != nullptr || pinned ||
+                    (QueryInfo(path.c_str(), &flags, false), (flags & SCC_STATUS_OUTOFDATE) != 0))
+                    work.Add(path);
+            }
+            const bool update = !work.Empty();
+            if (update || missing)
+                ForgetFolder(*this, folder);
+            if (!update)
+                continue;
+
+            Output->WriteStatus((CStr(Tr("Getting files in: ")) + folder).c_str());
+            IVexorNotifyList* rawList = nullptr;
+            CheckVexor(work->Update(work.List, ToBstr(folderRevision.c_str()), VARIANT_FALSE, VARIANT_FALSE,
+                                    &rawList));
+            IVexorNotifyListPtr list(rawList, false);
+            work.Clear();
+            const bool launch = OptionOn(*this, "/SVN/LAUNCHCONFLICT", "1");
+            const std::vector<Notification> notifications = ReadNotifications(list);
+            for (auto it = notifications.rbegin(); it != notifications.rend(); ++it) {
+                if (it->ErrorCode != 0) {
+                    SetLastErrorText(it->ErrorText);
+                    return false;
+                }
+                if (it->ContentState != kContentConflicted)
+                    continue;
+                if (!launch) {
+                    ResolveConflict(it->Path.c_str(), false);
+                    continue;
+                }
+                const CStr question =
+                    CStr(Tr("There are conflicts in the file ")) + it->Path +
+                    Tr("\nDo you want to resolve the conflicts?\n\nNote, selecting 'no' you can "
+                       "resolve the conflicts later.");
+                if (askPlain(question, Tr("Conflicts warning"), MB_YESNO | MB_ICONWARNING | kTopmost) !=
+                    IDYES) {
+                    ResolveConflict(it->Path.c_str(), false);
+                    continue;
+                }
+                ResolveConflict(it->Path.c_str(), true);
+                if (askPlain(Tr("Are you sure that conflicts resolved?"), Tr("Question"),
+                             MB_YESNO | MB_ICONQUESTION | kTopmost) == IDYES) {
+                    work.Add(it->Path);
+                    CheckVexor(work->Resolved(work.List, VARIANT_FALSE));
+                    work.Clear();
+                }
+            }
+        }
+    } catch (const com::_com_error& error) {
+        return ClientFailed(error);
+    }
+    return true;
+}

@@ -1,0 +1,145 @@
+// SccAdd and SccGet end to end: new text and binary files committed (or kept checked out without a
+// commit), the needs-lock setting, a colleague's changes brought in file by file and folder by
+// folder, and conflicts an update leaves.
+#include "tests/provider/operations/file_ops_fixture.h"
+
+namespace providertest {
+namespace {
+
+class AddTest : public FileOpsTest {};
+
+TEST_F(AddTest, TextAndBinaryFilesOfTwoFoldersAreAddedInOneCommit) {
+    MakeWorkingCopy({{"a.txt", "a\n"}, {"sub/b.txt", "b\n"}});
+    testsupport::WriteFile(P("new.txt"), "new\n");
+    testsupport::WriteFile(P("sub/image.bin"), std::string("\x89PNG\r\n\x1a\n\0\0\xff", 11));
+    Open();
+    const long before = repo().Head();
+    ASSERT_EQ(env().Add({P("new.txt"), P("sub/image.bin")}, host::Comment::Of("two new files"), 0), SCC_OK);
+    EXPECT_EQ(repo().Head(), before + 1);
+    EXPECT_EQ(YoungestMessage(), "two new files");
+    EXPECT_EQ(wc().Status(), "");
+    EXPECT_EQ(svn().Run({"cat", repo().Url("project/sub/image.bin")}),
+              std::string("\x89PNG\r\n\x1a\n\0\0\xff", 11));
+    EXPECT_TRUE(OutputHas("Adding files in: " + wc().Root().string()));
+    EXPECT_TRUE(OutputHas("Checking files in: " + P("sub")));
+}
+
+TEST_F(AddTest, AFileKeptCheckedOutIsScheduledButNotCommitted) {
+    MakeWorkingCopy({{"a.txt", "a\n"}});
+    testsupport::WriteFile(P("kept.txt"), "k\n");
+    Open();
+    const long before = repo().Head();
+    ASSERT_EQ(env().Add({P("kept.txt")}, host::Comment::Of("kept"), SCC_KEEP_CHECKEDOUT), SCC_OK);
+    EXPECT_EQ(repo().Head(), before);
+    EXPECT_EQ(StatusColumn("kept.txt", 0), 'A');
+    EXPECT_NE(CheckoutList().find("kept.txt"), std::string::npos);
+}
+
+TEST_F(AddTest, TheNeedsLockSettingMarksAndCommitsEveryAddedFile) {
+    MakeWorkingCopy({{"a.txt", "a\n"}});
+    testsupport::WriteFile(P("one.txt"), "1\n");
+    testsupport::WriteFile(P("two.txt"), "2\n");
+    WriteSetting("SVN", "SETNEEDSLOCK", "1");
+    Open();
+    ASSERT_EQ(env().Add({P("one.txt")}, host::Comment::Of("locked ones"), 0), SCC_OK);
+    ASSERT_EQ(env().Add({P("two.txt")}, host::Comment::Of("locked ones"), SCC_KEEP_CHECKEDOUT), SCC_OK);
+    for (const char* file : {"one.txt", "two.txt"}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(svn().PropGet("svn:needs-lock", repo().Url(std::string("project/") + file)), "*");
+    }
+    // The kept file is checked out afterwards: reserved, since it needs a lock.
+    EXPECT_EQ(StatusColumn("two.txt", 5), 'K');
+    EXPECT_TRUE(Writable("two.txt"));
+}
+
+class GetTest : public FileOpsTest {};
+
+TEST_F(GetTest, TheOutOfDateFilesOfTheListAreUpdated) {
+    MakeWorkingCopy({{"a.txt", "a\n"}, {"sub/b.txt", "b\n"}, {"same.txt", "s\n"}});
+    testsupport::WorkingCopy other = wc().CheckoutAnother(Path("other"));
+    other.Write("a.txt", "a from a colleague\n");
+    other.Write("sub/b.txt", "b from a colleague\n");
+    other.Commit("colleague");
+    Open();
+    ASSERT_EQ(env().Get({P("a.txt"), P("same.txt")}, 0), SCC_OK);
+    EXPECT_EQ(wc().Read("a.txt"), "a from a colleague\n");
+    EXPECT_EQ(wc().Read("sub/b.txt"), "b\n");
+    EXPECT_TRUE(OutputHas("Getting files in: " + wc().Root().string()));
+}
+
+TEST_F(GetTest, GetAllOnFoldersGoesDownOnlyWhenRecursive) {
+    struct Row {
+        const char* folder;
+        LONG options;
+        bool deepArrives;
+    } rows[] = {
+        {"one", SCC_GET_ALL, false},
+        {"two", SCC_GET_ALL | SCC_GET_RECURSIVE, true},
+    };
+    MakeWorkingCopy({{"a.txt", "a\n"},
+                     {"one/b.txt", "b\n"},
+                     {"one/deep/c.txt", "c\n"},
+                     {"two/b.txt", "b\n"},
+                     {"two/deep/c.txt", "c\n"}});
+    testsupport::WorkingCopy other = wc().CheckoutAnother(Path("other"));
+    for (const char* file : {"a.txt", "one/b.txt", "one/deep/c.txt", "two/b.txt", "two/deep/c.txt"})
+        other.Write(file, "changed\n");
+    other.Commit("colleague");
+    Open();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.folder);
+        const std::string folder = row.folder;
+        ASSERT_EQ(env().Get({P(folder)}, row.options), SCC_OK);
+        EXPECT_EQ(wc().Read(folder + "/b.txt"), "changed\n");
+        EXPECT_EQ(wc().Read(folder + "/deep/c.txt"), row.deepArrives ? "changed\n" : "c\n");
+    }
+    EXPECT_EQ(wc().Read("a.txt"), "a\n");
+}
+
+TEST_F(GetTest, AnUpdateThatConflictsLeavesTheFileMarkedAndTheEnvironmentSeesIt) {
+    MakeWorkingCopy({{"a.txt", "line\n"}});
+    testsupport::WorkingCopy other = wc().CheckoutAnother(Path("other"));
+    other.Write("a.txt", "theirs\n");
+    other.Commit("theirs");
+    wc().Write("a.txt", "mine\n");
+    WriteSetting("SVN", "LAUNCHCONFLICT", "0");
+    Open();
+    ASSERT_EQ(env().Get({P("a.txt")}, 0), SCC_OK);
+    EXPECT_EQ(StatusColumn("a.txt", 0), 'C');
+    EXPECT_NE(FlagsOf("a.txt") & SCC_STATUS_MERGED, 0);
+}
+
+TEST_F(GetTest, ConflictsLeftFromBeforeAreMarkedResolvedWhenThePersonSaysSo) {
+    MakeWorkingCopy({{"a.txt", "line\n"}});
+    testsupport::WorkingCopy other = wc().CheckoutAnother(Path("other"));
+    other.Write("a.txt", "theirs\n");
+    other.Commit("theirs");
+    wc().Write("a.txt", "mine\n");
+    wc().Update();
+    ASSERT_EQ(StatusColumn("a.txt", 0), 'C');
+    wc().Write("a.txt", "merged by hand\n");
+    Open();
+    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDYES).Containing("Are you sure that conflicts resolved?"));
+    ASSERT_EQ(env().Get({P("a.txt")}, 0), SCC_OK);
+    EXPECT_EQ(StatusColumn("a.txt", 0), 'M');
+    EXPECT_EQ(wc().Read("a.txt"), "merged by hand\n");
+}
+
+TEST_F(GetTest, DecliningToSettleOldConflictsCancelsTheGet) {
+    MakeWorkingCopy({{"a.txt", "line\n"}});
+    testsupport::WorkingCopy other = wc().CheckoutAnother(Path("other"));
+    other.Write("a.txt", "theirs\n");
+    other.Commit("theirs");
+    wc().Write("a.txt", "mine\n");
+    wc().Update();
+    Open();
+    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDNO).Containing("Are you sure that conflicts resolved?"));
+    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDNO).Containing("reopen conflict editor"));
+    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
+    EXPECT_EQ(env().Get({P("a.txt")}, 0), SCC_E_NONSPECIFICERROR);
+    EXPECT_EQ(LastBoxText("SVN error"), "Operation canceled by user");
+    EXPECT_EQ(StatusColumn("a.txt", 0), 'C');
+}
+
+} // namespace
+} // namespace providertest
