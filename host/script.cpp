@@ -1,5 +1,6 @@
 #include "host/script.h"
 
+#include "host/dialog_steps.h"
 #include "host/names.h"
 #include "host/ui_driver.h"
 
@@ -80,6 +81,13 @@ std::optional<std::string> CheckBoxAnswers(const Statement& statement) {
 std::optional<std::string> CheckDialogAnswer(const Statement& statement) {
     if (statement.args[1] != "ok" && statement.args[1] != "cancel")
         return "answer-dialog takes ok or cancel";
+    return std::nullopt;
+}
+
+std::optional<std::string> CheckDialogSteps(const Statement& statement) {
+    std::string error;
+    if (!ParseDialogSteps({statement.args.begin() + 1, statement.args.end()}, error))
+        return error;
     return std::nullopt;
 }
 
@@ -182,6 +190,7 @@ const std::vector<StatementSpec>& Specs() {
          0,
          {},
          &CheckDialogAnswer},
+        {"dialog", {{"RESOURCE-ID", Kind::Value}}, "STEP", 1, {}, &CheckDialogSteps},
     };
     return specs;
 }
@@ -221,7 +230,7 @@ std::string UsageOf(const StatementSpec& entry) {
         line += std::string(" ") + placeholder.name;
     if (entry.restName != nullptr)
         line += entry.restMin > 0 ? std::string(" ") + entry.restName + "..."
-                                 : std::string(" [") + entry.restName + "]...";
+                                  : std::string(" [") + entry.restName + "]...";
     return line;
 }
 

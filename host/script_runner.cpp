@@ -454,7 +454,7 @@ void Runner::Execute(const Statement& st) {
         else
             answers.stopInfoExAfter = count(a[1]);
         env_.SetAnswers(answers);
-    } else if (name == "answer-boxes" || name == "answer-dialog") {
+    } else if (name == "answer-boxes" || name == "answer-dialog" || name == "dialog") {
         if (ui_ == nullptr)
             throw std::runtime_error("no driver answers the provider's boxes and dialogs here");
         if (name == "answer-boxes") {
@@ -462,6 +462,10 @@ void Runner::Execute(const Statement& st) {
             for (const std::string& word : a)
                 answers.push_back(*ParseBoxAnswer(word));
             ui_->SetBoxAnswers(std::move(answers), st.Has("--check"));
+        } else if (name == "dialog") {
+            std::string error;
+            ui_->QueueDialogSteps(static_cast<UINT>(ValueOf(a[0])),
+                                  *ParseDialogSteps({a.begin() + 1, a.end()}, error));
         } else {
             ui_->SetDialogAnswer(static_cast<UINT>(ValueOf(a[0])), a[1] == "ok" ? IDOK : IDCANCEL);
         }

@@ -17,7 +17,8 @@ class Runner {
 public:
     Runner(Environment& environment, std::ostream& out);
 
-    // The driver that answers the provider's boxes and dialogs, which answer-boxes and answer-dialog set;
+    // The driver that answers the provider's boxes and dialogs, which answer-boxes, answer-dialog and dialog
+    // set;
     // without one those statements fail.
     void SetUiDriver(UiDriver* driver) { ui_ = driver; }
 

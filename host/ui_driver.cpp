@@ -53,6 +53,49 @@ std::string Label(const std::string& label) {
     return out;
 }
 
+// The ui layer's step that does what the script's step says: one entry.
+ui::Script UiStep(const DialogStep& step) {
+    ui::Script script;
+    switch (step.action) {
+    case DialogStep::Action::Type:
+        return script.Type(step.control, step.text);
+    case DialogStep::Action::SetText:
+        return script.SetText(step.control, step.text);
+    case DialogStep::Action::Check:
+        return script.Check(step.control, true);
+    case DialogStep::Action::Uncheck:
+        return script.Check(step.control, false);
+    case DialogStep::Action::Select:
+        return script.Select(step.control, step.index);
+    case DialogStep::Action::SelectText:
+        return script.Select(step.control, step.text);
+    case DialogStep::Action::Click:
+        return script.Click(step.control);
+    case DialogStep::Action::Close:
+        return script.Close();
+    }
+    return script;
+}
+
+std::string CheckMark(int checked) {
+    return checked == BST_CHECKED ? "[x]" : checked == BST_INDETERMINATE ? "[-]" : "[ ]";
+}
+
+void AddTreeItems(const std::vector<ui::TreeItemState>& items, const std::string& parent, std::string& out,
+                  std::string& selected) {
+    for (const ui::TreeItemState& item : items) {
+        std::string path = parent.empty() ? item.text : parent + "/" + item.text;
+        out += " ";
+        if (item.checked >= 0)
+            out += CheckMark(item.checked == 1 ? BST_CHECKED : BST_UNCHECKED);
+        out += ScriptQuoted(path);
+        if (item.selected)
+            selected = path;
+        if (item.expanded)
+            AddTreeItems(item.children, path, out, selected);
+    }
+}
+
 const ui::BoxButton* ButtonOf(const ui::BoxRequest& request, int id) {
     for (const ui::BoxButton& button : request.buttons)
         if (button.id == id)
@@ -95,11 +138,63 @@ std::string DescribeBox(const ui::BoxRequest& request) {
     return text;
 }
 
+std::string DescribeControl(const ui::ControlState& c) {
+    std::string line = std::to_string(c.id) + " " + c.kind;
+    bool typed = c.kind.find("edit") != std::string::npos || c.kind.find("combo") != std::string::npos;
+    if (!c.text.empty() || typed)
+        line += " " + ScriptQuoted(c.text);
+    if (c.checked >= 0)
+        line += " " + CheckMark(c.checked);
+    if (c.isDefault)
+        line += " (default)";
+    if (c.readOnly)
+        line += " (read-only)";
+    if (!c.enabled)
+        line += " (disabled)";
+    if (!c.visible)
+        line += " (hidden)";
+    if (c.focused)
+        line += " (focused)";
+    if (!c.items.empty()) {
+        line += "; items";
+        for (size_t i = 0; i < c.items.size(); ++i) {
+            line += " ";
+            if (i < c.checks.size())
+                line += CheckMark(c.checks[i] != 0 ? BST_CHECKED : BST_UNCHECKED);
+            std::string item = c.items[i];
+            // A list view row reads across its columns.
+            if (i < c.rows.size() && c.rows[i].size() > 1) {
+                item.clear();
+                for (size_t k = 0; k < c.rows[i].size(); ++k)
+                    item += (k == 0 ? "" : " | ") + c.rows[i][k];
+            }
+            line += ScriptQuoted(item);
+        }
+        line += "; selected";
+        for (size_t i = 0; i < c.selection.size(); ++i)
+            line += (i == 0 ? " " : ",") + std::to_string(c.selection[i]);
+        if (c.selection.empty())
+            line += " none";
+    }
+    if (!c.tree.empty()) {
+        std::string selected;
+        line += "; items";
+        AddTreeItems(c.tree, "", line, selected);
+        line += "; selected " + (selected.empty() ? std::string("none") : ScriptQuoted(selected));
+    }
+    if (c.kind == "progress bar" || c.kind == "track bar")
+        line += "; position " + std::to_string(c.position) + " of " + std::to_string(c.rangeMin) + ".." +
+                std::to_string(c.rangeMax);
+    return line;
+}
+
 UiDriver::UiDriver() : runner_(std::make_shared<ui::HeadlessDriver>()) {
-    // What keeps a dialog from being answered (a disabled OK button, a dialog its OK leaves open) goes
-    // to the transcript; the dialog is cancelled.
-    runner_->SetFailureHandler(
-        [this](const std::string& failure) { Emit("dialog not answered: " + failure); });
+    // What keeps a dialog from being answered (a missing or disabled control, a dialog its steps leave
+    // open) goes to the transcript; the dialog is cancelled. What the dialog shows is written as it
+    // ends, so the failure's own picture of it is left out here.
+    runner_->SetFailureHandler([this](const std::string& failure) {
+        Emit("dialog not answered: " + Printable(failure.substr(0, failure.find("; it shows "))));
+    });
 }
 
 UiDriver::~UiDriver() = default;
@@ -119,6 +214,17 @@ void UiDriver::SetBoxAnswers(std::vector<int> answers, bool check) {
 void UiDriver::SetDialogAnswer(UINT templateId, int answer) {
     std::lock_guard hold(lock_);
     dialogAnswers_[templateId] = answer;
+}
+
+void UiDriver::QueueDialogSteps(UINT templateId, std::vector<DialogStep> steps) {
+    std::lock_guard hold(lock_);
+    dialogSteps_[templateId].push_back(std::move(steps));
+}
+
+void UiDriver::EmitDialog(const std::string& heading, const ui::WindowState& state) {
+    Emit(heading);
+    for (const ui::ControlState& control : state.controls)
+        Emit("  " + DescribeControl(control));
 }
 
 void UiDriver::Emit(const std::string& line) {
@@ -167,20 +273,58 @@ void UiDriver::BoxRemembered(const ui::BoxRequest& request, int answer) {
 
 void UiDriver::RunModal(ui::ModalRun& run) {
     UINT id = run.TemplateId();
+    std::optional<std::vector<DialogStep>> steps;
     int answer = IDCANCEL;
     {
         std::lock_guard hold(lock_);
-        if (auto found = dialogAnswers_.find(id); found != dialogAnswers_.end())
+        if (auto queued = dialogSteps_.find(id); queued != dialogSteps_.end() && !queued->second.empty()) {
+            steps = std::move(queued->second.front());
+            queued->second.pop_front();
+        } else if (auto found = dialogAnswers_.find(id); found != dialogAnswers_.end()) {
             answer = found->second;
+        }
     }
-    std::string caption = win::GetWindowTextString(run.Dialog());
-    // One script for every opening, set again each time, so a rule changed since applies now.
-    runner_->OnEveryDialog(id, answer == IDOK ? ui::Script().Click(IDOK) : ui::Script().Key(VK_ESCAPE));
-    Emit("dialog " + std::to_string(id) + " " + Quoted(caption) + " opened -> " +
-         (answer == IDOK ? "ok" : "cancel"));
+    std::string name = "dialog " + std::to_string(id) + " " + Quoted(win::GetWindowTextString(run.Dialog()));
+    std::string how = steps ? "steps" : answer == IDOK ? "ok" : "cancel";
+
+    // The dialog is written as it opens when its first step is about to run: by then it has shown and
+    // handled what it posted itself while it started.
+    struct Progress {
+        bool written = false;
+    };
+    auto progress = std::make_shared<Progress>();
+    auto opened = [this, progress, name, how](HWND dialog) {
+        if (!progress->written) {
+            progress->written = true;
+            EmitDialog(name + " opened -> " + how, ui::Snapshot(dialog));
+        }
+    };
+    std::vector<std::pair<std::string, ui::Script>> parts;
+    if (steps) {
+        for (const DialogStep& step : *steps)
+            parts.emplace_back(StepText(step), UiStep(step));
+    } else {
+        parts.emplace_back("", answer == IDOK ? ui::Script().Click(IDOK) : ui::Script().Key(VK_ESCAPE));
+    }
+    ui::Script script;
+    for (auto& [text, part] : parts) {
+        const ui::Script::Entry& entry = part.Steps().front();
+        ui::Script::StepFunction act = entry.run;
+        std::string what = text.empty() ? entry.what : text;
+        bool say = !text.empty();
+        script.Step(what, [this, opened, act, what, say, id](ui::ScriptContext& context, std::string& why) {
+            opened(context.dialog);
+            if (say)
+                Emit("dialog " + std::to_string(id) + " step: " + what);
+            return act(context, why);
+        });
+    }
+    // One script per opening, set each time: the rule in force now applies.
+    runner_->OnEveryDialog(id, script);
     runner_->RunModal(run);
-    Emit("dialog " + std::to_string(id) + " " + Quoted(caption) + " ended with " +
-         std::to_string(run.Result()));
+    // A dialog that ended while it started ran no step.
+    opened(run.Dialog());
+    EmitDialog(name + " ended with " + std::to_string(run.Result()), ui::Snapshot(run.Dialog()));
 }
 
 void UiDriver::DialogCreated(HWND dialog, UINT templateId, bool modal) {

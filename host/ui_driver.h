@@ -6,13 +6,19 @@
 // box after it. The answer kDefaultAnswer (and the rule before any is set) presses the box's default
 // button, as a user who presses Return does. An answer that names a button the box does not have
 // presses the default button too (a person cannot press a button that is not there), and says so.
-// Dialogs: a dialog id answered "ok" gets its OK button clicked; every other dialog is cancelled as
-// with Escape. File and folder choosers are cancelled.
+// Dialogs: steps queued for a dialog id (QueueDialogSteps) are done at its next opening, one queue entry
+// per opening; after them a dialog id answered "ok" gets its OK button clicked, and every other dialog is
+// cancelled as with Escape. Each dialog is written with every control and its state as it opens (after
+// it shows) and as it ends, each queued step as it is done. A step that cannot be done (no such control,
+// a disabled one, no such item), or a dialog its steps leave open, is written to the transcript and the
+// dialog is cancelled. File and folder choosers are cancelled.
 #pragma once
 
+#include "host/dialog_steps.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/headless.h"
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -49,6 +55,8 @@ public:
     void SetBoxAnswers(std::vector<int> answers, bool check = false);
     // How every later opening of the dialog is answered: IDOK clicks OK, IDCANCEL cancels.
     void SetDialogAnswer(UINT templateId, int answer);
+    // Steps for the next opening of the dialog that has none queued yet (before the answer rule).
+    void QueueDialogSteps(UINT templateId, std::vector<DialogStep> steps);
 
     void RunModal(ui::ModalRun& run) override;
     void DialogCreated(HWND dialog, UINT templateId, bool modal) override;
@@ -62,6 +70,8 @@ public:
 
 private:
     void Emit(const std::string& line);
+    // The heading line, then one indented line per control.
+    void EmitDialog(const std::string& heading, const ui::WindowState& state);
 
     std::mutex lock_;
     Sink sink_;
@@ -69,11 +79,15 @@ private:
     size_t nextBoxAnswer_ = 0;
     bool check_ = false;
     std::map<UINT, int> dialogAnswers_;
+    std::map<UINT, std::deque<std::vector<DialogStep>>> dialogSteps_;
     // Runs the dialogs: the ui layer's own driver, given one script per opening.
     std::shared_ptr<ui::HeadlessDriver> runner_;
 };
 
 // The text of a box as the transcript shows it: caption, text, buttons (the default marked), check box.
 std::string DescribeBox(const ui::BoxRequest& request);
+// A control as the transcript shows it: id, kind, text and state (checks, items, selection, disabled,
+// hidden, ...).
+std::string DescribeControl(const ui::ControlState& control);
 
 } // namespace host

@@ -85,7 +85,8 @@ TEST_F(OrbelBoxesTest, AFailingOperationsSvnErrorBoxIsPrintedWithItsAnswer) {
 
 TEST_F(OrbelBoxesTest, AnUnknownAnswerIsAScriptError) {
     auto script = Path("bad.scc");
-    testsupport::WriteFile(script, "answer-boxes yes maybe\nanswer-dialog 1036 later\nanswer-dialog 1036\n");
+    testsupport::WriteFile(script, "answer-boxes yes maybe\nanswer-dialog 1036 later\nanswer-dialog 1036\n"
+                                   "dialog 1036 type 1121 \"a\" press 1\n");
     testsupport::RunResult r =
         testsupport::RunProgram({hosttest::SccHostProgram().string(), "--provider",
                                  hosttest::FakeProviderPath().string(), script.string()});
@@ -93,6 +94,7 @@ TEST_F(OrbelBoxesTest, AnUnknownAnswerIsAScriptError) {
     EXPECT_NE(r.err.find(":1: unknown box answer 'maybe' (default|ok|cancel|"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(":2: answer-dialog takes ok or cancel"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(":3: usage: answer-dialog RESOURCE-ID ANSWER"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(":4: unknown dialog step 'press' (type|set-text|"), std::string::npos) << r.err;
 }
 
 } // namespace

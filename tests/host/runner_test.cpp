@@ -83,6 +83,7 @@ expect 1
 host-set cancel off
 answer-boxes yes no --check
 answer-dialog 1036 ok
+dialog 1036 type 1121 "never shown" click 1
 pause 1
 echo tour done
 close-project

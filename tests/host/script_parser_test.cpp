@@ -1,5 +1,6 @@
 // The script language: word splitting with quotes, escapes, comments and variables, and the statement
 // checks that run before anything is called.
+#include "host/dialog_steps.h"
 #include "host/script.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +136,22 @@ TEST(HostScriptStatements, OneTableOfChecks) {
         {"host-set colour red",
          "unknown host setting 'colour' (cancel, output-answer, stop-populate, stop-query-info-ex)"},
         {"echo", nullptr},
+        {"dialog 1036 type 1121 \"Fix \\\"it\\\"\" check 1120 click 1", nullptr},
+        {"dialog 0x40C uncheck 1120 select 1123 0 select-text 1124 \"a b\" set-text 3001 \"\" close",
+         nullptr},
+        {"dialog 1036", "usage: dialog RESOURCE-ID STEP..."},
+        {"dialog ok click 1", "RESOURCE-ID 'ok' is neither a number nor SCC names joined with |"},
+        {"dialog 1036 press 1",
+         "unknown dialog step 'press' (type|set-text|check|uncheck|select|select-text|click|close)"},
+        {"dialog 1036 click OK", "click: control id 'OK' is no number"},
+        {"dialog 1036 type 1121", "dialog step usage: type ID TEXT"},
+        {"dialog 1036 click 1 select 1123", "dialog step usage: select ID INDEX"},
+        {"dialog 1036 select 1123 beta",
+         "select: item index 'beta' is no number from 0 (select-text picks by text)"},
+        {"dialog 1036 select 1123 -1",
+         "select: item index '-1' is no number from 0 (select-text picks by text)"},
+        {"dialog 1036 type 1121 --x", "dialog has no option --x"},
+        {"dialog 1036 -- type 1121 --x", nullptr},
         {"chekin f", "unknown statement 'chekin'"},
         {"Checkin f", "unknown statement 'Checkin'"},
     };
@@ -190,6 +207,32 @@ TEST(HostScriptStatements, EveryFaultyLineIsReportedWithItsNumber) {
     EXPECT_EQ(result.statements[0].source, "initialize host");
     EXPECT_EQ(result.statements[1].line, 6);
     EXPECT_EQ(result.statements[1].source, "query-info $WC/a.c");
+}
+
+} // namespace
+
+namespace {
+
+// What a dialog statement's words become, and how a step reads back in the transcript: the quotes,
+// backslashes and line breaks of a typed text survive both ways.
+TEST(HostDialogSteps, StepsKeepTheirTextsAndReadBackAsWritten) {
+    const char* line = R"(dialog 1036 type 1121 "Fix \"quoted\" text\nC:\\w" check 1120 select 7 2 close)";
+    host::script::ParseResult result = Parse(line, &Vars);
+    ASSERT_TRUE(result.errors.empty()) << result.errors.front().what();
+    const std::vector<std::string>& args = result.statements.at(0).args;
+    std::string error;
+    auto steps = host::ParseDialogSteps({args.begin() + 1, args.end()}, error);
+    ASSERT_TRUE(steps) << error;
+    ASSERT_EQ(steps->size(), 4u);
+    EXPECT_EQ((*steps)[0].action, host::DialogStep::Action::Type);
+    EXPECT_EQ((*steps)[0].control, 1121);
+    EXPECT_EQ((*steps)[0].text, "Fix \"quoted\" text\nC:\\w");
+    EXPECT_EQ((*steps)[2].index, 2);
+    std::vector<std::string> texts;
+    for (const host::DialogStep& step : *steps)
+        texts.push_back(host::StepText(step));
+    EXPECT_EQ(texts, (std::vector<std::string>{R"(type 1121 "Fix \"quoted\" text\nC:\\w")", "check 1120",
+                                               "select 7 2", "close"}));
 }
 
 } // namespace

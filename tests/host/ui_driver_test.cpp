@@ -1,7 +1,10 @@
-// The host's driver for the provider's boxes: the answer rules of answer-boxes, and what the transcript
-// shows of each box, through the dialog layer's own message box.
+// The host's driver for the provider's boxes and dialogs: the answer rules of answer-boxes, the steps of
+// dialog statements, and what the transcript shows of each box and dialog, through the dialog layer's own
+// message box and dialogs.
 #include "host/ui_driver.h"
+#include "host/script.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/mfc.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/xmsgbox.h"
 #include "tests/support/sandbox.h"
@@ -125,8 +128,11 @@ TEST_F(UiDriverTest, DialogsAreCancelledUntilTheScriptAnswersOk) {
         CDialog dialog(PickTemplate(false));
         EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     }
-    EXPECT_EQ(lines_, (std::vector<std::string>{"dialog 4711 \"Pick\" opened -> cancel",
-                                                "dialog 4711 \"Pick\" ended with 2"}));
+    EXPECT_EQ(lines_,
+              (std::vector<std::string>{
+                  "dialog 4711 \"Pick\" opened -> cancel", "  1 push button \"OK\" (default) (focused)",
+                  "  2 push button \"Cancel\"", "dialog 4711 \"Pick\" ended with 2",
+                  "  1 push button \"OK\" (default) (focused)", "  2 push button \"Cancel\""}));
 
     lines_.clear();
     driver().SetDialogAnswer(4712, IDOK); // another dialog's rule changes nothing here
@@ -135,8 +141,10 @@ TEST_F(UiDriverTest, DialogsAreCancelledUntilTheScriptAnswersOk) {
         CDialog dialog(PickTemplate(false));
         EXPECT_EQ(dialog.DoModal(), IDOK);
     }
-    EXPECT_EQ(lines_, (std::vector<std::string>{"dialog 4711 \"Pick\" opened -> ok",
-                                                "dialog 4711 \"Pick\" ended with 1"}));
+    EXPECT_EQ(lines_, (std::vector<std::string>{
+                          "dialog 4711 \"Pick\" opened -> ok", "  1 push button \"OK\" (default) (focused)",
+                          "  2 push button \"Cancel\"", "dialog 4711 \"Pick\" ended with 1",
+                          "  1 push button \"OK\" (default) (focused)", "  2 push button \"Cancel\""}));
 
     // A disabled OK button cannot be pressed: the transcript says why, and the dialog is cancelled.
     lines_.clear();
@@ -144,9 +152,12 @@ TEST_F(UiDriverTest, DialogsAreCancelledUntilTheScriptAnswersOk) {
         CDialog dialog(PickTemplate(true));
         EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     }
-    ASSERT_EQ(lines_.size(), 3u);
-    EXPECT_EQ(lines_[1].rfind("dialog not answered: dialog 4711 \"Pick\": step 1", 0), 0u) << lines_[1];
-    EXPECT_EQ(lines_[2], "dialog 4711 \"Pick\" ended with 2");
+    ASSERT_EQ(lines_.size(), 7u);
+    EXPECT_EQ(lines_[1], "  1 push button \"OK\" (default) (disabled)");
+    EXPECT_EQ(lines_[3],
+              "dialog not answered: dialog 4711 \"Pick\": step 1 (click 1) failed: push button 1 is "
+              "disabled");
+    EXPECT_EQ(lines_[4], "dialog 4711 \"Pick\" ended with 2");
 
     lines_.clear();
     driver().SetDialogAnswer(4711, IDCANCEL);
@@ -155,6 +166,214 @@ TEST_F(UiDriverTest, DialogsAreCancelledUntilTheScriptAnswersOk) {
         EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     }
     EXPECT_EQ(lines_.front(), "dialog 4711 \"Pick\" opened -> cancel");
+}
+
+// A check-in dialog of the provider's shape: a message, a box to tick, a few lists, a button that fills a
+// field and one that is never enabled. OK keeps what the dialog shows.
+constexpr UINT kCheckIn = 4720;
+constexpr int kMessage = 1121, kKeep = 1120, kIssue = 1122, kBranch = 1123, kFiles = 1124, kRevisions = 1125,
+              kFill = 1126, kLocked = 1127;
+
+ui::DialogTemplate CheckInTemplate() {
+    using namespace ui::rc;
+    ui::DialogTemplate t;
+    t.id = kCheckIn;
+    t.caption = "Check in";
+    t.cx = 260;
+    t.cy = 200;
+    t.controls = {
+        LText("Message:", -1, 4, 4, 60, 8),
+        Control("", kMessage, RICHEDIT_CLASS10A, ES_MULTILINE | ES_WANTRETURN | WS_BORDER | WS_TABSTOP, 4, 14,
+                250, 40),
+        AutoCheckBox("Keep checked out", kKeep, 4, 58, 100, 10),
+        EditText(kIssue, 110, 58, 60, 12),
+        ComboBox(kBranch, 4, 74, 80, 60, CBS_DROPDOWNLIST).Items({"trunk", "branches"}),
+        ListBox(kFiles, 90, 74, 80, 40).Items({"alpha", "beta"}),
+        Control("", kRevisions, WC_LISTVIEWA, LVS_REPORT | WS_BORDER | WS_TABSTOP, 4, 120, 200, 50),
+        PushButton("Fill", kFill, 210, 120, 40, 14),
+        PushButton("Locked", kLocked, 210, 140, 40, 14, WS_DISABLED),
+        DefPushButton("OK", IDOK, 150, 180, 50, 14),
+        PushButton("Cancel", IDCANCEL, 204, 180, 50, 14),
+    };
+    return t;
+}
+
+class CCheckInDlg : public CDialog {
+public:
+    CCheckInDlg() : CDialog(CheckInTemplate()) {}
+
+    std::string Message, Issue;
+    UINT Keep = 0;
+    int Branch = -2, File = -2, Revision = -2;
+
+protected:
+    BOOL OnInitDialog() override {
+        CDialog::OnInitDialog();
+        auto* revisions = static_cast<CListCtrl*>(GetDlgItem(kRevisions));
+        revisions->InsertColumn(0, "Revision", LVCFMT_LEFT, 60);
+        revisions->InsertColumn(1, "Author", LVCFMT_LEFT, 100);
+        for (const char* revision : {"11", "10"}) {
+            int row = revisions->InsertItem(revisions->GetItemCount(), revision);
+            revisions->SetItemText(row, 1, "ann");
+        }
+        return TRUE;
+    }
+
+    void OnOK() override {
+        CString text;
+        GetDlgItemText(kMessage, text);
+        Message = text.GetString();
+        GetDlgItemText(kIssue, text);
+        Issue = text.GetString();
+        Keep = IsDlgButtonChecked(kKeep);
+        Branch = static_cast<CComboBox*>(GetDlgItem(kBranch))->GetCurSel();
+        File = static_cast<CListBox*>(GetDlgItem(kFiles))->GetCurSel();
+        Revision = static_cast<CListCtrl*>(GetDlgItem(kRevisions))->GetNextItem(-1, LVNI_SELECTED);
+        CDialog::OnOK();
+    }
+
+    void OnFill() { SetDlgItemText(kIssue, "filled"); }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+// clang-format off
+BEGIN_MESSAGE_MAP(CCheckInDlg, CDialog)
+    ON_BN_CLICKED(kFill, &CCheckInDlg::OnFill)
+END_MESSAGE_MAP()
+// clang-format on
+
+// The steps of a script line "dialog ID STEP...", read as scc-host reads them.
+std::vector<host::DialogStep> StepsOf(const std::string& line) {
+    host::script::ParseResult parsed = host::script::Parse(line, nullptr);
+    EXPECT_TRUE(parsed.errors.empty()) << (parsed.errors.empty() ? "" : parsed.errors.front().what());
+    if (parsed.statements.empty())
+        return {};
+    const std::vector<std::string>& args = parsed.statements.front().args;
+    std::string error;
+    auto steps = host::ParseDialogSteps({args.begin() + 1, args.end()}, error);
+    EXPECT_TRUE(steps) << error;
+    return steps.value_or(std::vector<host::DialogStep>{});
+}
+
+TEST_F(UiDriverTest, ScriptedStepsTypeTickPickAndClickAndTheTranscriptShowsEveryControl) {
+    driver().QueueDialogSteps(
+        kCheckIn, StepsOf(R"(dialog 4720 type 1121 "Fix \"quoted\" text\nC:\\w" check 1120 select 1123 1 )"
+                          R"(select-text 1124 beta select 1125 1 click 1126 click 1)"));
+    CCheckInDlg dialog;
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    // The rich edit gives a line break back as CR LF, as the system's own does.
+    EXPECT_EQ(dialog.Message, "Fix \"quoted\" text\r\nC:\\w");
+    EXPECT_EQ(dialog.Keep, static_cast<UINT>(BST_CHECKED));
+    EXPECT_EQ(dialog.Branch, 1);
+    EXPECT_EQ(dialog.File, 1);
+    EXPECT_EQ(dialog.Revision, 1);
+    EXPECT_EQ(dialog.Issue, "filled");
+
+    const std::vector<std::string> expected = {
+        R"(dialog 4720 "Check in" opened -> steps)",
+        R"(  -1 static "Message:")",
+        R"(  1121 rich edit "" (focused))",
+        R"(  1120 check box "Keep checked out" [ ])",
+        R"(  1122 edit "")",
+        R"(  1123 combo box (list only) ""; items "trunk" "branches"; selected none)",
+        R"(  1124 list box; items "alpha" "beta"; selected none)",
+        R"(  1125 list view; items "11 | ann" "10 | ann"; selected none)",
+        R"(  1126 push button "Fill")",
+        R"(  1127 push button "Locked" (disabled))",
+        R"(  1 push button "OK" (default))",
+        R"(  2 push button "Cancel")",
+        R"(dialog 4720 step: type 1121 "Fix \"quoted\" text\nC:\\w")",
+        R"(dialog 4720 step: check 1120)",
+        R"(dialog 4720 step: select 1123 1)",
+        R"(dialog 4720 step: select-text 1124 "beta")",
+        R"(dialog 4720 step: select 1125 1)",
+        R"(dialog 4720 step: click 1126)",
+        R"(dialog 4720 step: click 1)",
+        R"(dialog 4720 "Check in" ended with 1)",
+        R"(  -1 static "Message:")",
+        R"(  1121 rich edit "Fix \"quoted\" text\r\nC:\\w")",
+        R"(  1120 check box "Keep checked out" [x])",
+        R"(  1122 edit "filled")",
+        R"(  1123 combo box (list only) "branches"; items "trunk" "branches"; selected 1)",
+        R"(  1124 list box; items "alpha" "beta"; selected 1)",
+        R"(  1125 list view; items "11 | ann" "10 | ann"; selected 1)",
+        R"(  1126 push button "Fill")",
+        R"(  1127 push button "Locked" (disabled))",
+        R"(  1 push button "OK" (default) (focused))",
+        R"(  2 push button "Cancel")",
+    };
+    EXPECT_EQ(lines_, expected);
+}
+
+TEST_F(UiDriverTest, EachDialogStatementServesOneOpeningThenTheAnswerRuleHolds) {
+    driver().QueueDialogSteps(kCheckIn, StepsOf("dialog 4720 set-text 1122 first click 1"));
+    driver().QueueDialogSteps(kCheckIn, StepsOf("dialog 4720 set-text 1122 second close"));
+    driver().SetDialogAnswer(kCheckIn, IDOK);
+    std::vector<INT_PTR> results;
+    std::vector<std::string> issues;
+    for (int i = 0; i < 3; ++i) {
+        CCheckInDlg dialog;
+        results.push_back(dialog.DoModal());
+        issues.push_back(dialog.Issue);
+    }
+    EXPECT_EQ(results, (std::vector<INT_PTR>{IDOK, IDCANCEL, IDOK}));
+    EXPECT_EQ(issues, (std::vector<std::string>{"first", "", ""}));
+    std::vector<std::string> headings;
+    for (const std::string& line : lines_)
+        if (line.rfind("dialog 4720 \"Check in\" opened", 0) == 0)
+            headings.push_back(line);
+    EXPECT_EQ(headings, (std::vector<std::string>{"dialog 4720 \"Check in\" opened -> steps",
+                                                  "dialog 4720 \"Check in\" opened -> steps",
+                                                  "dialog 4720 \"Check in\" opened -> ok"}));
+}
+
+TEST_F(UiDriverTest, AStepThatCannotBeDoneIsReportedAndTheDialogCancelled) {
+    struct Case {
+        const char* line;
+        const char* report; // the transcript's line
+    };
+    const Case cases[] = {
+        {"dialog 4720 click 9999",
+         R"(dialog not answered: dialog 4720 "Check in": step 1 (click 9999) failed: the dialog has no control )"
+         R"(9999)"},
+        {"dialog 4720 check 1120 click 1127",
+         R"(dialog not answered: dialog 4720 "Check in": step 2 (click 1127) failed: push button 1127 is )"
+         R"(disabled)"},
+        {"dialog 4720 select 1124 5",
+         R"(dialog not answered: dialog 4720 "Check in": step 1 (select 1124 5) failed: )"},
+        {"dialog 4720 select-text 1123 tags",
+         R"(dialog not answered: dialog 4720 "Check in": step 1 (select-text 1123 "tags") failed: )"},
+        {"dialog 4720 type 1120 \"x\"",
+         R"(dialog not answered: dialog 4720 "Check in": step 1 (type 1120 "x") failed: a check box takes no )"
+         R"(typing)"},
+        {"dialog 4720 check 1126",
+         R"(dialog not answered: dialog 4720 "Check in": step 1 (check 1126) failed: control 1126 is a push )"
+         R"(button)"},
+        {"dialog 4720 check 1120", R"(dialog not answered: dialog 4720 is still open after its script)"},
+        {"dialog 4720 close click 1",
+         R"(dialog not answered: dialog 4720 "Check in": the dialog ended before step 2 (click 1))"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        lines_.clear();
+        driver().QueueDialogSteps(kCheckIn, StepsOf(c.line));
+        CCheckInDlg dialog;
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+        std::vector<std::string> reports;
+        for (const std::string& line : lines_)
+            if (line.rfind("dialog not answered: ", 0) == 0)
+                reports.push_back(line);
+        ASSERT_EQ(reports.size(), 1u) << testing::PrintToString(lines_);
+        EXPECT_EQ(reports[0].rfind(c.report, 0), 0u) << reports[0];
+        EXPECT_EQ(reports[0].find('\n'), std::string::npos);
+        ASSERT_FALSE(lines_.empty());
+        EXPECT_EQ(lines_.back(), "  2 push button \"Cancel\"");
+        bool ended = false;
+        for (const std::string& line : lines_)
+            ended = ended || line == "dialog 4720 \"Check in\" ended with 2";
+        EXPECT_TRUE(ended) << testing::PrintToString(lines_);
+    }
 }
 
 TEST(BoxAnswerWords, ReadBackAndUnknownWords) {
