@@ -2,10 +2,9 @@
 // one recursive status walk of the same working copy through libsvn directly. Cold: the first call
 // of a burst, with an empty session cache; warm: a call within the session time. The ratios to the
 // walk are printed at the end.
+#include "bench/bench_world.h"
 #include "host/environment.h"
 #include "host/provider.h"
-#include "platform/win/process.h"
-#include "platform/win/registry.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,21 +31,8 @@ namespace {
 constexpr int kFolders = 200;
 constexpr int kFilesPerFolder = 50;
 
-void Run(const std::vector<std::string>& argv) {
-    win::CapturedRun run;
-    if (!win::RunAndCapture(argv, run) || run.exitCode != 0)
-        throw std::runtime_error("failed: " + argv[0] + " " + argv[1] + ": " + run.error);
-}
-
-void WriteSetting(const char* key, const char* name, const std::string& value) {
-    HKEY handle = nullptr;
-    if (win::RegCreateKeyExA(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle,
-                             nullptr) != ERROR_SUCCESS)
-        throw std::runtime_error(std::string("cannot write setting ") + name);
-    win::RegSetValueExA(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                        static_cast<DWORD>(value.size() + 1));
-    win::RegCloseKey(handle);
-}
+using bench::Run;
+using bench::WriteSetting;
 
 void SetSessionTime(const std::string& milliseconds) {
     WriteSetting("Software\\Zarnik Software\\Halvyn64\\SVN", "PLUGINSESSION_TIME", milliseconds);
@@ -65,17 +51,7 @@ struct World {
     double warmSeconds = 0;
 
     World() {
-        char pattern[] = "/tmp/queryinfo-bench-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made == nullptr)
-            throw std::runtime_error("no temporary folder");
-        root = made;
-        for (const char* sub : {"home", "registry", "config", "tmp"})
-            fs::create_directories(root / sub);
-        setenv("HOME", (root / "home").c_str(), 1);
-        setenv("ZARNIK_REGISTRY_DIR", (root / "registry").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-        setenv("TMPDIR", (root / "tmp").c_str(), 1);
+        root = bench::MakeSandbox("queryinfo-bench");
 
         const fs::path tree = root / "tree";
         for (int f = 0; f < kFolders; ++f) {

@@ -1,0 +1,50 @@
+// What the benchmarks share: a sandbox of their own (home, registry, temporary folder, Subversion's
+// configuration), programs run from an argument vector, and provider settings.
+#pragma once
+
+#include "platform/win/process.h"
+#include "platform/win/registry.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+inline void Run(const std::vector<std::string>& argv) {
+    win::CapturedRun run;
+    if (!win::RunAndCapture(argv, run) || run.exitCode != 0)
+        throw std::runtime_error("failed: " + argv[0] + " " + (argv.size() > 1 ? argv[1] : "") + ": " +
+                                 run.error);
+}
+
+inline void WriteSetting(const char* key, const char* name, const std::string& value) {
+    HKEY handle = nullptr;
+    if (win::RegCreateKeyExA(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle,
+                             nullptr) != ERROR_SUCCESS)
+        throw std::runtime_error(std::string("cannot write setting ") + name);
+    win::RegSetValueExA(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                        static_cast<DWORD>(value.size() + 1));
+    win::RegCloseKey(handle);
+}
+
+// A fresh folder under /tmp whose home, registry, configuration and temporary folder the process
+// uses from now on.
+inline std::filesystem::path MakeSandbox(const char* name) {
+    std::string pattern = std::string("/tmp/") + name + "-XXXXXX";
+    const char* made = mkdtemp(pattern.data());
+    if (made == nullptr)
+        throw std::runtime_error("no temporary folder");
+    std::filesystem::path root = made;
+    for (const char* sub : {"home", "registry", "config", "tmp"})
+        std::filesystem::create_directories(root / sub);
+    setenv("HOME", (root / "home").c_str(), 1);
+    setenv("ZARNIK_REGISTRY_DIR", (root / "registry").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    setenv("TMPDIR", (root / "tmp").c_str(), 1);
+    return root;
+}
+
+} // namespace bench

@@ -1,0 +1,188 @@
+// SccCheckin of 1,000 modified files in one call against one `svn commit` of the same change, and
+// SccGet of 1,000 files changed in the repository against one `svn update`, in one run. Two working
+// copies of one project stand side by side: each round changes the same files in both (or commits
+// a colleague's change that both lack), then `svn` works on one and the provider on the other.
+#include "bench/bench_world.h"
+#include "host/environment.h"
+#include "host/provider.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kFolders = 20;
+constexpr int kFilesPerFolder = 50;
+
+struct World {
+    fs::path root;
+    std::string url;
+    std::string config;
+    fs::path svnWc;      // worked on by the svn client
+    fs::path providerWc; // worked on by the provider
+    fs::path colleague;
+    std::vector<std::string> rels;
+    std::unique_ptr<host::Provider> provider;
+    std::unique_ptr<host::Environment> env;
+    int round = 0;
+    double svnCommit = 0, providerCheckin = 0, svnUpdate = 0, providerGet = 0;
+
+    World() {
+        root = bench::MakeSandbox("fileops-bench");
+        const fs::path tree = root / "tree";
+        for (int f = 0; f < kFolders; ++f)
+            for (int i = 0; i < kFilesPerFolder; ++i) {
+                const std::string rel = "f" + std::to_string(f) + "/file" + std::to_string(i) + ".txt";
+                fs::create_directories((tree / rel).parent_path());
+                std::ofstream(tree / rel) << rel << "\n";
+                rels.push_back(rel);
+            }
+        config = "--config-dir=" + (root / "svn-config").string();
+        url = "file://" + (root / "repo").string() + "/project";
+        bench::Run({"svnadmin", "create", (root / "repo").string()});
+        bench::Run(
+            {"svn", "import", "-q", "--non-interactive", config, "-m", "generated", tree.string(), url});
+        svnWc = root / "svn-wc";
+        providerWc = root / "provider-wc";
+        colleague = root / "colleague";
+        for (const fs::path& wc : {svnWc, providerWc, colleague})
+            bench::Run({"svn", "checkout", "-q", "--non-interactive", config, url, wc.string()});
+
+        const fs::path library = fs::read_symlink("/proc/self/exe").parent_path() / "liborbel.so";
+        provider = std::make_unique<host::Provider>(library);
+        env = std::make_unique<host::Environment>(*provider);
+        if (env->Initialize("Zarnik Bench Host").result != SCC_OK)
+            throw std::runtime_error("SccInitialize failed");
+        if (env->OpenProject({"bench", "project", providerWc.string(), url}, host::Comment::None(), 0)
+                .result != SCC_OK)
+            throw std::runtime_error("SccOpenProject failed");
+    }
+    ~World() {
+        env.reset();
+        provider.reset();
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    void ChangeEveryFile(const fs::path& wc) {
+        ++round;
+        for (const std::string& rel : rels)
+            std::ofstream(wc / rel, std::ios::app) << "round " << round << "\n";
+    }
+    std::vector<std::string> Files(const fs::path& wc) const {
+        std::vector<std::string> files;
+        for (const std::string& rel : rels)
+            files.push_back((wc / rel).string());
+        return files;
+    }
+    void Update(const fs::path& wc) const {
+        bench::Run({"svn", "update", "-q", "--non-interactive", config, wc.string()});
+    }
+};
+
+World& TheWorld() {
+    static World world;
+    return world;
+}
+
+template <typename Before, typename Body> double TimeLoop(benchmark::State& state, Before before, Body body) {
+    double total = 0;
+    long count = 0;
+    for (auto _ : state) {
+        before();
+        auto start = std::chrono::steady_clock::now();
+        body();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        total += seconds;
+        ++count;
+    }
+    return count > 0 ? total / static_cast<double>(count) : 0;
+}
+
+void BM_SvnCommit(benchmark::State& state) {
+    World& w = TheWorld();
+    w.svnCommit = TimeLoop(
+        state,
+        [&] {
+            w.Update(w.svnWc);
+            w.ChangeEveryFile(w.svnWc);
+        },
+        [&] {
+            bench::Run(
+                {"svn", "commit", "-q", "--non-interactive", w.config, "-m", "change", w.svnWc.string()});
+        });
+}
+
+void BM_SccCheckin(benchmark::State& state) {
+    World& w = TheWorld();
+    const std::vector<std::string> files = w.Files(w.providerWc);
+    bool ok = true;
+    w.providerCheckin = TimeLoop(
+        state,
+        [&] {
+            w.Update(w.providerWc);
+            w.ChangeEveryFile(w.providerWc);
+        },
+        [&] { ok = w.env->Checkin(files, host::Comment::Of("change"), 0) == SCC_OK && ok; });
+    if (!ok)
+        state.SkipWithError("SccCheckin failed");
+}
+
+// A colleague's change to every file, which both working copies then lack.
+void ColleagueRound(World& w) {
+    w.Update(w.colleague);
+    w.ChangeEveryFile(w.colleague);
+    bench::Run(
+        {"svn", "commit", "-q", "--non-interactive", w.config, "-m", "colleague", w.colleague.string()});
+}
+
+void BM_SvnUpdate(benchmark::State& state) {
+    World& w = TheWorld();
+    w.svnUpdate = TimeLoop(
+        state, [&] { ColleagueRound(w); }, [&] { w.Update(w.svnWc); });
+}
+
+void BM_SccGet(benchmark::State& state) {
+    World& w = TheWorld();
+    const std::vector<std::string> files = w.Files(w.providerWc);
+    bool ok = true;
+    w.providerGet = TimeLoop(
+        state, [&] { ColleagueRound(w); }, [&] { ok = w.env->Get(files, 0) == SCC_OK && ok; });
+    if (!ok)
+        state.SkipWithError("SccGet failed");
+}
+
+} // namespace
+
+BENCHMARK(BM_SvnCommit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SccCheckin)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SvnUpdate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SccGet)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    World& w = TheWorld();
+    if (w.svnCommit > 0 && w.svnUpdate > 0) {
+        std::printf("files: %zu in %d folders\n", w.rels.size(), kFolders);
+        std::printf("svn commit: %.0f ms; SccCheckin: %.0f ms, ratio %.2fx\n", w.svnCommit * 1000,
+                    w.providerCheckin * 1000, w.providerCheckin / w.svnCommit);
+        std::printf("svn update: %.0f ms; SccGet: %.0f ms, ratio %.2fx\n", w.svnUpdate * 1000,
+                    w.providerGet * 1000, w.providerGet / w.svnUpdate);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
