@@ -143,6 +143,15 @@ public:
     virtual bool CopyFiles(const char* source, const char* revision, const char* destination,
                            const char* message);
     virtual bool CollectFiles(const char* folder, std::set<CStr>& paths, bool recursive);
+    // After an update: lists the conflicted files below path, asks whether to resolve them now
+    // and runs the conflict tool on each, marking resolved those the user confirms. True when
+    // there was nothing to do, the user declined, or every file was handled. Virtual so that the
+    // operations part, below the compare part that gives the body, can call it.
+    virtual bool ResolveUpdateConflicts(const CStr& path, bool recursive);
+
+    // The paths below path whose status is conflicted, in the client's order; false after a
+    // client failure (compare part).
+    bool ListConflictedFiles(const CStr& path, bool recursive, CStrList& out);
 
     // The session's project URL, else the URL of the project opened last (under ProviderLock).
     CStr GetProjectUrl();

@@ -1,0 +1,208 @@
+// IKwScc::ResolveConflict, COrbelCvs::ListConflictedFiles and COrbelCvs::ResolveUpdateConflicts:
+// a conflicted file turned into its working side, and the conflict tool started on it.
+#include "provider/core/message_box.h"
+#include "platform/win/files.h"
+#include "provider/compare/captured_tools.h"
+#include "provider/compare/tool_commands.h"
+#include "provider/compare/tool_process.h"
+#include "provider/core/filepath.h"
+#include "provider/core/orbel_cvs.h"
+#include "provider/core/process_state.h"
+#include "provider/core/translate.h"
+#include "provider/session/vexor_calls.h"
+
+#include <cstdlib>
+
+namespace {
+
+// "/DIFF/CONFTOOL" as a number: leading decimal digits, anything else 0; 2 is the same as 1.
+int ConflictToolKind(IKwScc& session) {
+    CStr text = "0";
+    session.GetOption("/DIFF/CONFTOOL", text);
+    const int kind = static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+    return kind == 2 ? 1 : kind;
+}
+
+void WriteInfo(IKwSccOut* output, const char* text) {
+    if (output != nullptr)
+        output->WriteInfo(text);
+}
+
+// The three files beside the conflicted one.
+void AskConflictFiles(IVexorClient* raw, const CStr& merged, ConflictRequest& request) {
+    IVexorClientPtr client(raw);
+    if (!client)
+        com::_com_issue_error(E_POINTER);
+    IVexorClient3Ptr third;
+    if (FAILED(client->QueryInterface(IVexorClient3::ComInterfaceId, reinterpret_cast<void**>(&third))) ||
+        !third)
+        com::_com_issue_error(E_NOINTERFACE);
+    com::_bstr_t base;
+    com::_bstr_t repository;
+    com::_bstr_t working;
+    CheckVexor(third->ConflictFiles(ToBstr(merged.c_str()), base.GetAddress(), repository.GetAddress(),
+                                    working.GetAddress()));
+    const CStr folder = CFilePath(merged).GetFolder() + "/";
+    request.Merged = merged;
+    request.Base = folder + CStr(base.str());
+    request.Repository = folder + CStr(repository.str());
+    request.Working = folder + CStr(working.str());
+    request.BaseRevision = ConflictFileRevision(request.Base);
+    request.RepositoryRevision = ConflictFileRevision(request.Repository);
+}
+
+} // namespace
+
+bool COrbelCvs::ResolveConflict(const char* path, bool launch) {
+    if (!launch) {
+        WriteInfo(Output.get(), Tr("Launching conflict editor for :"));
+        WriteInfo(Output.get(), path);
+    }
+    const int kind = ConflictToolKind(*this);
+    ConflictRequest request;
+    try {
+        AskConflictFiles(Client, CFilePath(path).GetPath(), request);
+    } catch (const com::_com_error& error) {
+        SetLastErrorText(VexorErrorText(error));
+        return false;
+    }
+    // The file keeps its working side; the other side is not needed here.
+    SplitConflictFile(request.Merged.c_str(), nullptr);
+
+    bool same = false;
+    if (!QuickDiff(request.Merged.c_str(), request.Repository.c_str(), &same))
+        return false;
+    if (same) {
+        if (!launch)
+            WriteInfo(Output.get(), Tr("No real difference detected, skipping..."));
+        return false;
+    }
+    if (!launch)
+        return true;
+
+    if (kind == 0) {
+        const std::string editor = BuiltInEditorPath();
+        if (editor.empty())
+            return false;
+        return RunTool(*this, {editor, request.Merged.c_str(), request.Repository.c_str()}, true);
+    }
+    if (kind != 1) {
+        SetLastErrorText(Tr("Unknown compare tool"));
+        return false;
+    }
+
+    CStr program;
+    GetOption("/DIFF/CONFEXE", program);
+    CStr parameters;
+    if (program.Find('%') < 0)
+        GetOption("/DIFF/CONFPARAM", parameters);
+    CStr markers = "0";
+    GetOption("/DIFF/CE_SUPPORTS_CM", markers);
+    const bool rebuilt =
+        markers == "1" &&
+        RebuildConflictMarkers(request.Base.c_str(), request.Merged.c_str(), request.Repository.c_str());
+    if (!RunTool(*this, ConflictToolArguments(program, parameters, request), true)) {
+        // Nothing ran: the file goes back to its working side, the other files stay as they were.
+        if (rebuilt)
+            SplitConflictFile(request.Merged.c_str(), nullptr);
+        return false;
+    }
+    // Conflicts the program left: the working side stays, the other goes to the repository version.
+    if (!SplitConflictFile(request.Merged.c_str(), request.Repository.c_str())) {
+        CStr text;
+        text.Format(Tr("Cannot write the file %s"), request.Merged.c_str());
+        SetLastErrorText(text);
+        return false;
+    }
+    win::CopyFileA(request.Merged.c_str(), request.Working.c_str(), FALSE);
+    return true;
+}
+
+bool COrbelCvs::ListConflictedFiles(const CStr& path, bool recursive, CStrList& out) {
+    out.clear();
+    try {
+        IVexorClientPtr client(Client);
+        if (!client)
+            com::_com_issue_error(E_POINTER);
+        IVexorStatus* rawStatus = nullptr;
+        CheckVexor(client->Status(ToBstr(path.c_str()), recursive ? VARIANT_TRUE : VARIANT_FALSE, ToBstr(""),
+                                  VARIANT_FALSE, VARIANT_FALSE, VARIANT_FALSE, VARIANT_FALSE, &rawStatus));
+        IVexorStatusPtr status(rawStatus, false);
+        IVexorStringList* rawPaths = nullptr;
+        CheckVexor(status->Paths(&rawPaths));
+        IVexorStringListPtr paths(rawPaths, false);
+        IVexorStatusTextMap* rawTexts = nullptr;
+        CheckVexor(status->Texts(&rawTexts));
+        IVexorStatusTextMapPtr texts(rawTexts, false);
+        LONG count = 0;
+        CheckVexor(paths->Count(&count));
+        for (LONG i = 1; i <= count; ++i) {
+            com::_bstr_t item;
+            CheckVexor(paths->Item(i, item.GetAddress()));
+            com::_bstr_t text;
+            CheckVexor(texts->Item(item, text.GetAddress()));
+            const CStr statusText(text.str());
+            if (statusText.GetLength() > 0 && statusText.GetAt(0) == 'C')
+                out.emplace_back(item.str());
+        }
+    } catch (const com::_com_error& error) {
+        SetLastErrorText(VexorErrorText(error));
+        return false;
+    }
+    return true;
+}
+
+bool COrbelCvs::ResolveUpdateConflicts(const CStr& path, bool recursive) {
+    CStr launch = "1";
+    GetOption("/SVN/LAUNCHCONFLICT", launch);
+    if (launch != "1")
+        return true;
+    CStrList conflicted;
+    if (!ListConflictedFiles(path, recursive, conflicted))
+        return false;
+    if (conflicted.empty())
+        return true;
+
+    CStr question = Tr("SVN reports that some files (listed below) marked as conflicted:\n");
+    question += "\n";
+    for (const CStr& file : conflicted)
+        question += file + "\n";
+    question += "\n";
+    question +=
+        Tr("Do you want to resolve the conflicts?\n\nNote, selecting 'no' you can resolve the conflict "
+           "later.");
+    int pressed = 0;
+    MessageBox(question.c_str(), Tr("Question"), MB_YESNOCANCEL | MB_ICONQUESTION, &pressed);
+    if (pressed == IDCANCEL) {
+        SetLastErrorText(Tr("Operation canceled by user"));
+        return false;
+    }
+    if (pressed != IDYES)
+        return true;
+
+    try {
+        IVexorClientPtr client(Client);
+        if (!client)
+            com::_com_issue_error(E_POINTER);
+        IVexorStringListPtr list;
+        CheckVexor(list.CreateInstance(CLSID_VexorStringList));
+        for (const CStr& file : conflicted) {
+            ResolveConflict(file.c_str(), true);
+            MessageBox(Tr("Are you sure that conflict resolved?"), Tr("Question"),
+                       MB_YESNOCANCEL | MB_ICONQUESTION, &pressed);
+            if (pressed == IDCANCEL) {
+                SetLastErrorText(Tr("Operation canceled by user"));
+                return false;
+            }
+            if (pressed != IDYES)
+                continue;
+            CheckVexor(list->Add(ToBstr(file.c_str())));
+            CheckVexor(client->Resolved(list, VARIANT_FALSE));
+            CheckVexor(list->Clear());
+        }
+    } catch (const com::_com_error& error) {
+        SetLastErrorText(VexorErrorText(error));
+        return false;
+    }
+    return true;
+}
