@@ -166,6 +166,28 @@ TEST_F(FileHistory, AnEscapedUrlIsFollowedAndEscapedAgain) {
     EXPECT_EQ(svn().Cat(std::string(history.at("1").Path) + "@1"), "a\n");
 }
 
+TEST_F(FileHistory, OnAServerTheCopyIsFollowedInTheServersUrls) {
+    MakeHistory();
+    testsupport::SvnServeConfig config;
+    config.anonAccess = testsupport::AnonAccess::Read;
+    testsupport::SvnServe server(repo(), config);
+    const std::string target = server.Url("branches/rel/b.cpp");
+    HistoryMap history;
+    ASSERT_TRUE(session().GetFileHistory(target.c_str(), history, false, true, 0, "HEAD"))
+        << GetLastErrorText();
+    ASSERT_EQ(history.size(), 6u);
+    EXPECT_EQ(history.at("5").Path, target);
+    EXPECT_EQ(history.at("4").Path, server.Url("trunk/b.cpp"));
+    EXPECT_EQ(history.at("2").Path, server.Url("trunk/a.cpp"));
+    for (const auto& [revision, entry] : history) {
+        SCOPED_TRACE(revision);
+        CStr ours;
+        ASSERT_TRUE(session().ExportRevision(entry.Path.c_str(), revision.c_str(), ours))
+            << GetLastErrorText();
+        EXPECT_EQ(ours, svn().Run({"cat", "-r", revision, target}));
+    }
+}
+
 TEST_F(ProjectHistory, OneRowPerChangedPathOrderedByDate) {
     MakeHistory();
     ProjectHistoryMap rows;
