@@ -7,6 +7,7 @@
 #include "provider/session/known_modules.h"
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 namespace {
@@ -95,8 +96,29 @@ bool COrbelCvs::SetOptionList(const char* name, const CStrList& items) {
     if (win::RegQueryInfoKeyA(key.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                               &longestName, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
         return false;
-    // Every value goes, whatever its name or type; the names are taken first, since deleting
-    // while enumerating would skip some.
+    // The new list is written first and only then do the values it no longer needs go, so a write
+    // that fails half-way leaves the old items beside the new ones rather than an empty list.
+    std::set<CStr> written;
+    bool complete = true;
+    int number = 0;
+    for (const CStr& item : items) {
+        if (item.IsEmpty())
+            continue;
+        const CStr valueNumber = std::to_string(number++);
+        if (win::RegSetValueExA(key.Get(), valueNumber.c_str(), 0, REG_SZ,
+                                reinterpret_cast<const BYTE*>(item.c_str()),
+                                static_cast<DWORD>(item.size() + 1)) != ERROR_SUCCESS)
+            complete = false;
+        written.insert(valueNumber);
+    }
+    if (!complete)
+        return false;
+    // Every other value goes, whatever its name or type; the names are taken first, since
+    // deleting while enumerating would skip some.
+    // Measured again: the numbers just written may be longer than any name the key held.
+    if (win::RegQueryInfoKeyA(key.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              &longestName, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        return false;
     std::vector<CStr> names;
     std::vector<char> valueName(static_cast<size_t>(longestName) + 1);
     for (DWORD index = 0;; ++index) {
@@ -107,15 +129,8 @@ bool COrbelCvs::SetOptionList(const char* name, const CStrList& items) {
         names.emplace_back(CStr(valueName.data(), static_cast<int>(nameLength)));
     }
     for (const CStr& old : names)
-        win::RegDeleteValueA(key.Get(), old.c_str());
-    int number = 0;
-    for (const CStr& item : items) {
-        if (item.IsEmpty())
-            continue;
-        const CStr valueNumber = std::to_string(number++);
-        win::RegSetValueExA(key.Get(), valueNumber.c_str(), 0, REG_SZ,
-                            reinterpret_cast<const BYTE*>(item.c_str()), static_cast<DWORD>(item.size() + 1));
-    }
+        if (written.count(old) == 0)
+            win::RegDeleteValueA(key.Get(), old.c_str());
     return true;
 }
 

@@ -95,15 +95,20 @@ bool COrbelCvs::RebaseUrl(const CStr& base, const CStr& newBase, const CStr& url
 bool COrbelCvs::GetClientVersion(CStr& version) {
     if (Output)
         Output->WriteStatus(Tr("Get version for svn"));
-    // Without a version the caller shows its own text, so a failure here is no failure.
-    if (Client == nullptr)
-        return true;
-    com::_variant_t first;
-    com::_variant_t second;
-    BSTR raw = nullptr;
-    const HRESULT hr = Client->GetVersion(first, second, &raw);
-    com::_bstr_t held(raw, false);
-    if (SUCCEEDED(hr))
+    // Without a version the caller shows its own text, so a failure answers true as well; its
+    // reason is kept for whoever asks.
+    try {
+        if (Client == nullptr)
+            com::_com_issue_error(E_POINTER);
+        com::_variant_t first;
+        com::_variant_t second;
+        BSTR raw = nullptr;
+        const HRESULT hr = Client->GetVersion(first, second, &raw);
+        com::_bstr_t held(raw, false);
+        CheckVexor(hr);
         version = FromBstr(raw);
+    } catch (const com::_com_error& error) {
+        SetLastErrorText(VexorErrorText(error));
+    }
     return true;
 }

@@ -28,7 +28,7 @@ CStr ReadableUrl(const CStr& url) {
     out.reserve(url.size());
     for (size_t i = 0; i < url.size(); ++i) {
         const int c = EscapeAt(url, i);
-        if (c < 0 || c == '%' || c == '/' || c == '\\') {
+        if (c < 0 || c == '%' || c == '/' || c == '\\' || c < 0x20 || c == 0x7F) {
             out.push_back(url[i]);
             continue;
         }
@@ -61,6 +61,46 @@ CStr DecodedUrl(const CStr& url) {
         out.push_back(c < 0 ? url[i] : static_cast<char>(c));
         if (c >= 0)
             i += 2;
+    }
+    return out;
+}
+
+CStr EncodedUrlPath(const CStr& path) {
+    static const char kHex[] = "0123456789ABCDEF";
+    CStr out;
+    out.reserve(path.size());
+    for (const char ch : path) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (std::isalnum(c) != 0 && c < 0x80) {
+            out.push_back(ch);
+            continue;
+        }
+        switch (c) {
+        case '/':
+        case '-':
+        case '.':
+        case '_':
+        case '~':
+        case '!':
+        case '$':
+        case '&':
+        case '\'':
+        case '(':
+        case ')':
+        case '*':
+        case '+':
+        case ',':
+        case ';':
+        case '=':
+        case ':':
+        case '@':
+            out.push_back(ch);
+            continue;
+        default:
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
     }
     return out;
 }

@@ -5,14 +5,19 @@
 #include "provider/core/cstr.h"
 
 // The URL with its %XX escapes turned into the characters they stand for, except those that
-// would read differently once plain ("%", "/" and "\"): they stay escaped, so the text still names
-// the same place when it goes back to the client. Blanks and other white space at the very end
-// stay escaped too, as trimming would drop them. A "%" without two hex digits stays as it is.
+// would read differently once plain ("%", "/" and "\") and the control characters (a zero would
+// end the text): they stay escaped, so the text still names the same place when it goes back to
+// the client. Blanks and other white space at the very end stay escaped too, as trimming would
+// drop them. A "%" without two hex digits stays as it is.
 CStr ReadableUrl(const CStr& url);
 
 // The URL with every %XX escape turned into the character it stands for: for comparing two
 // spellings of one URL, not for handing back to the client.
 CStr DecodedUrl(const CStr& url);
+
+// A decoded repository path ("/trunk/my file.c") escaped again for use inside a URL: every byte
+// but letters, digits, "/" and the marks a URL path holds as they are becomes %XX.
+CStr EncodedUrlPath(const CStr& path);
 
 // How many leading characters of url name root: root's own length when url begins with it byte
 // for byte; otherwise the length of the prefix of url that equals root once escapes are decoded

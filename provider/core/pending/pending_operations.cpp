@@ -2,20 +2,8 @@
 #include "provider/core/orbel_cvs.h"
 #include "provider/core/pending/pending.h"
 
-bool COrbelCvs::CreateRepository(const char*) {
-    return NotAvailableYet("CreateRepository");
-}
-
 bool COrbelCvs::CreateModule(const char*, const char*) {
     return NotAvailableYet("CreateModule");
-}
-
-bool COrbelCvs::GetFileHistory(const char*, HistoryMap&, bool, bool, int, const char*) {
-    return NotAvailableYet("GetFileHistory");
-}
-
-bool COrbelCvs::GetProjectHistory(const char*, ProjectHistoryMap&) {
-    return NotAvailableYet("GetProjectHistory");
 }
 
 bool COrbelCvs::Remove(const CStrList&, const char*, bool) {
@@ -28,18 +16,6 @@ bool COrbelCvs::RemoveDir(const CStrList&, const char*) {
 
 bool COrbelCvs::Rename(const char*, const char*) {
     return NotAvailableYet("Rename");
-}
-
-bool COrbelCvs::Annotate(const char*, const char*, const char*, CStr&) {
-    return NotAvailableYet("Annotate");
-}
-
-bool COrbelCvs::GetFileVersion(const char*, const char*, const char*) {
-    return NotAvailableYet("GetFileVersion");
-}
-
-bool COrbelCvs::ExportRevision(const char*, const char*, CStr&) {
-    return NotAvailableYet("ExportRevision");
 }
 
 bool COrbelCvs::SetRepositoryProperties(const char*, const CStrList&, const CStrList&, const char*) {

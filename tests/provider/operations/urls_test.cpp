@@ -87,9 +87,13 @@ TEST_F(ClientVersion, IsTheSubversionLibraryVersionAfterAStatusLine) {
 TEST_F(ClientVersion, WithoutAClientTheAnswerIsStillTrueAndTheTextStays) {
     COrbelCvs bare;
     for (const char* before : {"", "kept"}) {
+        SetLastErrorText("");
         CStr version = before;
         EXPECT_TRUE(bare.GetClientVersion(version));
         EXPECT_EQ(version, before);
+        // The reason stays for whoever asks after the empty answer.
+        EXPECT_EQ(GetLastErrorText().Find("COM.Vexor.Error, HRESULT=0x80004003\r\n"), 0)
+            << GetLastErrorText();
     }
 }
 

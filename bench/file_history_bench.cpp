@@ -1,0 +1,225 @@
+// GetFileHistory of a file with many revisions (a rename half-way, so the copy is followed),
+// against one `svn log -v` of the same URL. The repository is loaded from a generated dump, so
+// thousands of revisions take seconds to make. The ratio is printed at the end.
+#include "platform/com/com.h"
+#include "platform/win/process.h"
+#include "provider/core/ikwscc.h"
+#include "provider/core/ikwsccout.h"
+#include "provider/core/iroot.h"
+#include "provider/operations/history_records.h"
+#include "provider/provider.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Revisions of the file; ZARNIK_BENCH_REVISIONS changes it.
+int Revisions() {
+    const char* text = std::getenv("ZARNIK_BENCH_REVISIONS");
+    return text != nullptr && std::atoi(text) > 2 ? std::atoi(text) : 5000;
+}
+
+void Run(const std::vector<std::string>& argv) {
+    win::CapturedRun run;
+    if (!win::RunAndCapture(argv, run) || run.exitCode != 0)
+        throw std::runtime_error("failed: " + argv[0] + " " + argv[1] + ": " + run.error);
+}
+
+class SilentOutput : public IKwSccOut {
+public:
+    bool WriteError(const char*) override { return true; }
+    bool WriteWarning(const char*) override { return true; }
+    bool WriteInfo(const char*) override { return true; }
+    bool WriteStatus(const char*) override { return true; }
+    bool ShowProgress(bool, HWND) override { return true; }
+    bool Progress(int, int) override { return true; }
+    bool GetInterface(int32_t, void** out) override {
+        if (out != nullptr)
+            *out = nullptr;
+        return false;
+    }
+    void OnRelease(int32_t) override {}
+    void OnAddRef(int32_t) override {}
+    virtual ~SilentOutput() = default;
+};
+
+std::string Props(const std::vector<std::pair<std::string, std::string>>& props) {
+    std::string block;
+    for (const auto& [key, value] : props)
+        block += "K " + std::to_string(key.size()) + "\n" + key + "\nV " + std::to_string(value.size()) +
+                 "\n" + value + "\n";
+    return block + "PROPS-END\n";
+}
+
+std::string Date(int revision) {
+    char text[64];
+    std::snprintf(text, sizeof text, "2020-01-%02d T%02d:%02d:%02d.000000Z", 1 + revision / 86400,
+                  revision / 3600 % 24, revision / 60 % 60, revision % 60);
+    std::string date(text);
+    date.erase(date.find(' '), 1);
+    return date;
+}
+
+std::string RevisionHeader(int revision, const std::string& message) {
+    const std::string props =
+        Props({{"svn:author", "bench"}, {"svn:date", Date(revision)}, {"svn:log", message}});
+    return "Revision-number: " + std::to_string(revision) +
+           "\nProp-content-length: " + std::to_string(props.size()) +
+           "\nContent-length: " + std::to_string(props.size()) + "\n\n" + props + "\n";
+}
+
+std::string FileNode(const std::string& path, const std::string& action, const std::string& text) {
+    return "Node-path: " + path + "\nNode-kind: file\nNode-action: " + action +
+           "\nText-content-length: " + std::to_string(text.size()) +
+           "\nContent-length: " + std::to_string(text.size()) + "\n\n" + text + "\n\n";
+}
+
+// r1 adds trunk/old.txt; it changes in every revision; half-way it is renamed to trunk/file.txt.
+std::string MakeDump(int revisions) {
+    std::ostringstream dump;
+    dump << "SVN-fs-dump-format-version: 2\n\n";
+    const std::string props0 = Props({{"svn:date", Date(0)}});
+    dump << "Revision-number: 0\nProp-content-length: " << props0.size()
+         << "\nContent-length: " << props0.size() << "\n\n"
+         << props0 << "\n";
+    const int rename = revisions / 2;
+    for (int r = 1; r <= revisions; ++r) {
+        const std::string text = "line of revision " + std::to_string(r) + "\n";
+        dump << RevisionHeader(r, "change " + std::to_string(r));
+        if (r == 1) {
+            dump << "Node-path: trunk\nNode-kind: dir\nNode-action: add\n\n\n";
+            dump << FileNode("trunk/old.txt", "add", text);
+        } else if (r == rename) {
+            dump << "Node-path: trunk/file.txt\nNode-kind: file\nNode-action: add\nNode-copyfrom-rev: "
+                 << r - 1 << "\nNode-copyfrom-path: trunk/old.txt\n\n\n";
+            dump << "Node-path: trunk/old.txt\nNode-action: delete\n\n\n";
+        } else {
+            dump << FileNode(r < rename ? "trunk/old.txt" : "trunk/file.txt", "change", text);
+        }
+    }
+    return dump.str();
+}
+
+struct World {
+    fs::path root;
+    std::string url;
+    std::string configDir;
+    IKwScc* session = nullptr;
+    double oursSeconds = 0;
+    double svnSeconds = 0;
+    size_t entries = 0;
+
+    World() {
+        char pattern[] = "/tmp/zarnik-history-bench-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        if (made == nullptr)
+            throw std::runtime_error("cannot make the sandbox");
+        root = made;
+        for (const char* sub : {"home", "registry", "config", "tmp"})
+            fs::create_directories(root / sub);
+        setenv("HOME", (root / "home").c_str(), 1);
+        setenv("ZARNIK_REGISTRY_DIR", (root / "registry").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        setenv("TMPDIR", (root / "tmp").c_str(), 1);
+        configDir = "--config-dir=" + (root / "svn-config").string();
+        const fs::path repo = root / "repo";
+        Run({"svnadmin", "create", "--fs-type", "fsfs", repo.string()});
+        const fs::path dumpFile = root / "history.dump";
+        std::ofstream(dumpFile, std::ios::binary) << MakeDump(Revisions());
+        Run({"svnadmin", "load", "--quiet", "--file", dumpFile.string(), repo.string()});
+        url = "file://" + (repo / "trunk/file.txt").string();
+
+        com::CoInitialize(nullptr);
+        AssembleOrbel();
+        auto* output = new CRoot<SilentOutput>();
+        output->AddRef();
+        if (!CreateProviderContextWithOutput(output, &session))
+            throw std::runtime_error("cannot make a session");
+        output->Release();
+    }
+    ~World() {
+        if (session != nullptr)
+            session->Release();
+        com::CoUninitialize();
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+};
+
+World& TheWorld() {
+    static World world;
+    return world;
+}
+
+template <typename Body> double TimeLoop(benchmark::State& state, Body body) {
+    double total = 0;
+    long count = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        body();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        total += seconds;
+        ++count;
+    }
+    return count > 0 ? total / static_cast<double>(count) : 0;
+}
+
+void BM_SvnLogVerbose(benchmark::State& state) {
+    World& world = TheWorld();
+    world.svnSeconds = TimeLoop(state, [&] {
+        win::CapturedRun run;
+        if (!win::RunAndCapture({"svn", "log", "-v", "--non-interactive", world.configDir, world.url}, run) ||
+            run.exitCode != 0)
+            state.SkipWithError("svn log failed");
+    });
+}
+
+void BM_GetFileHistory(benchmark::State& state) {
+    World& world = TheWorld();
+    bool followed = true;
+    world.oursSeconds = TimeLoop(state, [&] {
+        HistoryMap history;
+        if (!world.session->GetFileHistory(world.url.c_str(), history, false, true, 0, "HEAD"))
+            state.SkipWithError("GetFileHistory failed");
+        world.entries = history.size();
+        followed =
+            !history.empty() && history.begin()->second.Path.find("/trunk/old.txt") != std::string::npos;
+    });
+    if (!followed)
+        state.SkipWithError("the rename was not followed");
+}
+
+} // namespace
+
+BENCHMARK(BM_SvnLogVerbose)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_GetFileHistory)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    World& world = TheWorld();
+    if (world.svnSeconds > 0 && world.oursSeconds > 0) {
+        std::printf("revisions of the file: %zu\n", world.entries);
+        std::printf("svn log -v: %.1f ms\n", world.svnSeconds * 1000);
+        std::printf("GetFileHistory: %.1f ms, ratio to svn log -v %.2fx\n", world.oursSeconds * 1000,
+                    world.oursSeconds / world.svnSeconds);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
