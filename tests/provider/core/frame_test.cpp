@@ -126,17 +126,16 @@ TEST_F(ExportFrame, EventsOutputsAreZeroEvenWithoutAContext) {
     EXPECT_STREQ(name, "untouched");
 }
 
-TEST_F(ExportFrame, AnOperationNotBuiltYetFailsWithItsReasonInTheErrorBox) {
+TEST_F(ExportFrame, AFailedOperationShowsItsReasonInTheErrorBox) {
     LPVOID context = Initialize();
     LPCSTR names[] = {"/w/a.c"};
     driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
-    EXPECT_EQ(orbel().SccUncheckout(context, nullptr, 1, names, 0, nullptr), SCC_E_NONSPECIFICERROR);
+    EXPECT_EQ(orbel().SccCheckout(context, nullptr, 1, names, nullptr, 0, nullptr), SCC_E_NONSPECIFICERROR);
     std::vector<ui::BoxRecord> boxes = driver().Boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(boxes[0].request.kit);
     EXPECT_EQ(boxes[0].request.style, static_cast<UINT>(MB_ICONERROR));
-    EXPECT_NE(boxes[0].request.text.find(" is not available yet."), std::string::npos)
-        << boxes[0].request.text;
+    EXPECT_EQ(boxes[0].request.text, "Trying to checkout files in not controlled folder");
 }
 
 TEST_F(ExportFrame, AFailingStatusQueryShowsNoBox) {
@@ -163,7 +162,7 @@ TEST_F(ExportFrame, InTestModeNoBoxIsShown) {
     SetTestMode();
     LPSTR names[] = {const_cast<LPSTR>("/w/a.c")};
     EXPECT_EQ(orbel().SccCheckin(context, nullptr, 1, names, "fix", 0, nullptr), SCC_E_NONSPECIFICERROR);
-    EXPECT_EQ(orbel().SccUncheckout(context, nullptr, 1, const_cast<LPCSTR*>(names), 0, nullptr),
+    EXPECT_EQ(orbel().SccCheckout(context, nullptr, 1, const_cast<LPCSTR*>(names), nullptr, 0, nullptr),
               SCC_E_NONSPECIFICERROR);
     EXPECT_TRUE(driver().Boxes().empty());
 }

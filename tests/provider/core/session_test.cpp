@@ -237,9 +237,9 @@ TEST(SessionPaths, PathUnderAnyRoot) {
     EXPECT_FALSE(COrbelCvs::IsPathUnderAny({"/w/a"}, "/w/ab.c"));
 }
 
-TEST_F(SessionObject, OperationsNotBuiltYetSayWhy) {
+TEST_F(SessionObject, AFailedOperationSaysWhy) {
     EXPECT_FALSE(session().Checkin({"/w/a.c"}, "fix", false, true));
-    EXPECT_EQ(GetLastErrorText(), "Checkin is not available yet.");
+    EXPECT_EQ(GetLastErrorText(), "Trying to checkin files in not controlled folder");
     // The call brackets never fail.
     EXPECT_TRUE(session().BeginCall());
     EXPECT_TRUE(session().EndCall());

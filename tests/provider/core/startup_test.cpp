@@ -79,8 +79,8 @@ TEST_F(MessageCatalogue, TranslatesTheProvidersTextsFromTheFolderBesideIt) {
                                "msgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
                                "msgid \"SVN error\"\n"
                                "msgstr \"SVN-Fehler\"\n\n"
-                               "msgid \"%s is not available yet.\"\n"
-                               "msgstr \"%s ist noch nicht verf\xc3\xbcgbar.\"\n");
+                               "msgid \"Trying to checkout files in not controlled folder\"\n"
+                               "msgstr \"Auschecken in einem nicht verwalteten Ordner\"\n");
     const std::filesystem::path mo = orbel().Path().parent_path() / "locale/de/LC_MESSAGES/SVN.mo";
     std::filesystem::create_directories(mo.parent_path());
     try {
@@ -96,12 +96,11 @@ TEST_F(MessageCatalogue, TranslatesTheProvidersTextsFromTheFolderBesideIt) {
     LPVOID context = Initialize();
     LPCSTR names[] = {"/w/a.c"};
     driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN-Fehler"));
-    orbel().SccUncheckout(context, nullptr, 1, names, 0, nullptr);
+    orbel().SccCheckout(context, nullptr, 1, names, nullptr, 0, nullptr);
     std::setlocale(LC_ALL, before.c_str());
     std::vector<ui::BoxRecord> boxes = driver().Boxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].request.text.find(" ist noch nicht verf\xc3\xbcgbar."), std::string::npos)
-        << boxes[0].request.text;
+    EXPECT_EQ(boxes[0].request.text, "Auschecken in einem nicht verwalteten Ordner");
 }
 
 } // namespace

@@ -141,5 +141,48 @@ TEST_F(GetTest, DecliningToSettleOldConflictsCancelsTheGet) {
     EXPECT_EQ(StatusColumn("a.txt", 0), 'C');
 }
 
+// A working copy whose a.txt conflicts with a colleague's change once it is updated.
+class ConflictingGetTest : public GetTest {
+protected:
+    void MakeConflict() {
+        MakeWorkingCopy({{"a.txt", "line\n"}});
+        testsupport::WorkingCopy other = wc().CheckoutAnother(Path("other"));
+        other.Write("a.txt", "theirs\n");
+        other.Commit("theirs");
+        wc().Write("a.txt", "mine\n");
+    }
+};
+
+TEST_F(ConflictingGetTest, DecliningToResolveNowLeavesTheFileInConflictHoldingItsOwnSide) {
+    MakeConflict();
+    Open();
+    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDNO).ForCaption("Conflicts warning"));
+    ASSERT_EQ(env().Get({P("a.txt")}, 0), SCC_OK);
+    EXPECT_EQ(StatusColumn("a.txt", 0), 'C');
+    EXPECT_EQ(wc().Read("a.txt"), "mine\n");
+    EXPECT_TRUE(OutputHas("Launching conflict editor for :"));
+    ASSERT_EQ(ui().Boxes().size(), 1u);
+    EXPECT_EQ(ui().Boxes()[0].request.text,
+              "There are conflicts in the file " + P("a.txt") +
+                  "\nDo you want to resolve the conflicts?\n\nNote, selecting 'no' you "
+                  "can resolve the conflicts later.");
+}
+
+TEST_F(ConflictingGetTest, TheConflictToolsResultIsMarkedResolvedWhenThePersonConfirms) {
+    MakeConflict();
+    // The person's tool takes the repository's side: it is given the conflicted file and theirs.
+    const std::filesystem::path tool = Path("take-theirs");
+    testsupport::WriteFile(tool, "#!/bin/sh\ncp \"$2\" \"$1\"\n");
+    std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+    WriteSetting("DIFF", "CONFTOOL", "1");
+    WriteSetting("DIFF", "CONFEXE", tool.c_str());
+    Open();
+    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDYES).ForCaption("Conflicts warning"));
+    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDYES).Containing("Are you sure that conflicts resolved?"));
+    ASSERT_EQ(env().Get({P("a.txt")}, 0), SCC_OK);
+    EXPECT_EQ(wc().Read("a.txt"), "theirs\n");
+    EXPECT_EQ(wc().Status("a.txt"), "");
+}
+
 } // namespace
 } // namespace providertest
