@@ -3,10 +3,13 @@
 #include "monitor/entries.h"
 #include "monitor/scan_progress.h"
 #include "monitor/settings_flags.h"
-#include "platform/win/find.h"
 #include "platform/win/handle.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 namespace tillet {
@@ -26,6 +29,14 @@ Rule RuleAt(std::string_view text) {
     if (starts("check-folder"))
         return Rule::CheckFolder;
     return Rule::None;
+}
+
+// Whether a listed entry is a folder, never through a link.
+bool IsFolder(const struct dirent& entry, const std::string& path) {
+    if (entry.d_type != DT_UNKNOWN)
+        return entry.d_type == DT_DIR;
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 struct Walk {
@@ -102,21 +113,21 @@ struct Walk {
             }
         }
 
-        WIN32_FIND_DATAA data;
-        win::ScopedFind find(win::FindFirstFileA((folder + "*.*").c_str(), &data));
-        if (!find.valid())
+        // The listing in the file system's own order; the kind of each entry as the listing gives
+        // it, so that no entry needs a look of its own. A link is never a folder: none is entered.
+        std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
+        if (!listing)
             return true;
-        do {
-            const char* name = data.cFileName;
+        while (const struct dirent* entry = ::readdir(listing.get())) {
+            const char* name = entry->d_name;
             if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
                 continue;
-            // A link is never a folder here, so no link is ever entered.
-            if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+            std::string sub = folder + name;
+            if (!IsFolder(*entry, sub))
                 continue;
             FolderCounter().fetch_add(1);
             bool isCvs = std::strcmp(name, "CVS") == 0;
             bool isSvn = std::strcmp(name, ".svn") == 0 || std::strcmp(name, "_svn") == 0;
-            std::string sub = folder + name;
             if (isSvn && name == databaseAdmin)
                 continue; // read through libsvn above
             if (isSvn && !inherited && !ruleFound && ReadWholeFile(sub + "/dir-prop-base", text)) {
@@ -139,7 +150,7 @@ struct Walk {
             modes[folder] = inherited ? CheckTree : CheckFolder;
             if (ReadWholeFile(sub + (isCvs ? "/Entries" : "/entries"), text))
                 Record(folder, isCvs ? ParseCvsEntries(text) : ParseSvnEntries(text));
-        } while (win::FindNextFileA(find.get(), &data));
+        }
         return true;
     }
 };

@@ -9,8 +9,9 @@ namespace tillet {
 namespace {
 
 constexpr const char* RuleProperty = "zarnik:tillet";
-constexpr LONG KindFile = 1; // svn_node_file
-constexpr LONG KindDir = 2;  // svn_node_dir
+constexpr LONG KindFile = 1;    // svn_node_file
+constexpr LONG KindDir = 2;     // svn_node_dir
+constexpr LONG StatusAdded = 4; // svn_wc_status_added
 
 std::string WithSlash(std::string path) {
     if (path.empty() || path.back() != '/')
@@ -58,39 +59,42 @@ WcReader::WcReader() {
 std::optional<WcRecords> WcReader::Load(const std::string& root, const std::string& adminDir) {
     if (!client_)
         return std::nullopt;
-    IVexorStringListPtr targets = ListOf(Target(root));
-    IVexorInfoListPtr infos;
-    if (!targets ||
-        FAILED(client_->Info(targets, com::_bstr_t(""), com::_bstr_t(""), VARIANT_TRUE, &infos)) || !infos)
+    // The records come from one status walk of the tree (every item, no server): it reads each
+    // folder's records at once, where the info call reads them item by item, several times slower.
+    IVexorStatusPtr status;
+    IVexorStringListPtr paths;
+    IVexorStatusEntryMapPtr entries;
+    if (FAILED(client_->Status(com::_bstr_t(Target(root)), VARIANT_TRUE, com::_bstr_t(""), VARIANT_TRUE,
+                               VARIANT_FALSE, VARIANT_FALSE, VARIANT_TRUE, &status)) ||
+        !status || FAILED(status->Paths(&paths)) || !paths || FAILED(status->Entries(&entries)) || !entries)
         return std::nullopt;
     WcRecords records;
     records.root = WithSlash(root);
     records.adminDir = adminDir;
     LONG count = 0;
-    infos->Count(&count);
+    paths->Count(&count);
     for (LONG i = 1; i <= count; ++i) {
-        IVexorInfoEntryPtr entry;
-        if (FAILED(infos->Item(i, &entry)) || !entry)
-            continue;
         com::_bstr_t path;
+        IVexorStatusEntryPtr entry;
+        IVexorWcEntryPtr wc;
+        if (FAILED(paths->Item(i, path.GetAddress())) || FAILED(entries->Item(path, &entry)) || !entry ||
+            FAILED(entry->WcEntry(&wc)) || !wc)
+            continue;
         LONG kind = 0;
-        entry->Path(path.GetAddress());
-        entry->Kind(&kind);
+        wc->Kind(&kind);
         std::string item = Text(path);
         if (kind == KindDir) {
             records.folders.insert(WithSlash(item));
             continue;
         }
-        if (kind != KindFile)
-            continue;
         size_t slash = item.rfind('/');
-        if (slash == std::string::npos)
+        if (kind != KindFile || slash == std::string::npos)
             continue;
-        com::_bstr_t schedule;
+        LONG nodeStatus = 0;
         LONG revision = -1;
-        entry->Schedule(schedule.GetAddress());
-        entry->Revision(&revision);
-        std::string state = Text(schedule) == "add" ? "0" : revision >= 0 ? std::to_string(revision) : "";
+        entry->NodeStatus(&nodeStatus);
+        wc->Revision(&revision);
+        std::string state = nodeStatus == StatusAdded ? "0" : revision >= 0 ? std::to_string(revision) : "";
         records.files[item.substr(0, slash + 1)][item.substr(slash + 1)] = std::move(state);
     }
     if (!records.HasFolder(records.root))
