@@ -97,6 +97,16 @@ TEST_F(RootWatcherTest, OldEntriesFilesThatChangeMakeTheirFilesReadOnly) {
     EXPECT_TRUE(IsWritable(root / "cvs/n.c"));
 }
 
+TEST_F(RootWatcherTest, AFileWrittenInTheLastSecondsKeepsItsAttributeWhenItsEntryChanges) {
+    auto folder = Path("root/old");
+    OldWorkingFolder(folder, {{"edited.c", "3"}, {"idle.c", "3"}});
+    StartAndWait(Path("root"));
+    testsupport::WriteFile(folder / "edited.c", "being edited");
+    testsupport::WriteFile(folder / ".svn/entries", XmlEntries({{"edited.c", "4"}, {"idle.c", "4"}}));
+    ASSERT_TRUE(WaitFor([&] { return !IsWritable(folder / "idle.c"); }));
+    EXPECT_TRUE(IsWritable(folder / "edited.c"));
+}
+
 TEST_F(RootWatcherTest, SwitchedOffKindsAndSkippedFoldersAreNotActedOn) {
     auto root = Path("root");
     OldWorkingFolder(root / "skipped", {{"s.c", "1"}});
