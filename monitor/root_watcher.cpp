@@ -1,0 +1,310 @@
+#include "monitor/root_watcher.h"
+
+#include "monitor/checkout_list.h"
+#include "monitor/entries.h"
+#include "monitor/folder_scan.h"
+#include "monitor/root_cache.h"
+#include "monitor/scan_progress.h"
+#include "monitor/settings_flags.h"
+#include "monitor/wc_records.h"
+#include "platform/com/runtime.h"
+#include "platform/win/dirwatch_win32.h"
+#include "platform/win/error.h"
+#include "platform/win/files.h"
+#include "platform/win/handle.h"
+#include "platform/win/sync.h"
+#include "platform/win/timeapi.h"
+#include "platform/win/unique_handle.h"
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <vector>
+
+namespace tillet {
+
+namespace {
+
+constexpr DWORD BufferBytes = 16384;
+// Writes of entries come in bursts: they are read once the tree has been quiet this long.
+constexpr DWORD QuietMs = 1000;
+// A file written this recently keeps its attribute when its entry changes.
+constexpr ULONGLONG RecentWriteMs = 5000;
+// Writes, and the names of files that come by creation or renaming: writers of entries files
+// replace them by renaming a new file over the old.
+constexpr DWORD WatchFilter = FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_FILE_NAME;
+
+bool EndsWith(std::string_view text, std::string_view tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool IsCheckMode(FolderMode mode) {
+    return mode == CheckTree || mode == CheckFolder;
+}
+
+void MakeReadOnly(const std::string& path) {
+    DWORD attributes = win::GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+        return;
+    win::SetFileAttributesA(path.c_str(), attributes | FILE_ATTRIBUTE_READONLY);
+}
+
+class RootWatcher {
+public:
+    RootWatcher(std::string root, HANDLE stop) : root_(std::move(root)), stop_(stop) {}
+
+    DWORD Run() {
+        // Watching starts before the states are learnt, so that nothing written meanwhile is lost.
+        folder_.Reset(win::OpenDirectoryChangeHandle(root_.c_str()));
+        completion_.Reset(win::CreateEventA(nullptr, TRUE, FALSE, nullptr));
+        Issue();
+        if (!Establish())
+            return Finish(false);
+        DWORD timeout = INFINITE;
+        for (;;) {
+            if (!outstanding_ && !watchFailed_)
+                Issue();
+            HANDLE handles[2] = {stop_, completion_.Get()};
+            DWORD wait = win::WaitForMultipleObjects(outstanding_ ? 2 : 1, handles, FALSE, timeout);
+            if (wait == WAIT_OBJECT_0)
+                return Finish(true);
+            if (wait == WAIT_TIMEOUT) {
+                ProcessPending();
+                pending_.clear();
+                timeout = INFINITE;
+            } else if (wait == WAIT_OBJECT_0 + 1) {
+                DWORD bytes = 0;
+                BOOL ok = win::GetOverlappedResult(folder_.Get(), &overlapped_, &bytes, TRUE);
+                DWORD error = ok ? ERROR_SUCCESS : win::GetLastError();
+                win::ResetEvent(completion_.Get());
+                outstanding_ = false;
+                // The root itself went away: nothing more can come, so only the stop is waited for
+                // (asking again would fail at once, over and over).
+                if (!ok && error == ERROR_ACCESS_DENIED)
+                    watchFailed_ = true;
+                if (ok && bytes != 0) {
+                    for (const win::DirectoryChange& change : win::ParseNotifyBuffer(buffer_.data(), bytes))
+                        Handle(change);
+                }
+                if (!pending_.empty())
+                    timeout = QuietMs;
+            } else {
+                return Finish(true);
+            }
+            if (interrupted_)
+                return Finish(false);
+        }
+    }
+
+private:
+    // The states and modes from the cache, or else by a full scan. False when the stop request
+    // came first.
+    bool Establish() {
+        WcRecordsCache records(reader_);
+        ScanContext context(stop_, records);
+        if (LoadRootCache(context, root_, states_, modes_))
+            return true;
+        if (context.StopRequested())
+            return false;
+        states_.clear();
+        modes_.clear();
+        ShowScanProgress(true);
+        bool complete = ScanFolder(context, root_, states_, modes_, false);
+        ShowScanProgress(false);
+        if (!complete)
+            return false;
+        SaveRootCache(root_, modes_);
+        return true;
+    }
+
+    // Ends the thread; the cache is saved unless a scan was cut short (it would hold part of the
+    // tree only, and the next start scans again).
+    DWORD Finish(bool save) {
+        if (save)
+            SaveRootCache(root_, modes_);
+        if (folder_)
+            win::CancelIo(folder_.Get());
+        folder_.Reset();
+        return 0;
+    }
+
+    void Issue() {
+        if (!folder_ || outstanding_) {
+            watchFailed_ = watchFailed_ || !folder_;
+            return;
+        }
+        overlapped_ = OVERLAPPED{};
+        overlapped_.hEvent = completion_.Get();
+        if (win::ReadDirectoryChangesW(folder_.Get(), buffer_.data(), BufferBytes, TRUE, WatchFilter, nullptr,
+                                       &overlapped_, nullptr))
+            outstanding_ = true;
+        else
+            watchFailed_ = true;
+    }
+
+    void Handle(const win::DirectoryChange& change) {
+        if (change.Action != FILE_ACTION_ADDED && change.Action != FILE_ACTION_MODIFIED &&
+            change.Action != FILE_ACTION_RENAMED_NEW_NAME)
+            return;
+        std::string full = root_ + change.FileName;
+        if (states_.count(full) != 0) {
+            lastWrites_[full] = win::GetTickCount64();
+            return;
+        }
+        const SettingsFlagSet& flags = SettingsFlags();
+        std::string folder;
+        if (flags.CheckSVN.load() && (EndsWith(full, "/.svn/entries") || EndsWith(full, "/_svn/entries")))
+            folder = full.substr(0, full.size() - 12);
+        else if (flags.CheckSVN.load() && (EndsWith(full, "/.svn/wc.db") || EndsWith(full, "/_svn/wc.db")))
+            folder = full.substr(0, full.size() - 10);
+        else if (flags.CheckCVS.load() && EndsWith(full, "/CVS/Entries"))
+            folder = full.substr(0, full.size() - 11);
+        else
+            return;
+        if (!EnsureKnown(folder))
+            return;
+        auto mode = modes_.find(folder);
+        if (mode != modes_.end() && IsCheckMode(mode->second))
+            pending_.insert(full);
+    }
+
+    // Makes sure a working-copy folder that appeared has a mode: the nearest known folder above it
+    // (or the folder itself) is scanned again. False when the folder lies in a skipped folder.
+    bool EnsureKnown(const std::string& folder) {
+        if (modes_.count(folder) != 0)
+            return true;
+        std::string found = folder;
+        auto known = modes_.end();
+        for (std::string path = folder; path.size() > 1;) {
+            path.pop_back();
+            path.erase(path.rfind('/') + 1);
+            known = modes_.find(path);
+            if (known != modes_.end()) {
+                found = path;
+                break;
+            }
+        }
+        if (known != modes_.end() && !IsCheckMode(known->second))
+            return false;
+        bool inherited = known != modes_.end() && known->second == CheckTree;
+        FileStates scratch;
+        WcRecordsCache records(reader_);
+        ScanContext context(stop_, records);
+        if (!ScanFolder(context, found, scratch, modes_, inherited)) {
+            interrupted_ = true;
+            return false;
+        }
+        SaveRootCache(root_, modes_);
+        return true;
+    }
+
+    void ProcessPending() {
+        for (const std::string& path : pending_) {
+            if (interrupted_)
+                return;
+            if (EndsWith(path, "/wc.db"))
+                ProcessDatabase(path);
+            else
+                ProcessEntriesFile(path);
+        }
+    }
+
+    void ProcessEntriesFile(const std::string& path) {
+        bool svn =
+            path.find(".svn/entries") != std::string::npos || path.find("_svn/entries") != std::string::npos;
+        bool cvs = path.find("CVS/Entries") != std::string::npos;
+        std::string text;
+        if ((!svn && !cvs) || !ReadWholeFile(path, text))
+            return;
+        std::string admin = path.substr(0, path.rfind('/'));
+        std::string folder = admin.substr(0, admin.rfind('/') + 1);
+        for (const auto& [name, state] : svn ? ParseSvnEntries(text) : ParseCvsEntries(text)) {
+            if (svn)
+                Apply(folder + name, name, state, admin + "/zarnik.halvyn", {});
+            else
+                Apply(folder + name, name, state, {}, admin + "/Base/" + name);
+        }
+    }
+
+    // A working copy of today's format: every monitored folder's files, from its database.
+    void ProcessDatabase(const std::string& path) {
+        std::string admin = path.substr(0, path.size() - 6);
+        std::string adminName = admin.substr(admin.rfind('/') + 1);
+        std::string wcRoot = admin.substr(0, admin.size() - adminName.size());
+        std::optional<WcRecords> records = reader_.Load(wcRoot, adminName);
+        if (!records)
+            return;
+        for (const std::string& folder : records->folders) {
+            // A folder missing from disk gets no mode from a scan; it is not looked for again.
+            if (modes_.count(folder) != 0 || !win::PathFileExistsA(folder.c_str()))
+                continue;
+            if (!EnsureKnown(folder) && interrupted_)
+                return;
+        }
+        for (const auto& [folder, files] : records->files) {
+            auto mode = modes_.find(folder);
+            if (mode == modes_.end() || !IsCheckMode(mode->second))
+                continue;
+            std::string list = CheckoutListPath(wcRoot, folder, adminName);
+            for (const auto& [name, state] : files)
+                Apply(folder + name, name, state, list, {});
+        }
+    }
+
+    // One file's new state: a changed state makes the file read-only (unless it was written in the
+    // last seconds, or CVS keeps its base copy) and takes it off the check-out list; a new file is
+    // made read-only unless it is only scheduled for addition.
+    void Apply(const std::string& file, const std::string& name, const std::string& state,
+               const std::string& listPath, const std::string& cvsBase) {
+        auto known = states_.find(file);
+        if (known == states_.end()) {
+            states_[file] = state;
+            if (state != "0")
+                MakeReadOnly(file);
+            return;
+        }
+        if (known->second == state)
+            return;
+        known->second = state;
+        auto written = lastWrites_.find(file);
+        if (written != lastWrites_.end() && win::GetTickCount64() - written->second < RecentWriteMs)
+            return;
+        if (!cvsBase.empty() && win::PathFileExistsA(cvsBase.c_str()))
+            return;
+        if (!listPath.empty())
+            RemoveFromCheckoutList(listPath, name);
+        MakeReadOnly(file);
+    }
+
+    std::string root_;
+    HANDLE stop_;
+    WcReader reader_;
+    FileStates states_;
+    FolderModes modes_;
+    std::map<std::string, ULONGLONG> lastWrites_;
+    std::set<std::string> pending_;
+    win::UniqueHandle folder_;
+    win::UniqueHandle completion_;
+    OVERLAPPED overlapped_{};
+    std::vector<char> buffer_ = std::vector<char>(BufferBytes);
+    bool outstanding_ = false;
+    bool watchFailed_ = false;
+    bool interrupted_ = false;
+};
+
+} // namespace
+
+DWORD MonitorThread(const std::string& root, HANDLE stopEvent) {
+    com::CoInitialize(nullptr);
+    DWORD result = 0;
+    {
+        RootWatcher watcher(root, stopEvent);
+        result = watcher.Run();
+    }
+    com::CoUninitialize();
+    return result;
+}
+
+} // namespace tillet

@@ -1,0 +1,60 @@
+// Today's working copies keep one database at their root and no per-folder entries: the records
+// the monitor needs (each versioned folder, each file's state, each folder's committed rule
+// property) come from libsvn's read-only info and property calls through the client component.
+#pragma once
+
+#include "components/vexor/vexor.h"
+#include "monitor/entries.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace tillet {
+
+struct WcRecords {
+    std::string root;                           // the working copy's root folder, ending in "/"
+    std::string adminDir;                       // its administrative folder's name
+    std::set<std::string> folders;              // versioned folders, each ending in "/"
+    std::map<std::string, EntriesResult> files; // folder to its files' states
+    std::map<std::string, std::string> rules;   // folder to its committed "zarnik:tillet" value
+
+    bool HasFolder(const std::string& folder) const { return folders.count(folder) != 0; }
+};
+
+// The administrative folder name (".svn" or "_svn") under which `folder` holds a working-copy
+// database, so that it is the root of a working copy of today's format; empty otherwise.
+std::string DatabaseAdminDir(const std::string& folder);
+
+// The records of working copies, read through a client of the calling thread (COM initialised).
+class WcReader {
+public:
+    WcReader();
+    // The records of the working copy at `root` (a folder ending in "/"); none when libsvn cannot
+    // read it.
+    std::optional<WcRecords> Load(const std::string& root, const std::string& adminDir);
+    // The root of the working copy that holds `folder` as a versioned folder, ending in "/";
+    // empty when it is none.
+    std::string RootOf(const std::string& folder);
+
+private:
+    IVexorClientPtr client_;
+};
+
+// Records loaded during one scan or cache load, so that each working copy is read once.
+class WcRecordsCache {
+public:
+    explicit WcRecordsCache(WcReader& reader) : reader_(reader) {}
+    // The records of the working copy of today's format whose root is `root`.
+    const WcRecords* ForRoot(const std::string& root, const std::string& adminDir);
+    // The records of the working copy that holds `folder` as a versioned folder; null when none.
+    const WcRecords* ForFolder(const std::string& folder);
+
+private:
+    WcReader& reader_;
+    std::map<std::string, std::unique_ptr<WcRecords>> byRoot_; // null: could not be read
+};
+
+} // namespace tillet

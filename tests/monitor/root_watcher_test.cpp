@@ -1,0 +1,202 @@
+#include "monitor/monitors.h"
+
+#include "monitor/checkout_list.h"
+#include "monitor/root_cache.h"
+#include "platform/win/sync.h"
+#include "tests/monitor/monitor_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+using namespace tillet;
+
+namespace {
+
+class RootWatcherTest : public MonitorTest {
+protected:
+    void TearDown() override {
+        StopMonitor("ALL");
+        MonitorTest::TearDown();
+    }
+
+    // Starts the root's watcher and waits until it watches: it watches before it learns the
+    // states, and writes the cache when it has learnt them.
+    void StartAndWait(const std::filesystem::path& root) {
+        std::string cache = CacheFolder() + EscapeRootName(Folder(root)) + ".txt";
+        StartMonitor(Folder(root));
+        ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(cache); })) << "no cache for " << root;
+    }
+
+    // The provider's check-out of files of one folder: their names in the folder's list, each
+    // followed by LF CR, and the files writable.
+    static void CheckedOut(const std::filesystem::path& wcRoot, const std::filesystem::path& folder,
+                           const std::vector<std::string>& names, const std::string& admin = ".svn") {
+        std::string list = CheckoutListPath(File(wcRoot), File(folder), admin);
+        ASSERT_FALSE(list.empty());
+        std::string text;
+        for (const std::string& name : names) {
+            text += name + "\n\r";
+            std::filesystem::permissions(folder / name, std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::add);
+        }
+        std::filesystem::create_directories(std::filesystem::path(list).parent_path());
+        testsupport::WriteFile(list, text);
+    }
+};
+
+TEST_F(RootWatcherTest, ACommitFromOutsideMakesTheCommittedFilesReadOnlyAndTakesThemOffTheList) {
+    testsupport::Svn svn(sandbox());
+    auto repo = testsupport::Repository::Create(svn, Path("repo"));
+    repo.Import({{"a.c", "a"}, {"b.c", "b"}, {"c.c", "c"}, {"sub/d.c", "d"}});
+    auto wc = repo.Checkout(Path("wc"));
+    CheckedOut(wc.Root(), wc.Root(), {"a.c", "b.c"});
+    CheckedOut(wc.Root(), wc.Path("sub"), {"d.c"});
+    wc.Write("a.c", "a changed");
+    wc.Write("b.c", "b changed");
+    wc.Write("sub/d.c", "d changed");
+
+    StartAndWait(wc.Root());
+    wc.Commit("from outside", std::vector<std::string>{"a.c", "sub/d.c"});
+
+    ASSERT_TRUE(WaitFor([&] { return !IsWritable(wc.Path("a.c")) && !IsWritable(wc.Path("sub/d.c")); }));
+    EXPECT_EQ(testsupport::ReadFile(CheckoutListPath(File(wc.Root()), File(wc.Root()), ".svn")), "b.c\n\r");
+    EXPECT_EQ(testsupport::ReadFile(CheckoutListPath(File(wc.Root()), File(wc.Path("sub")), ".svn")), "");
+    // Files whose entries did not change keep their attribute, in the list or not.
+    EXPECT_TRUE(IsWritable(wc.Path("b.c")));
+    EXPECT_TRUE(IsWritable(wc.Path("c.c")));
+}
+
+TEST_F(RootWatcherTest, OldEntriesFilesThatChangeMakeTheirFilesReadOnly) {
+    auto root = Path("root");
+    auto folder = root / "old";
+    OldWorkingFolder(folder, {{"a.c", "3"}, {"data.c", "3"}});
+    testsupport::WriteFile(folder / ".svn/zarnik.halvyn", "data.c\n\ra.c\n\r");
+    std::filesystem::create_directories(root / "cvs/CVS/Base");
+    testsupport::WriteFile(root / "cvs/CVS/Entries", "/m.c/1.1/x//\n/n.c/1.1/x//\n");
+    testsupport::WriteFile(root / "cvs/m.c", "m");
+    testsupport::WriteFile(root / "cvs/n.c", "n");
+    testsupport::WriteFile(root / "cvs/CVS/Base/n.c", "n as checked out for editing");
+
+    StartAndWait(root);
+    // Written as Subversion wrote it: a new file renamed over the old one.
+    testsupport::WriteFile(folder / ".svn/tmp-entries",
+                           XmlEntries({{"a.c", "4"}, {"data.c", "3"}, {"new0.c", "0"}, {"new5.c", "5"}}));
+    for (const char* name : {"new0.c", "new5.c"})
+        testsupport::WriteFile(folder / name, name);
+    std::filesystem::rename(folder / ".svn/tmp-entries", folder / ".svn/entries");
+    testsupport::WriteFile(root / "cvs/CVS/Entries", "/m.c/1.2/x//\n/n.c/1.2/x//\n");
+
+    ASSERT_TRUE(WaitFor([&] {
+        return !IsWritable(folder / "a.c") && !IsWritable(folder / "new5.c") && !IsWritable(root / "cvs/m.c");
+    }));
+    EXPECT_EQ(testsupport::ReadFile(folder / ".svn/zarnik.halvyn"), "data.c\n\r");
+    EXPECT_TRUE(IsWritable(folder / "data.c"));
+    EXPECT_TRUE(IsWritable(folder / "new0.c"));
+    // CVS keeps a base copy of a file being edited: that file stays writable.
+    EXPECT_TRUE(IsWritable(root / "cvs/n.c"));
+}
+
+TEST_F(RootWatcherTest, AFileWrittenInTheLastSecondsKeepsItsAttributeWhenItsEntryChanges) {
+    auto folder = Path("root/old");
+    OldWorkingFolder(folder, {{"edited.c", "3"}, {"idle.c", "3"}});
+    StartAndWait(Path("root"));
+    testsupport::WriteFile(folder / "edited.c", "being edited");
+    testsupport::WriteFile(folder / ".svn/entries", XmlEntries({{"edited.c", "4"}, {"idle.c", "4"}}));
+    ASSERT_TRUE(WaitFor([&] { return !IsWritable(folder / "idle.c"); }));
+    EXPECT_TRUE(IsWritable(folder / "edited.c"));
+}
+
+TEST_F(RootWatcherTest, SwitchedOffKindsAndSkippedFoldersAreNotActedOn) {
+    auto root = Path("root");
+    OldWorkingFolder(root / "skipped", {{"s.c", "1"}});
+    testsupport::WriteFile(root / "skipped/.zarnikprops", "zarnik:tillet=skip-folder");
+    std::filesystem::create_directories(root / "cvs/CVS");
+    testsupport::WriteFile(root / "cvs/CVS/Entries", "/m.c/1.1/x//\n");
+    testsupport::WriteFile(root / "cvs/m.c", "m");
+    OldWorkingFolder(root / "watched", {{"w.c", "1"}});
+    SettingsFlags().CheckCVS = false;
+
+    StartAndWait(root);
+    testsupport::WriteFile(root / "skipped/.svn/entries", XmlEntries({{"s.c", "2"}}));
+    testsupport::WriteFile(root / "cvs/CVS/Entries", "/m.c/1.2/x//\n");
+    // Written last: once its change is seen, the others were seen before it.
+    testsupport::WriteFile(root / "watched/.svn/entries", XmlEntries({{"w.c", "2"}}));
+
+    ASSERT_TRUE(WaitFor([&] { return !IsWritable(root / "watched/w.c"); }));
+    EXPECT_TRUE(IsWritable(root / "skipped/s.c"));
+    EXPECT_TRUE(IsWritable(root / "cvs/m.c"));
+}
+
+TEST_F(RootWatcherTest, AWorkingCopyCheckedOutUnderTheRootIsScannedAndItsFilesBecomeReadOnly) {
+    testsupport::Svn svn(sandbox());
+    auto repo = testsupport::Repository::Create(svn, Path("repo"));
+    repo.Import({{"a.c", "a"}, {"sub/b.c", "b"}});
+    auto root = Path("root");
+    std::filesystem::create_directories(root);
+
+    StartAndWait(root);
+    auto wc = repo.Checkout(root / "wc");
+
+    ASSERT_TRUE(WaitFor([&] { return !IsWritable(wc.Path("a.c")) && !IsWritable(wc.Path("sub/b.c")); }));
+}
+
+TEST_F(RootWatcherTest, AStartWithACacheReadsItInsteadOfScanning) {
+    auto root = Path("root");
+    OldWorkingFolder(root / "w", {{"a.c", "1"}});
+    StartAndWait(root);
+    StopMonitor(Folder(root));
+
+    int scans = 0;
+    SetScanProgressSink([&](bool show) { scans += show ? 1 : 0; });
+    StartMonitor(Folder(root));
+    // The cached folder is watched: a change of its entries makes its file read-only. Nothing tells
+    // when the watcher has begun to watch, so the entries change again until one change is seen.
+    bool readOnly = false;
+    for (int revision = 2; revision < 30 && !readOnly; ++revision) {
+        testsupport::WriteFile(root / "w/.svn/entries", XmlEntries({{"a.c", std::to_string(revision)}}));
+        readOnly = WaitFor([&] { return !IsWritable(root / "w/a.c"); }, std::chrono::milliseconds(2500));
+    }
+    ASSERT_TRUE(readOnly);
+    StopMonitor(Folder(root));
+    EXPECT_EQ(scans, 0);
+}
+
+TEST_F(RootWatcherTest, StoppingWhileTheFirstScanRunsEndsTheWatcherWithoutACache) {
+    auto root = Path("root");
+    for (int i = 0; i < 200; ++i)
+        OldWorkingFolder(root / ("f" + std::to_string(i)) / "deeper", {{"a.c", "1"}});
+    std::string r = Folder(root);
+    FolderCounter() = 0;
+    // The stop request comes as the scan starts.
+    SetScanProgressSink([&](bool show) {
+        if (show)
+            win::SetEvent(StopEvents().at(r));
+    });
+    StartMonitor(r);
+    auto stopped = std::async(std::launch::async, [&] { StopMonitor(r); });
+    ASSERT_EQ(stopped.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_LT(FolderCounter().load(), 400);
+    EXPECT_FALSE(std::filesystem::exists(CacheFolder() + EscapeRootName(r) + ".txt"));
+    EXPECT_TRUE(RunningMonitors().empty());
+    EXPECT_TRUE(StopEvents().empty());
+}
+
+TEST_F(RootWatcherTest, ARootHasOneWatcherAndARootThatCannotBeOpenedStillStops) {
+    auto root = Path("root");
+    std::filesystem::create_directories(root);
+    StartMonitor(Folder(root));
+    HANDLE first = RunningMonitors().at(Folder(root));
+    StartMonitor(File(root));
+    EXPECT_EQ(RunningMonitors().size(), 1u);
+    EXPECT_EQ(RunningMonitors().at(Folder(root)), first);
+
+    StartMonitor(Folder(Path("missing")));
+    EXPECT_EQ(RunningMonitors().size(), 2u);
+    auto stopped = std::async(std::launch::async, [] { StopMonitor("ALL"); });
+    ASSERT_EQ(stopped.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_TRUE(RunningMonitors().empty());
+    EXPECT_TRUE(StopEvents().empty());
+}
+
+} // namespace
