@@ -1,5 +1,6 @@
 // The cleanup walk on real working copies, with `svn status --no-ignore` as the oracle: only
 // unversioned items go, everything versioned, changed or ignored stays.
+#include "cleanup/vexor_calls.h"
 #include "cleanup/walk.h"
 #include "tests/cleanup/cleanup_fixture.h"
 
@@ -175,6 +176,36 @@ TEST_F(CleanupTest, APathLongerThanTheSystemAllowsIsRefusedNotCutShort) {
     CleanupRun tooLong = RunCleanup(Root() + "/" + std::string(PATH_MAX, 'x'));
     EXPECT_EQ(tooLong.outcome, CleanupRun::Failed);
     EXPECT_NE(tooLong.failure.find(" is too long"), std::string::npos);
+}
+
+TEST_F(CleanupTest, AWorkingCopyWhoseAdministrativeFolderIsUnderscoreSvnIsCleanedWithThatName) {
+    // The name holds for the whole process, so it is chosen before its first Subversion call.
+    IVexorClientPtr client;
+    ASSERT_TRUE(SUCCEEDED(brask::CreateVexor(client)));
+    try {
+        brask::SetAdminName(client, "_svn");
+    } catch (const com::_com_error&) {
+        GTEST_SKIP() << "needs a process of its own (the administrative name is chosen already)";
+    }
+    IVexorStringListPtr urlAndPath;
+    ASSERT_TRUE(SUCCEEDED(urlAndPath.CreateInstance(CLSID_VexorStringList)));
+    urlAndPath->Add(com::_bstr_t(repo().Url("project")));
+    urlAndPath->Add(com::_bstr_t(Path("under").string()));
+    ASSERT_TRUE(SUCCEEDED(
+        client->Checkout(urlAndPath, com::_bstr_t(""), com::_bstr_t(""), VARIANT_TRUE, VARIANT_FALSE)));
+    ASSERT_TRUE(fs::is_directory(Path("under/_svn")));
+    ASSERT_FALSE(fs::exists(Path("under/.svn")));
+    testsupport::WriteTree(Path("under"),
+                           {{"stray.txt", "x\n"}, {"junk/a.txt", "x\n"}, {"docs/.svn/stray", "x\n"}});
+    EXPECT_EQ(brask::AdminNameFor(Path("under/src/deep").string()), "_svn");
+
+    CleanupRun run = RunCleanup(Path("under").string());
+    ASSERT_EQ(run.outcome, CleanupRun::Done) << run.failure;
+    EXPECT_FALSE(fs::exists(Path("under/stray.txt")));
+    EXPECT_FALSE(fs::exists(Path("under/junk")));
+    EXPECT_TRUE(fs::exists(Path("under/docs/.svn/stray")))
+        << "the other administrative name is never entered";
+    EXPECT_TRUE(fs::exists(Path("under/src/deep/util.c")));
 }
 
 TEST(CleanupNames, TheDotsAndBothAdministrativeNamesAreSkipped) {
