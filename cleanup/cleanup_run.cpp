@@ -80,7 +80,7 @@ CleanupRun RunCleanup(const std::string& folder) {
     }
 
     run.log = "Starting deleting of temporary files:\r\n\r\n";
-    WalkResult walk = CleanWorkingFolder(folder, client4);
+    WalkResult walk = CleanWorkingFolder(listed.front(), client4);
     if (!walk.ok) {
         run.outcome = CleanupRun::Failed;
         run.failure = walk.failure;

@@ -59,6 +59,15 @@ IVexorStatusPtr FolderStatus(IVexorClient* client, const std::string& folder, bo
     return status;
 }
 
+IVexorStatusPtr TreeStatus(IVexorClient* client, const std::string& folder) {
+    IVexorStatusPtr status;
+    com::_bstr_t path(folder), revision("");
+    Checked(client->Status(path, VARIANT_TRUE, revision, VARIANT_FALSE, VARIANT_FALSE, VARIANT_TRUE,
+                           VARIANT_TRUE, &status.GetInterfacePtr()),
+            client, com::uuidof<IVexorClient>());
+    return status;
+}
+
 std::vector<std::string> PathsOf(IVexorStatus* status) {
     IVexorStringListPtr list;
     Checked(status->Paths(&list.GetInterfacePtr()), status, com::uuidof<IVexorStatus>());
@@ -80,6 +89,23 @@ std::string TextOf(IVexorStatus* status, const std::string& path) {
     com::_bstr_t text;
     Checked(texts->Item(com::_bstr_t(path), text.GetAddress()), texts, com::uuidof<IVexorStatusTextMap>());
     return static_cast<const char*>(text);
+}
+
+std::vector<std::pair<std::string, std::string>> PathTexts(IVexorStatus* status) {
+    std::vector<std::string> paths = PathsOf(status);
+    std::vector<std::pair<std::string, std::string>> result;
+    if (paths.empty())
+        return result;
+    IVexorStatusTextMapPtr texts;
+    Checked(status->Texts(&texts.GetInterfacePtr()), status, com::uuidof<IVexorStatus>());
+    result.reserve(paths.size());
+    for (std::string& path : paths) {
+        com::_bstr_t text;
+        Checked(texts->Item(com::_bstr_t(path), text.GetAddress()), texts,
+                com::uuidof<IVexorStatusTextMap>());
+        result.emplace_back(std::move(path), static_cast<const char*>(text));
+    }
+    return result;
 }
 
 FolderTexts TextsByName(IVexorStatus* status) {

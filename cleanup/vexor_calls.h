@@ -25,11 +25,18 @@ void SetAdminName(IVexorClient* client, const std::string& name);
 // too when asked.
 IVexorStatusPtr FolderStatus(IVexorClient* client, const std::string& folder, bool withIgnored);
 
+// The status of a whole tree: only what differs from the repository (ignored items included),
+// externals left out.
+IVexorStatusPtr TreeStatus(IVexorClient* client, const std::string& folder);
+
 // The reported paths, in order.
 std::vector<std::string> PathsOf(IVexorStatus* status);
 
 // The status text of a reported path.
 std::string TextOf(IVexorStatus* status, const std::string& path);
+
+// Every reported path with its status text, in order.
+std::vector<std::pair<std::string, std::string>> PathTexts(IVexorStatus* status);
 
 // What a folder's status says of the folder itself and of its immediate children.
 struct FolderTexts {

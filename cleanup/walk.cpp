@@ -7,6 +7,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -62,11 +63,37 @@ Fd OpenSubFolder(int folder, const std::string& name) {
     return Fd(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
+// What one status of a working copy reported, by folder: child name -> status text. A child that
+// is not named is unchanged (or came after the status): versioned, or not to be touched.
+class StatusTree {
+public:
+    void Add(const std::string& path, std::string text) {
+        size_t slash = path.rfind('/');
+        if (slash == std::string::npos)
+            return;
+        std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+        byFolder_[std::move(folder)][path.substr(slash + 1)] = std::move(text);
+    }
+    // The state column of a child: ' ' when the status did not name it.
+    char StateOf(const std::string& folder, const std::string& name) const {
+        auto f = byFolder_.find(folder);
+        if (f == byFolder_.end())
+            return ' ';
+        auto c = f->second.find(name);
+        return c == f->second.end() || c->second.empty() ? ' ' : c->second.front();
+    }
+
+private:
+    std::map<std::string, std::map<std::string, std::string>> byFolder_;
+};
+
 class Walker {
 public:
     explicit Walker(IVexorClient* client) : client_(client) {}
 
-    bool Versioned(int fd, const std::string& path);
+    // A working copy's root (its own, or an external's, or one checked out inside another).
+    bool WorkingCopy(int fd, const std::string& path);
+    bool Versioned(int fd, const std::string& path, const StatusTree& tree);
     bool Unversioned(int parent, const std::string& name, int fd, const std::string& path);
     bool DeleteTree(int parent, const std::string& name, const std::string& path);
     bool CheckLength(const std::string& path) {
@@ -85,8 +112,10 @@ private:
         return Fail(path + " " + what + ": " + std::strerror(error));
     }
     bool List(int fd, const std::string& path, std::vector<Entry>& entries);
-    // The status texts of a folder; false (with the failure) when Vexor failed.
-    bool Texts(const std::string& path, bool withIgnored, FolderTexts& texts);
+    // The status texts of a folder and its children; false (with the failure) when Vexor failed.
+    bool Texts(const std::string& path, FolderTexts& texts);
+    bool Load(const std::string& path, StatusTree& tree);
+    bool FailStatus(const std::string& path, const com::_com_error& error);
 
     IVexorClient* client_;
 };
@@ -120,23 +149,41 @@ bool Walker::List(int fd, const std::string& path, std::vector<Entry>& entries) 
     return error == 0 || FailWith(path, "cannot be listed", error);
 }
 
-bool Walker::Texts(const std::string& path, bool withIgnored, FolderTexts& texts) {
+bool Walker::FailStatus(const std::string& path, const com::_com_error& error) {
+    std::string why = static_cast<const char*>(error.Description());
+    if (why.empty())
+        why = error.ErrorMessage();
+    return Fail("The status of " + path + " could not be read: " + why);
+}
+
+bool Walker::Texts(const std::string& path, FolderTexts& texts) {
     try {
-        IVexorStatusPtr status = FolderStatus(client_, path, withIgnored);
-        texts = TextsByName(status);
+        texts = TextsByName(FolderStatus(client_, path, false));
         return true;
     } catch (const com::_com_error& error) {
-        std::string why = static_cast<const char*>(error.Description());
-        if (why.empty())
-            why = error.ErrorMessage();
-        return Fail("The status of " + path + " could not be read: " + why);
+        return FailStatus(path, error);
     }
 }
 
-bool Walker::Versioned(int fd, const std::string& path) {
+bool Walker::Load(const std::string& path, StatusTree& tree) {
+    try {
+        for (auto& [reported, text] : PathTexts(TreeStatus(client_, path)))
+            tree.Add(reported, std::move(text));
+        return true;
+    } catch (const com::_com_error& error) {
+        return FailStatus(path, error);
+    }
+}
+
+bool Walker::WorkingCopy(int fd, const std::string& path) {
+    // One status of the whole tree, as `svn status` takes it, rather than one per folder.
+    StatusTree tree;
+    return Load(path, tree) && Versioned(fd, path, tree);
+}
+
+bool Walker::Versioned(int fd, const std::string& path, const StatusTree& tree) {
     std::vector<Entry> entries;
-    FolderTexts texts;
-    if (!List(fd, path, entries) || !Texts(path, true, texts))
+    if (!List(fd, path, entries))
         return false;
     for (const Entry& entry : entries) {
         if (IsSkippedEntry(entry.name))
@@ -144,11 +191,7 @@ bool Walker::Versioned(int fd, const std::string& path) {
         const std::string child = Join(path, entry.name);
         if (!CheckLength(child))
             return false;
-        auto it = texts.byName.find(entry.name);
-        // Not named by the status (it came after it): kept.
-        if (it == texts.byName.end())
-            continue;
-        const char state = it->second.empty() ? ' ' : it->second.front();
+        const char state = tree.StateOf(path, entry.name);
         if (entry.folder) {
             // Ignored and obstructed folders are kept as they are.
             if (state == 'I' || state == '~')
@@ -156,8 +199,9 @@ bool Walker::Versioned(int fd, const std::string& path) {
             Fd sub = OpenSubFolder(fd, entry.name);
             if (!sub.valid())
                 return FailWith(child, "cannot be listed", errno);
-            bool walked =
-                state == '?' ? Unversioned(fd, entry.name, sub.get(), child) : Versioned(sub.get(), child);
+            bool walked = state == '?'   ? Unversioned(fd, entry.name, sub.get(), child)
+                          : state == 'X' ? WorkingCopy(sub.get(), child)
+                                         : Versioned(sub.get(), child, tree);
             if (!walked)
                 return false;
         } else if (state == '?') {
@@ -177,10 +221,10 @@ bool Walker::Unversioned(int parent, const std::string& name, int fd, const std:
             continue;
         // Perhaps a working copy of its own, checked out inside this one.
         FolderTexts texts;
-        if (!Texts(path, false, texts))
+        if (!Texts(path, texts))
             return false;
         if (!texts.own.empty() && texts.own.front() != '?' && texts.own.front() != 'I')
-            return Versioned(fd, path);
+            return WorkingCopy(fd, path);
         break;
     }
     for (const Entry& entry : entries) {
@@ -245,7 +289,7 @@ WalkResult CleanWorkingFolder(const std::string& folder, IVexorClient* client) {
         result.failure = folder + " cannot be listed: " + std::strerror(errno);
         return result;
     }
-    result.ok = walker.Versioned(root.get(), folder);
+    result.ok = walker.WorkingCopy(root.get(), folder);
     result.failure = walker.failure;
     return result;
 }

@@ -1,8 +1,9 @@
 // The cleanup walk: depth first through a working copy, deleting what Subversion reports as
-// unversioned. Each versioned folder is asked of Vexor once, for itself and its children; a file
-// reported "?" is deleted, and an unversioned folder is deleted as a whole once a file is met in
-// it (one holding only folders stays, its sub-folders walked). Ignored items, and folders the
-// status does not name, are kept and not entered.
+// unversioned. Each working copy (the one walked, an external, one checked out inside another)
+// is asked of Vexor once for its whole tree, as `svn status --no-ignore` asks; a file reported "?"
+// is deleted, and an unversioned folder is deleted as a whole once a file is met in it (one
+// holding only folders stays, its sub-folders walked). Ignored items are kept and not entered;
+// what the status does not name (unchanged, or made after it) is kept.
 //
 // The walk works on open folder handles and never follows a symbolic link: a link is an entry
 // like a file (deleted itself when unversioned, never its target). The administrative folders
@@ -28,8 +29,8 @@ struct WalkResult {
     std::string failure;
 };
 
-// Walks the versioned folder. The first failure ends the walk: a file or folder that could not be
-// deleted, a folder that could not be listed, a status call that failed (with Vexor's
+// Walks the versioned folder, spelled as Vexor spells it. The first failure ends the walk: a file or folder
+// that could not be deleted, a folder that could not be listed, a status call that failed (with Vexor's
 // description). What was deleted before stays deleted.
 WalkResult CleanWorkingFolder(const std::string& folder, IVexorClient* client);
 

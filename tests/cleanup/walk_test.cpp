@@ -116,6 +116,21 @@ TEST_F(CleanupTest, AWorkingCopyCheckedOutInsideIsCleanedAsOneNotDeletedWhole) {
     EXPECT_FALSE(Exists("nested/junk"));
 }
 
+TEST_F(CleanupTest, AnExternalIsCleanedAsAWorkingCopyOfItsOwn) {
+    wc().PropSet("svn:externals", repo().Url("project/src") + " ext\n");
+    wc().Update();
+    Write("ext/main.c", "changed\n");
+    Write("ext/stray.c");
+    Write("ext/deep/stray.c");
+
+    CleanupRun run = RunCleanup(Root());
+    ASSERT_EQ(run.outcome, CleanupRun::Done) << run.failure;
+    EXPECT_EQ(wc().Read("ext/main.c"), "changed\n");
+    EXPECT_TRUE(Exists("ext/deep/util.c"));
+    EXPECT_FALSE(Exists("ext/stray.c"));
+    EXPECT_FALSE(Exists("ext/deep/stray.c"));
+}
+
 TEST_F(CleanupTest, AnAdministrativeFolderIsNeverEnteredNorDeletedEvenInsideUnversionedFolders) {
     // "_svn" in a working copy that uses ".svn", and a stray ".svn" inside an unversioned folder.
     Write("_svn/entries", "stray\n");
