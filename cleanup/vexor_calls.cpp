@@ -108,33 +108,9 @@ std::vector<std::pair<std::string, std::string>> PathTexts(IVexorStatus* status)
     return result;
 }
 
-FolderTexts TextsByName(IVexorStatus* status) {
-    FolderTexts result;
+std::string OwnText(IVexorStatus* status) {
     std::vector<std::string> paths = PathsOf(status);
-    if (paths.empty())
-        return result;
-    IVexorStatusTextMapPtr texts;
-    Checked(status->Texts(&texts.GetInterfacePtr()), status, com::uuidof<IVexorStatus>());
-    auto textOf = [&](const std::string& path) {
-        com::_bstr_t text;
-        Checked(texts->Item(com::_bstr_t(path), text.GetAddress()), texts,
-                com::uuidof<IVexorStatusTextMap>());
-        return std::string(static_cast<const char*>(text));
-    };
-    // The folder comes first, as Subversion spells it; its children follow.
-    const std::string& folder = paths.front();
-    result.own = textOf(folder);
-    const std::string prefix = folder.ends_with('/') ? folder : folder + "/";
-    for (size_t i = 1; i < paths.size(); ++i) {
-        const std::string& path = paths[i];
-        if (!path.starts_with(prefix))
-            continue;
-        std::string name = path.substr(prefix.size());
-        if (name.empty() || name.find('/') != std::string::npos)
-            continue;
-        result.byName.emplace(std::move(name), textOf(path));
-    }
-    return result;
+    return paths.empty() ? std::string() : TextOf(status, paths.front());
 }
 
 } // namespace brask

@@ -4,7 +4,7 @@
 
 #include "components/vexor/vexor.h"
 
-#include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -38,11 +38,7 @@ std::string TextOf(IVexorStatus* status, const std::string& path);
 // Every reported path with its status text, in order.
 std::vector<std::pair<std::string, std::string>> PathTexts(IVexorStatus* status);
 
-// What a folder's status says of the folder itself and of its immediate children.
-struct FolderTexts {
-    std::string own;                           // the folder's own text
-    std::map<std::string, std::string> byName; // child name -> text
-};
-FolderTexts TextsByName(IVexorStatus* status);
+// The status text of the path asked for (reported first); empty when nothing was reported.
+std::string OwnText(IVexorStatus* status);
 
 } // namespace brask

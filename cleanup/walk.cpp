@@ -112,8 +112,8 @@ private:
         return Fail(path + " " + what + ": " + std::strerror(error));
     }
     bool List(int fd, const std::string& path, std::vector<Entry>& entries);
-    // The status texts of a folder and its children; false (with the failure) when Vexor failed.
-    bool Texts(const std::string& path, FolderTexts& texts);
+    // The folder's own status text; false (with the failure) when Vexor failed.
+    bool OwnState(const std::string& path, std::string& text);
     bool Load(const std::string& path, StatusTree& tree);
     bool FailStatus(const std::string& path, const com::_com_error& error);
 
@@ -156,9 +156,9 @@ bool Walker::FailStatus(const std::string& path, const com::_com_error& error) {
     return Fail("The status of " + path + " could not be read: " + why);
 }
 
-bool Walker::Texts(const std::string& path, FolderTexts& texts) {
+bool Walker::OwnState(const std::string& path, std::string& text) {
     try {
-        texts = TextsByName(FolderStatus(client_, path, false));
+        text = OwnText(FolderStatus(client_, path, false));
         return true;
     } catch (const com::_com_error& error) {
         return FailStatus(path, error);
@@ -220,10 +220,10 @@ bool Walker::Unversioned(int parent, const std::string& name, int fd, const std:
         if (!IsAdminFolder(entry))
             continue;
         // Perhaps a working copy of its own, checked out inside this one.
-        FolderTexts texts;
-        if (!Texts(path, texts))
+        std::string own;
+        if (!OwnState(path, own))
             return false;
-        if (!texts.own.empty() && texts.own.front() != '?' && texts.own.front() != 'I')
+        if (!own.empty() && own.front() != '?' && own.front() != 'I')
             return WorkingCopy(fd, path);
         break;
     }
