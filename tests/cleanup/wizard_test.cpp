@@ -123,10 +123,15 @@ TEST_F(WizardTest, EachFailureIsOneErrorBoxAndTheWizardStaysOnTheFirstPage) {
         std::string typed;
         std::string box; // the box's text starts so
     };
+    // A working copy of a format too old inside: its status fails once the walk has begun.
+    Write("old/.svn/entries", "8\n");
+    Write("old/file.txt");
+    const std::string old = wc().Path("old").string();
     const std::vector<Case> cases = {
         {"", "Please, choose folder."},
         {Path("plain").string(), Path("plain").string() + " is not working copy"},
         {tooLong, tooLong + " Error\n" + tooLong + " is too long"},
+        {Root(), Root() + " Error\nThe status of " + old + " could not be read: E155036: "},
     };
     for (const Case& c : cases) {
         Driver().OnDialog(IDD_BRASK_WIZARD, ui::Script()
@@ -146,6 +151,27 @@ TEST_F(WizardTest, EachFailureIsOneErrorBoxAndTheWizardStaysOnTheFirstPage) {
         EXPECT_EQ(boxes[i].request.style & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
     }
     EXPECT_EQ(testsupport::ReadTree(Path("plain")), (testsupport::Tree{{"a.txt", "a\n"}}));
+    EXPECT_TRUE(Exists("old/file.txt"));
+}
+
+TEST_F(WizardTest, WhenTheClientCannotBeMadeTheBoxSaysSoAndNothingIsTouched) {
+    Write("stray.txt");
+    // A class in front of the component's that fails to make its object.
+    DWORD cookie = com::RegisterClassObject(CLSID_VexorClient, "failing client",
+                                            [](IUnknown**) -> HRESULT { return E_OUTOFMEMORY; });
+    Driver().OnDialog(IDD_BRASK_WIZARD, ui::Script()
+                                            .SetText(IDC_FOLDER, Root())
+                                            .Click(ID_WIZNEXT)
+                                            .Expect(OnFirstPage, "still the first page")
+                                            .Click(IDCANCEL));
+    Driver().AnswerBox(IDOK);
+    EXPECT_EQ(ShowWizard(), IDCANCEL);
+    com::RevokeClassObject(cookie);
+    std::vector<ui::BoxRecord> boxes = Driver().Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].request.text, Root() + "Cannot create Vexor");
+    EXPECT_EQ(boxes[0].request.caption, "Error");
+    EXPECT_TRUE(Exists("stray.txt"));
 }
 
 TEST_F(WizardTest, BrowseFillsTheFolderAndACancelledChooserEmptiesIt) {
