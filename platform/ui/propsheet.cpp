@@ -324,6 +324,9 @@ bool CPropertySheet::ShowPage(int index) {
         return false;
     }
     page->ShowWindow(SW_SHOWNA);
+    // A wizard without a caption of its own shows its page's.
+    if (IsWizard() && caption_.empty())
+        SetWindowText(page->Title().c_str());
     if (tab_.m_hWnd != nullptr)
         tab_.SetCurSel(index);
     if (HWND first = ui::FirstTabItem(page->m_hWnd)) {

@@ -10,6 +10,8 @@
 // runs OnReset of the made pages. Commands the sheet's own message map handles (ID_WIZNEXT in a
 // derived sheet, say) replace the framework's handling of those buttons.
 //
+// A wizard made without a caption shows the caption (title) of the page shown.
+//
 // A sheet has no resource id of its own; m_nSheetId (0 unless set) is the id its window is
 // made with, and drivers may also find a sheet by its caption.
 #pragma once

@@ -243,4 +243,34 @@ TEST_F(PropertySheetTest, AWizardSheetTakesOverNextAndShowsBackAndFinishAfterwar
     EXPECT_EQ(wizard.First.Count, 5);
 }
 
+// A wizard made without a caption, as a program whose only window is the wizard makes it.
+class CUntitledWizard : public CPropertySheet {
+public:
+    CUntitledWizard() {
+        m_nSheetId = kSheet + 2;
+        AddPage(&First);
+        AddPage(&Second);
+        SetWizardMode();
+    }
+    CGeneralPage First;
+    CAdvancedPage Second;
+};
+
+TEST_F(PropertySheetTest, AWizardWithoutACaptionShowsTheCaptionOfThePageShown) {
+    CUntitledWizard wizard;
+    auto caption = [](const char* expected) {
+        return [expected](const ui::WindowState& s) { return s.caption == expected; };
+    };
+    Driver().OnDialog(kSheet + 2,
+                      ui::Script()
+                          .Expect(caption("General settings"), "the first page's title")
+                          .Click(ID_WIZNEXT)
+                          .Expect(caption("Advanced"), "the second page's template caption")
+                          .Do([&](HWND) { wizard.SetWizardButtons(PSWIZB_BACK | PSWIZB_NEXT); })
+                          .Click(ID_WIZBACK)
+                          .Expect(caption("General settings"), "the first page's title after Back")
+                          .Click(IDCANCEL));
+    EXPECT_EQ(wizard.DoModal(), IDCANCEL);
+}
+
 } // namespace

@@ -1,0 +1,170 @@
+// Brask's clean-up walk over a generated working copy (10,000 files in 200 folders) holding 1,000
+// unversioned files (500 loose in versioned folders, 50 unversioned folders of 10), against
+// `svn status --no-ignore` of the same working copy with the same unversioned files. The
+// unversioned files are made again before each walk, outside the timing. The ratio is printed
+// at the end.
+#include "cleanup/cleanup_run.h"
+#include "platform/com/com.h"
+#include "platform/win/process.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kFolders = 200;
+constexpr int kFilesPerFolder = 50;
+constexpr int kLooseUnversioned = 500;
+constexpr int kUnversionedFolders = 50;
+constexpr int kFilesPerUnversionedFolder = 10;
+
+std::string Run(const std::vector<std::string>& argv) {
+    win::CapturedRun run;
+    if (!win::RunAndCapture(argv, run) || run.exitCode != 0)
+        throw std::runtime_error("failed: " + argv[0] + " " + argv[1] + ": " + run.error);
+    return run.output;
+}
+
+std::string FolderName(int f) {
+    char name[16];
+    std::snprintf(name, sizeof name, "f%03d", f);
+    return name;
+}
+
+struct World {
+    fs::path root;
+    fs::path wc;
+    std::string config;
+    double walkSeconds = 0;
+    double statusSeconds = 0;
+
+    World() {
+        char pattern[] = "/tmp/cleanup-bench-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        if (made == nullptr)
+            throw std::runtime_error("no temporary folder");
+        root = made;
+        for (const char* sub : {"home", "tmp"})
+            fs::create_directories(root / sub);
+        setenv("HOME", (root / "home").c_str(), 1);
+        setenv("TMPDIR", (root / "tmp").c_str(), 1);
+
+        const fs::path tree = root / "tree";
+        for (int f = 0; f < kFolders; ++f) {
+            fs::create_directories(tree / FolderName(f));
+            for (int i = 0; i < kFilesPerFolder; ++i)
+                std::ofstream(tree / FolderName(f) / ("file" + std::to_string(i) + ".txt"))
+                    << f << "/" << i << "\n";
+        }
+        config = "--config-dir=" + (root / "svn-config").string();
+        const std::string url = "file://" + (root / "repo").string();
+        Run({"svnadmin", "create", (root / "repo").string()});
+        Run({"svn", "import", "-q", "--non-interactive", config, "-m", "generated", tree.string(),
+             url + "/project"});
+        wc = root / "wc";
+        Run({"svn", "checkout", "-q", "--non-interactive", config, url + "/project", wc.string()});
+        if (com::CoInitialize(nullptr) < 0)
+            throw std::runtime_error("no COM");
+    }
+
+    ~World() {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    void MakeUnversioned() const {
+        for (int i = 0; i < kLooseUnversioned; ++i)
+            std::ofstream(wc / FolderName(i % kFolders) / ("stray" + std::to_string(i) + ".tmp"))
+                << i << "\n";
+        for (int u = 0; u < kUnversionedFolders; ++u) {
+            const fs::path folder = wc / FolderName(u % kFolders) / ("junk" + std::to_string(u));
+            fs::create_directories(folder);
+            for (int i = 0; i < kFilesPerUnversionedFolder; ++i)
+                std::ofstream(folder / ("out" + std::to_string(i) + ".o")) << i << "\n";
+        }
+    }
+
+    // The lines of `svn status --no-ignore`.
+    size_t StatusLines() const {
+        std::string out = Run({"svn", "status", "--no-ignore", "--non-interactive", config, wc.string()});
+        size_t lines = 0;
+        for (char c : out)
+            lines += c == '\n' ? 1 : 0;
+        return lines;
+    }
+};
+
+World& TheWorld() {
+    static World world;
+    return world;
+}
+
+template <typename Before, typename Body> double TimeLoop(benchmark::State& state, Before before, Body body) {
+    double total = 0;
+    long count = 0;
+    for (auto _ : state) {
+        before();
+        auto start = std::chrono::steady_clock::now();
+        body();
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        total += seconds;
+        ++count;
+    }
+    return count > 0 ? total / static_cast<double>(count) : 0;
+}
+
+void BM_SvnStatusNoIgnore(benchmark::State& state) {
+    World& world = TheWorld();
+    world.MakeUnversioned();
+    size_t lines = 0;
+    world.statusSeconds = TimeLoop(
+        state, [] {}, [&] { lines = world.StatusLines(); });
+    state.counters["lines"] = static_cast<double>(lines);
+}
+
+void BM_CleanupWalk(benchmark::State& state) {
+    World& world = TheWorld();
+    bool correct = true;
+    world.walkSeconds = TimeLoop(
+        state, [&] { world.MakeUnversioned(); },
+        [&] {
+            correct = brask::RunCleanup(world.wc.string()).outcome == brask::CleanupRun::Done && correct;
+        });
+    if (!correct || world.StatusLines() != 0)
+        state.SkipWithError("the walk failed or left unversioned files");
+}
+
+} // namespace
+
+BENCHMARK(BM_SvnStatusNoIgnore)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CleanupWalk)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    World& world = TheWorld();
+    if (world.statusSeconds > 0 && world.walkSeconds > 0) {
+        std::printf("files: %d versioned in %d folders, %d unversioned (%d loose, %d in %d folders)\n",
+                    kFolders * kFilesPerFolder, kFolders,
+                    kLooseUnversioned + kUnversionedFolders * kFilesPerUnversionedFolder, kLooseUnversioned,
+                    kUnversionedFolders * kFilesPerUnversionedFolder, kUnversionedFolders);
+        std::printf("svn status --no-ignore: %.1f ms\n", world.statusSeconds * 1000);
+        std::printf("cleanup walk: %.1f ms, ratio to svn status %.2fx\n", world.walkSeconds * 1000,
+                    world.walkSeconds / world.statusSeconds);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

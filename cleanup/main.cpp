@@ -1,0 +1,6 @@
+#include "cleanup/app.h"
+
+int main() {
+    CBraskApp app;
+    return AfxWinMain();
+}

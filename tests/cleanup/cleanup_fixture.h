@@ -1,0 +1,107 @@
+// A working copy of a small committed tree in a sandbox, COM on the test's thread, and what
+// `svn status --no-ignore` shows of it, for the cleanup tests.
+#pragma once
+
+#include "cleanup/cleanup_run.h"
+#include "components/vexor/vexor.h"
+#include "tests/support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace cleanuptest {
+
+namespace fs = std::filesystem;
+using brask::CleanupRun;
+using brask::RunCleanup;
+
+class CleanupTest : public testsupport::SandboxTest {
+protected:
+    void SetUp() override {
+        SandboxTest::SetUp();
+        ASSERT_TRUE(SUCCEEDED(com::CoInitialize(nullptr)));
+        repo_.emplace(testsupport::Repository::Create(testsupport::Svn(sandbox()), Path("repo")));
+        repo_->Import({{"keep.txt", "kept\n"},
+                       {"mod.txt", "old\n"},
+                       {"src/main.c", "int main;\n"},
+                       {"src/deep/util.c", "util\n"},
+                       {"docs/", ""}},
+                      "project");
+        wc_.emplace(repo_->Checkout(Path("wc"), "project"));
+    }
+    void TearDown() override { com::CoUninitialize(); }
+
+    const testsupport::WorkingCopy& wc() const { return *wc_; }
+    const testsupport::Repository& repo() const { return *repo_; }
+    std::string Root() const { return wc_->Root().string(); }
+    void Write(const std::string& rel, const std::string& content = "x\n") const {
+        testsupport::WriteFile(wc_->Path(rel), content);
+    }
+    bool Exists(const std::string& rel) const {
+        std::error_code ignored;
+        return fs::symlink_status(wc_->Path(rel), ignored).type() != fs::file_type::not_found;
+    }
+
+    // The lines of `svn status --no-ignore`, as a set.
+    std::set<std::string> StatusLines() const {
+        std::set<std::string> lines;
+        std::istringstream in(wc_->Status({}, {"--no-ignore"}));
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty())
+                lines.insert(line);
+        return lines;
+    }
+    std::string StatusLine(char state, const std::string& rel) const {
+        return std::string(1, state) + "       " + wc_->Path(rel).string();
+    }
+
+private:
+    std::optional<testsupport::Repository> repo_;
+    std::optional<testsupport::WorkingCopy> wc_;
+};
+
+// Makes a folder unchangeable while it lives (nothing in it can be deleted): read-only for an
+// ordinary user, immutable for root, whom permissions do not stop.
+class FrozenFolder {
+public:
+    explicit FrozenFolder(const fs::path& folder) : folder_(folder) {
+        if (::geteuid() != 0) {
+            ok_ = ::chmod(folder.c_str(), 0500) == 0;
+            return;
+        }
+        fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ >= 0 && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags_) == 0) {
+            int frozen = flags_ | FS_IMMUTABLE_FL;
+            ok_ = ::ioctl(fd_, FS_IOC_SETFLAGS, &frozen) == 0;
+        }
+    }
+    ~FrozenFolder() {
+        if (fd_ >= 0) {
+            if (ok_)
+                ::ioctl(fd_, FS_IOC_SETFLAGS, &flags_);
+            ::close(fd_);
+        } else if (ok_) {
+            ::chmod(folder_.c_str(), 0700);
+        }
+    }
+    FrozenFolder(const FrozenFolder&) = delete;
+    FrozenFolder& operator=(const FrozenFolder&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    fs::path folder_;
+    int fd_ = -1;
+    int flags_ = 0;
+    bool ok_ = false;
+};
+
+} // namespace cleanuptest

@@ -1,0 +1,242 @@
+// The cleanup walk on real working copies, with `svn status --no-ignore` as the oracle: only
+// unversioned items go, everything versioned, changed or ignored stays.
+#include "cleanup/vexor_calls.h"
+#include "cleanup/walk.h"
+#include "tests/cleanup/cleanup_fixture.h"
+
+#include "tests/support/components/libsvn_process.h"
+
+#include <climits>
+#include <sys/stat.h>
+
+namespace cleanuptest {
+namespace {
+
+TEST_F(CleanupTest, UnversionedFilesAndFoldersGoAndEverythingVersionedChangedOrIgnoredStays) {
+    wc().PropSet("svn:ignore", "*.o\nbuild\n");
+    Write("mod.txt", "changed\n");
+    wc().AddFile("added.txt", "new\n");
+    wc().svn().Run({"mkdir", wc().Path("newdir").string()});
+    Write("newdir/stray.txt");
+    Write("main.o");
+    Write("build/out.bin");
+    Write("stray.txt");
+    Write("src/stray.c");
+    Write("src/deep/stray.c");
+    Write("junk/file.txt");
+    Write("junk/nested/more/file.txt");
+    fs::create_directories(wc().Path("hollow/empty"));
+    Write("readonly.txt");
+    ::chmod(wc().Path("readonly.txt").c_str(), 0444);
+
+    std::set<std::string> before = StatusLines();
+    std::set<std::string> expected;
+    for (const std::string& line : before)
+        if (line[0] != '?')
+            expected.insert(line);
+    // An unversioned folder holding no file stays, as it always did.
+    expected.insert(StatusLine('?', "hollow"));
+    ASSERT_TRUE(before.count(StatusLine('?', "junk")));
+    ASSERT_TRUE(before.count(StatusLine('I', "build")));
+    ASSERT_TRUE(before.count(StatusLine('A', "added.txt")));
+
+    CleanupRun run = RunCleanup(Root());
+    ASSERT_EQ(run.outcome, CleanupRun::Done) << run.failure;
+    EXPECT_EQ(StatusLines(), expected);
+    EXPECT_EQ(wc().Read("mod.txt"), "changed\n");
+    EXPECT_TRUE(Exists("build/out.bin")) << "an ignored folder is kept whole";
+    EXPECT_TRUE(Exists("docs")) << "an empty versioned folder stays";
+    EXPECT_FALSE(Exists("readonly.txt")) << "a read-only unversioned file goes too";
+}
+
+TEST_F(CleanupTest, ALinkOutOfTheWorkingCopyGoesButNeverWhatItPointsTo) {
+    const fs::path outside = Path("outside");
+    testsupport::WriteTree(outside, {{"precious.txt", "keep me\n"}, {"inner/more.txt", "me too\n"}});
+    fs::create_directory_symlink(outside, wc().Path("link"));
+    fs::create_directories(wc().Path("junk"));
+    fs::create_directory_symlink(outside, wc().Path("junk/link"));
+    Write("junk/zz.txt");
+    fs::create_directory_symlink(outside / "inner", wc().Path("src/inner-link"));
+
+    CleanupRun run = RunCleanup(Root());
+    ASSERT_EQ(run.outcome, CleanupRun::Done) << run.failure;
+    EXPECT_FALSE(Exists("link"));
+    EXPECT_FALSE(Exists("junk"));
+    EXPECT_FALSE(Exists("src/inner-link"));
+    EXPECT_EQ(testsupport::ReadTree(outside),
+              (testsupport::Tree{{"precious.txt", "keep me\n"}, {"inner/more.txt", "me too\n"}}));
+}
+
+TEST_F(CleanupTest, AFolderThatIsNoVersionedFolderIsRefusedBeforeAnythingIsDeleted) {
+    const fs::path plain = Path("plain");
+    testsupport::WriteTree(plain, {{"a.txt", "a\n"}, {"sub/b.txt", "b\n"}});
+    Write("junk/file.txt");
+    wc().PropSet("svn:ignore", "ignored\n");
+    Write("ignored/file.txt");
+    for (const fs::path& folder : {plain, wc().Path("junk"), wc().Path("ignored"), Path("missing")}) {
+        SCOPED_TRACE(folder.string());
+        CleanupRun run = RunCleanup(folder.string());
+        EXPECT_EQ(run.outcome, CleanupRun::NotWorkingCopy);
+    }
+    EXPECT_EQ(testsupport::ReadTree(plain), (testsupport::Tree{{"a.txt", "a\n"}, {"sub/b.txt", "b\n"}}));
+    EXPECT_TRUE(Exists("junk/file.txt"));
+    EXPECT_TRUE(Exists("ignored/file.txt"));
+}
+
+TEST_F(CleanupTest, AFileThatCannotBeDeletedEndsTheWalkAndSaysWhichAndWhy) {
+    struct Case {
+        const char* frozen; // the folder made unchangeable
+        const char* file;   // the unversioned file in it
+    };
+    for (Case c : {Case{"src", "src/stray.c"}, Case{"junk/inner", "junk/inner/stray.c"}}) {
+        SCOPED_TRACE(c.file);
+        Write(c.file);
+        FrozenFolder frozen(wc().Path(c.frozen));
+        if (!frozen.ok())
+            GTEST_SKIP() << "this file system cannot make a folder unchangeable";
+        CleanupRun run = RunCleanup(Root());
+        EXPECT_EQ(run.outcome, CleanupRun::Failed);
+        EXPECT_NE(run.failure.find(wc().Path(c.file).string() + " could not be deleted: "), std::string::npos)
+            << run.failure;
+        EXPECT_TRUE(Exists(c.file));
+    }
+}
+
+TEST_F(CleanupTest, AWorkingCopyCheckedOutInsideIsCleanedAsOneNotDeletedWhole) {
+    testsupport::WorkingCopy nested = repo().Checkout(wc().Path("nested"), "project");
+    nested.Write("mod.txt", "my change\n");
+    nested.Write("stray.txt", "x\n");
+    nested.Write("junk/file.txt", "x\n");
+
+    CleanupRun run = RunCleanup(Root());
+    ASSERT_EQ(run.outcome, CleanupRun::Done) << run.failure;
+    EXPECT_EQ(nested.Read("mod.txt"), "my change\n");
+    EXPECT_TRUE(Exists("nested/src/deep/util.c"));
+    EXPECT_FALSE(Exists("nested/stray.txt"));
+    EXPECT_FALSE(Exists("nested/junk"));
+}
+
+TEST_F(CleanupTest, AnExternalIsCleanedAsAWorkingCopyOfItsOwn) {
+    wc().PropSet("svn:externals", repo().Url("project/src") + " ext\n");
+    wc().Update();
+    Write("ext/main.c", "changed\n");
+    Write("ext/stray.c");
+    Write("ext/deep/stray.c");
+
+    CleanupRun run = RunCleanup(Root());
+    ASSERT_EQ(run.outcome, CleanupRun::Done) << run.failure;
+    EXPECT_EQ(wc().Read("ext/main.c"), "changed\n");
+    EXPECT_TRUE(Exists("ext/deep/util.c"));
+    EXPECT_FALSE(Exists("ext/stray.c"));
+    EXPECT_FALSE(Exists("ext/deep/stray.c"));
+}
+
+TEST_F(CleanupTest, AnAdministrativeFolderIsNeverEnteredNorDeletedEvenInsideUnversionedFolders) {
+    // "_svn" in a working copy that uses ".svn", and a stray ".svn" inside an unversioned folder.
+    Write("_svn/entries", "stray\n");
+    Write("src/_svn/file", "stray\n");
+    Write("junk/.svn/file", "stray\n");
+    Write("junk/file.txt");
+
+    CleanupRun run = RunCleanup(Root());
+    EXPECT_TRUE(Exists("_svn/entries"));
+    EXPECT_TRUE(Exists("src/_svn/file"));
+    EXPECT_TRUE(Exists("junk/.svn/file"));
+    EXPECT_EQ(run.outcome, CleanupRun::Failed) << "a tree holding an administrative folder is not deleted";
+    EXPECT_NE(run.failure.find(wc().Path("junk").string() + " was not deleted"), std::string::npos)
+        << run.failure;
+}
+
+// Makes folder/name/name/... until the path is longer than the system allows, with a file at the
+// bottom; opened folder by folder, since no single path reaches it.
+void MakeTooDeepChain(const fs::path& folder) {
+    const std::string name(200, 'd');
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    for (size_t length = folder.string().size(); length <= PATH_MAX; length += name.size() + 1) {
+        ASSERT_EQ(::mkdirat(fd, name.c_str(), 0700), 0);
+        int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        ASSERT_GE(next, 0);
+        fd = next;
+    }
+    int file = ::openat(fd, "bottom.txt", O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(file, 0);
+    ::close(file);
+    ::close(fd);
+}
+
+// Removes what MakeTooDeepChain made, folder by folder.
+void RemoveChain(int parent, const char* name) {
+    int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    if (fd < 0)
+        return;
+    ::unlinkat(fd, "bottom.txt", 0);
+    RemoveChain(fd, std::string(200, 'd').c_str());
+    ::close(fd);
+    ::unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+TEST_F(CleanupTest, APathLongerThanTheSystemAllowsIsRefusedNotCutShort) {
+    fs::create_directories(wc().Path("deep"));
+    MakeTooDeepChain(wc().Path("deep"));
+    Write("deep/zz-unreached.txt");
+
+    CleanupRun run = RunCleanup(Root());
+    EXPECT_EQ(run.outcome, CleanupRun::Failed);
+    EXPECT_NE(run.failure.find(" is too long"), std::string::npos) << run.failure;
+    EXPECT_TRUE(Exists("deep/" + std::string(200, 'd')));
+    RemoveChain(AT_FDCWD, wc().Path("deep").c_str());
+
+    CleanupRun tooLong = RunCleanup(Root() + "/" + std::string(PATH_MAX, 'x'));
+    EXPECT_EQ(tooLong.outcome, CleanupRun::Failed);
+    EXPECT_NE(tooLong.failure.find(" is too long"), std::string::npos);
+}
+
+TEST_F(CleanupTest, AWorkingCopyWhoseAdministrativeFolderIsUnderscoreSvnIsCleanedWithThatName) {
+    // The name holds for the whole process, so it is chosen before its first Subversion call.
+    IVexorClientPtr client;
+    ASSERT_TRUE(SUCCEEDED(brask::CreateVexor(client)));
+    try {
+        brask::SetAdminName(client, "_svn");
+    } catch (const com::_com_error&) {
+        GTEST_SKIP() << "needs a process of its own (the administrative name is chosen already)";
+    }
+    IVexorStringListPtr urlAndPath;
+    ASSERT_TRUE(SUCCEEDED(urlAndPath.CreateInstance(CLSID_VexorStringList)));
+    urlAndPath->Add(com::_bstr_t(repo().Url("project")));
+    urlAndPath->Add(com::_bstr_t(Path("under").string()));
+    ASSERT_TRUE(SUCCEEDED(
+        client->Checkout(urlAndPath, com::_bstr_t(""), com::_bstr_t(""), VARIANT_TRUE, VARIANT_FALSE)));
+    ASSERT_TRUE(fs::is_directory(Path("under/_svn")));
+    ASSERT_FALSE(fs::exists(Path("under/.svn")));
+    testsupport::WriteTree(Path("under"),
+                           {{"stray.txt", "x\n"}, {"junk/a.txt", "x\n"}, {"docs/.svn/stray", "x\n"}});
+    EXPECT_EQ(brask::AdminNameFor(Path("under/src/deep").string()), "_svn");
+
+    CleanupRun run = RunCleanup(Path("under").string());
+    ASSERT_EQ(run.outcome, CleanupRun::Done) << run.failure;
+    EXPECT_FALSE(fs::exists(Path("under/stray.txt")));
+    EXPECT_FALSE(fs::exists(Path("under/junk")));
+    EXPECT_TRUE(fs::exists(Path("under/docs/.svn/stray")))
+        << "the other administrative name is never entered";
+    EXPECT_TRUE(fs::exists(Path("under/src/deep/util.c")));
+}
+
+TEST(CleanupNames, TheDotsAndBothAdministrativeNamesAreSkipped) {
+    for (const char* name : {".", "..", ".svn", "_svn"})
+        EXPECT_TRUE(brask::IsSkippedEntry(name)) << name;
+    for (const char* name : {"...", ".SVN", "svn", "_svn2", ".svnignore", ""})
+        EXPECT_FALSE(brask::IsSkippedEntry(name)) << name;
+    EXPECT_TRUE(brask::IsDotEntry(".."));
+    EXPECT_FALSE(brask::IsDotEntry(".svn"));
+}
+
+TEST(CleanupNames, ATypedFolderTakesBackslashesAsSeparatorsAndLosesTrailingOnes) {
+    EXPECT_EQ(brask::FolderFromText("/home/me/wc/"), "/home/me/wc");
+    EXPECT_EQ(brask::FolderFromText("\\home\\me\\wc\\\\"), "/home/me/wc");
+    EXPECT_EQ(brask::FolderFromText("/"), "/");
+}
+
+} // namespace
+} // namespace cleanuptest
