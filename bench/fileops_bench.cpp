@@ -1,7 +1,8 @@
 // SccCheckin of 1,000 modified files in one call against one `svn commit` of the same change, and
-// SccGet of 1,000 files changed in the repository against one `svn update`, in one run. Two working
-// copies of one project stand side by side: each round changes the same files in both (or commits
-// a colleague's change that both lack), then `svn` works on one and the provider on the other.
+// SccGet of 1,000 files changed in the repository against one `svn update` of the working copy and
+// one `svn update` of the same files named one by one (what the environment asks for), in one run. Two
+// working copies of one project stand side by side: each round changes the same files in both (or commits a
+// colleague's change that both lack), then `svn` works on one and the provider on the other.
 #include "bench/bench_world.h"
 #include "host/environment.h"
 #include "host/provider.h"
@@ -34,7 +35,7 @@ struct World {
     std::unique_ptr<host::Provider> provider;
     std::unique_ptr<host::Environment> env;
     int round = 0;
-    double svnCommit = 0, providerCheckin = 0, svnUpdate = 0, providerGet = 0;
+    double svnCommit = 0, providerCheckin = 0, svnUpdate = 0, svnUpdateFiles = 0, providerGet = 0;
 
     World() {
         root = bench::MakeSandbox("fileops-bench");
@@ -153,6 +154,16 @@ void BM_SvnUpdate(benchmark::State& state) {
         state, [&] { ColleagueRound(w); }, [&] { w.Update(w.svnWc); });
 }
 
+// The same work the environment asks of the provider: the 1,000 files named one by one.
+void BM_SvnUpdateFiles(benchmark::State& state) {
+    World& w = TheWorld();
+    std::vector<std::string> argv{"svn", "update", "-q", "--non-interactive", w.config};
+    for (const std::string& file : w.Files(w.svnWc))
+        argv.push_back(file);
+    w.svnUpdateFiles = TimeLoop(
+        state, [&] { ColleagueRound(w); }, [&] { bench::Run(argv); });
+}
+
 void BM_SccGet(benchmark::State& state) {
     World& w = TheWorld();
     const std::vector<std::string> files = w.Files(w.providerWc);
@@ -168,6 +179,7 @@ void BM_SccGet(benchmark::State& state) {
 BENCHMARK(BM_SvnCommit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SccCheckin)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SvnUpdate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SvnUpdateFiles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SccGet)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {
