@@ -6,28 +6,12 @@ bool COrbelCvs::CreateRepository(const char*) {
     return NotAvailableYet("CreateRepository");
 }
 
-bool COrbelCvs::CreateModule(const char*, const char*) {
-    return NotAvailableYet("CreateModule");
-}
-
 bool COrbelCvs::GetFileHistory(const char*, HistoryMap&, bool, bool, int, const char*) {
     return NotAvailableYet("GetFileHistory");
 }
 
 bool COrbelCvs::GetProjectHistory(const char*, ProjectHistoryMap&) {
     return NotAvailableYet("GetProjectHistory");
-}
-
-bool COrbelCvs::Remove(const CStrList&, const char*, bool) {
-    return NotAvailableYet("Remove");
-}
-
-bool COrbelCvs::RemoveDir(const CStrList&, const char*) {
-    return NotAvailableYet("RemoveDir");
-}
-
-bool COrbelCvs::Rename(const char*, const char*) {
-    return NotAvailableYet("Rename");
 }
 
 bool COrbelCvs::Annotate(const char*, const char*, const char*, CStr&) {
@@ -40,26 +24,4 @@ bool COrbelCvs::GetFileVersion(const char*, const char*, const char*) {
 
 bool COrbelCvs::ExportRevision(const char*, const char*, CStr&) {
     return NotAvailableYet("ExportRevision");
-}
-
-bool COrbelCvs::SetRepositoryProperties(const char*, const CStrList&, const CStrList&, const char*) {
-    return NotAvailableYet("SetRepositoryProperties");
-}
-
-bool COrbelCvs::CopyFiles(const char*, const char*, const char*, const char*) {
-    return NotAvailableYet("CopyFiles");
-}
-
-bool COrbelCvs::SwitchFiles(const CStrList&, const CStr&, const CStr&, const CStr&, bool) {
-    return NotAvailableYet("Switch");
-}
-
-bool COrbelCvs::MergeFiles(const CStrList&, const CStr&, const CStr&, const CStr&, const CStr&, const CStr&,
-                           bool, bool, bool) {
-    return NotAvailableYet("Merge");
-}
-
-bool COrbelCvs::MakeTagOrBranch(const CStr&, const CStr&, const CStr&, const CStr&, bool, const CStr&,
-                                const CStr&, bool) {
-    return NotAvailableYet("Making a tag or branch");
 }
