@@ -491,7 +491,7 @@ struct IVexorWcHold : IUnknown {
 struct IVexorKeepLocal : IUnknown {
     ZARNIK_COM_INTERFACE(IVexorKeepLocal, IUnknown, "{6D3A4C1E-8B2F-4E57-9C0A-71F2D5B3E8A4}")
     // Schedules working-copy paths for deletion and leaves them on disk as unversioned items
-    // (libsvn's keep-local delete). force allows locally modified items.
+    // (libsvn's keep-local delete); edited files are kept as they are, force or not.
     virtual HRESULT DeleteKeepLocal(IVexorStringList* paths, VARIANT_BOOL force) = 0;
     // Undoes what is scheduled on the paths (not below them) in the working copy's records only;
     // the files on disk stay as they are (libsvn's metadata-only revert).
