@@ -18,10 +18,8 @@ bool COrbelCvs::CopyFiles(const char* source, const char* revision, const char* 
     Output->WriteStatus((CStr(Tr("Copying files: from ")) + from + Tr(" to ") + to).c_str());
     try {
         ClientWork work(Client);
-        IVexorStringListPtr destinations;
-        CheckVexor(destinations.CreateInstance(CLSID_VexorStringList));
+        IVexorStringListPtr destinations = OneTextList(to);
         work.Add(from);
-        CheckVexor(destinations->Add(ToBstr(to.c_str())));
         CheckVexor(work->Copy(work.List, destinations, ToBstr(text.c_str()),
                               ToBstr(revision != nullptr ? revision : "")));
         work.Clear();

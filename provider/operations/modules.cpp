@@ -43,10 +43,8 @@ bool COrbelCvs::CreateModule(const char* parentUrl, const char* name) {
     Output->WriteStatus((CStr(Tr("Creating module : ")) + target).c_str());
 
     CStr message;
-    if (!GetCommitMessage(message)) {
-        SetLastErrorText(Tr("Operation canceled"));
+    if (!CommitMessageFor(*this, nullptr, message))
         return false;
-    }
 
     try {
         std::vector<CStr> missing;

@@ -38,11 +38,9 @@ bool COrbelCvs::Remove(const CStrList& paths, const char* comment, bool deleteLo
     FolderGroups groups;
     GroupFilesByFolder(paths, groups);
 
-    CStr message = comment != nullptr ? comment : "";
-    if (!GetCommitMessage(message)) {
-        SetLastErrorText(Tr("Operation canceled"));
+    CStr message;
+    if (!CommitMessageFor(*this, comment, message))
         return false;
-    }
     Get(paths, nullptr);
 
     std::vector<MovedAside> moved;

@@ -65,11 +65,9 @@ CStr RenameQuestion(const CStr& removed, const CStr& found) {
 } // namespace
 
 bool COrbelCvs::RemoveDir(const CStrList& folders, const char* comment) {
-    CStr message = comment != nullptr ? comment : "";
-    if (!GetCommitMessage(message)) {
-        SetLastErrorText(Tr("Operation canceled"));
+    CStr message;
+    if (!CommitMessageFor(*this, comment, message))
         return false;
-    }
     const com::_bstr_t log = ToBstr(message.c_str());
 
     for (const CStr& given : folders) {

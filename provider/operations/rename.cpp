@@ -23,17 +23,13 @@ bool COrbelCvs::Rename(const char* oldPath, const char* newPath) {
         return false;
     }
     CStr message;
-    if (!GetCommitMessage(message)) {
-        SetLastErrorText(Tr("Operation canceled"));
+    if (!CommitMessageFor(*this, nullptr, message))
         return false;
-    }
 
     try {
         ClientWork work(Client);
-        IVexorStringListPtr destinations;
-        CheckVexor(destinations.CreateInstance(CLSID_VexorStringList));
+        IVexorStringListPtr destinations = OneTextList(to);
         work.Add(from);
-        CheckVexor(destinations->Add(ToBstr(to.c_str())));
         CheckVexor(work->Move(work.List, destinations, VARIANT_TRUE, ToBstr("")));
     } catch (const com::_com_error& error) {
         return ClientFailed(error);
