@@ -30,15 +30,36 @@ void CloseFd(int& fd) {
     fd = -1;
 }
 
-bool SocketAddress(const std::string& folder, sockaddr_un& address) {
-    std::string path = folder + kSocketName;
-    std::memset(&address, 0, sizeof address);
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path)
-        return false;
-    std::memcpy(address.sun_path, path.c_str(), path.size());
-    return true;
-}
+// The socket's address. A folder path too long for an address is reached through a descriptor of
+// the folder, held open while the address is in use.
+class SocketAddress {
+public:
+    explicit SocketAddress(const std::string& folder) {
+        std::string path = folder + kSocketName;
+        if (path.size() >= sizeof address_.sun_path) {
+            folderFd_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (folderFd_ < 0)
+                return;
+            path = "/proc/self/fd/" + std::to_string(folderFd_) + kSocketName;
+        }
+        address_.sun_family = AF_UNIX;
+        std::memcpy(address_.sun_path, path.c_str(), path.size());
+        valid_ = true;
+    }
+    SocketAddress(const SocketAddress&) = delete;
+    SocketAddress& operator=(const SocketAddress&) = delete;
+    ~SocketAddress() { CloseFd(folderFd_); }
+
+    bool Valid() const { return valid_; }
+    const char* Path() const { return address_.sun_path; }
+    const sockaddr* Get() const { return reinterpret_cast<const sockaddr*>(&address_); }
+    socklen_t Size() const { return sizeof address_; }
+
+private:
+    sockaddr_un address_{};
+    int folderFd_ = -1;
+    bool valid_ = false;
+};
 
 int OpenLockFile(const std::string& folder) {
     return ::open((folder + kLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -123,13 +144,13 @@ bool InstanceLock::Acquire(const std::string& folder) {
     }
     lockFd_ = fd;
     // Holding the lock, any socket left there is a dead instance's.
-    sockaddr_un address{};
-    if (!SocketAddress(folder, address))
+    SocketAddress address(folder);
+    if (!address.Valid())
         return true;
-    ::unlink(address.sun_path);
+    ::unlink(address.Path());
     listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listenFd_ >= 0 && (::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-                           ::listen(listenFd_, 16) != 0))
+    if (listenFd_ >= 0 &&
+        (::bind(listenFd_, address.Get(), address.Size()) != 0 || ::listen(listenFd_, 16) != 0))
         CloseFd(listenFd_);
     return true;
 }
@@ -191,15 +212,15 @@ bool InstanceRunning(const std::string& folder) {
 }
 
 SendResult SendRequest(const std::string& folder, Request request) {
-    sockaddr_un address{};
-    if (!SocketAddress(folder, address))
+    SocketAddress address(folder);
+    if (!address.Valid())
         return SendResult::NoInstance;
     auto deadline = std::chrono::steady_clock::now() + kConnectDeadline;
     while (InstanceRunning(folder)) {
         int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0)
             return SendResult::NoInstance;
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        if (::connect(fd, address.Get(), address.Size()) == 0) {
             if (!PeerIsUser(fd, ::geteuid())) {
                 ::close(fd);
                 return SendResult::Refused;

@@ -74,6 +74,9 @@ LRESULT CProgressDlg::OnScanProgressRequest(UINT, WPARAM wParam, LPARAM, BOOL&) 
 
 void CProgressDlg::InstallSink() {
     HWND window = m_hWnd;
-    tillet::SetScanProgressSink(
-        [window](bool show) { win::PostMessageA(window, kScanProgressRequest, show ? 1 : 0, 0); });
+    tillet::SetScanProgressSink([window](bool show) {
+        if (!show)
+            std::fprintf(stderr, "tillet: full scan ended\n");
+        win::PostMessageA(window, kScanProgressRequest, show ? 1 : 0, 0);
+    });
 }

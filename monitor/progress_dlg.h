@@ -27,7 +27,8 @@ public:
     void StopAnimation();
     // On the window's thread: counts the request and shows or hides the window.
     void ShowScanProgress(bool show);
-    // Makes the watchers' requests reach this window (posted, never waited for).
+    // Makes the watchers' requests reach this window (posted, never waited for); the end of each
+    // full scan is logged.
     void InstallSink();
 
     BEGIN_MSG_MAP(CProgressDlg)
