@@ -23,6 +23,7 @@ struct State {
     bool started = false;
     bool ready = false;
     QApplication* app = nullptr;
+    bool stopped = false; // the loop ended: work posted now is never done
     std::thread thread;
     std::thread::id id;
 };
@@ -37,20 +38,19 @@ void Run() {
     static int argc = 1;
     static char name[] = "zarnik";
     static char* argv[] = {name, nullptr};
-    auto app = std::make_unique<QApplication>(argc, argv);
+    // Never deleted: the loop stops at exit, when Qt's own process-wide objects may already be
+    // gone, and the application's destructor would reach for them.
+    auto* app = new QApplication(argc, argv);
     app->setQuitOnLastWindowClosed(false);
     {
         std::lock_guard<std::mutex> hold(s.lock);
-        s.app = app.get();
+        s.app = app;
         s.ready = true;
     }
     s.changed.notify_all();
     QApplication::exec();
-    {
-        std::lock_guard<std::mutex> hold(s.lock);
-        s.app = nullptr;
-    }
-    app.reset();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.stopped = true;
 }
 
 void Stop() {
@@ -92,7 +92,7 @@ bool GuiThread::Post(std::function<void()> work) {
     QApplication* app = nullptr;
     {
         std::lock_guard<std::mutex> hold(Gui().lock);
-        app = Gui().app;
+        app = Gui().stopped ? nullptr : Gui().app;
     }
     if (app == nullptr)
         return false;

@@ -223,8 +223,12 @@ HWND QtDriver::WaitForWindow(UINT templateId, int timeoutMs) {
 
 void QtDriver::Settle(HWND dialog) {
     std::shared_ptr<Session> session = Find(dialog);
+    // The actions a person took so far are done first.
     if (session)
-        RunOnWindowThread(dialog, [&] { Publish(session); });
+        RunOnWindowThread(dialog, [&] {
+            RunActions(*session);
+            Publish(session);
+        });
     GuiThread::Call([] {});
 }
 

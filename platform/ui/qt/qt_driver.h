@@ -34,8 +34,9 @@ public:
 
     // Waits (up to the time) until a window shows a dialog of the template; the dialog, or null.
     HWND WaitForWindow(UINT templateId, int timeoutMs);
-    // Brings the dialog's window up to what the dialog shows now (call from any thread but the
-    // GUI thread); on return the GUI thread has shown it.
+    // Does the actions a person took in the dialog's window so far and brings the window up to
+    // what the dialog shows then (call from any thread but the GUI thread); on return the GUI
+    // thread has shown it.
     void Settle(HWND dialog);
 
 private:
