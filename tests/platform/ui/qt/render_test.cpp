@@ -4,6 +4,7 @@
 #include "tests/platform/ui/qt/qt_fixture.h"
 
 #include "cleanup/resource.h"
+#include "monitor/resource.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStyle>
 
 #include <strings.h>
 #include <thread>
@@ -22,9 +24,10 @@ namespace {
 
 using qttest::QtTest;
 
-// Every program's templates: the provider's are registered as it is put together.
+// Every program's templates (Brask's and Tillet's); the provider's are registered as it is put together.
 void RegisterEveryTemplate() {
     brask::RegisterTemplates();
+    tillet::RegisterTemplates();
 }
 
 // A dialog of the template that fills its empty fields with sample data.
@@ -96,7 +99,14 @@ std::string CutOff(QWidget* w) {
             widest = std::max(widest, metrics.horizontalAdvance(word));
         needed = QSize(label->wordWrap() ? widest : metrics.horizontalAdvance(text), bounds.height());
     } else if (qobject_cast<QCheckBox*>(w) != nullptr || qobject_cast<QRadioButton*>(w) != nullptr) {
-        needed = QSize(w->sizeHint().width(), metrics.height());
+        // The indicator, the gap after it and the text (the size hint adds a margin beyond that).
+        const bool check = qobject_cast<QCheckBox*>(w) != nullptr;
+        QStyle* style = w->style();
+        const int indicator = style->pixelMetric(
+            check ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth, nullptr, w);
+        const int gap = style->pixelMetric(
+            check ? QStyle::PM_CheckBoxLabelSpacing : QStyle::PM_RadioButtonLabelSpacing, nullptr, w);
+        needed = QSize(indicator + gap + metrics.horizontalAdvance(text), metrics.height());
     } else if (qobject_cast<QPushButton*>(w) != nullptr) {
         needed = QSize(metrics.horizontalAdvance(text) + 6, metrics.height());
     } else if (qobject_cast<QGroupBox*>(w) != nullptr) {
@@ -139,8 +149,11 @@ TEST_F(RenderTest, EveryRegisteredDialogShowsItsTitleAndEveryControlWithNoTextCu
                 }
                 for (auto [controlId, widget] : window.ControlWidgets()) {
                     QRect place(widget->mapTo(window.Client(), QPoint(0, 0)), widget->size());
-                    EXPECT_TRUE(inside.contains(place))
-                        << "control " << controlId << " lies outside the window";
+                    // An icon static of no size (the icon gives it its size) shows nothing to place.
+                    EXPECT_TRUE(place.isEmpty() || inside.contains(place))
+                        << "control " << controlId << " lies outside the window: " << place.x() << ","
+                        << place.y() << " " << place.width() << "x" << place.height() << " in "
+                        << inside.width() << "x" << inside.height();
                     EXPECT_EQ(CutOff(widget), "") << "control " << controlId << " cuts its text off";
                 }
                 QString file = QStringLiteral(DIALOG_PICTURES "/dialog-%1.png").arg(id);
