@@ -1,6 +1,12 @@
 #include "cleanup/app.h"
+#include "platform/ui/driver.h"
 
 int main() {
-    CBraskApp app;
-    return AfxWinMain();
+    int code = 0;
+    {
+        CBraskApp app;
+        code = AfxWinMain();
+    }
+    ui::ShutDownWindows();
+    return code;
 }

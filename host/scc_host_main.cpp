@@ -175,6 +175,7 @@ int main(int argc, char** argv) {
         // What the environment's end shows goes straight to the transcript.
         driver->SetSink(nullptr);
     }
+    ui::ShutDownWindows();
     ui::SetDriver(previousDriver);
     std::cout.flush();
     return completed ? 0 : kExitExpectationFailed;

@@ -1,4 +1,5 @@
 #include "monitor/program.h"
+#include "platform/ui/driver.h"
 
 #include <string>
 
@@ -10,5 +11,7 @@ int main(int argc, char** argv) {
             commandLine += ' ';
         commandLine += argv[i];
     }
-    return tillet::TilletMain(commandLine);
+    const int code = tillet::TilletMain(commandLine);
+    ui::ShutDownWindows();
+    return code;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/ui/headless.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -18,6 +19,8 @@ void Driver::DialogEnded(HWND, INT_PTR) {}
 void Driver::CursorChanged(DWORD, HCURSOR) {}
 
 void Driver::BoxRemembered(const BoxRequest&, int) {}
+
+void Driver::ShutDown() {}
 
 void Driver::Fault(const std::string& text) {
     std::fprintf(stderr, "dialog layer: %s\n", text.c_str());
@@ -78,6 +81,11 @@ std::shared_ptr<Driver> LoadWindowDriver() {
     return driver;
 }
 
+std::atomic<bool>& DefaultMade() {
+    static std::atomic<bool> made{false};
+    return made;
+}
+
 std::shared_ptr<Driver> DefaultDriver() {
     // Real windows when they are asked for and there is a display; otherwise the headless
     // driver, failing fast (and saying so on stderr) on whatever has no script.
@@ -85,6 +93,7 @@ std::shared_ptr<Driver> DefaultDriver() {
         std::shared_ptr<Driver> driver;
         if (WindowsAsked())
             driver = LoadWindowDriver();
+        DefaultMade() = true;
         return driver ? driver : std::make_shared<HeadlessDriver>();
     }();
     return chosen;
@@ -106,6 +115,19 @@ std::shared_ptr<Driver> SetDriver(std::shared_ptr<Driver> driver) {
     std::shared_ptr<Driver> previous = Installed();
     Installed() = std::move(driver);
     return previous;
+}
+
+void ShutDownWindows() {
+    std::shared_ptr<Driver> installed;
+    {
+        std::lock_guard<std::mutex> hold(DriverLock());
+        installed = Installed();
+    }
+    if (installed)
+        installed->ShutDown();
+    // Only a default driver already made: asking for it now would start real windows.
+    if (DefaultMade())
+        DefaultDriver()->ShutDown();
 }
 
 } // namespace ui

@@ -85,6 +85,9 @@ public:
     // A fault of the program that the layer found (a dialog without template, ...); the default
     // writes it to stderr.
     virtual void Fault(const std::string& text);
+    // Ends what the driver runs beside the program (the real windows' own thread) and closes its
+    // windows, while every library it uses is still there; dialogs shown afterwards get no window.
+    virtual void ShutDown();
 };
 
 // Whether the environment asks for real windows and has a display to show them on: ZARNIK_WINDOWS
@@ -96,5 +99,9 @@ bool WindowsAsked();
 std::shared_ptr<Driver> CurrentDriver();
 // Installs a driver for the process (null: back to the default headless one); gives the previous.
 std::shared_ptr<Driver> SetDriver(std::shared_ptr<Driver> driver);
+
+// A program calls it before it returns from main: the drivers made so far shut down. Exit is too
+// late for real windows, since the libraries they draw with tear their own state down then.
+void ShutDownWindows();
 
 } // namespace ui

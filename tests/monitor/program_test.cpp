@@ -246,3 +246,16 @@ TEST_F(TilletProgramTest, TheRuntimeFolderIsPrivateToTheUser) {
 }
 
 } // namespace
+
+// The real windows' thread ends before the program does: the libraries it draws with tear their
+// state down at exit, and a thread still drawing then crashes the ending program.
+TEST_F(TilletProgramTest, WithRealWindowsTheSettingsWindowShowsAndTheStopEndsTheProgramCleanly) {
+    setenv("ZARNIK_WINDOWS", "1", 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    TilletProcess instance(LogPath("instance"), {});
+    ASSERT_TRUE(instance.WaitForLog("tillet: running")) << instance.Log();
+    EXPECT_EQ(RunTillet({}), 0);
+    EXPECT_TRUE(instance.WaitForLog("settings window shown")) << instance.Log();
+    StopInstance(instance);
+    EXPECT_EQ(instance.Log().find("another thread"), std::string::npos) << instance.Log();
+}

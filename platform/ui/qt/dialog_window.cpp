@@ -56,6 +56,12 @@ DialogWindow::~DialogWindow() {
     Windows().erase(hwnd_);
 }
 
+void DialogWindow::DeleteAll() {
+    // A window's destructor takes it out of the table, and those it owns with it.
+    while (!Windows().empty())
+        delete Windows().begin()->second;
+}
+
 DialogWindow* DialogWindow::Of(HWND dialog) {
     auto it = Windows().find(dialog);
     return it != Windows().end() ? it->second : nullptr;

@@ -15,6 +15,8 @@ class DialogWindow : public QDialog {
 public:
     DialogWindow(const DialogShape& shape, Emit emit, QWidget* owner);
     ~DialogWindow() override;
+    // GUI thread: deletes every dialog's window (owned ones go with their owners).
+    static void DeleteAll();
 
     void Show(const DialogShape& shape);
     HWND Hwnd() const { return hwnd_; }

@@ -23,7 +23,8 @@ struct State {
     bool started = false;
     bool ready = false;
     QApplication* app = nullptr;
-    bool stopped = false; // the loop ended: work posted now is never done
+    bool stopped = false;  // the loop ended or ends: work posted now is never done
+    bool shutDown = false; // the program ends it: the application goes with the thread
     std::thread thread;
     std::thread::id id;
 };
@@ -49,20 +50,27 @@ void Run() {
     }
     s.changed.notify_all();
     QApplication::exec();
-    std::lock_guard<std::mutex> hold(s.lock);
-    s.stopped = true;
+    bool deleteApp = false;
+    {
+        std::lock_guard<std::mutex> hold(s.lock);
+        s.stopped = true;
+        deleteApp = s.shutDown;
+        if (deleteApp)
+            s.app = nullptr;
+    }
+    // Before exit, Qt's process-wide objects are still there for the application's destructor.
+    if (deleteApp)
+        delete app;
 }
 
 void Stop() {
     State& s = Gui();
-    QApplication* app = nullptr;
     {
         std::lock_guard<std::mutex> hold(s.lock);
-        app = s.app;
+        if (s.app != nullptr && !s.stopped)
+            QMetaObject::invokeMethod(
+                s.app, [] { QApplication::quit(); }, Qt::QueuedConnection);
     }
-    if (app != nullptr)
-        QMetaObject::invokeMethod(
-            app, [] { QApplication::quit(); }, Qt::QueuedConnection);
     if (s.thread.joinable())
         s.thread.join();
 }
@@ -89,11 +97,9 @@ bool GuiThread::Start() {
 bool GuiThread::Post(std::function<void()> work) {
     if (!Start())
         return false;
-    QApplication* app = nullptr;
-    {
-        std::lock_guard<std::mutex> hold(Gui().lock);
-        app = Gui().stopped ? nullptr : Gui().app;
-    }
+    // Posted under the lock, so the application cannot be deleted in between.
+    std::lock_guard<std::mutex> hold(Gui().lock);
+    QApplication* app = Gui().stopped ? nullptr : Gui().app;
     if (app == nullptr)
         return false;
     QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
@@ -118,6 +124,29 @@ void GuiThread::Await(const std::function<void(std::function<void()> finish)>& s
     while (posted && win::MsgWaitForMultipleObjects(1, &done, FALSE, INFINITE, 0) != WAIT_OBJECT_0) {
     }
     win::CloseHandle(done);
+}
+
+void GuiThread::ShutDown(const std::function<void()>& last) {
+    State& s = Gui();
+    {
+        std::unique_lock<std::mutex> hold(s.lock);
+        if (!s.started || s.id == std::this_thread::get_id())
+            return;
+        s.changed.wait(hold, [&] { return s.ready; });
+        if (s.app != nullptr && !s.stopped) {
+            s.stopped = true;
+            s.shutDown = true;
+            QMetaObject::invokeMethod(
+                s.app,
+                [last] {
+                    last();
+                    QApplication::quit();
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    if (s.thread.joinable())
+        s.thread.join();
 }
 
 bool GuiThread::IsGuiThread() {

@@ -1,6 +1,7 @@
 // The one thread that owns every widget: it makes the QApplication and runs its event loop for
-// the life of the process (it is stopped at exit). Other threads hand it work; a thread that waits
-// for work to be done keeps handling the messages other threads send to its own windows.
+// the life of the process (the program shuts it down before it ends; otherwise it is stopped at exit). Other
+// threads hand it work; a thread that waits for work to be done keeps handling the messages other threads
+// send to its own windows.
 #pragma once
 
 #include <functional>
@@ -21,6 +22,9 @@ public:
     // it calls `finish`.
     static void Await(const std::function<void(std::function<void()> finish)>& start);
     static bool IsGuiThread();
+    // From any other thread, before the program ends: runs the last work on the GUI thread, ends
+    // its loop, deletes the application there and joins the thread. Nothing is posted afterwards.
+    static void ShutDown(const std::function<void()>& last);
 };
 
 } // namespace ui::qt

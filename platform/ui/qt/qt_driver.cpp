@@ -101,6 +101,10 @@ QtDriver::QtDriver() {
     GuiThread::Start();
 }
 
+void QtDriver::ShutDown() {
+    GuiThread::ShutDown([] { DialogWindow::DeleteAll(); });
+}
+
 QtDriver::~QtDriver() {
     std::map<HWND, std::shared_ptr<Session>> left;
     {

@@ -31,6 +31,7 @@ public:
     std::vector<std::string> ChooseFiles(const FileRequest& request) override;
     std::optional<std::string> ChooseFolder(const FolderRequest& request) override;
     void CursorChanged(DWORD threadId, HCURSOR cursor) override;
+    void ShutDown() override;
 
     // Waits (up to the time) until a window shows a dialog of the template; the dialog, or null.
     HWND WaitForWindow(UINT templateId, int timeoutMs);
