@@ -5,6 +5,8 @@
 
 #include "cleanup/resource.h"
 #include "monitor/resource.h"
+#include "platform/ui/controls/listview.h"
+#include "platform/ui/controls/treeview.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -53,6 +55,20 @@ public:
             } else if (strcasecmp(cls, WC_LISTBOXA) == 0) {
                 for (const char* item : {"First line", "Second line", "Third line"})
                     win::SendMessageA(control, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+            } else if (strcasecmp(cls, WC_LISTVIEWA) == 0) {
+                auto* list = static_cast<CListCtrl*>(CWnd::FromHandle(control));
+                list->InsertColumn(0, "Name", LVCFMT_LEFT, 120);
+                list->InsertColumn(1, "Status", LVCFMT_LEFT, 80);
+                for (const char* name : {"src/main.cpp", "docs/readme.txt", "build/settings.ini"}) {
+                    const int row = list->InsertItem(list->GetItemCount(), name);
+                    list->SetItemText(row, 1, "Modified");
+                }
+            } else if (strcasecmp(cls, WC_TREEVIEWA) == 0) {
+                auto* tree = static_cast<CTreeCtrl*>(CWnd::FromHandle(control));
+                HTREEITEM root = tree->InsertItem("svn://example.org/project");
+                for (const char* name : {"trunk", "branches", "tags"})
+                    tree->InsertItem(name, root);
+                tree->Expand(root, TVE_EXPAND);
             }
         }
         return TRUE;
