@@ -1,0 +1,122 @@
+#include "provider/dialogs/progress_thread.h"
+
+#include "platform/win/message.h"
+#include "platform/win/sync.h"
+#include "platform/win/thread.h"
+#include "provider/core/process_state.h"
+
+IMPLEMENT_DYNCREATE(CProgressDlgThread, CWinThread)
+
+CProgressDlgThread::CProgressDlgThread() : Ready(win::CreateEventA(nullptr, FALSE, FALSE, nullptr)) {}
+
+CProgressDlgThread::~CProgressDlgThread() = default;
+
+BOOL CProgressDlgThread::InitInstance() {
+    Window = std::make_unique<CCSVSProgressDlg>();
+    if (!Window->CreateHidden())
+        Window.reset();
+    // Callers wait for this whether or not the window exists; without one their messages reach
+    // nothing and the operations run without a progress window.
+    win::SetEvent(Ready.Get());
+    return TRUE;
+}
+
+int CProgressDlgThread::ExitInstance() {
+    if (Window) {
+        Window->DestroyWindow();
+        Window.reset();
+    }
+    return CWinThread::ExitInstance();
+}
+
+HWND CProgressDlgThread::WindowHandle() const {
+    return Window ? Window->m_hWnd : nullptr;
+}
+
+CProgressWindow::~CProgressWindow() {
+    Stop();
+}
+
+void CProgressWindow::EnsureStarted() {
+    CLockHolder hold(ProgressThreadLock);
+    if (Thread != nullptr)
+        return;
+    CWinThread* made =
+        AfxBeginThread(RUNTIME_CLASS(CProgressDlgThread), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+    auto* thread = dynamic_cast<CProgressDlgThread*>(made);
+    if (thread == nullptr)
+        return;
+    thread->m_bAutoDelete = FALSE;
+    thread->ResumeThread();
+    win::WaitForSingleObject(thread->ReadyEvent(), INFINITE);
+    Thread = thread;
+}
+
+void CProgressWindow::Stop() {
+    CProgressDlgThread* thread = nullptr;
+    {
+        CLockHolder hold(ProgressThreadLock);
+        thread = std::exchange(Thread, nullptr);
+    }
+    if (thread == nullptr)
+        return;
+    thread->PostThreadMessage(WM_QUIT, 0, 0);
+    win::WaitForSingleObject(thread->m_hThread, INFINITE);
+    delete thread;
+}
+
+HWND CProgressWindow::WindowHandle() const {
+    CLockHolder hold(ProgressThreadLock);
+    return Thread != nullptr ? Thread->WindowHandle() : nullptr;
+}
+
+CCSVSProgressDlg* CProgressWindow::Dialog() const {
+    CLockHolder hold(ProgressThreadLock);
+    return Thread != nullptr ? Thread->Dialog() : nullptr;
+}
+
+LRESULT CProgressWindow::Send(UINT message, WPARAM wParam, LPARAM lParam) {
+    EnsureStarted();
+    // Sent outside the lock: the window's thread takes none, and senders may hold their own.
+    HWND window = WindowHandle();
+    if (window == nullptr)
+        return 0;
+    return win::SendMessageA(window, message, wParam, lParam);
+}
+
+LRESULT CProgressWindow::Attach(IKwScc* session, HWND owner) {
+    return Send(WM_PROGRESS_ATTACH, reinterpret_cast<WPARAM>(session), reinterpret_cast<LPARAM>(owner));
+}
+
+LRESULT CProgressWindow::Detach(IKwScc* session) {
+    return Send(WM_PROGRESS_DETACH, reinterpret_cast<WPARAM>(session), 0);
+}
+
+void CProgressWindow::SetProgress(int percent, const char* text) {
+    Send(WM_PROGRESS_SET, reinterpret_cast<WPARAM>(text), static_cast<LPARAM>(percent));
+}
+
+void CProgressWindow::AddLog(const char* text) {
+    Send(WM_PROGRESS_LOG, reinterpret_cast<WPARAM>(text), 0);
+}
+
+namespace {
+
+// Destroyed when the library goes (or the process ends): the core stops calling it first, then
+// its thread is stopped and joined.
+struct ProcessProgressWindow {
+    ~ProcessProgressWindow() { SetProgressSink(nullptr); }
+    CProgressWindow Window;
+};
+
+} // namespace
+
+CProgressWindow& TheProgressWindow() {
+    static ProcessProgressWindow process;
+    return process.Window;
+}
+
+void InstallProgressWindow() {
+    CCSVSProgressDlg::RegisterTemplate();
+    SetProgressSink(&TheProgressWindow());
+}
