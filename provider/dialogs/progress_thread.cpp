@@ -102,21 +102,42 @@ void CProgressWindow::AddLog(const char* text) {
 
 namespace {
 
-// Destroyed when the library goes (or the process ends): the core stops calling it first, then
-// its thread is stopped and joined.
-struct ProcessProgressWindow {
-    ~ProcessProgressWindow() { SetProgressSink(nullptr); }
-    CProgressWindow Window;
+// Stops the process's window when the library goes (or the process ends). Made once the window
+// exists, after the window layer's own tables, so it runs before they are destroyed.
+struct StopAtUnload {
+    ~StopAtUnload() {
+        SetProgressSink(nullptr);
+        TheProgressWindow().Stop();
+    }
+};
+
+// The core's calls, reaching the process's window, which starts at the first of them.
+class ProcessSink : public IProgressSink {
+public:
+    LRESULT Attach(IKwScc* session, HWND owner) override { return Started().Attach(session, owner); }
+    LRESULT Detach(IKwScc* session) override { return Started().Detach(session); }
+    void SetProgress(int percent, const char* text) override { Started().SetProgress(percent, text); }
+    void AddLog(const char* text) override { Started().AddLog(text); }
+
+private:
+    static CProgressWindow& Started() {
+        CProgressWindow& window = TheProgressWindow();
+        window.EnsureStarted();
+        static StopAtUnload stopper;
+        return window;
+    }
 };
 
 } // namespace
 
 CProgressWindow& TheProgressWindow() {
-    static ProcessProgressWindow process;
-    return process.Window;
+    // Never destroyed: StopAtUnload ends its thread.
+    static CProgressWindow* window = new CProgressWindow();
+    return *window;
 }
 
 void InstallProgressWindow() {
     CCSVSProgressDlg::RegisterTemplate();
-    SetProgressSink(&TheProgressWindow());
+    static ProcessSink sink;
+    SetProgressSink(&sink);
 }
