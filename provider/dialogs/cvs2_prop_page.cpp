@@ -9,7 +9,7 @@
 #include <cctype>
 #include <cstdlib>
 
-const std::array<OptionCheckBox, 22> SvnOptionCheckBoxes = {{
+const std::array<OptionCheckBox, 21> SvnOptionCheckBoxes = {{
     {1037, "Enable online/offline background check procedure", "/SVN/AUTOONLINE", "1"},
     {1049, "Enable file rename monitoring", "/SVN/RENAMEMONITOR", "0"},
     {1050, "Enable file remove monitoring", "/SVN/REMOVEMONITOR", "0"},

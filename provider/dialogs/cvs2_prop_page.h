@@ -24,7 +24,7 @@ struct OptionCheckBox {
 };
 
 // In the page's order, top to bottom.
-extern const std::array<OptionCheckBox, 22> SvnOptionCheckBoxes;
+extern const std::array<OptionCheckBox, 21> SvnOptionCheckBoxes;
 
 class CCvs2PropPage : public CPropertyPage {
     DECLARE_DYNCREATE(CCvs2PropPage)
@@ -37,7 +37,7 @@ public:
     BOOL SetContext(IKwScc* context, const char* path);
 
     // One per entry of SvnOptionCheckBoxes.
-    std::array<int, 22> Checks{};
+    std::array<int, 21> Checks{};
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
