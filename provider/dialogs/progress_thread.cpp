@@ -131,9 +131,9 @@ private:
 } // namespace
 
 CProgressWindow& TheProgressWindow() {
-    // Never destroyed: StopAtUnload ends its thread.
-    static CProgressWindow* window = new CProgressWindow();
-    return *window;
+    // StopAtUnload ends its thread before the window layer goes; its own end then finds it stopped.
+    static CProgressWindow window;
+    return window;
 }
 
 void InstallProgressWindow() {
