@@ -63,6 +63,8 @@ void CProgressWindow::Stop() {
     thread->PostThreadMessage(WM_QUIT, 0, 0);
     win::WaitForSingleObject(thread->m_hThread, INFINITE);
     delete thread;
+    // Nothing of the thread may outlive the library that ran it.
+    win::JoinEndedThreads();
 }
 
 HWND CProgressWindow::WindowHandle() const {
