@@ -5,6 +5,9 @@
 #include "platform/win/process.h"
 #include "platform/win/registry.h"
 
+#include <benchmark/benchmark.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -45,6 +48,28 @@ inline std::filesystem::path MakeSandbox(const char* name) {
     setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
     setenv("TMPDIR", (root / "tmp").c_str(), 1);
     return root;
+}
+
+// The mean seconds per iteration of a manual-time loop; `before` runs outside the timing.
+template <typename Before, typename Body> double TimeLoop(benchmark::State& state, Before before, Body body) {
+    double total = 0;
+    long count = 0;
+    for (auto _ : state) {
+        before();
+        const auto start = std::chrono::steady_clock::now();
+        body();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        total += seconds;
+        ++count;
+    }
+    return count > 0 ? total / static_cast<double>(count) : 0;
+}
+
+template <typename Body> double TimeLoop(benchmark::State& state, Body body) {
+    return TimeLoop(
+        state, [] {}, body);
 }
 
 } // namespace bench

@@ -7,6 +7,8 @@
 #include "platform/com/com.h"
 #include "platform/win/process.h"
 
+#include "bench/bench_world.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -21,6 +23,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using bench::TimeLoop;
 
 constexpr int kFolders = 200;
 constexpr int kFilesPerFolder = 50;
@@ -107,21 +111,6 @@ struct World {
 World& TheWorld() {
     static World world;
     return world;
-}
-
-template <typename Before, typename Body> double TimeLoop(benchmark::State& state, Before before, Body body) {
-    double total = 0;
-    long count = 0;
-    for (auto _ : state) {
-        before();
-        auto start = std::chrono::steady_clock::now();
-        body();
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        total += seconds;
-        ++count;
-    }
-    return count > 0 ? total / static_cast<double>(count) : 0;
 }
 
 void BM_SvnStatusNoIgnore(benchmark::State& state) {

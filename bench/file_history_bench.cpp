@@ -9,6 +9,8 @@
 #include "provider/operations/history_records.h"
 #include "provider/provider.h"
 
+#include "bench/bench_world.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -24,6 +26,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using bench::TimeLoop;
 
 // Revisions of the file; ZARNIK_BENCH_REVISIONS changes it.
 int Revisions() {
@@ -161,21 +165,6 @@ struct World {
 World& TheWorld() {
     static World world;
     return world;
-}
-
-template <typename Body> double TimeLoop(benchmark::State& state, Body body) {
-    double total = 0;
-    long count = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        body();
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        total += seconds;
-        ++count;
-    }
-    return count > 0 ? total / static_cast<double>(count) : 0;
 }
 
 void BM_SvnLogVerbose(benchmark::State& state) {

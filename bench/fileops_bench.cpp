@@ -21,6 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using bench::TimeLoop;
+
 constexpr int kFolders = 20;
 constexpr int kFilesPerFolder = 50;
 
@@ -93,22 +95,6 @@ struct World {
 World& TheWorld() {
     static World world;
     return world;
-}
-
-template <typename Before, typename Body> double TimeLoop(benchmark::State& state, Before before, Body body) {
-    double total = 0;
-    long count = 0;
-    for (auto _ : state) {
-        before();
-        auto start = std::chrono::steady_clock::now();
-        body();
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        total += seconds;
-        ++count;
-    }
-    return count > 0 ? total / static_cast<double>(count) : 0;
 }
 
 void BM_SvnCommit(benchmark::State& state) {

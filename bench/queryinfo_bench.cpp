@@ -3,6 +3,7 @@
 // of a burst, with an empty session cache; warm: a call within the session time. The ratios to the
 // walk are printed at the end.
 #include "bench/bench_world.h"
+#include "bench/status_walk.h"
 #include "host/environment.h"
 #include "host/provider.h"
 
@@ -27,6 +28,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using bench::TimeLoop;
 
 constexpr int kFolders = 200;
 constexpr int kFilesPerFolder = 50;
@@ -104,49 +107,11 @@ World& TheWorld() {
     return world;
 }
 
-svn_error_t* CountEntry(void* baton, const char*, const svn_client_status_t*, apr_pool_t*) {
-    ++*static_cast<long*>(baton);
-    return SVN_NO_ERROR;
-}
-
-// The mean seconds per iteration of a manual-time loop.
-// `before` runs outside the timing.
-template <typename Before, typename Body> double TimeLoop(benchmark::State& state, Before before, Body body) {
-    double total = 0;
-    long count = 0;
-    for (auto _ : state) {
-        before();
-        auto start = std::chrono::steady_clock::now();
-        body();
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        total += seconds;
-        ++count;
-    }
-    return count > 0 ? total / static_cast<double>(count) : 0;
-}
-
 void BM_StatusWalkTimed(benchmark::State& state) {
     World& world = TheWorld();
-    apr_pool_t* pool = svn_pool_create(nullptr);
-    svn_client_ctx_t* ctx = nullptr;
-    svn_error_clear(svn_client_create_context2(&ctx, nullptr, pool));
-    svn_opt_revision_t working{};
-    working.kind = svn_opt_revision_working;
     long entries = 0;
-    world.walkSeconds = TimeLoop(
-        state, [] {},
-        [&] {
-            apr_pool_t* iteration = svn_pool_create(pool);
-            entries = 0;
-            svn_revnum_t revision = 0;
-            svn_error_clear(svn_client_status6(&revision, ctx, world.wc.c_str(), &working, svn_depth_infinity,
-                                               TRUE, FALSE, TRUE, FALSE, FALSE, FALSE, nullptr, CountEntry,
-                                               &entries, iteration));
-            svn_pool_destroy(iteration);
-        });
+    world.walkSeconds = bench::TimeStatusWalk(state, world.wc, entries);
     state.counters["entries"] = static_cast<double>(entries);
-    svn_pool_destroy(pool);
 }
 
 bool AllControlled(const host::StatusResult& result) {

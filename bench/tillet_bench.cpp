@@ -11,6 +11,9 @@
 #include "platform/com/runtime.h"
 #include "platform/win/process.h"
 
+#include "bench/bench_world.h"
+#include "bench/status_walk.h"
+
 #include <benchmark/benchmark.h>
 
 #include <svn_client.h>
@@ -30,6 +33,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using bench::TimeLoop;
 
 constexpr int kFolders = 200;
 constexpr int kFilesPerFolder = 50;
@@ -108,44 +113,11 @@ World& TheWorld() {
     return world;
 }
 
-svn_error_t* CountEntry(void* baton, const char*, const svn_client_status_t*, apr_pool_t*) {
-    ++*static_cast<long*>(baton);
-    return SVN_NO_ERROR;
-}
-
-template <typename Body> double TimeLoop(benchmark::State& state, Body body) {
-    double total = 0;
-    long count = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        body();
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        total += seconds;
-        ++count;
-    }
-    return count > 0 ? total / static_cast<double>(count) : 0;
-}
-
 void BM_StatusWalk(benchmark::State& state) {
     World& world = TheWorld();
-    apr_pool_t* pool = svn_pool_create(nullptr);
-    svn_client_ctx_t* ctx = nullptr;
-    svn_error_clear(svn_client_create_context2(&ctx, nullptr, pool));
-    svn_opt_revision_t working{};
-    working.kind = svn_opt_revision_working;
     long entries = 0;
-    world.walkSeconds = TimeLoop(state, [&] {
-        apr_pool_t* iteration = svn_pool_create(pool);
-        entries = 0;
-        svn_revnum_t revision = 0;
-        svn_error_clear(svn_client_status6(&revision, ctx, world.wc.c_str(), &working, svn_depth_infinity,
-                                           TRUE, FALSE, TRUE, FALSE, FALSE, FALSE, nullptr, CountEntry,
-                                           &entries, iteration));
-        svn_pool_destroy(iteration);
-    });
+    world.walkSeconds = bench::TimeStatusWalk(state, world.wc, entries);
     state.counters["entries"] = static_cast<double>(entries);
-    svn_pool_destroy(pool);
 }
 
 void BM_FirstScan(benchmark::State& state) {

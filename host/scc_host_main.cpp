@@ -7,6 +7,7 @@
 #include "host/ui_driver.h"
 #include "platform/ui/driver.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -21,10 +22,13 @@ constexpr int kExitUsage = 2;
 constexpr int kExitProvider = 3;
 
 void PrintUsage(std::ostream& out) {
-    out << "usage: scc-host [--provider PATH] SCRIPT\n"
+    out << "usage: scc-host [--provider PATH] [--windows] SCRIPT\n"
            "\n"
            "Loads the provider library (default: liborbel.so beside scc-host), plays the development\n"
            "environment for it and runs SCRIPT (a file, or - for standard input): one SCC call per line.\n"
+           "--windows shows the provider's dialogs, boxes and choosers as real windows (it needs a display)\n"
+           "for a person to answer; the script's answer-boxes, answer-dialog and dialog statements are\n"
+           "then not used.\n"
            "\n"
            "Lines: words split on blanks; \"double quotes\" group, with \\\" \\\\ \\$ \\n \\r \\t inside;\n"
            "# starts a comment; $NAME and ${NAME} come from the environment (unset is an error);\n"
@@ -86,6 +90,7 @@ int main(int argc, char** argv) {
     std::string providerPath;
     std::string scriptName;
     bool haveScript = false;
+    bool windows = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -98,6 +103,8 @@ int main(int argc, char** argv) {
                 return kExitUsage;
             }
             providerPath = argv[++i];
+        } else if (arg == "--windows") {
+            windows = true;
         } else if (!haveScript && (arg == "-" || arg.rfind("-", 0) != 0)) {
             scriptName = arg;
             haveScript = true;
@@ -110,6 +117,14 @@ int main(int argc, char** argv) {
     if (!haveScript) {
         PrintUsage(std::cerr);
         return kExitUsage;
+    }
+
+    if (windows) {
+        setenv("ZARNIK_WINDOWS", "1", 1);
+        if (!ui::WindowsAsked()) {
+            std::cerr << "scc-host: --windows needs a display (DISPLAY or WAYLAND_DISPLAY)\n";
+            return kExitUsage;
+        }
     }
 
     std::string text;
@@ -142,8 +157,12 @@ int main(int argc, char** argv) {
     }
 
     // The environment's user: sees every box and dialog and answers it by the script's rules.
+    // With --windows a person answers in real windows: the default driver shows them, and the
+    // script's answers go to a driver that is not installed.
     auto driver = std::make_shared<host::UiDriver>();
-    std::shared_ptr<ui::Driver> previousDriver = ui::SetDriver(driver);
+    std::shared_ptr<ui::Driver> previousDriver = windows ? ui::SetDriver(nullptr) : ui::SetDriver(driver);
+    if (windows)
+        std::cout << "host: dialogs show as real windows\n";
     bool completed;
     {
         host::Environment environment(*provider);

@@ -8,8 +8,11 @@ extern "C" const char* __asan_default_options() {
 }
 
 // libsvn keeps one process-wide cache whose APR allocator is held where LeakSanitizer cannot see
-// it; only the allocator's own record is exempt, memory taken from it is still checked.
-extern "C" const char* __lsan_default_suppressions() { return "leak:apr_allocator_create\n"; }
+// it; only the allocator's own record is exempt, memory taken from it is still checked. fontconfig
+// keeps its configuration, loaded by the real-window driver's GUI thread, until the process ends.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:apr_allocator_create\nleak:libfontconfig.so\n";
+}
 
 namespace {
 const int g_childOptions = [] {

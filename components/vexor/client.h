@@ -107,8 +107,8 @@ enum class WcUse { None, Read, Write };
 // Whether a failure may have come from a working-copy database in a state not to keep using.
 bool IsDatabaseFailure(const svn_error_t* err);
 
-class Client final
-    : public com::Object<com::DispatchImpl<IVexorClient4>, IConnectionPointContainer, IVexorWcHold> {
+class Client final : public com::Object<com::DispatchImpl<IVexorClient4>, IConnectionPointContainer,
+                                        IVexorWcHold, IVexorKeepLocal> {
 public:
     // The class registry's factory: starts libsvn on first use.
     static HRESULT Create(IUnknown** out);
@@ -176,6 +176,9 @@ public:
 
     // IVexorWcHold
     HRESULT HoldWorkingCopyContext(VARIANT_BOOL hold) override;
+    // IVexorKeepLocal
+    HRESULT DeleteKeepLocal(IVexorStringList* paths, VARIANT_BOOL force) override;
+    HRESULT RevertKeepLocal(IVexorStringList* paths) override;
 
     // IConnectionPointContainer
     HRESULT EnumConnectionPoints(IEnumConnectionPoints** out) override;

@@ -485,11 +485,25 @@ struct IVexorWcHold : IUnknown {
     virtual HRESULT HoldWorkingCopyContext(VARIANT_BOOL hold) = 0;
 };
 
+// Our own addition: working-copy changes that never touch the files on disk, so an item can leave
+// version control, or a scheduled change be undone, without anything of the person's removed or
+// overwritten.
+struct IVexorKeepLocal : IUnknown {
+    ZARNIK_COM_INTERFACE(IVexorKeepLocal, IUnknown, "{6D3A4C1E-8B2F-4E57-9C0A-71F2D5B3E8A4}")
+    // Schedules working-copy paths for deletion and leaves them on disk as unversioned items
+    // (libsvn's keep-local delete); edited files are kept as they are, force or not.
+    virtual HRESULT DeleteKeepLocal(IVexorStringList* paths, VARIANT_BOOL force) = 0;
+    // Undoes what is scheduled on the paths (not below them) in the working copy's records only;
+    // the files on disk stay as they are (libsvn's metadata-only revert).
+    virtual HRESULT RevertKeepLocal(IVexorStringList* paths) = 0;
+};
+
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorClient);
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorClient2);
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorClient3);
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorClient4);
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorWcHold);
+ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorKeepLocal);
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorStringList);
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorNotifyInfo);
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorNotifyList);

@@ -3,6 +3,8 @@
 #include "platform/ui/headless.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
 #include <mutex>
 
 namespace ui {
@@ -23,6 +25,17 @@ void Driver::Fault(const std::string& text) {
 }
 
 namespace {
+bool Set(const char* name);
+} // namespace
+
+bool WindowsAsked() {
+    const char* asked = std::getenv("ZARNIK_WINDOWS");
+    if (asked == nullptr || *asked == '\0' || std::string(asked) == "0")
+        return false;
+    return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("QT_QPA_PLATFORM");
+}
+
+namespace {
 
 std::mutex& DriverLock() {
     static std::mutex lock;
@@ -34,11 +47,47 @@ std::shared_ptr<Driver>& Installed() {
     return driver;
 }
 
+bool Set(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// The real-window driver, from its library beside this one; null (and why, on stderr) when it
+// cannot be loaded.
+std::shared_ptr<Driver> LoadWindowDriver() {
+    Dl_info self{};
+    std::string path = "libzarnik_ui_qt.so";
+    if (dladdr(reinterpret_cast<void*>(&LoadWindowDriver), &self) != 0 && self.dli_fname != nullptr) {
+        std::string own = self.dli_fname;
+        size_t slash = own.rfind('/');
+        if (slash != std::string::npos)
+            path = own.substr(0, slash + 1) + path;
+    }
+    // Kept loaded for the life of the process: its GUI thread may outlive any one driver.
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    using Make = void (*)(std::shared_ptr<Driver>*);
+    auto make =
+        library != nullptr ? reinterpret_cast<Make>(dlsym(library, "zarnik_ui_qt_make_driver")) : nullptr;
+    if (make == nullptr) {
+        std::fprintf(stderr, "dialog layer: no real windows (%s); dialogs stay headless\n", dlerror());
+        std::fflush(stderr);
+        return nullptr;
+    }
+    std::shared_ptr<Driver> driver;
+    make(&driver);
+    return driver;
+}
+
 std::shared_ptr<Driver> DefaultDriver() {
-    // No display driver is built: the headless one serves every process, failing fast (and
-    // saying so on stderr) on whatever has no script.
-    static std::shared_ptr<Driver> headless = std::make_shared<HeadlessDriver>();
-    return headless;
+    // Real windows when they are asked for and there is a display; otherwise the headless
+    // driver, failing fast (and saying so on stderr) on whatever has no script.
+    static std::shared_ptr<Driver> chosen = [] {
+        std::shared_ptr<Driver> driver;
+        if (WindowsAsked())
+            driver = LoadWindowDriver();
+        return driver ? driver : std::make_shared<HeadlessDriver>();
+    }();
+    return chosen;
 }
 
 } // namespace

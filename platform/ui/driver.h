@@ -87,7 +87,12 @@ public:
     virtual void Fault(const std::string& text);
 };
 
-// The driver in force; the headless one until another is set.
+// Whether the environment asks for real windows and has a display to show them on: ZARNIK_WINDOWS
+// set (and not "0") with DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM set.
+bool WindowsAsked();
+
+// The driver in force until another is set: the real-window driver when WindowsAsked() and its
+// library (libzarnik_ui_qt.so, beside this layer's) loads; the headless one otherwise.
 std::shared_ptr<Driver> CurrentDriver();
 // Installs a driver for the process (null: back to the default headless one); gives the previous.
 std::shared_ptr<Driver> SetDriver(std::shared_ptr<Driver> driver);

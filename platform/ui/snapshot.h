@@ -15,6 +15,7 @@ struct TreeItemState {
     int selectedImage = -1;
     bool expanded = false;
     bool selected = false;
+    bool hasChildren = false; // it has children, or promises them (they come when it expands)
     int checked = -1; // -1 without check boxes
     std::vector<TreeItemState> children;
 };

@@ -47,6 +47,14 @@ bool HasTemplate(UINT id) {
     return Registry().count(id) != 0;
 }
 
+std::vector<UINT> RegisteredTemplateIds() {
+    std::lock_guard<std::mutex> hold(RegistryLock());
+    std::vector<UINT> ids;
+    for (const auto& entry : Registry())
+        ids.push_back(entry.first);
+    return ids;
+}
+
 namespace rc {
 
 namespace {

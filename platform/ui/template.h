@@ -66,6 +66,8 @@ void RegisterTemplate(DialogTemplate dialogTemplate);
 // A copy of the registered template, or false when the id is unknown.
 bool FindTemplate(UINT id, DialogTemplate& out);
 bool HasTemplate(UINT id);
+// The ids of every registered template, in increasing order.
+std::vector<UINT> RegisteredTemplateIds();
 
 // Statements of a resource script.
 namespace rc {

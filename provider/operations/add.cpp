@@ -14,11 +14,9 @@ bool COrbelCvs::Add(const CStrList& paths, const std::vector<LONG>& flags, const
     FolderGroups groups;
     GroupAddFilesByFolder(paths, std::vector<uint32_t>(flags.begin(), flags.end()), groups);
 
-    CStr message = comment != nullptr ? comment : "";
-    if (!GetCommitMessage(message)) {
-        SetLastErrorText(Tr("Operation canceled"));
+    CStr message;
+    if (!CommitMessageFor(*this, comment, message))
         return false;
-    }
 
     CStrList kept;
     try {

@@ -41,11 +41,9 @@ bool COrbelCvs::Checkin(const CStrList& paths, const char* comment, bool keepChe
     FolderGroups groups;
     GroupFilesByFolder(paths, groups);
 
-    CStr message = comment != nullptr ? comment : "";
-    if (!GetCommitMessage(message)) {
-        SetLastErrorText(Tr("Operation canceled"));
+    CStr message;
+    if (!CommitMessageFor(*this, comment, message))
         return false;
-    }
     const bool restoreWritable = OptionText(*this, "/SVN/CHECKOUTREADONLY", "1") == "0";
 
     for (const auto& group : groups) {

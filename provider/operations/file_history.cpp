@@ -3,6 +3,7 @@
 // history).
 #include "provider/core/filepath.h"
 #include "provider/core/orbel_cvs.h"
+#include "provider/operations/file_work.h"
 #include "provider/core/process_state.h"
 #include "provider/core/translate.h"
 #include "provider/operations/history_records.h"
@@ -13,11 +14,6 @@
 #include <string>
 
 namespace {
-
-CStr TakeText(BSTR raw) {
-    com::_bstr_t held(raw, false);
-    return FromBstr(raw);
-}
 
 IVexorLogListPtr AskLog(IVexorClient* client, const char* target, const char* startRevision, LONG limit,
                         bool discoverChangedPaths, bool strictNodeHistory) {

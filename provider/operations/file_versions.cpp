@@ -6,6 +6,7 @@
 #include "platform/win/timeapi.h"
 #include "provider/core/filepath.h"
 #include "provider/core/orbel_cvs.h"
+#include "provider/operations/file_work.h"
 #include "provider/core/process_state.h"
 #include "provider/core/translate.h"
 #include "provider/operations/history_text.h"
@@ -16,25 +17,6 @@
 #include <system_error>
 
 namespace {
-
-// Runs call with a counted reference to the session's client; a failure becomes LastErrorText.
-template <class Call> bool WithClient(IVexorClient* session, Call&& call) {
-    try {
-        IVexorClientPtr client(session);
-        if (!client)
-            com::_com_issue_error(E_POINTER);
-        call(client);
-        return true;
-    } catch (const com::_com_error& error) {
-        SetLastErrorText(VexorErrorText(error));
-        return false;
-    }
-}
-
-CStr TakeText(BSTR raw) {
-    com::_bstr_t held(raw, false);
-    return FromBstr(raw);
-}
 
 // The bytes of a content the client gave, zero bytes inside it included.
 CStr TakeBytes(BSTR raw) {

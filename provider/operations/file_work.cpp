@@ -1,6 +1,7 @@
 #include "provider/operations/file_work.h"
 
 #include "provider/core/process_state.h"
+#include "provider/core/translate.h"
 #include "provider/session/project_record.h"
 #include "provider/session/vexor_calls.h"
 
@@ -68,5 +69,25 @@ CStr JoinPath(const CStr& folder, const CStr& name) {
 
 bool ClientFailed(const com::_com_error& error) {
     SetLastErrorText(VexorErrorText(error));
+    return false;
+}
+
+CStr TakeText(BSTR raw) {
+    com::_bstr_t held(raw, false);
+    return FromBstr(raw);
+}
+
+IVexorStringListPtr OneTextList(const CStr& text) {
+    IVexorStringListPtr list;
+    CheckVexor(list.CreateInstance(CLSID_VexorStringList));
+    CheckVexor(list->Add(ToBstr(text.c_str())));
+    return list;
+}
+
+bool CommitMessageFor(COrbelCvs& session, const char* comment, CStr& message) {
+    message = comment != nullptr ? comment : "";
+    if (session.GetCommitMessage(message))
+        return true;
+    SetLastErrorText(Tr("Operation canceled"));
     return false;
 }

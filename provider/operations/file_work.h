@@ -41,5 +41,29 @@ bool CachedStatusText(CSessionCache& cache, const CStr& folder, const CStr& name
 char StatusColumn(const CStr& text, size_t column);
 // folder "/" name.
 CStr JoinPath(const CStr& folder, const CStr& name);
-// The client's failure as LastErrorText; false, for `return Failed(error);`.
+// The client's failure as LastErrorText; false, for `return ClientFailed(error);`.
 bool ClientFailed(const com::_com_error& error);
+
+// Runs call with a counted reference to the session's client, held for the call's length; a
+// failure of the client becomes LastErrorText and false.
+template <class Call> bool WithClient(IVexorClient* session, Call&& call) {
+    try {
+        IVexorClientPtr client(session);
+        if (!client)
+            com::_com_issue_error(E_POINTER);
+        call(client);
+        return true;
+    } catch (const com::_com_error& error) {
+        return ClientFailed(error);
+    }
+}
+
+// Takes ownership of a BSTR the client handed out and gives its text.
+CStr TakeText(BSTR raw);
+
+// A string list of the client's holding one text.
+IVexorStringListPtr OneTextList(const CStr& text);
+
+// The log message of a commit from the environment's comment (none: empty); false, with
+// "Operation canceled" as LastErrorText, when the person cancelled.
+bool CommitMessageFor(COrbelCvs& session, const char* comment, CStr& message);

@@ -1,4 +1,4 @@
-// Get: files brought up to date folder by folder, missing ones restored, conflicts left from
+// Get: files brought up to date, folder by folder missing ones restored, conflicts left from
 // before settled first and conflicts the update made offered to the conflict editor. An advanced
 // get options record can hand the work over to remove, tag or branch, switch or merge.
 #include "provider/core/advanced_get_options.h"
@@ -18,6 +18,13 @@ namespace {
 
 constexpr UINT kTopmost = 0x40000;
 constexpr LONG kContentConflicted = 7;
+
+// The files of one folder that are to be updated, and to which revision.
+struct PendingUpdate {
+    CStr Folder;
+    CStr Revision;
+    CStrList Paths;
+};
 
 struct Notification {
     LONG ErrorCode = 0;
@@ -104,8 +111,43 @@ bool COrbelCvs::Get(const CStrList& paths, const CAdvancedGetOptions* options) {
         return ShowPlainMessageBox(owner, text.c_str(), caption, style);
     };
 
+    // The conflicts an update left, the one notified last first.
+    auto settleNewConflicts = [&](const std::vector<Notification>& notifications, ClientWork& work,
+                                  const auto& askBox) {
+        const bool launch = OptionOn(*this, "/SVN/LAUNCHCONFLICT", "1");
+        for (auto it = notifications.rbegin(); it != notifications.rend(); ++it) {
+            if (it->ErrorCode != 0) {
+                SetLastErrorText(it->ErrorText);
+                return false;
+            }
+            if (it->ContentState != kContentConflicted)
+                continue;
+            if (!launch) {
+                ResolveConflict(it->Path.c_str(), false);
+                continue;
+            }
+            const CStr question =
+                CStr(Tr("There are conflicts in the file ")) + it->Path +
+                Tr("\nDo you want to resolve the conflicts?\n\nNote, selecting 'no' you can "
+                   "resolve the conflicts later.");
+            if (askBox(question, Tr("Conflicts warning"), MB_YESNO | MB_ICONWARNING | kTopmost) != IDYES) {
+                ResolveConflict(it->Path.c_str(), false);
+                continue;
+            }
+            ResolveConflict(it->Path.c_str(), true);
+            if (askBox(Tr("Are you sure that conflicts resolved?"), Tr("Question"),
+                       MB_YESNO | MB_ICONQUESTION | kTopmost) == IDYES) {
+                work.Add(it->Path);
+                CheckVexor(work->Resolved(work.List, VARIANT_FALSE));
+                work.Clear();
+            }
+        }
+        return true;
+    };
+
     try {
         ClientWork work(Client);
+        std::vector<PendingUpdate> updates;
         for (const auto& [folder, files] : groups) {
             if (!EnsureControlled(folder.c_str(), false, true))
                 return false;
@@ -164,55 +206,42 @@ bool COrbelCvs::Get(const CStrList& paths, const CAdvancedGetOptions* options) {
                 FetchStatus(folder.c_str(), true, false);
             }
 
+            CStrList update;
             for (const GroupedFile& file : files) {
                 const CStr path = JoinPath(folder, file.Name);
                 LONG flags = 0;
                 if (options != nullptr || pinned ||
                     (QueryInfo(path.c_str(), &flags, false), (flags & SCC_STATUS_OUTOFDATE) != 0))
+                    update.push_back(path);
+            }
+            if (!update.empty() || missing)
+                ForgetFolder(*this, folder);
+            if (!update.empty())
+                updates.push_back({folder, folderRevision, std::move(update)});
+        }
+
+        // The folders that go to one revision are updated in one client call: each call ends with
+        // the client's wait for the file system's clock, which a call per folder would pay again
+        // and again.
+        std::vector<bool> done(updates.size(), false);
+        for (size_t first = 0; first < updates.size(); ++first) {
+            if (done[first])
+                continue;
+            for (size_t i = first; i < updates.size(); ++i) {
+                if (done[i] || updates[i].Revision != updates[first].Revision)
+                    continue;
+                done[i] = true;
+                Output->WriteStatus((CStr(Tr("Getting files in: ")) + updates[i].Folder).c_str());
+                for (const CStr& path : updates[i].Paths)
                     work.Add(path);
             }
-            const bool update = !work.Empty();
-            if (update || missing)
-                ForgetFolder(*this, folder);
-            if (!update)
-                continue;
-
-            Output->WriteStatus((CStr(Tr("Getting files in: ")) + folder).c_str());
             IVexorNotifyList* rawList = nullptr;
-            CheckVexor(work->Update(work.List, ToBstr(folderRevision.c_str()), VARIANT_FALSE, VARIANT_FALSE,
-                                    &rawList));
+            CheckVexor(work->Update(work.List, ToBstr(updates[first].Revision.c_str()), VARIANT_FALSE,
+                                    VARIANT_FALSE, &rawList));
             IVexorNotifyListPtr list(rawList, false);
             work.Clear();
-            const bool launch = OptionOn(*this, "/SVN/LAUNCHCONFLICT", "1");
-            const std::vector<Notification> notifications = ReadNotifications(list);
-            for (auto it = notifications.rbegin(); it != notifications.rend(); ++it) {
-                if (it->ErrorCode != 0) {
-                    SetLastErrorText(it->ErrorText);
-                    return false;
-                }
-                if (it->ContentState != kContentConflicted)
-                    continue;
-                if (!launch) {
-                    ResolveConflict(it->Path.c_str(), false);
-                    continue;
-                }
-                const CStr question =
-                    CStr(Tr("There are conflicts in the file ")) + it->Path +
-                    Tr("\nDo you want to resolve the conflicts?\n\nNote, selecting 'no' you can "
-                       "resolve the conflicts later.");
-                if (askPlain(question, Tr("Conflicts warning"), MB_YESNO | MB_ICONWARNING | kTopmost) !=
-                    IDYES) {
-                    ResolveConflict(it->Path.c_str(), false);
-                    continue;
-                }
-                ResolveConflict(it->Path.c_str(), true);
-                if (askPlain(Tr("Are you sure that conflicts resolved?"), Tr("Question"),
-                             MB_YESNO | MB_ICONQUESTION | kTopmost) == IDYES) {
-                    work.Add(it->Path);
-                    CheckVexor(work->Resolved(work.List, VARIANT_FALSE));
-                    work.Clear();
-                }
-            }
+            if (!settleNewConflicts(ReadNotifications(list), work, askPlain))
+                return false;
         }
     } catch (const com::_com_error& error) {
         return ClientFailed(error);

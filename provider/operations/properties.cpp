@@ -1,6 +1,7 @@
 // Versioned properties of paths and URLs, revision properties, and the module mark: each a single
 // call of the session's client, whose failure becomes LastErrorText and false.
 #include "provider/core/orbel_cvs.h"
+#include "provider/operations/file_work.h"
 #include "provider/core/process_state.h"
 #include "provider/session/vexor_calls.h"
 
@@ -10,26 +11,6 @@ constexpr const char* kModuleProperty = "halvyn:module";
 
 VARIANT_BOOL ComBool(bool value) {
     return value ? VARIANT_TRUE : VARIANT_FALSE;
-}
-
-// Runs call with a counted reference to the session's client, held for the call's length.
-template <class Call> bool WithClient(IVexorClient* session, Call&& call) {
-    try {
-        IVexorClientPtr client(session);
-        if (!client)
-            com::_com_issue_error(E_POINTER);
-        call(client);
-        return true;
-    } catch (const com::_com_error& error) {
-        SetLastErrorText(VexorErrorText(error));
-        return false;
-    }
-}
-
-// Takes ownership of a BSTR the client handed out and gives its text.
-CStr TakeText(BSTR raw) {
-    com::_bstr_t held(raw, false);
-    return FromBstr(raw);
 }
 
 } // namespace

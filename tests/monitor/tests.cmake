@@ -1,3 +1,7 @@
 # The monitor's library on fixtures of the old entries formats and on real working copies, which
-# need the client component and libsvn itself.
-set(ZARNIK_TEST_LIBS zarnik_monitor zarnik_components svn)
+# need the client component and libsvn itself; the program's lifecycle runs the built `tillet`,
+# which building the test program builds first (its path is compiled in).
+add_library(monitor_test_inputs INTERFACE)
+add_dependencies(monitor_test_inputs tillet)
+target_compile_definitions(monitor_test_inputs INTERFACE TILLET_PROGRAM="$<TARGET_FILE:tillet>")
+set(ZARNIK_TEST_LIBS zarnik_monitor zarnik_components svn monitor_test_inputs)

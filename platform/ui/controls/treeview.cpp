@@ -475,6 +475,7 @@ void TreeViewControl::DescribeLevel(const std::vector<HTREEITEM>& level,
         s.selectedImage = node->selectedImage;
         s.expanded = (node->state & TVIS_EXPANDED) != 0;
         s.selected = item == selected_;
+        s.hasChildren = ItemHasChildren(item);
         if (HasCheckBoxes())
             s.checked = (node->state & TVIS_STATEIMAGEMASK) == kChecked ? 1 : 0;
         DescribeLevel(node->children, s.children);

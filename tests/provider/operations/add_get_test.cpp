@@ -54,6 +54,18 @@ TEST_F(AddTest, TheNeedsLockSettingMarksAndCommitsEveryAddedFile) {
 
 class GetTest : public FileOpsTest {};
 
+// A working copy whose a.txt conflicts with a colleague's change once it is updated.
+class ConflictingGetTest : public GetTest {
+protected:
+    void MakeConflict() {
+        MakeWorkingCopy({{"a.txt", "line\n"}});
+        testsupport::WorkingCopy other = wc().CheckoutAnother(Path("other"));
+        other.Write("a.txt", "theirs\n");
+        other.Commit("theirs");
+        wc().Write("a.txt", "mine\n");
+    }
+};
+
 TEST_F(GetTest, TheOutOfDateFilesOfTheListAreUpdated) {
     MakeWorkingCopy({{"a.txt", "a\n"}, {"sub/b.txt", "b\n"}, {"same.txt", "s\n"}});
     testsupport::WorkingCopy other = wc().CheckoutAnother(Path("other"));
@@ -96,12 +108,8 @@ TEST_F(GetTest, GetAllOnFoldersGoesDownOnlyWhenRecursive) {
     EXPECT_EQ(wc().Read("a.txt"), "a\n");
 }
 
-TEST_F(GetTest, AnUpdateThatConflictsLeavesTheFileMarkedAndTheEnvironmentSeesIt) {
-    MakeWorkingCopy({{"a.txt", "line\n"}});
-    testsupport::WorkingCopy other = wc().CheckoutAnother(Path("other"));
-    other.Write("a.txt", "theirs\n");
-    other.Commit("theirs");
-    wc().Write("a.txt", "mine\n");
+TEST_F(ConflictingGetTest, AnUpdateThatConflictsLeavesTheFileMarkedAndTheEnvironmentSeesIt) {
+    MakeConflict();
     WriteSetting("SVN", "LAUNCHCONFLICT", "0");
     Open();
     ASSERT_EQ(env().Get({P("a.txt")}, 0), SCC_OK);
@@ -109,12 +117,8 @@ TEST_F(GetTest, AnUpdateThatConflictsLeavesTheFileMarkedAndTheEnvironmentSeesIt)
     EXPECT_NE(FlagsOf("a.txt") & SCC_STATUS_MERGED, 0);
 }
 
-TEST_F(GetTest, ConflictsLeftFromBeforeAreMarkedResolvedWhenThePersonSaysSo) {
-    MakeWorkingCopy({{"a.txt", "line\n"}});
-    testsupport::WorkingCopy other = wc().CheckoutAnother(Path("other"));
-    other.Write("a.txt", "theirs\n");
-    other.Commit("theirs");
-    wc().Write("a.txt", "mine\n");
+TEST_F(ConflictingGetTest, ConflictsLeftFromBeforeAreMarkedResolvedWhenThePersonSaysSo) {
+    MakeConflict();
     wc().Update();
     ASSERT_EQ(StatusColumn("a.txt", 0), 'C');
     wc().Write("a.txt", "merged by hand\n");
@@ -125,12 +129,8 @@ TEST_F(GetTest, ConflictsLeftFromBeforeAreMarkedResolvedWhenThePersonSaysSo) {
     EXPECT_EQ(wc().Read("a.txt"), "merged by hand\n");
 }
 
-TEST_F(GetTest, DecliningToSettleOldConflictsCancelsTheGet) {
-    MakeWorkingCopy({{"a.txt", "line\n"}});
-    testsupport::WorkingCopy other = wc().CheckoutAnother(Path("other"));
-    other.Write("a.txt", "theirs\n");
-    other.Commit("theirs");
-    wc().Write("a.txt", "mine\n");
+TEST_F(ConflictingGetTest, DecliningToSettleOldConflictsCancelsTheGet) {
+    MakeConflict();
     wc().Update();
     Open();
     ui().driver().AnswerBox(ui::BoxAnswer::Press(IDNO).Containing("Are you sure that conflicts resolved?"));
@@ -140,18 +140,6 @@ TEST_F(GetTest, DecliningToSettleOldConflictsCancelsTheGet) {
     EXPECT_EQ(LastBoxText("SVN error"), "Operation canceled by user");
     EXPECT_EQ(StatusColumn("a.txt", 0), 'C');
 }
-
-// A working copy whose a.txt conflicts with a colleague's change once it is updated.
-class ConflictingGetTest : public GetTest {
-protected:
-    void MakeConflict() {
-        MakeWorkingCopy({{"a.txt", "line\n"}});
-        testsupport::WorkingCopy other = wc().CheckoutAnother(Path("other"));
-        other.Write("a.txt", "theirs\n");
-        other.Commit("theirs");
-        wc().Write("a.txt", "mine\n");
-    }
-};
 
 TEST_F(ConflictingGetTest, DecliningToResolveNowLeavesTheFileInConflictHoldingItsOwnSide) {
     MakeConflict();

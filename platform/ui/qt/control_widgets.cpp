@@ -1,0 +1,681 @@
+#include "platform/ui/qt/control_widgets.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QStyle>
+#include <QTabBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace ui::qt {
+
+namespace {
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+std::string S(const QString& text) {
+    return text.toStdString();
+}
+
+QString EditText(const std::string& text) {
+    QString out = Q(text);
+    out.remove(QLatin1Char('\r'));
+    return out;
+}
+
+// A rich edit's line breaks are single "\r".
+QString RichText(const std::string& text) {
+    std::string out = text;
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (out[i] == '\r' && (i + 1 >= out.size() || out[i + 1] != '\n'))
+            out[i] = '\n';
+    }
+    QString q = Q(out);
+    q.remove(QLatin1Char('\r'));
+    return q;
+}
+
+std::vector<std::string> TreePath(QTreeWidgetItem* item) {
+    std::vector<std::string> path;
+    for (; item != nullptr; item = item->parent())
+        path.insert(path.begin(), S(item->text(0)));
+    return path;
+}
+
+bool CtrlHeld() {
+    return (QApplication::keyboardModifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) != 0;
+}
+
+// Runs `action` for a left click on the rich edit's text (its links).
+class LinkClicks : public QObject {
+public:
+    LinkClicks(QTextEdit* edit, Emit emit) : QObject(edit), edit_(edit), emit_(std::move(emit)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton) {
+                QTextCursor at = edit_->cursorForPosition(mouse->position().toPoint());
+                QString before = edit_->toPlainText().left(at.position());
+                int position = static_cast<int>(before.toStdString().size());
+                for (const QVariant& link : edit_->property("links").toList()) {
+                    QPoint range = link.toPoint();
+                    if (position >= range.x() && position < range.y()) {
+                        UserAction a;
+                        a.type = UserAction::Type::ClickLink;
+                        a.index = position;
+                        emit_(a);
+                        break;
+                    }
+                }
+            }
+        }
+        return false;
+    }
+
+private:
+    QTextEdit* edit_;
+    Emit emit_;
+};
+
+// Keys a multi-line edit passes on to the dialog, as the dialog manager sees them.
+class DialogKeys : public QObject {
+public:
+    DialogKeys(QObject* parent, Emit emit, bool passReturn)
+        : QObject(parent), emit_(std::move(emit)), passReturn_(passReturn) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        int key = static_cast<QKeyEvent*>(event)->key();
+        UserAction a;
+        a.type = UserAction::Type::Key;
+        if (key == Qt::Key_Escape) {
+            a.index = VK_ESCAPE;
+        } else if (passReturn_ && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            a.index = VK_RETURN;
+        } else {
+            return false;
+        }
+        emit_(a);
+        return true;
+    }
+
+private:
+    Emit emit_;
+    bool passReturn_;
+};
+
+void ShowItems(QComboBox* combo, const WindowNode& node) {
+    const ControlState& s = node.state;
+    QStringList wanted;
+    for (const std::string& item : s.items)
+        wanted << Q(item);
+    QStringList shown;
+    for (int i = 0; i < combo->count(); ++i)
+        shown << combo->itemText(i);
+    if (shown != wanted) {
+        combo->clear();
+        combo->addItems(wanted);
+    }
+    int current = s.selection.empty() ? -1 : s.selection.front();
+    if (combo->currentIndex() != current)
+        combo->setCurrentIndex(current);
+    if (combo->isEditable() && combo->lineEdit()->text() != Q(s.text))
+        combo->lineEdit()->setText(Q(s.text));
+}
+
+void ShowList(QListWidget* list, const WindowNode& node) {
+    const ControlState& s = node.state;
+    bool same = list->count() == static_cast<int>(s.items.size());
+    for (int i = 0; same && i < list->count(); ++i)
+        same = list->item(i)->text() == Q(s.items[static_cast<size_t>(i)]);
+    if (!same) {
+        list->clear();
+        for (const std::string& item : s.items)
+            list->addItem(Q(item));
+    }
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem* item = list->item(i);
+        bool selected = std::find(s.selection.begin(), s.selection.end(), i) != s.selection.end();
+        if (item->isSelected() != selected)
+            item->setSelected(selected);
+        if (node.checkList) {
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            bool checked = static_cast<size_t>(i) < s.checks.size() && s.checks[static_cast<size_t>(i)] == 1;
+            Qt::CheckState want = checked ? Qt::Checked : Qt::Unchecked;
+            if (item->checkState() != want)
+                item->setCheckState(want);
+        }
+    }
+    if (!s.selection.empty() && list->currentRow() != s.selection.front())
+        list->setCurrentRow(s.selection.front(), QItemSelectionModel::NoUpdate);
+}
+
+void ShowListView(QTreeWidget* view, const WindowNode& node) {
+    const ControlState& s = node.state;
+    QStringList headings;
+    for (const std::string& c : s.columns)
+        headings << Q(c);
+    view->setHeaderHidden(headings.isEmpty() || (s.style & LVS_NOCOLUMNHEADER) != 0);
+    if (headings.isEmpty())
+        headings << QString();
+    if (view->columnCount() != headings.size())
+        view->setColumnCount(static_cast<int>(headings.size()));
+    for (int c = 0; c < headings.size(); ++c) {
+        if (view->headerItem()->text(c) != headings[c])
+            view->headerItem()->setText(c, headings[c]);
+    }
+    while (view->topLevelItemCount() > static_cast<int>(s.rows.size()))
+        delete view->takeTopLevelItem(view->topLevelItemCount() - 1);
+    while (view->topLevelItemCount() < static_cast<int>(s.rows.size()))
+        view->addTopLevelItem(new QTreeWidgetItem());
+    for (size_t r = 0; r < s.rows.size(); ++r) {
+        QTreeWidgetItem* item = view->topLevelItem(static_cast<int>(r));
+        for (size_t c = 0; c < s.rows[r].size(); ++c) {
+            if (item->text(static_cast<int>(c)) != Q(s.rows[r][c]))
+                item->setText(static_cast<int>(c), Q(s.rows[r][c]));
+        }
+        bool selected =
+            std::find(s.selection.begin(), s.selection.end(), static_cast<int>(r)) != s.selection.end();
+        if (item->isSelected() != selected)
+            item->setSelected(selected);
+        if (node.itemChecks) {
+            Qt::CheckState want = r < s.checks.size() && s.checks[r] == 1 ? Qt::Checked : Qt::Unchecked;
+            if (item->data(0, Qt::CheckStateRole).isNull() || item->checkState(0) != want)
+                item->setCheckState(0, want);
+        }
+    }
+}
+
+void ShowTreeLevel(QTreeWidget* tree, QTreeWidgetItem* parent, const std::vector<TreeItemState>& level,
+                   bool checks) {
+    auto count = [&] { return parent != nullptr ? parent->childCount() : tree->topLevelItemCount(); };
+    auto at = [&](int i) { return parent != nullptr ? parent->child(i) : tree->topLevelItem(i); };
+    while (count() > static_cast<int>(level.size()))
+        delete (parent != nullptr ? parent->takeChild(count() - 1) : tree->takeTopLevelItem(count() - 1));
+    while (count() < static_cast<int>(level.size())) {
+        if (parent != nullptr)
+            parent->addChild(new QTreeWidgetItem());
+        else
+            tree->addTopLevelItem(new QTreeWidgetItem());
+    }
+    for (size_t i = 0; i < level.size(); ++i) {
+        const TreeItemState& s = level[i];
+        QTreeWidgetItem* item = at(static_cast<int>(i));
+        if (item->text(0) != Q(s.text))
+            item->setText(0, Q(s.text));
+        item->setChildIndicatorPolicy(s.hasChildren || !s.children.empty()
+                                          ? QTreeWidgetItem::ShowIndicator
+                                          : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+        if (checks) {
+            Qt::CheckState want = s.checked == 1 ? Qt::Checked : Qt::Unchecked;
+            if (item->data(0, Qt::CheckStateRole).isNull() || item->checkState(0) != want)
+                item->setCheckState(0, want);
+        }
+        ShowTreeLevel(tree, item, s.children, checks);
+        if (item->isExpanded() != s.expanded)
+            item->setExpanded(s.expanded);
+        if (s.selected && tree->currentItem() != item)
+            tree->setCurrentItem(item);
+    }
+}
+
+QWidget* MakeLabel(const WindowNode& node, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    DWORD type = node.state.style & SS_TYPEMASK;
+    label->setAlignment((type == SS_CENTER  ? Qt::AlignHCenter
+                         : type == SS_RIGHT ? Qt::AlignRight
+                                            : Qt::AlignLeft) |
+                        ((node.state.style & SS_CENTERIMAGE) != 0 ? Qt::AlignVCenter : Qt::AlignTop));
+    label->setWordWrap(node.wrap);
+    if ((node.state.style & SS_SUNKEN) != 0)
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    return label;
+}
+
+QWidget* MakeFrame(const WindowNode& node, QWidget* parent) {
+    auto* frame = new QFrame(parent);
+    switch (node.state.style & SS_TYPEMASK) {
+    case SS_ETCHEDHORZ:
+        frame->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+        break;
+    case SS_ETCHEDVERT:
+        frame->setFrameStyle(QFrame::VLine | QFrame::Sunken);
+        break;
+    case SS_BLACKRECT:
+    case SS_GRAYRECT:
+    case SS_WHITERECT:
+        frame->setAutoFillBackground(true);
+        frame->setBackgroundRole((node.state.style & SS_TYPEMASK) == SS_WHITERECT ? QPalette::Base
+                                                                                  : QPalette::Dark);
+        break;
+    default:
+        frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+        break;
+    }
+    return frame;
+}
+
+QWidget* MakeIcon(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setPixmap(QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+} // namespace
+
+std::string WithoutMnemonic(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&') {
+            if (i + 1 < text.size() && text[i + 1] == '&')
+                out += '&', ++i;
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+QWidget* MakeControlWidget(const WindowNode& node, QWidget* parent, const Emit& emit, const bool& updating) {
+    const bool* busy = &updating;
+    switch (node.kind) {
+    case WidgetKind::Page:
+    case WidgetKind::Other:
+        return new QWidget(parent);
+    case WidgetKind::PushButton: {
+        auto* button = new QPushButton(parent);
+        button->setAutoDefault(false);
+        QObject::connect(button, &QPushButton::clicked, button, [emit] {
+            UserAction a;
+            a.type = UserAction::Type::Click;
+            emit(a);
+        });
+        return button;
+    }
+    case WidgetKind::CheckBox:
+    case WidgetKind::RadioButton: {
+        QAbstractButton* button = node.kind == WidgetKind::CheckBox
+                                      ? static_cast<QAbstractButton*>(new QCheckBox(parent))
+                                      : new QRadioButton(parent);
+        // The control decides what a click does (auto or not, its group): the widget shows that.
+        button->setAutoExclusive(false);
+        QObject::connect(button, &QAbstractButton::clicked, button, [emit] {
+            UserAction a;
+            a.type = UserAction::Type::Click;
+            emit(a);
+        });
+        return button;
+    }
+    case WidgetKind::GroupBox:
+        return new QGroupBox(parent);
+    case WidgetKind::Label:
+        return MakeLabel(node, parent);
+    case WidgetKind::Frame:
+        return MakeFrame(node, parent);
+    case WidgetKind::Icon:
+        return MakeIcon(parent);
+    case WidgetKind::Edit:
+        if (!node.multiline) {
+            auto* line = new QLineEdit(parent);
+            if (node.password)
+                line->setEchoMode(QLineEdit::Password);
+            QObject::connect(line, &QLineEdit::textEdited, line, [emit](const QString& text) {
+                UserAction a;
+                a.type = UserAction::Type::Edit;
+                a.text = S(text);
+                emit(a);
+            });
+            return line;
+        }
+        [[fallthrough]];
+    case WidgetKind::RichEdit: {
+        auto* edit = new QTextEdit(parent);
+        edit->setAcceptRichText(false);
+        edit->setLineWrapMode((node.state.style & ES_AUTOHSCROLL) != 0 && (node.state.style & WS_HSCROLL) != 0
+                                  ? QTextEdit::NoWrap
+                                  : QTextEdit::WidgetWidth);
+        if ((node.state.style & WS_VSCROLL) == 0)
+            edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        QObject::connect(edit, &QTextEdit::textChanged, edit, [emit, edit, busy] {
+            if (*busy)
+                return;
+            UserAction a;
+            a.type = UserAction::Type::Edit;
+            a.text = S(edit->toPlainText());
+            emit(a);
+        });
+        bool wantReturn = (node.state.style & ES_WANTRETURN) != 0 || node.kind == WidgetKind::RichEdit;
+        edit->installEventFilter(new DialogKeys(edit, emit, !wantReturn));
+        if (node.kind == WidgetKind::RichEdit)
+            edit->viewport()->installEventFilter(new LinkClicks(edit, emit));
+        return edit;
+    }
+    case WidgetKind::ComboBox: {
+        auto* combo = new QComboBox(parent);
+        combo->setEditable(node.editableCombo);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        QObject::connect(combo, &QComboBox::activated, combo, [emit](int index) {
+            UserAction a;
+            a.type = UserAction::Type::Select;
+            a.index = index;
+            emit(a);
+        });
+        if (combo->isEditable()) {
+            QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [emit](const QString& text) {
+                UserAction a;
+                a.type = UserAction::Type::Edit;
+                a.text = S(text);
+                emit(a);
+            });
+        }
+        return combo;
+    }
+    case WidgetKind::ListBox: {
+        auto* list = new QListWidget(parent);
+        bool many = (node.state.style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
+        list->setSelectionMode(many ? QAbstractItemView::ExtendedSelection
+                                    : QAbstractItemView::SingleSelection);
+        QObject::connect(list, &QListWidget::currentRowChanged, list, [emit, busy](int row) {
+            if (*busy || row < 0)
+                return;
+            UserAction a;
+            a.type = UserAction::Type::Select;
+            a.index = row;
+            a.flag = CtrlHeld();
+            emit(a);
+        });
+        QObject::connect(list, &QListWidget::itemDoubleClicked, list, [emit, list](QListWidgetItem* item) {
+            UserAction a;
+            a.type = UserAction::Type::DoubleClick;
+            a.index = list->row(item);
+            emit(a);
+        });
+        QObject::connect(list, &QListWidget::itemChanged, list, [emit, list, busy](QListWidgetItem* item) {
+            if (*busy)
+                return;
+            UserAction a;
+            a.type = UserAction::Type::ToggleCheck;
+            a.index = list->row(item);
+            emit(a);
+        });
+        return list;
+    }
+    case WidgetKind::ListView: {
+        auto* view = new QTreeWidget(parent);
+        view->setRootIsDecorated(false);
+        view->setUniformRowHeights(true);
+        bool single = (node.state.style & LVS_SINGLESEL) != 0;
+        view->setSelectionMode(single ? QAbstractItemView::SingleSelection
+                                      : QAbstractItemView::ExtendedSelection);
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        QObject::connect(view, &QTreeWidget::currentItemChanged, view,
+                         [emit, view, busy](QTreeWidgetItem* item) {
+                             if (*busy || item == nullptr)
+                                 return;
+                             UserAction a;
+                             a.type = UserAction::Type::Select;
+                             a.index = view->indexOfTopLevelItem(item);
+                             a.flag = CtrlHeld();
+                             emit(a);
+                         });
+        QObject::connect(view, &QTreeWidget::itemDoubleClicked, view, [emit, view](QTreeWidgetItem* item) {
+            UserAction a;
+            a.type = UserAction::Type::DoubleClick;
+            a.index = view->indexOfTopLevelItem(item);
+            emit(a);
+        });
+        QObject::connect(view, &QTreeWidget::itemChanged, view,
+                         [emit, view, busy](QTreeWidgetItem* item, int column) {
+                             if (*busy || column != 0)
+                                 return;
+                             UserAction a;
+                             a.type = UserAction::Type::ToggleCheck;
+                             a.index = view->indexOfTopLevelItem(item);
+                             emit(a);
+                         });
+        return view;
+    }
+    case WidgetKind::TreeView: {
+        auto* tree = new QTreeWidget(parent);
+        tree->setHeaderHidden(true);
+        tree->setColumnCount(1);
+        QObject::connect(tree, &QTreeWidget::currentItemChanged, tree, [emit, busy](QTreeWidgetItem* item) {
+            if (*busy || item == nullptr)
+                return;
+            UserAction a;
+            a.type = UserAction::Type::SelectTree;
+            a.path = TreePath(item);
+            emit(a);
+        });
+        auto expand = [emit, busy](QTreeWidgetItem* item, bool open) {
+            if (*busy)
+                return;
+            UserAction a;
+            a.type = UserAction::Type::ExpandTree;
+            a.path = TreePath(item);
+            a.flag = open;
+            emit(a);
+        };
+        QObject::connect(tree, &QTreeWidget::itemExpanded, tree,
+                         [expand](QTreeWidgetItem* i) { expand(i, true); });
+        QObject::connect(tree, &QTreeWidget::itemCollapsed, tree,
+                         [expand](QTreeWidgetItem* i) { expand(i, false); });
+        QObject::connect(tree, &QTreeWidget::itemChanged, tree, [emit, busy](QTreeWidgetItem* item, int) {
+            if (*busy)
+                return;
+            UserAction a;
+            a.type = UserAction::Type::ToggleCheck;
+            a.path = TreePath(item);
+            emit(a);
+        });
+        return tree;
+    }
+    case WidgetKind::Tab: {
+        auto* frame = new QFrame(parent);
+        frame->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+        auto* bar = new QTabBar(frame);
+        bar->setObjectName("tabs");
+        bar->setDrawBase(false);
+        bar->setExpanding(false);
+        bar->move(0, 0);
+        QObject::connect(bar, &QTabBar::currentChanged, bar, [emit, busy](int index) {
+            if (*busy || index < 0)
+                return;
+            UserAction a;
+            a.type = UserAction::Type::Select;
+            a.index = index;
+            emit(a);
+        });
+        return frame;
+    }
+    case WidgetKind::Progress: {
+        auto* bar = new QProgressBar(parent);
+        bar->setTextVisible(false);
+        if ((node.state.style & PBS_VERTICAL) != 0)
+            bar->setOrientation(Qt::Vertical);
+        return bar;
+    }
+    case WidgetKind::TrackBar: {
+        auto* slider =
+            new QSlider((node.state.style & TBS_VERT) != 0 ? Qt::Vertical : Qt::Horizontal, parent);
+        slider->setTickPosition(QSlider::TicksBelow);
+        QObject::connect(slider, &QSlider::valueChanged, slider, [emit, busy](int value) {
+            if (*busy)
+                return;
+            UserAction a;
+            a.type = UserAction::Type::Slide;
+            a.index = value;
+            emit(a);
+        });
+        return slider;
+    }
+    case WidgetKind::Animation: {
+        auto* label = new QLabel(parent);
+        label->setFrameStyle(QFrame::NoFrame);
+        return label;
+    }
+    case WidgetKind::Dialog:
+        break;
+    }
+    return new QWidget(parent);
+}
+
+void ShowControlState(QWidget* widget, const WindowNode& node) {
+    const ControlState& s = node.state;
+    switch (node.kind) {
+    case WidgetKind::PushButton: {
+        auto* button = static_cast<QPushButton*>(widget);
+        if (button->text() != Q(s.text))
+            button->setText(Q(s.text));
+        button->setDefault(s.isDefault);
+        break;
+    }
+    case WidgetKind::CheckBox:
+    case WidgetKind::RadioButton: {
+        auto* button = static_cast<QAbstractButton*>(widget);
+        if (button->text() != Q(s.text))
+            button->setText(Q(s.text));
+        if (auto* box = qobject_cast<QCheckBox*>(button)) {
+            box->setTristate(s.checked == BST_INDETERMINATE || box->isTristate());
+            Qt::CheckState want = s.checked == BST_CHECKED         ? Qt::Checked
+                                  : s.checked == BST_INDETERMINATE ? Qt::PartiallyChecked
+                                                                   : Qt::Unchecked;
+            if (box->checkState() != want)
+                box->setCheckState(want);
+        } else if (button->isChecked() != (s.checked == BST_CHECKED)) {
+            button->setChecked(s.checked == BST_CHECKED);
+        }
+        break;
+    }
+    case WidgetKind::GroupBox:
+        static_cast<QGroupBox*>(widget)->setTitle(Q(s.text));
+        widget->lower(); // the controls inside are its siblings, above it
+        break;
+    case WidgetKind::Label: {
+        auto* label = static_cast<QLabel*>(widget);
+        QString text = Q((s.style & SS_NOPREFIX) != 0 ? s.text : WithoutMnemonic(s.text));
+        if (label->text() != text)
+            label->setText(text);
+        break;
+    }
+    case WidgetKind::Edit:
+        if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+            if (line->text() != Q(s.text))
+                line->setText(Q(s.text));
+            line->setReadOnly(s.readOnly);
+            break;
+        }
+        [[fallthrough]];
+    case WidgetKind::RichEdit: {
+        auto* edit = static_cast<QTextEdit*>(widget);
+        QString text = node.kind == WidgetKind::RichEdit ? RichText(s.text) : EditText(s.text);
+        if (edit->toPlainText() != text) {
+            edit->setPlainText(text);
+            QTextCursor end = edit->textCursor();
+            end.movePosition(QTextCursor::End);
+            edit->setTextCursor(end);
+        }
+        edit->setReadOnly(s.readOnly);
+        if (node.kind == WidgetKind::RichEdit) {
+            QVariantList links;
+            for (const auto& range : s.links)
+                links << QPoint(range.first, range.second);
+            edit->setProperty("links", links);
+            QList<QTextEdit::ExtraSelection> marks;
+            auto mark = [&](const std::pair<int, int>& range, bool link) {
+                QTextEdit::ExtraSelection sel;
+                sel.cursor = QTextCursor(edit->document());
+                QString all = edit->toPlainText();
+                // Layer positions count bytes of UTF-8.
+                auto toChars = [&](int bytes) {
+                    return static_cast<int>(QString::fromUtf8(all.toUtf8().left(bytes)).size());
+                };
+                sel.cursor.setPosition(toChars(range.first));
+                sel.cursor.setPosition(toChars(range.second), QTextCursor::KeepAnchor);
+                sel.format.setFontUnderline(true);
+                if (link)
+                    sel.format.setForeground(edit->palette().color(QPalette::Link));
+                marks << sel;
+            };
+            for (const auto& range : s.underlines)
+                mark(range, false);
+            for (const auto& range : s.links)
+                mark(range, true);
+            edit->setExtraSelections(marks);
+        }
+        break;
+    }
+    case WidgetKind::ComboBox:
+        ShowItems(static_cast<QComboBox*>(widget), node);
+        break;
+    case WidgetKind::ListBox:
+        ShowList(static_cast<QListWidget*>(widget), node);
+        break;
+    case WidgetKind::ListView:
+        ShowListView(static_cast<QTreeWidget*>(widget), node);
+        break;
+    case WidgetKind::TreeView:
+        ShowTreeLevel(static_cast<QTreeWidget*>(widget), nullptr, s.tree, node.itemChecks);
+        break;
+    case WidgetKind::Tab: {
+        auto* bar = widget->findChild<QTabBar*>("tabs");
+        while (bar->count() > static_cast<int>(s.items.size()))
+            bar->removeTab(bar->count() - 1);
+        for (size_t i = 0; i < s.items.size(); ++i) {
+            QString label = Q(WithoutMnemonic(s.items[i]));
+            if (static_cast<int>(i) >= bar->count())
+                bar->addTab(label);
+            else if (bar->tabText(static_cast<int>(i)) != label)
+                bar->setTabText(static_cast<int>(i), label);
+        }
+        int current = s.selection.empty() ? -1 : s.selection.front();
+        if (current >= 0 && bar->currentIndex() != current)
+            bar->setCurrentIndex(current);
+        bar->resize(std::min(bar->sizeHint().width(), widget->width()), bar->sizeHint().height());
+        break;
+    }
+    case WidgetKind::Progress: {
+        auto* bar = static_cast<QProgressBar*>(widget);
+        bar->setRange(s.rangeMin, std::max(s.rangeMin, s.rangeMax));
+        bar->setValue(s.position);
+        break;
+    }
+    case WidgetKind::TrackBar: {
+        auto* slider = static_cast<QSlider*>(widget);
+        slider->setRange(s.rangeMin, std::max(s.rangeMin, s.rangeMax));
+        if (slider->value() != s.position)
+            slider->setValue(s.position);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace ui::qt

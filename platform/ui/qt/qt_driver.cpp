@@ -1,0 +1,275 @@
+#include "platform/ui/qt/qt_driver.h"
+
+#include "platform/ui/dialogcore.h"
+#include "platform/ui/invoke.h"
+#include "platform/ui/qt/boxes.h"
+#include "platform/ui/qt/dialog_window.h"
+#include "platform/ui/qt/gui_thread.h"
+#include "platform/ui/resources.h"
+#include "platform/win/thread.h"
+#include "platform/win/timer.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+
+#include <chrono>
+#include <deque>
+
+namespace ui::qt {
+
+struct Session {
+    HWND dialog = nullptr;
+    UINT templateId = 0;
+    bool modal = false;
+    std::mutex lock;
+    std::deque<UserAction> actions;
+};
+
+namespace {
+
+// Keeps a modeless dialog's window in step, on the dialog's thread.
+constexpr UINT_PTR kModelessTimer = 0x5A17;
+constexpr UINT kModelessTickMs = 50;
+
+// The dialogs whose windows show, for WaitForWindow.
+struct Shown {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::map<HWND, UINT> windows;
+};
+
+Shown& ShownWindows() {
+    static Shown* shown = new Shown(); // used by the GUI thread until the process ends
+    return *shown;
+}
+
+void SetShown(HWND dialog, UINT templateId, bool shown) {
+    Shown& s = ShownWindows();
+    {
+        std::lock_guard<std::mutex> hold(s.lock);
+        if (shown)
+            s.windows[dialog] = templateId;
+        else
+            s.windows.erase(dialog);
+    }
+    s.changed.notify_all();
+}
+
+// GUI thread: brings the dialog's window up to the shape, making it the first time.
+void ShowOnGui(const std::shared_ptr<Session>& session, const DialogShape& shape) {
+    DialogWindow* window = DialogWindow::Of(shape.hwnd);
+    if (window == nullptr) {
+        std::weak_ptr<Session> weak = session;
+        Emit emit = [weak](UserAction action) {
+            std::shared_ptr<Session> s = weak.lock();
+            if (!s)
+                return;
+            {
+                std::lock_guard<std::mutex> hold(s->lock);
+                s->actions.push_back(std::move(action));
+            }
+            // Wakes the loop that runs the dialog.
+            win::PostMessageA(s->dialog, WM_NULL, 0, 0);
+        };
+        window = new DialogWindow(shape, std::move(emit), DialogWindow::Of(shape.owner));
+    } else {
+        window->Show(shape);
+    }
+    bool visible = shape.root.state.visible;
+    if (visible && !window->isVisible()) {
+        window->show();
+        // Drawn in memory (tests), a window has nothing to be raised above.
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            window->raise();
+        window->activateWindow();
+        window->Show(shape); // the focus, now that the window is active
+        SetShown(shape.hwnd, shape.templateId, true);
+    } else if (!visible && window->isVisible()) {
+        window->hide();
+        SetShown(shape.hwnd, shape.templateId, false);
+    }
+}
+
+void CloseOnGui(HWND dialog) {
+    delete DialogWindow::Of(dialog);
+    SetShown(dialog, 0, false);
+}
+
+} // namespace
+
+QtDriver::QtDriver() {
+    GuiThread::Start();
+}
+
+QtDriver::~QtDriver() {
+    std::map<HWND, std::shared_ptr<Session>> left;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        left.swap(sessions_);
+    }
+    for (auto& entry : left)
+        GuiThread::Post([dialog = entry.first] { CloseOnGui(dialog); });
+    GuiThread::Call([] { QApplication::restoreOverrideCursor(); });
+}
+
+std::shared_ptr<Session> QtDriver::SessionFor(HWND dialog, UINT templateId, bool modal) {
+    std::lock_guard<std::mutex> hold(lock_);
+    std::shared_ptr<Session>& session = sessions_[dialog];
+    if (!session) {
+        session = std::make_shared<Session>();
+        session->dialog = dialog;
+        session->templateId = templateId;
+        session->modal = modal;
+    }
+    return session;
+}
+
+std::shared_ptr<Session> QtDriver::Find(HWND dialog) {
+    std::lock_guard<std::mutex> hold(lock_);
+    auto it = sessions_.find(dialog);
+    return it != sessions_.end() ? it->second : nullptr;
+}
+
+void QtDriver::Forget(HWND dialog) {
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        sessions_.erase(dialog);
+    }
+    GuiThread::Post([dialog] { CloseOnGui(dialog); });
+}
+
+void QtDriver::Publish(const std::shared_ptr<Session>& session) {
+    if (!win::IsWindow(session->dialog))
+        return;
+    DialogShape shape = ReadDialog(session->dialog, session->modal);
+    GuiThread::Post([session, shape = std::move(shape)] { ShowOnGui(session, shape); });
+}
+
+void QtDriver::RunActions(Session& session) {
+    for (;;) {
+        UserAction action;
+        {
+            std::lock_guard<std::mutex> hold(session.lock);
+            if (session.actions.empty())
+                return;
+            action = std::move(session.actions.front());
+            session.actions.pop_front();
+        }
+        // What a person could not do (a control disabled meanwhile) is simply not done.
+        std::string why;
+        Apply(action, why);
+        PumpMessages(session.dialog);
+    }
+}
+
+void QtDriver::DialogCreated(HWND dialog, UINT templateId, bool modal) {
+    std::shared_ptr<Session> session = SessionFor(dialog, templateId, modal);
+    if (!modal) {
+        Publish(session);
+        win::SetTimer(dialog, kModelessTimer, kModelessTickMs, &QtDriver::ModelessTick);
+    }
+}
+
+void QtDriver::ModelessTick(HWND hwnd, UINT, UINT_PTR, DWORD) {
+    auto driver = std::dynamic_pointer_cast<QtDriver>(CurrentDriver());
+    std::shared_ptr<Session> session = driver ? driver->Find(hwnd) : nullptr;
+    if (!session) {
+        win::KillTimer(hwnd, kModelessTimer);
+        return;
+    }
+    RunActions(*session);
+    Publish(session);
+}
+
+void QtDriver::RunModal(ModalRun& run) {
+    HWND dialog = run.Dialog();
+    // What the dialog posted to itself while it started comes before it shows.
+    PumpMessages(dialog);
+    if (run.Ended())
+        return;
+    run.ShowAtFirstIdle();
+    std::shared_ptr<Session> session = SessionFor(dialog, run.TemplateId(), true);
+    while (!run.Ended() && win::IsWindow(dialog)) {
+        RunActions(*session);
+        if (!PumpMessages(dialog)) {
+            // The thread is asked to quit: the dialog goes as if cancelled.
+            run.End(IDCANCEL);
+            break;
+        }
+        if (run.Ended())
+            break;
+        Publish(session);
+        win::MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
+    }
+}
+
+void QtDriver::DialogEnded(HWND dialog, INT_PTR) {
+    Forget(dialog);
+}
+
+HWND QtDriver::WaitForWindow(UINT templateId, int timeoutMs) {
+    Shown& s = ShownWindows();
+    std::unique_lock<std::mutex> hold(s.lock);
+    HWND found = nullptr;
+    s.changed.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] {
+        for (const auto& [hwnd, id] : s.windows) {
+            if (id == templateId)
+                found = hwnd;
+        }
+        return found != nullptr;
+    });
+    return found;
+}
+
+void QtDriver::Settle(HWND dialog) {
+    std::shared_ptr<Session> session = Find(dialog);
+    // The actions a person took so far are done first.
+    if (session)
+        RunOnWindowThread(dialog, [&] {
+            RunActions(*session);
+            Publish(session);
+        });
+    GuiThread::Call([] {});
+}
+
+BoxResponse QtDriver::ShowBox(const BoxRequest& request) {
+    return ShowMessageBox(request);
+}
+
+std::vector<std::string> QtDriver::ChooseFiles(const FileRequest& request) {
+    return ShowFileChooser(request);
+}
+
+std::optional<std::string> QtDriver::ChooseFolder(const FolderRequest& request) {
+    return ShowFolderChooser(request);
+}
+
+void QtDriver::CursorChanged(DWORD threadId, HCURSOR cursor) {
+    bool wait = CursorIdOf(cursor) == 32514;
+    bool before = false, after = false;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        before = !waiting_.empty();
+        if (wait)
+            waiting_.insert(threadId);
+        else
+            waiting_.erase(threadId);
+        after = !waiting_.empty();
+    }
+    if (before == after)
+        return;
+    GuiThread::Post([after] {
+        if (after)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
+}
+
+} // namespace ui::qt
+
+// The dialog layer loads this library by name and makes its driver here.
+extern "C" __attribute__((visibility("default"))) void
+zarnik_ui_qt_make_driver(std::shared_ptr<ui::Driver>* out) {
+    *out = std::make_shared<ui::qt::QtDriver>();
+}

@@ -1,0 +1,55 @@
+// The real-window driver (see qt.h).
+//
+// A modal dialog's loop runs on the thread that opened it: it does the actions a person took in
+// the window, handles the thread's messages, and after each round sends what the dialog shows to
+// the GUI thread, which brings the window up to it. A modeless dialog is kept in step by a timer
+// on its own thread. Message boxes and the file and folder choosers are Qt's own, shown on the
+// GUI thread while the asking thread waits, still handling what other threads send it.
+#pragma once
+
+#include "platform/ui/driver.h"
+
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+
+namespace ui::qt {
+
+struct Session;
+
+class QtDriver : public Driver {
+public:
+    QtDriver();
+    ~QtDriver() override;
+
+    void RunModal(ModalRun& run) override;
+    void DialogCreated(HWND dialog, UINT templateId, bool modal) override;
+    void DialogEnded(HWND dialog, INT_PTR result) override;
+    BoxResponse ShowBox(const BoxRequest& request) override;
+    std::vector<std::string> ChooseFiles(const FileRequest& request) override;
+    std::optional<std::string> ChooseFolder(const FolderRequest& request) override;
+    void CursorChanged(DWORD threadId, HCURSOR cursor) override;
+
+    // Waits (up to the time) until a window shows a dialog of the template; the dialog, or null.
+    HWND WaitForWindow(UINT templateId, int timeoutMs);
+    // Does the actions a person took in the dialog's window so far and brings the window up to
+    // what the dialog shows then (call from any thread but the GUI thread); on return the GUI
+    // thread has shown it.
+    void Settle(HWND dialog);
+
+private:
+    std::shared_ptr<Session> SessionFor(HWND dialog, UINT templateId, bool modal);
+    std::shared_ptr<Session> Find(HWND dialog);
+    void Forget(HWND dialog);
+    static void Publish(const std::shared_ptr<Session>& session);
+    static void RunActions(Session& session);
+    static void ModelessTick(HWND hwnd, UINT message, UINT_PTR id, DWORD time);
+
+    std::mutex lock_;
+    std::map<HWND, std::shared_ptr<Session>> sessions_;
+    std::set<DWORD> waiting_; // threads that show the wait cursor
+};
+
+} // namespace ui::qt

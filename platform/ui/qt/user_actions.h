@@ -1,0 +1,40 @@
+// A person's action on a mirrored window, carried from the GUI thread to the dialog's thread and
+// done there through the control's User* operations (the notifications a person's action sends).
+#pragma once
+
+#include "platform/ui/defs.h"
+
+#include <string>
+#include <vector>
+
+namespace ui::qt {
+
+struct UserAction {
+    enum class Type {
+        Click,       // a button
+        Edit,        // an edit's text became `text` (typing, deleting, pasting)
+        Select,      // item `index` of a combo box, list box, list view or tab
+        DoubleClick, // item `index` of a list box or list view
+        ToggleCheck, // item `index` of a list view or check list box; `path` of a tree view
+        SelectTree,  // tree item by `path`
+        ExpandTree,  // tree item by `path`, `flag`: expand or collapse
+        Slide,       // a track bar to `index`
+        ClickLink,   // a rich edit's character at `index`
+        DropDown,    // a combo box's list opened
+        Key,         // virtual key `index` to the focused control of the dialog
+        Close,       // the window's close box
+    };
+    Type type = Type::Click;
+    HWND dialog = nullptr;
+    HWND control = nullptr;
+    int index = 0;
+    bool flag = false;
+    std::string text;
+    std::vector<std::string> path;
+};
+
+// Does the action on the calling thread, which owns the control; false (with why) when a person
+// could not have done it (a disabled control, an item that is gone).
+bool Apply(const UserAction& action, std::string& why);
+
+} // namespace ui::qt

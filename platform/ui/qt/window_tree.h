@@ -1,0 +1,64 @@
+// What a mirror is made from: a dialog window and its descendants as the layer shows them, read
+// on the dialog's thread and handed to the GUI thread as plain data.
+#pragma once
+
+#include "platform/ui/controls/ctrldefs.h"
+#include "platform/ui/snapshot.h"
+
+#include <string>
+#include <vector>
+
+namespace ui::qt {
+
+enum class WidgetKind {
+    Dialog,
+    Page, // a child dialog: a property page
+    PushButton,
+    CheckBox,
+    RadioButton,
+    GroupBox,
+    Label,
+    Frame, // static rectangles and etched lines
+    Icon,
+    Edit,
+    RichEdit,
+    ComboBox,
+    ListBox,
+    ListView,
+    TreeView,
+    Tab,
+    Progress,
+    TrackBar,
+    Animation,
+    Other,
+};
+
+struct WindowNode {
+    WidgetKind kind = WidgetKind::Other;
+    ControlState state; // rect: layer pixels in the parent's client area
+    bool multiline = false;
+    bool password = false;
+    bool editableCombo = false;
+    bool checkList = false;  // list box with check marks
+    bool itemChecks = false; // list or tree view with check boxes
+    bool wrap = true;        // static text wraps at its width
+    int selStart = 0, selEnd = 0;
+    std::vector<WindowNode> children;
+};
+
+struct DialogShape {
+    HWND hwnd = nullptr;
+    HWND owner = nullptr;
+    UINT templateId = 0;
+    bool modal = false;
+    SIZE layerBase{6, 13}; // the base units the layer laid the dialog out with
+    SIZE client{0, 0};     // layer pixels
+    int fontSize = 8;
+    std::string fontFace;
+    WindowNode root;
+};
+
+// Reads the dialog; call on its thread.
+DialogShape ReadDialog(HWND dialog, bool modal);
+
+} // namespace ui::qt

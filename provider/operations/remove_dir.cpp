@@ -1,0 +1,125 @@
+// Remove folder: folders the environment dropped are deleted in the repository. A sibling folder
+// bound to the removed folder's URL means the user renamed it: the user says whether to record the
+// rename in the repository (history kept) or to unbind the sibling and delete the folder.
+#include "platform/win/files.h"
+#include "platform/win/window.h"
+#include "provider/core/filepath.h"
+#include "provider/core/orbel_cvs.h"
+#include "provider/core/process_state.h"
+#include "provider/core/translate.h"
+#include "provider/operations/file_work.h"
+#include "provider/session/vexor_calls.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+constexpr UINT kQuestionStyle = 0x34; // MB_YESNO | MB_ICONEXCLAMATION
+
+IVexorStringListPtr ListOf(std::initializer_list<CStr> paths) {
+    IVexorStringListPtr list;
+    CheckVexor(list.CreateInstance(CLSID_VexorStringList));
+    for (const CStr& path : paths)
+        CheckVexor(list->Add(ToBstr(path.c_str())));
+    return list;
+}
+
+IVexorKeepLocalPtr KeepLocal(IVexorClient* client) {
+    IVexorKeepLocalPtr keepLocal(client);
+    if (!keepLocal)
+        com::_com_issue_error(E_NOINTERFACE);
+    return keepLocal;
+}
+
+// The first folder of parent, in the order the file system lists them, that is under version
+// control, is not removed itself and is bound to expectedUrl; empty when there is none.
+CStr FindRenamedSibling(COrbelCvs& session, const CStr& parent, const CStr& removed,
+                        const CStr& expectedUrl) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (fs::directory_iterator it(parent.c_str(), error), end; !error && it != end; it.increment(error)) {
+        std::error_code kindError;
+        if (!it->is_directory(kindError) || it->is_symlink(kindError))
+            continue;
+        const CStr candidate = JoinPath(parent, CStr(it->path().filename().string()));
+        if (candidate.CompareNoCase(removed) == 0 || !session.IsControlled(candidate.c_str()))
+            continue;
+        CStr url;
+        if (session.GetUrlOfPath(candidate.c_str(), url) && url.CompareNoCase(expectedUrl) == 0)
+            return candidate;
+    }
+    return CStr();
+}
+
+CStr RenameQuestion(const CStr& removed, const CStr& found) {
+    return CStr(Tr("On attempt to remove folder plug-in has detected\npossible renaming of folders. "
+                   "Folder\n\n")) +
+           "\"" + removed + "\"\n" + Tr("is renamed to\n") + "\"" + found + "\"\n\n" +
+           Tr("Does this correct? You may answer:\n\n") +
+           Tr("YES - to confirm renaming of folders in repository\n") +
+           Tr("NO  - to confirm deleting and removing bindings\n\n") +
+           Tr("Note, usually right answer is YES!");
+}
+
+} // namespace
+
+bool COrbelCvs::RemoveDir(const CStrList& folders, const char* comment) {
+    CStr message;
+    if (!CommitMessageFor(*this, comment, message))
+        return false;
+    const com::_bstr_t log = ToBstr(message.c_str());
+
+    for (const CStr& given : folders) {
+        const CFilePath split(given);
+        const CStr removed = split.GetPath();
+        const CStr parent = split.GetFolder();
+        if (!IsControlled(parent.c_str()))
+            continue;
+        CStr expectedUrl;
+        GetUrlOfPath(parent.c_str(), expectedUrl);
+        expectedUrl += "/" + split.GetName();
+
+        try {
+            IVexorClientPtr client(Client);
+            if (!client)
+                com::_com_issue_error(E_POINTER);
+            const CStr found = FindRenamedSibling(*this, parent, removed, expectedUrl);
+            if (!found.IsEmpty()) {
+                int pressed = IDYES;
+                MessageBox(RenameQuestion(removed, found).c_str(), Tr("Question"), kQuestionStyle, &pressed);
+                if (pressed == IDNO) {
+                    // The sibling leaves version control with everything in it kept on disk.
+                    CheckVexor(KeepLocal(client)->DeleteKeepLocal(ListOf({found}), VARIANT_TRUE));
+                } else {
+                    win::MoveFileA(found.c_str(), removed.c_str());
+                    // The sibling's own binding gives way to the renamed folder; nothing on disk
+                    // is touched by that.
+                    IVexorKeepLocalPtr keepLocal = KeepLocal(client);
+                    HRESULT moved = keepLocal->DeleteKeepLocal(ListOf({found}), VARIANT_TRUE);
+                    if (SUCCEEDED(moved))
+                        moved = client->Move(ListOf({removed}), ListOf({found}), VARIANT_TRUE, log);
+                    try {
+                        CheckVexor(moved);
+                    } catch (const com::_com_error&) {
+                        // The sibling's binding and its folder go back to what the user had.
+                        if (FAILED(keepLocal->RevertKeepLocal(ListOf({found}))))
+                            com::SetErrorInfo(0, nullptr);
+                        if (!CFilePath(found).Exists())
+                            win::MoveFileA(removed.c_str(), found.c_str());
+                        throw;
+                    }
+                    // Only the two halves of the rename go in: other changes below stay local.
+                    CheckVexor(client->Commit(ListOf({removed, found}), log, VARIANT_FALSE, VARIANT_FALSE));
+                    continue;
+                }
+            }
+            // Whatever of the folder is still on disk stays there, unversioned.
+            CheckVexor(KeepLocal(client)->DeleteKeepLocal(ListOf({removed}), VARIANT_TRUE));
+            CheckVexor(client->Commit(ListOf({removed}), log, VARIANT_FALSE, VARIANT_FALSE));
+        } catch (const com::_com_error& error) {
+            return ClientFailed(error);
+        }
+    }
+    return true;
+}

@@ -1,0 +1,50 @@
+// IVexorKeepLocal: deletions scheduled and undone in the working copy's records only; the files on
+// disk, edits included, stay exactly as they were. Real svn is the oracle.
+#include "tests/components/vexor/vexor_fixture.h"
+
+#include <filesystem>
+
+namespace vexortest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class KeepLocalTest : public VexorTest {
+protected:
+    void SetUp() override {
+        VexorTest::SetUp();
+        repo.emplace(MakeRepo("repo", false));
+        repo->Import({{"a.txt", "a\n"}, {"dir/b.txt", "b\n"}});
+        wc.emplace(repo->Checkout(Path("wc")));
+        keepLocal = client;
+        ASSERT_TRUE(keepLocal);
+    }
+    std::string P(const std::string& rel) const { return wc->Path(rel).string(); }
+
+    std::optional<testsupport::Repository> repo;
+    std::optional<testsupport::WorkingCopy> wc;
+    IVexorKeepLocalPtr keepLocal;
+};
+
+TEST_F(KeepLocalTest, ADeletionLeavesFilesAndFoldersOnDiskAndItsRevertLeavesEditsAlone) {
+    wc->Write("a.txt", "edited\n");
+    VEXOR_OK(keepLocal->DeleteKeepLocal(List({P("a.txt"), P("dir")}), T));
+    EXPECT_EQ(wc->Status("a.txt").substr(0, 1), "D");
+    EXPECT_EQ(wc->Status("dir").substr(0, 1), "D");
+    EXPECT_EQ(wc->Read("a.txt"), "edited\n");
+    EXPECT_EQ(wc->Read("dir/b.txt"), "b\n");
+
+    VEXOR_OK(keepLocal->RevertKeepLocal(List({P("a.txt")})));
+    EXPECT_EQ(wc->Status("a.txt").substr(0, 1), "M");
+    EXPECT_EQ(wc->Read("a.txt"), "edited\n");
+}
+
+TEST_F(KeepLocalTest, AModifiedFileIsKeptEvenWithoutForce) {
+    wc->Write("a.txt", "edited\n");
+    VEXOR_OK(keepLocal->DeleteKeepLocal(List({P("a.txt")}), F));
+    EXPECT_EQ(wc->Status("a.txt").substr(0, 1), "D");
+    EXPECT_EQ(wc->Read("a.txt"), "edited\n");
+}
+
+} // namespace
+} // namespace vexortest

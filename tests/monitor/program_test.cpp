@@ -1,0 +1,248 @@
+// The program's lifecycle on real processes: one instance per user, the command-line words, the
+// control channel, the autostart entry and the exit sequence.
+#include "monitor/autostart.h"
+#include "monitor/instance_channel.h"
+#include "monitor/program.h"
+#include "monitor/root_cache.h"
+#include "tests/monitor/program_fixture.h"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr int kStopRequestExit = 666 & 0xFF;
+
+class TilletProgramTest : public testsupport::SandboxTest {
+protected:
+    void SetUp() override {
+        SandboxTest::SetUp();
+        std::filesystem::create_directories(sandbox().Home());
+    }
+    std::filesystem::path LogPath(const std::string& name) { return Path(name + ".log"); }
+
+    // Asks the instance to stop and checks it ended as the stop request ends it.
+    static void StopInstance(TilletProcess& instance) {
+        EXPECT_EQ(RunTillet({"stop"}), 0);
+        EXPECT_EQ(instance.WaitForExit(), kStopRequestExit) << instance.Log();
+    }
+};
+
+struct NotRunningCase {
+    std::string commandLine;
+    bool starts;
+};
+
+class TilletNotRunningTest : public TilletProgramTest,
+                             public ::testing::WithParamInterface<NotRunningCase> {};
+
+TEST_P(TilletNotRunningTest, WithNoInstanceRunningOnlyTheExactWordStopEndsAtOnce) {
+    const NotRunningCase& c = GetParam();
+    std::vector<std::string> args;
+    if (!c.commandLine.empty())
+        args.push_back(c.commandLine);
+    TilletProcess instance(LogPath("instance"), args);
+    if (!c.starts) {
+        EXPECT_EQ(instance.WaitForExit(), 0);
+        EXPECT_EQ(instance.Log().find("running"), std::string::npos);
+        return;
+    }
+    ASSERT_TRUE(instance.WaitForLog("tillet: running")) << instance.Log();
+    StopInstance(instance);
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, TilletNotRunningTest,
+                         ::testing::Values(NotRunningCase{"first", true}, NotRunningCase{"stop", false},
+                                           NotRunningCase{"", true}, NotRunningCase{"Stop", true},
+                                           NotRunningCase{"stop ", true}));
+
+enum class Effect { Nothing, Stops, ShowsWindow };
+
+struct RunningCase {
+    std::string commandLine;
+    Effect effect;
+};
+
+class TilletRunningTest : public TilletProgramTest, public ::testing::WithParamInterface<RunningCase> {};
+
+TEST_P(TilletRunningTest, ASecondStartEndsWithZeroAndActsOnTheRunningInstance) {
+    const RunningCase& c = GetParam();
+    TilletProcess instance(LogPath("instance"), {});
+    ASSERT_TRUE(instance.WaitForLog("tillet: running")) << instance.Log();
+
+    std::vector<std::string> args;
+    if (!c.commandLine.empty())
+        args.push_back(c.commandLine);
+    EXPECT_EQ(RunTillet(args), 0);
+
+    switch (c.effect) {
+    case Effect::Stops:
+        EXPECT_EQ(instance.WaitForExit(), kStopRequestExit) << instance.Log();
+        return;
+    case Effect::ShowsWindow:
+        EXPECT_TRUE(instance.WaitForLog("settings window shown")) << instance.Log();
+        break;
+    case Effect::Nothing:
+        EXPECT_TRUE(instance.Running());
+        break;
+    }
+    StopInstance(instance);
+    if (c.effect == Effect::Nothing)
+        EXPECT_EQ(instance.Log().find("settings window shown"), std::string::npos) << instance.Log();
+    // No second set of watchers ever started.
+    std::string log = instance.Log();
+    EXPECT_EQ(log.find("tillet: running"), log.rfind("tillet: running"));
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, TilletRunningTest,
+                         ::testing::Values(RunningCase{"first", Effect::Nothing},
+                                           RunningCase{"stop", Effect::Stops},
+                                           RunningCase{"", Effect::ShowsWindow},
+                                           RunningCase{"Stop", Effect::ShowsWindow},
+                                           RunningCase{"stop ", Effect::ShowsWindow}));
+
+TEST_F(TilletProgramTest, TwoInstancesStartedAtOnceLeaveOneRunningThatShowsItsWindowToTheOther) {
+    TilletProcess first(LogPath("first"), {});
+    TilletProcess second(LogPath("second"), {});
+    auto runningOne = [&]() -> TilletProcess* {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < end) {
+            if (first.Log().find("tillet: running") != std::string::npos)
+                return &first;
+            if (second.Log().find("tillet: running") != std::string::npos)
+                return &second;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return nullptr;
+    }();
+    ASSERT_NE(runningOne, nullptr) << first.Log() << second.Log();
+    TilletProcess& other = runningOne == &first ? second : first;
+    EXPECT_EQ(other.WaitForExit(), 0) << other.Log();
+    EXPECT_EQ(other.Log().find("tillet: running"), std::string::npos);
+    EXPECT_TRUE(runningOne->WaitForLog("settings window shown")) << runningOne->Log();
+    StopInstance(*runningOne);
+}
+
+TEST_F(TilletProgramTest, TheFirstStartWritesAnAutostartEntryThatStartsTheProgram) {
+    TilletProcess instance(LogPath("instance"), {"first"});
+    ASSERT_TRUE(instance.WaitForLog("tillet: running")) << instance.Log();
+    std::string value;
+    ASSERT_TRUE(tillet::ReadStartupValue(value));
+    EXPECT_EQ(value, std::filesystem::canonical(TILLET_PROGRAM).string());
+    EXPECT_NE(testsupport::ReadFile(tillet::AutostartEntryPath()).find("Exec=\""), std::string::npos);
+    StopInstance(instance);
+}
+
+TEST_F(TilletProgramTest, AnAutostartEntryThatExistsIsKeptAsItIsDisabledOrNot) {
+    for (const std::string& value : {std::string(), std::string("/opt/other place/tillet")}) {
+        ASSERT_TRUE(tillet::WriteStartupValue(value));
+        std::string before = testsupport::ReadFile(tillet::AutostartEntryPath());
+        TilletProcess instance(LogPath("instance"), {});
+        ASSERT_TRUE(instance.WaitForLog("tillet: running")) << instance.Log();
+        StopInstance(instance);
+        EXPECT_EQ(testsupport::ReadFile(tillet::AutostartEntryPath()), before);
+        std::string read = "unread";
+        ASSERT_TRUE(tillet::ReadStartupValue(read));
+        EXPECT_EQ(read, value);
+    }
+}
+
+TEST_F(TilletProgramTest, AutostartPathsWithReservedCharactersReadBackUnchanged) {
+    for (const std::string& path : {"/opt/a b/tillet", "/opt/\"q\"/$x`y`/50%/back\\slash/tillet"}) {
+        ASSERT_TRUE(tillet::WriteStartupValue(path));
+        std::string read;
+        ASSERT_TRUE(tillet::ReadStartupValue(read));
+        EXPECT_EQ(read, path);
+    }
+    EXPECT_FALSE(tillet::WriteStartupValue("/opt/line\nbreak"));
+}
+
+TEST_F(TilletProgramTest, TheStopRequestEndsTheWatchersAfterTheySavedTheirCaches) {
+    testsupport::WriteFile(sandbox().Home() / "wc" / ".svn" / "entries", "10\n\ndir\n3\n");
+    TilletProcess instance(LogPath("instance"), {});
+    ASSERT_TRUE(instance.WaitForLog("tillet: running")) << instance.Log();
+    EXPECT_NE(instance.Log().find("watching " + sandbox().Home().string() + "/"), std::string::npos);
+    // A scan stopped half-way keeps no cache: stop once it is over.
+    ASSERT_TRUE(instance.WaitForLog("tillet: full scan ended")) << instance.Log();
+    StopInstance(instance);
+    EXPECT_FALSE(tillet::FindRootCacheFile(sandbox().Home().string() + "/").empty());
+}
+
+TEST_F(TilletProgramTest, AnOldCacheFolderBesideTheProgramIsRenamedUnlessTheNewOneExists) {
+    std::filesystem::path folder = Path("program");
+    std::filesystem::create_directories(folder / "cashe");
+    tillet::RenameOldCacheFolder(folder.string() + "/");
+    EXPECT_TRUE(std::filesystem::exists(folder / "cache"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "cashe"));
+
+    std::filesystem::create_directories(folder / "cashe");
+    tillet::RenameOldCacheFolder(folder.string() + "/");
+    EXPECT_TRUE(std::filesystem::exists(folder / "cache"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "cashe"));
+}
+
+TEST_F(TilletProgramTest, TheCredentialCheckTellsTheSocketPeersUser) {
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    EXPECT_TRUE(tillet::PeerIsUser(pair[0], ::geteuid()));
+    EXPECT_FALSE(tillet::PeerIsUser(pair[0], ::geteuid() + 1));
+    ::close(pair[0]);
+    ::close(pair[1]);
+}
+
+TEST_F(TilletProgramTest, ARequestFromAnotherUserIsRefusedAndOneFromTheSameUserIsHandled) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "becoming another user needs root";
+    // A folder that another user may enter, so that only the credential check stands in the way.
+    std::filesystem::path folder = Path("open-runtime");
+    std::filesystem::create_directories(folder);
+    ::chmod(sandbox().Root().c_str(), 0755);
+    ::chmod(folder.c_str(), 0777);
+    tillet::InstanceLock lock;
+    ASSERT_TRUE(lock.Acquire(folder.string()));
+    std::string socket = (folder / "tillet.sock").string();
+    ::chmod(socket.c_str(), 0777);
+    std::atomic<int> handled{0};
+    lock.Serve([&](tillet::Request) { ++handled; });
+
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(10);
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            ::_exit(11);
+        (void)!::write(fd, "stop\n", 5);
+        char reply[16] = {};
+        ssize_t got = ::read(fd, reply, sizeof reply - 1);
+        ::_exit(got > 0 && std::strncmp(reply, "refused", 7) == 0 ? 0 : 12);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(handled, 0);
+
+    EXPECT_EQ(tillet::SendRequest(folder.string(), tillet::Request::Show), tillet::SendResult::Done);
+    EXPECT_EQ(handled, 1);
+}
+
+TEST_F(TilletProgramTest, TheRuntimeFolderIsPrivateToTheUser) {
+    auto folder = tillet::RuntimeFolder();
+    ASSERT_TRUE(folder);
+    struct stat st {};
+    ASSERT_EQ(::stat(folder->c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ::chmod(folder->c_str(), 0777);
+    ASSERT_TRUE(tillet::RuntimeFolder());
+    ASSERT_EQ(::stat(folder->c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+} // namespace

@@ -1,0 +1,64 @@
+// The real-window driver for a test, on Qt's offscreen platform, in a sandbox of its own; and
+// ways to reach the widgets of a dialog's window from the test's thread.
+#pragma once
+
+#include "platform/ui/mfc.h"
+#include "platform/ui/qt/dialog_window.h"
+#include "platform/ui/qt/gui_thread.h"
+#include "platform/ui/qt/qt.h"
+#include "tests/support/sandbox.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+namespace qttest {
+
+constexpr int kDeadlineMs = 30000;
+
+class QtTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // Before the GUI thread makes the application: windows are drawn in memory.
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+
+    void SetUp() override {
+        driver_ = std::make_shared<ui::qt::QtDriver>();
+        previous_ = ui::SetDriver(driver_);
+    }
+
+    void TearDown() override { ui::SetDriver(previous_); }
+
+    ui::qt::QtDriver& Driver() { return *driver_; }
+
+    // The dialog's window once it shows (null after the deadline), brought up to its state.
+    HWND WaitForWindow(UINT templateId) {
+        HWND dialog = driver_->WaitForWindow(templateId, kDeadlineMs);
+        if (dialog != nullptr)
+            driver_->Settle(dialog);
+        return dialog;
+    }
+
+    // Runs the work on the GUI thread with the dialog's window.
+    static void OnWindow(HWND dialog, const std::function<void(ui::qt::DialogWindow&)>& work) {
+        ui::qt::GuiThread::Call([&] {
+            ui::qt::DialogWindow* window = ui::qt::DialogWindow::Of(dialog);
+            ASSERT_NE(window, nullptr) << "no window shows the dialog";
+            work(*window);
+        });
+    }
+
+    testsupport::Sandbox sandbox_{"qt"};
+
+private:
+    std::shared_ptr<ui::qt::QtDriver> driver_;
+    std::shared_ptr<ui::Driver> previous_;
+};
+
+} // namespace qttest

@@ -1,0 +1,169 @@
+// Every registered dialog template, opened as a person would see it with sample data in its
+// fields, rendered to a PNG file in the build folder (dialog-pictures/), and checked: the title,
+// every control there and inside the window, and no text cut off at the template's size.
+#include "tests/platform/ui/qt/qt_fixture.h"
+
+#include "cleanup/resource.h"
+#include "monitor/resource.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDir>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStyle>
+
+#include <strings.h>
+#include <thread>
+
+namespace {
+
+using qttest::QtTest;
+
+// Every program's templates (Brask's and Tillet's); the provider's are registered as it is put together.
+void RegisterEveryTemplate() {
+    brask::RegisterTemplates();
+    tillet::RegisterTemplates();
+}
+
+// A dialog of the template that fills its empty fields with sample data.
+class SampleDlg : public CDialog {
+public:
+    explicit SampleDlg(const ui::DialogTemplate& t) : CDialog(t), template_(t) {}
+
+    BOOL OnInitDialog() override {
+        CDialog::OnInitDialog();
+        for (const ui::ControlTemplate& c : template_.controls) {
+            HWND control = ::win::GetDlgItem(m_hWnd, c.id);
+            if (control == nullptr || c.id <= 0)
+                continue;
+            const char* cls = c.className.c_str();
+            if (strcasecmp(cls, WC_EDITA) == 0 || strncasecmp(cls, "RichEdit", 8) == 0) {
+                if (win::GetWindowTextString(control).empty())
+                    win::SendMessageA(control, WM_SETTEXT, 0,
+                                      reinterpret_cast<LPARAM>("Sample text typed by a person"));
+            } else if (strcasecmp(cls, WC_COMBOBOXA) == 0) {
+                for (const char* item : {"First choice", "Second choice", "Third choice"})
+                    win::SendMessageA(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+                win::SendMessageA(control, CB_SETCURSEL, 0, 0);
+            } else if (strcasecmp(cls, WC_LISTBOXA) == 0) {
+                for (const char* item : {"First line", "Second line", "Third line"})
+                    win::SendMessageA(control, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+            }
+        }
+        return TRUE;
+    }
+
+private:
+    ui::DialogTemplate template_;
+};
+
+// A page template shows as a window of its own, at its size.
+ui::DialogTemplate AsWindow(ui::DialogTemplate t) {
+    if ((t.style & WS_CHILD) != 0) {
+        t.style =
+            (t.style & ~static_cast<DWORD>(WS_CHILD)) | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    }
+    t.style &= ~static_cast<DWORD>(WS_VISIBLE);
+    return t;
+}
+
+// The text of the widget a person reads, when the widget shows one.
+QString ShownText(QWidget* w) {
+    if (auto* label = qobject_cast<QLabel*>(w))
+        return label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(w))
+        return button->text().remove(QLatin1Char('&'));
+    if (auto* group = qobject_cast<QGroupBox*>(w))
+        return group->title();
+    return QString();
+}
+
+// Why the widget's text does not fit in it; empty when it fits.
+std::string CutOff(QWidget* w) {
+    QString text = ShownText(w);
+    if (text.isEmpty())
+        return {};
+    QFontMetrics metrics(w->font());
+    QSize room = w->size();
+    QSize needed;
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        int flags = static_cast<int>(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+        QRect bounds = metrics.boundingRect(QRect(0, 0, room.width(), 100000), flags, text);
+        int widest = 0;
+        for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            widest = std::max(widest, metrics.horizontalAdvance(word));
+        needed = QSize(label->wordWrap() ? widest : metrics.horizontalAdvance(text), bounds.height());
+    } else if (qobject_cast<QCheckBox*>(w) != nullptr || qobject_cast<QRadioButton*>(w) != nullptr) {
+        // The indicator, the gap after it and the text (the size hint adds a margin beyond that).
+        const bool check = qobject_cast<QCheckBox*>(w) != nullptr;
+        QStyle* style = w->style();
+        const int indicator = style->pixelMetric(
+            check ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth, nullptr, w);
+        const int gap = style->pixelMetric(
+            check ? QStyle::PM_CheckBoxLabelSpacing : QStyle::PM_RadioButtonLabelSpacing, nullptr, w);
+        needed = QSize(indicator + gap + metrics.horizontalAdvance(text), metrics.height());
+    } else if (qobject_cast<QPushButton*>(w) != nullptr) {
+        needed = QSize(metrics.horizontalAdvance(text) + 6, metrics.height());
+    } else if (qobject_cast<QGroupBox*>(w) != nullptr) {
+        needed = QSize(metrics.horizontalAdvance(text) + 12, metrics.height());
+    }
+    if (needed.width() <= room.width() && needed.height() <= room.height())
+        return {};
+    return "\"" + text.toStdString() + "\" needs " + std::to_string(needed.width()) + "x" +
+           std::to_string(needed.height()) + " pixels but has " + std::to_string(room.width()) + "x" +
+           std::to_string(room.height());
+}
+
+class RenderTest : public QtTest {};
+
+TEST_F(RenderTest, EveryRegisteredDialogShowsItsTitleAndEveryControlWithNoTextCutOff) {
+    RegisterEveryTemplate();
+    std::vector<UINT> ids = ui::RegisteredTemplateIds();
+    ASSERT_FALSE(ids.empty());
+    QDir().mkpath(QStringLiteral(DIALOG_PICTURES));
+    for (UINT id : ids) {
+        ui::DialogTemplate t;
+        ASSERT_TRUE(ui::FindTemplate(id, t));
+        SCOPED_TRACE("dialog " + std::to_string(id) + " \"" + t.caption + "\"");
+        ui::DialogTemplate shown = AsWindow(t);
+        INT_PTR result = 0;
+        std::thread opener([&] {
+            SampleDlg dialog(shown);
+            result = dialog.DoModal();
+        });
+        HWND dialog = WaitForWindow(id);
+        EXPECT_NE(dialog, nullptr) << "no window showed";
+        if (dialog != nullptr) {
+            OnWindow(dialog, [&](ui::qt::DialogWindow& window) {
+                EXPECT_EQ(window.windowTitle().toStdString(), t.caption);
+                QRect inside = window.Client()->rect();
+                for (const ui::ControlTemplate& c : t.controls) {
+                    if (c.id <= 0)
+                        continue;
+                    EXPECT_NE(window.ControlWidget(c.id), nullptr) << "control " << c.id << " is missing";
+                }
+                for (auto [controlId, widget] : window.ControlWidgets()) {
+                    QRect place(widget->mapTo(window.Client(), QPoint(0, 0)), widget->size());
+                    // An icon static of no size (the icon gives it its size) shows nothing to place.
+                    EXPECT_TRUE(place.isEmpty() || inside.contains(place))
+                        << "control " << controlId << " lies outside the window: " << place.x() << ","
+                        << place.y() << " " << place.width() << "x" << place.height() << " in "
+                        << inside.width() << "x" << inside.height();
+                    EXPECT_EQ(CutOff(widget), "") << "control " << controlId << " cuts its text off";
+                }
+                QString file = QStringLiteral(DIALOG_PICTURES "/dialog-%1.png").arg(id);
+                EXPECT_TRUE(window.grab().save(file)) << "cannot write " << file.toStdString();
+                window.close(); // the close box
+            });
+        }
+        opener.join();
+        EXPECT_EQ(result, IDCANCEL);
+    }
+}
+
+} // namespace

@@ -1,0 +1,11 @@
+# The real-window driver on Qt's offscreen platform: every registered dialog (the provider's, put
+# together by orbel_inprocess, Brask's and Tillet's) rendered to PNG files in the build folder, and a
+# person's clicks and typing through the widgets. Built only when Qt is there.
+if(TARGET zarnik_ui_qt)
+  find_package(Qt6 REQUIRED COMPONENTS Test)
+  set(ZARNIK_TEST_LIBS zarnik_ui_qt Qt6::Test orbel_inprocess brask_core zarnik_monitor)
+  cmake_language(DEFER CALL target_compile_definitions test_platform_ui_qt
+    PRIVATE "DIALOG_PICTURES=\"${CMAKE_BINARY_DIR}/dialog-pictures\"")
+else()
+  set(ZARNIK_TEST_SKIP ON)
+endif()

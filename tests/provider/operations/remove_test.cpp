@@ -1,0 +1,166 @@
+// SccRemove and SccRemoveDir end to end: files deleted in the repository with their local copies
+// kept or gone, a failed commit that leaves everything as it was, and folders removed with the
+// rename question answered either way, other local changes never swept into the commit.
+#include "tests/provider/operations/file_ops_fixture.h"
+
+namespace providertest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RemoveTest : public FileOpsTest {
+protected:
+    // Whether the repository's newest revision still has the project's rel.
+    bool InRepository(const std::string& rel) {
+        return svn().Run({"list", repo().Url("project")}).find(rel) != std::string::npos;
+    }
+};
+
+TEST_F(RemoveTest, FilesLeaveTheRepositoryAndStayOnDiskUnversionedOrGoAsAsked) {
+    struct Case {
+        LONG options;
+        bool keptOnDisk;
+    };
+    for (const Case& c : {Case{0, true}, Case{1, false}}) {
+        SCOPED_TRACE(c.options);
+        MakeWorkingCopy({{"a.txt", "a\n"}, {"b.txt", "b\n"}});
+        Open(true);
+        const long before = repo().Head();
+        ASSERT_EQ(env().Remove({P("a.txt")}, host::Comment::Of("gone"), c.options), SCC_OK);
+        EXPECT_EQ(repo().Head(), before + 1);
+        EXPECT_EQ(YoungestMessage(), "gone");
+        EXPECT_FALSE(InRepository("a.txt"));
+        EXPECT_TRUE(InRepository("b.txt"));
+        EXPECT_EQ(fs::exists(P("a.txt")), c.keptOnDisk);
+        EXPECT_FALSE(fs::exists(P("a.txt_temp_removed_by_svn")));
+        if (c.keptOnDisk) {
+            EXPECT_EQ(wc().Read("a.txt"), "a\n");
+            EXPECT_EQ(wc().Status("a.txt"), "?       " + P("a.txt") + "\n");
+        }
+        env().CloseProject();
+        env().Uninitialize();
+        fs::remove_all(wc().Root());
+        svn().Run({"delete", "-m", "reset", repo().Url("project")});
+    }
+}
+
+TEST_F(RemoveTest, AFileAlreadyMissingOnDiskIsDeletedInTheRepository) {
+    MakeWorkingCopy({{"a.txt", "a\n"}});
+    Open(true);
+    fs::remove(P("a.txt"));
+    ASSERT_EQ(env().Remove({P("a.txt")}, host::Comment::Of("gone"), 1), SCC_OK);
+    EXPECT_FALSE(InRepository("a.txt"));
+    EXPECT_FALSE(fs::exists(P("a.txt")));
+}
+
+TEST_F(RemoveTest, AFileThatCannotBeMovedAsideKeepsItsContentOnDisk) {
+    MakeWorkingCopy({{"a.txt", "a\n"}});
+    Open(true);
+    // The aside name is taken, so the file cannot be moved there.
+    wc().Write("a.txt_temp_removed_by_svn", "someone else's\n");
+    ASSERT_EQ(env().Remove({P("a.txt")}, host::Comment::Of("gone"), 1), SCC_OK);
+    EXPECT_FALSE(InRepository("a.txt"));
+    EXPECT_EQ(wc().Read("a.txt"), "a\n");
+    EXPECT_EQ(wc().Read("a.txt_temp_removed_by_svn"), "someone else's\n");
+}
+
+TEST_F(RemoveTest, ASecondFolderOutsideVersionControlPutsTheFirstFoldersFilesBack) {
+    MakeWorkingCopy({{"a.txt", "a\n"}});
+    Open(true);
+    wc().Write("loose/c.txt", "c\n");
+    wc().Write("a.txt", "edited\n");
+    const long before = repo().Head();
+    EXPECT_EQ(env().Remove({P("a.txt"), P("loose/c.txt")}, host::Comment::Of("gone"), 0),
+              SCC_E_NONSPECIFICERROR);
+    EXPECT_EQ(repo().Head(), before);
+    EXPECT_EQ(wc().Read("a.txt"), "edited\n");
+    EXPECT_EQ(wc().Status("a.txt"), "M       " + P("a.txt") + "\n");
+}
+
+class RemoveOfflineTest : public HostServerProjectTest {};
+
+TEST_F(RemoveOfflineTest, ACommitThatFailsLeavesEveryFileAsItWasWithNothingScheduled) {
+    ServeWorkingCopy({{"a.txt", "a\n"}, {"sub/b.txt", "b\n"}}, true);
+    OpenServedProject(true);
+    swc().Write("sub/b.txt", "edited\n");
+    server().Stop();
+    const long before = repo().Head();
+    EXPECT_EQ(env().Remove({swc().Path("a.txt").string(), swc().Path("sub/b.txt").string()},
+                           host::Comment::Of("gone"), 1),
+              SCC_E_NONSPECIFICERROR);
+    EXPECT_EQ(repo().Head(), before);
+    EXPECT_EQ(swc().Read("a.txt"), "a\n");
+    EXPECT_EQ(swc().Read("sub/b.txt"), "edited\n");
+    // Only the person's own edit is left; no deletion waits for a later commit.
+    EXPECT_EQ(swc().Status(), "M       " + swc().Path("sub/b.txt").string() + "\n");
+}
+
+class RemoveDirTest : public FileOpsTest {
+protected:
+    void SetUp() override {
+        FileOpsTest::SetUp();
+        MakeWorkingCopy({{"old/f.txt", "f\n"}, {"side/s.txt", "s\n"}, {"other.txt", "o\n"}});
+    }
+    bool InRepository(const std::string& rel) {
+        return svn().Run({"list", "-R", repo().Url("project")}).find(rel) != std::string::npos;
+    }
+    // The sibling "side" bound to the URL of "old", as a folder carrying old's binding.
+    void BindSideToOld() { svn().Run({"switch", "--ignore-ancestry", repo().Url("project/old"), P("side")}); }
+};
+
+TEST_F(RemoveDirTest, AFolderRenamedOnDiskIsDeletedAndItsFilesUnderTheNewNameAreKept) {
+    Open(true);
+    wc().Write("other.txt", "local edit\n");
+    fs::rename(P("old"), P("renamed"));
+    ASSERT_EQ(env().RemoveDir({P("old")}, host::Comment::Of("drop old"), 0), SCC_OK);
+    EXPECT_FALSE(InRepository("old/"));
+    EXPECT_EQ(wc().Read("renamed/f.txt"), "f\n");
+    EXPECT_EQ(YoungestMessage(), "drop old");
+    // The unrelated edit stays a local change.
+    EXPECT_EQ(svn().Run({"cat", repo().Url("project/other.txt")}), "o\n");
+    EXPECT_EQ(wc().Status("other.txt"), "M       " + P("other.txt") + "\n");
+}
+
+TEST_F(RemoveDirTest, TheRenameQuestionNamesBothFoldersAndEitherAnswerLosesNothingOnDisk) {
+    // libsvn refuses to take a switched folder out of version control while keeping its files, so
+    // both answers end in the client's error here; what matters is the question and that every
+    // file stays where the person had it.
+    for (int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer);
+        BindSideToOld();
+        Open();
+        wc().Write("other.txt", "local edit\n");
+        ui().driver().AnswerBox(ui::BoxAnswer::Press(answer).ForCaption("Question"));
+        ui().driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
+        const long before = repo().Head();
+        env().RemoveDir({P("old")}, host::Comment::Of("drop old"), 0);
+        EXPECT_EQ(
+            LastBoxText("Question"),
+            "On attempt to remove folder plug-in has detected\npossible renaming of folders. Folder\n\n\"" +
+                P("old") + "\"\nis renamed to\n\"" + P("side") +
+                "\"\n\nDoes this correct? You may answer:\n\nYES - to confirm renaming of folders in "
+                "repository\nNO  - to confirm deleting and removing bindings\n\nNote, usually right "
+                "answer is YES!");
+        EXPECT_EQ(repo().Head(), before);
+        EXPECT_EQ(wc().Read("side/f.txt"), "f\n");
+        EXPECT_EQ(wc().Read("old/f.txt"), "f\n");
+        EXPECT_EQ(wc().Read("other.txt"), "local edit\n");
+        EXPECT_EQ(svn().Run({"cat", repo().Url("project/other.txt")}), "o\n");
+        env().CloseProject();
+        env().Uninitialize();
+        svn().Run({"revert", P("other.txt")});
+    }
+}
+
+TEST_F(RemoveDirTest, ASiblingThatIsNotUnderVersionControlIsNeverOffered) {
+    Open();
+    fs::create_directories(P("loose"));
+    wc().Write("loose/f.txt", "f\n");
+    ASSERT_EQ(env().RemoveDir({P("old")}, host::Comment::Of("drop old"), 0), SCC_OK);
+    EXPECT_TRUE(ui().Boxes().empty());
+    EXPECT_FALSE(InRepository("old/"));
+    EXPECT_EQ(wc().Read("loose/f.txt"), "f\n");
+}
+
+} // namespace
+} // namespace providertest
