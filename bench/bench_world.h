@@ -16,11 +16,13 @@
 
 namespace bench {
 
-inline void Run(const std::vector<std::string>& argv) {
+// Runs a program from its argument vector and gives what it wrote; throws when it fails.
+inline std::string Run(const std::vector<std::string>& argv) {
     win::CapturedRun run;
     if (!win::RunAndCapture(argv, run) || run.exitCode != 0)
         throw std::runtime_error("failed: " + argv[0] + " " + (argv.size() > 1 ? argv[1] : "") + ": " +
                                  run.error);
+    return run.output;
 }
 
 inline void WriteSetting(const char* key, const char* name, const std::string& value) {
@@ -33,7 +35,7 @@ inline void WriteSetting(const char* key, const char* name, const std::string& v
     win::RegCloseKey(handle);
 }
 
-// A fresh folder under /tmp whose home, registry, configuration and temporary folder the process
+// A fresh folder under /tmp whose home, registry, configuration, cache and temporary folder the process
 // uses from now on.
 inline std::filesystem::path MakeSandbox(const char* name) {
     std::string pattern = std::string("/tmp/") + name + "-XXXXXX";
@@ -41,11 +43,12 @@ inline std::filesystem::path MakeSandbox(const char* name) {
     if (made == nullptr)
         throw std::runtime_error("no temporary folder");
     std::filesystem::path root = made;
-    for (const char* sub : {"home", "registry", "config", "tmp"})
+    for (const char* sub : {"home", "registry", "config", "cache", "tmp"})
         std::filesystem::create_directories(root / sub);
     setenv("HOME", (root / "home").c_str(), 1);
     setenv("ZARNIK_REGISTRY_DIR", (root / "registry").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
     setenv("TMPDIR", (root / "tmp").c_str(), 1);
     return root;
 }

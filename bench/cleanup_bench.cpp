@@ -32,12 +32,7 @@ constexpr int kLooseUnversioned = 500;
 constexpr int kUnversionedFolders = 50;
 constexpr int kFilesPerUnversionedFolder = 10;
 
-std::string Run(const std::vector<std::string>& argv) {
-    win::CapturedRun run;
-    if (!win::RunAndCapture(argv, run) || run.exitCode != 0)
-        throw std::runtime_error("failed: " + argv[0] + " " + argv[1] + ": " + run.error);
-    return run.output;
-}
+using bench::Run;
 
 std::string FolderName(int f) {
     char name[16];
@@ -53,15 +48,7 @@ struct World {
     double statusSeconds = 0;
 
     World() {
-        char pattern[] = "/tmp/cleanup-bench-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made == nullptr)
-            throw std::runtime_error("no temporary folder");
-        root = made;
-        for (const char* sub : {"home", "tmp"})
-            fs::create_directories(root / sub);
-        setenv("HOME", (root / "home").c_str(), 1);
-        setenv("TMPDIR", (root / "tmp").c_str(), 1);
+        root = bench::MakeSandbox("cleanup-bench");
 
         const fs::path tree = root / "tree";
         for (int f = 0; f < kFolders; ++f) {

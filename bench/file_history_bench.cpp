@@ -35,11 +35,7 @@ int Revisions() {
     return text != nullptr && std::atoi(text) > 2 ? std::atoi(text) : 5000;
 }
 
-void Run(const std::vector<std::string>& argv) {
-    win::CapturedRun run;
-    if (!win::RunAndCapture(argv, run) || run.exitCode != 0)
-        throw std::runtime_error("failed: " + argv[0] + " " + argv[1] + ": " + run.error);
-}
+using bench::Run;
 
 class SilentOutput : public IKwSccOut {
 public:
@@ -126,17 +122,7 @@ struct World {
     size_t entries = 0;
 
     World() {
-        char pattern[] = "/tmp/zarnik-history-bench-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made == nullptr)
-            throw std::runtime_error("cannot make the sandbox");
-        root = made;
-        for (const char* sub : {"home", "registry", "config", "tmp"})
-            fs::create_directories(root / sub);
-        setenv("HOME", (root / "home").c_str(), 1);
-        setenv("ZARNIK_REGISTRY_DIR", (root / "registry").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-        setenv("TMPDIR", (root / "tmp").c_str(), 1);
+        root = bench::MakeSandbox("zarnik-history-bench");
         configDir = "--config-dir=" + (root / "svn-config").string();
         const fs::path repo = root / "repo";
         Run({"svnadmin", "create", "--fs-type", "fsfs", repo.string()});

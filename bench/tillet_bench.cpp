@@ -40,11 +40,7 @@ constexpr int kFolders = 200;
 constexpr int kFilesPerFolder = 50;
 constexpr int kCommits = 10;
 
-void Run(const std::vector<std::string>& argv) {
-    win::CapturedRun run;
-    if (!win::RunAndCapture(argv, run) || run.exitCode != 0)
-        throw std::runtime_error("failed: " + argv[0] + " " + argv[1] + ": " + run.error);
-}
+using bench::Run;
 
 bool Writable(const std::string& path) {
     struct stat st {};
@@ -63,18 +59,7 @@ struct World {
     std::vector<double> fromEnd;
 
     World() {
-        char pattern[] = "/tmp/tillet-bench-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made == nullptr)
-            throw std::runtime_error("no temporary folder");
-        root = made;
-        for (const char* sub : {"home", "registry", "config", "tmp", "cache"})
-            fs::create_directories(root / sub);
-        setenv("HOME", (root / "home").c_str(), 1);
-        setenv("ZARNIK_REGISTRY_DIR", (root / "registry").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
-        setenv("TMPDIR", (root / "tmp").c_str(), 1);
+        root = bench::MakeSandbox("tillet-bench");
 
         const fs::path tree = root / "tree";
         for (int f = 0; f < kFolders; ++f) {

@@ -45,7 +45,7 @@ bool COrbelCvs::Add(const CStrList& paths, const std::vector<LONG>& flags, const
             ForgetFolder(*this, folder);
             if (!EnsureControlled(folder.c_str(), true, true))
                 return false;
-            Output->WriteStatus((CStr(Tr("Adding files in: ")) + folder).c_str());
+            WriteStatusLine(*this, "Adding files in: ", folder);
             for (const GroupedFile& file : files) {
                 const CStr path = JoinPath(folder, file.Name);
                 work.Add(path);
@@ -71,7 +71,7 @@ bool COrbelCvs::Add(const CStrList& paths, const std::vector<LONG>& flags, const
         for (const auto& [folder, files] : commitGroups) {
             if (files.empty())
                 continue;
-            Output->WriteStatus((CStr(Tr("Checking files in: ")) + folder).c_str());
+            WriteStatusLine(*this, "Checking files in: ", folder);
             for (const GroupedFile& file : files)
                 work.Add(JoinPath(folder, file.Name));
         }

@@ -1,6 +1,5 @@
 // Check-in: one commit of all files with the commit message, the check-out lists brought up to
 // date, and the locks of this working copy either taken again (kept checked out) or released.
-#include "platform/win/timeapi.h"
 #include "provider/core/orbel_cvs.h"
 #include "provider/core/process_state.h"
 #include "provider/core/translate.h"
@@ -71,12 +70,9 @@ bool COrbelCvs::Checkin(const CStrList& paths, const char* comment, bool keepChe
         work.Clear();
 
         // Entered once the commit went through: a failed commit leaves the files as they were.
-        if (restoreWritable) {
-            CLockHolder hold(ProviderLock);
-            const DWORD now = win::timeGetTime();
+        if (restoreWritable)
             for (const CStr& path : committed)
-                ReadOnlyRestoreMap[path] = now;
-        }
+                QueueReadOnlyRestore(path);
 
         for (const auto& [folder, files] : groups)
             UpdateCheckoutList(work.Client, folder, files, keepCheckedOut, nullptr);

@@ -38,7 +38,7 @@ bool Exists(const CStr& path) {
 // in the repository's state. Only files of the update list go: any other modified file would be
 // deleted and never brought back.
 bool DeleteModifiedBeforeUpdate(COrbelCvs& session, const CStr& folder, const CStrList& update) {
-    session.Output->WriteStatus((CStr(Tr("Deleting files in: ")) + folder).c_str());
+    WriteStatusLine(session, "Deleting files in: ", folder);
     CLockHolder hold(ProviderLock);
     session.FetchStatus(folder.c_str(), false, false);
     bool ok = true;
@@ -56,7 +56,7 @@ bool DeleteModifiedBeforeUpdate(COrbelCvs& session, const CStr& folder, const CS
             ok = false;
             break;
         }
-        session.Output->WriteStatus((CStr(Tr("File deleted: ")) + *it).c_str());
+        WriteStatusLine(session, "File deleted: ", *it);
     }
     return ok;
 }
@@ -177,13 +177,13 @@ bool COrbelCvs::Checkout(const CStrList& paths, const char*) {
                     deletionAllowed = ConfirmRemoveLocalFiles();
                 if (deletionAllowed && !DeleteModifiedBeforeUpdate(*this, folder, update))
                     return false;
-                Output->WriteStatus((CStr(Tr("Updating files in: ")) + folder).c_str());
+                WriteStatusLine(*this, "Updating files in: ", folder);
                 if (!Get(update, nullptr))
                     return false;
             }
 
             if (!reserve.empty()) {
-                Output->WriteStatus((CStr(Tr("Reserved checkout files in: ")) + folder).c_str());
+                WriteStatusLine(*this, "Reserved checkout files in: ", folder);
                 for (const CStr& name : reserve)
                     if (lockedHere.count(JoinPath(folder, name)) == 0)
                         work.Add(JoinPath(folder, name));
@@ -193,7 +193,7 @@ bool COrbelCvs::Checkout(const CStrList& paths, const char*) {
                 }
             }
             if (files.size() > reserve.size())
-                Output->WriteStatus((CStr(Tr("Concurrent checkout files in: ")) + folder).c_str());
+                WriteStatusLine(*this, "Concurrent checkout files in: ", folder);
 
             UpdateCheckoutList(work.Client, folder, files, true, &reserve);
             ForgetFolder(*this, folder);

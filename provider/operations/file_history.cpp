@@ -130,7 +130,7 @@ bool COrbelCvs::GetFileHistory(const char* target, HistoryMap& history, bool fla
                                const char* startRevision) {
     const CStr asked(target != nullptr ? target : "");
     if (Output)
-        Output->WriteStatus((CStr(Tr("Getting history for file :")) + asked).c_str());
+        WriteStatusLine(*this, "Getting history for file :", asked);
     try {
         IVexorClientPtr client(Client);
         if (!client)

@@ -60,6 +60,10 @@ char StatusColumn(const CStr& text, size_t column) {
     return column < text.size() ? text[column] : ' ';
 }
 
+void WriteStatusLine(COrbelCvs& session, const char* text, const CStr& subject) {
+    session.Output->WriteStatus((CStr(Tr(text)) + subject).c_str());
+}
+
 CStr JoinPath(const CStr& folder, const CStr& name) {
     CStr path = folder;
     path += "/";

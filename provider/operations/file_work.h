@@ -39,6 +39,8 @@ void ForgetFolder(COrbelCvs& session, const CStr& folder);
 bool CachedStatusText(CSessionCache& cache, const CStr& folder, const CStr& name, CStr& text);
 // Column `column` of a status text, blank past its end.
 char StatusColumn(const CStr& text, size_t column);
+// A status line: the translated text followed directly by the folder or path it is about.
+void WriteStatusLine(COrbelCvs& session, const char* text, const CStr& subject);
 // folder "/" name.
 CStr JoinPath(const CStr& folder, const CStr& name);
 // The client's failure as LastErrorText; false, for `return ClientFailed(error);`.

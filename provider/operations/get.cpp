@@ -231,7 +231,7 @@ bool COrbelCvs::Get(const CStrList& paths, const CAdvancedGetOptions* options) {
                 if (done[i] || updates[i].Revision != updates[first].Revision)
                     continue;
                 done[i] = true;
-                Output->WriteStatus((CStr(Tr("Getting files in: ")) + updates[i].Folder).c_str());
+                WriteStatusLine(*this, "Getting files in: ", updates[i].Folder);
                 for (const CStr& path : updates[i].Paths)
                     work.Add(path);
             }

@@ -40,7 +40,7 @@ bool COrbelCvs::CreateModule(const char* parentUrl, const char* name) {
     const CStr parent = parentUrl != nullptr ? parentUrl : "";
     const CStr module = name != nullptr ? name : "";
     CStr target = parent + "/" + module;
-    Output->WriteStatus((CStr(Tr("Creating module : ")) + target).c_str());
+    WriteStatusLine(*this, "Creating module : ", target);
 
     CStr message;
     if (!CommitMessageFor(*this, nullptr, message))

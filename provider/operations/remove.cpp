@@ -61,7 +61,7 @@ bool COrbelCvs::Remove(const CStrList& paths, const char* comment, bool deleteLo
                 return rollBack();
             }
             ForgetFolder(*this, folder);
-            Output->WriteStatus((CStr(Tr("Removing files in: ")) + folder).c_str());
+            WriteStatusLine(*this, "Removing files in: ", folder);
             for (const GroupedFile& file : files) {
                 const CStr path = JoinPath(folder, file.Name);
                 const CStr aside = path + kAsideSuffix;

@@ -32,7 +32,7 @@ bool EachFolder(COrbelCvs& session, const CStrList& paths, const CStr& moduleRoo
         ForgetFolder(session, folder);
         if (folders) {
             if (COrbelCvs::IsPathUnderAny(handled, folder.c_str())) {
-                session.Output->WriteStatus((CStr(Tr("Skipping path: ")) + folder).c_str());
+                WriteStatusLine(session, "Skipping path: ", folder);
                 continue;
             }
             handled.push_back(folder);
@@ -76,9 +76,7 @@ bool COrbelCvs::SwitchFiles(const CStrList& paths, const CStr& moduleRootUrl, co
     IVexorClient4Ptr client;
     if (Client)
         Client->QueryInterface(IVexorClient4::ComInterfaceId, reinterpret_cast<void**>(&client));
-    auto announce = [&](const CStr& folder) {
-        Output->WriteStatus((CStr(Tr("Switching files in: ")) + folder).c_str());
-    };
+    auto announce = [&](const CStr& folder) { WriteStatusLine(*this, "Switching files in: ", folder); };
     auto carry = [&](const CStr& base, const CStr& url, Carried& out) {
         return RebaseUrl(base, switchUrl, url, out.First);
     };
@@ -91,7 +89,7 @@ bool COrbelCvs::SwitchFiles(const CStrList& paths, const CStr& moduleRootUrl, co
             return;
         }
         for (const GroupedFile& file : files) {
-            Output->WriteStatus((CStr(Tr("switching ")) + file.Name).c_str());
+            WriteStatusLine(*this, "switching ", file.Name);
             CheckVexor(client->Switch(ToBstr(JoinPath(folder, file.Name).c_str()),
                                       ToBstr((urls.First + "/" + file.Name).c_str()),
                                       ToBstr(revision.c_str()), VARIANT_FALSE));
@@ -123,7 +121,7 @@ bool COrbelCvs::MergeFiles(const CStrList& paths, const CStr& moduleRootUrl, con
             return;
         }
         for (const GroupedFile& file : files) {
-            Output->WriteStatus((CStr(Tr("merging ")) + file.Name).c_str());
+            WriteStatusLine(*this, "merging ", file.Name);
             CheckVexor(client->Merge(
                 ToBstr((urls.First + "/" + file.Name).c_str()), ToBstr(startRevision.c_str()),
                 ToBstr((urls.Second + "/" + file.Name).c_str()), ToBstr(endRevision.c_str()),

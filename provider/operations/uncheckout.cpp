@@ -95,12 +95,12 @@ bool COrbelCvs::Uncheckout(const CStrList& paths) {
                 return false;
             }
             if (!revert.Empty()) {
-                Output->WriteStatus((CStr(Tr("Revert changes in: ")) + folder).c_str());
+                WriteStatusLine(*this, "Revert changes in: ", folder);
                 CheckVexor(revert->Revert(revert.List, VARIANT_FALSE));
                 revert.Clear();
             }
             if (!unlock.Empty()) {
-                Output->WriteStatus((CStr(Tr("Unlock files in: ")) + folder).c_str());
+                WriteStatusLine(*this, "Unlock files in: ", folder);
                 CheckVexor(unlock->Unlock(unlock.List, VARIANT_FALSE));
                 unlock.Clear();
             }

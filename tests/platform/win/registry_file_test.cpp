@@ -1,6 +1,7 @@
 // The hive files themselves: their text, what survives a round trip through
 // them, hand-written files, and damaged ones.
 #include "tests/platform/win/registry_fixture.h"
+#include "tests/support/frozen_folder.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 using namespace regtest;
+using testsupport::FrozenFolder;
 namespace fs = std::filesystem;
 
 namespace {
@@ -23,41 +25,6 @@ std::vector<fs::path> CorruptCopies(const fs::path& hive) {
     std::sort(found.begin(), found.end());
     return found;
 }
-
-// Makes a folder unchangeable while it lives: read-only for an ordinary
-// user, immutable for root (whom permissions do not stop).
-class FrozenFolder {
-public:
-    explicit FrozenFolder(const fs::path& folder) : folder_(folder) {
-        if (::geteuid() != 0) {
-            ok_ = ::chmod(folder.c_str(), 0500) == 0;
-            return;
-        }
-        fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd_ >= 0 && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags_) == 0) {
-            int frozen = flags_ | FS_IMMUTABLE_FL;
-            ok_ = ::ioctl(fd_, FS_IOC_SETFLAGS, &frozen) == 0;
-        }
-    }
-    ~FrozenFolder() {
-        if (fd_ >= 0) {
-            if (ok_)
-                ::ioctl(fd_, FS_IOC_SETFLAGS, &flags_);
-            ::close(fd_);
-        } else if (ok_) {
-            ::chmod(folder_.c_str(), 0700);
-        }
-    }
-    FrozenFolder(const FrozenFolder&) = delete;
-    FrozenFolder& operator=(const FrozenFolder&) = delete;
-    bool ok() const { return ok_; }
-
-private:
-    fs::path folder_;
-    int fd_ = -1;
-    int flags_ = 0;
-    bool ok_ = false;
-};
 
 } // namespace
 

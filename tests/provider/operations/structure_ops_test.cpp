@@ -35,6 +35,15 @@ protected:
         options.RootModule = "/trunk";
         return options;
     }
+    // A merge of the branch's change (its revisions after the copy) into the working copy.
+    CAdvancedGetOptions BranchMerge() {
+        CAdvancedGetOptions options = Options(CAdvancedGetOptions::Merge);
+        options.MergeStartPath = "/branches/b1";
+        options.MergeStartRevision = "2";
+        options.MergeEndPath = "/branches/b1";
+        options.MergeEndRevision = "HEAD";
+        return options;
+    }
     std::string P(const std::string& rel) { return wc_->Path(rel).string(); }
     std::optional<testsupport::WorkingCopy> wc_;
 };
@@ -62,11 +71,7 @@ TEST_F(StructureOpsTest, SwitchingToABranchAndBackCarriesEveryFolderOver) {
 
 TEST_F(StructureOpsTest, ADryRunMergeChangesNothingAndTheRealOneBringsTheBranchChange) {
     COrbelCvs& session = NewSession();
-    CAdvancedGetOptions options = Options(CAdvancedGetOptions::Merge);
-    options.MergeStartPath = "/branches/b1";
-    options.MergeStartRevision = "2";
-    options.MergeEndPath = "/branches/b1";
-    options.MergeEndRevision = "HEAD";
+    CAdvancedGetOptions options = BranchMerge();
     options.DryRun = 1;
     ASSERT_TRUE(session.Get({P("a.txt")}, &options)) << GetLastErrorText();
     EXPECT_EQ(wc_->Read("a.txt"), "a\n");
@@ -96,11 +101,7 @@ TEST_F(StructureOpsTest, AMergeConflictIsOfferedForResolutionUnlessThatIsSwitche
         wc_->Write("a.txt", "local\n");
         ASSERT_TRUE(WriteSetting("/SVN/LAUNCHCONFLICT", row.launchConflict));
         COrbelCvs& session = NewSession();
-        CAdvancedGetOptions options = Options(CAdvancedGetOptions::Merge);
-        options.MergeStartPath = "/branches/b1";
-        options.MergeStartRevision = "2";
-        options.MergeEndPath = "/branches/b1";
-        options.MergeEndRevision = "HEAD";
+        CAdvancedGetOptions options = BranchMerge();
         options.MergeFolders = 0;
         EXPECT_TRUE(session.Get({P("a.txt")}, &options)) << GetLastErrorText();
         EXPECT_EQ(wc_->Status("a.txt").substr(0, 1), std::string(1, row.state));
