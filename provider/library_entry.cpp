@@ -16,3 +16,10 @@ __attribute__((constructor)) void OrbelLibraryLoaded() {
 }
 
 } // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// GCC 12's LeakSanitizer takes a thread's block of a loaded library that starts 16 bytes into a
+// page for an old glibc layout and reads a size from before it, which crashes its exit scan. A
+// 64-byte alignment of the library's thread data keeps every such block off that offset.
+[[gnu::used]] alignas(64) static thread_local char threadDataAlignment;
+#endif

@@ -131,6 +131,10 @@ void RunThread(const std::shared_ptr<ThreadObject>& object, std::function<DWORD(
 
 } // namespace
 
+void JoinEndedThreads() {
+    Registry().JoinFinished();
+}
+
 DWORD GetCurrentThreadId() {
     if (t_threadId == 0)
         t_threadId = g_nextThreadId.fetch_add(1);

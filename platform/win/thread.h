@@ -28,6 +28,10 @@ HANDLE StartThread(std::function<DWORD()> routine, DWORD creationFlags = 0, DWOR
 // Previous suspend count, or (DWORD)-1 with the last error set.
 DWORD ResumeThread(HANDLE thread);
 
+// Joins the threads that have ended, so nothing of them stays behind: a library that waited for
+// its threads calls it before it may be unloaded (otherwise the next start joins them).
+void JoinEndedThreads();
+
 // STILL_ACTIVE while the routine runs. A routine left by an exception ends with 0xE06D7363.
 BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
 

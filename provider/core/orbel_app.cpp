@@ -19,7 +19,9 @@ std::string ReadLanguageChoice() {
 }
 
 const char* ChooseAdminDirName() {
-    std::string choice = ReadLegacySetting((std::string(LegacySettingsRoot) + "\\SVN").c_str(), "NET_NET");
+    // The options page writes the store's value; the older key is the fallback.
+    std::string choice =
+        ReadStoredOrLegacy("/SVN/NET_NET", (std::string(LegacySettingsRoot) + "\\SVN").c_str(), "NET_NET");
     return choice == "1" ? "_svn" : ".svn";
 }
 

@@ -71,6 +71,32 @@ bool ReadSetting(const char* path, CStr& value) {
     return true;
 }
 
+bool PeekSetting(const char* path, CStr& value) {
+    if (path == nullptr)
+        return false;
+    CStr text;
+    if (TestMode) {
+        if (!FindTestSetting(path, text) || text.IsEmpty())
+            return false;
+        value = text;
+        return true;
+    }
+    CStr keyName, valueName;
+    SplitSettingPath(path, keyName, valueName);
+    text = ReadLegacySetting(keyName.c_str(), valueName.c_str());
+    if (text.IsEmpty())
+        return false;
+    value = text;
+    return true;
+}
+
+std::string ReadStoredOrLegacy(const char* path, const char* legacySubKey, const char* valueName) {
+    CStr stored;
+    if (PeekSetting(path, stored))
+        return stored;
+    return ReadLegacySetting(legacySubKey, valueName);
+}
+
 bool WriteSetting(const char* path, const CStr& value) {
     if (path == nullptr)
         return false;

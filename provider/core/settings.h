@@ -15,6 +15,15 @@ bool ReadSetting(const char* path, CStr& value);
 // True when the value was stored; the key is created as needed.
 bool WriteSetting(const char* path, const CStr& value);
 
+// The stored value of a setting without storing the default when it is missing: true when a
+// non-empty value was found, which then replaces value.
+bool PeekSetting(const char* path, CStr& value);
+
+// A value that the options pages write through the store (path) and that older readers looked for
+// under the older key (legacySubKey below the current user, valueName): the store's value when it
+// holds one, else the older key's; empty when neither has one.
+std::string ReadStoredOrLegacy(const char* path, const char* legacySubKey, const char* valueName);
+
 // A string value read directly from the registry below the current user (not through the store,
 // whatever the mode: these values live under the older key, LegacySettingsRoot). Empty when the
 // key or value is missing.

@@ -1,7 +1,10 @@
 #include "provider/dialogs/dialogs.h"
 
 #include "provider/core/dialog_seams.h"
+#include "provider/core/translate.h"
 #include "provider/dialogs/ask_message_dlg.h"
+#include "provider/dialogs/progress_thread.h"
+#include "provider/dialogs/properties_sheet.h"
 
 namespace {
 
@@ -23,11 +26,20 @@ int RunCommitMessageDialog(IKwScc& session, CommitMessageDialogData& data) {
     return result;
 }
 
+int RunPropertiesSheet(HWND owner, IKwScc* session, const char* file) {
+    CKwSccPropertiesSheet sheet(session, file, Tr("Zarnik Halvyn x64 properties"),
+                                owner != nullptr ? CWnd::FromHandle(owner) : nullptr, 0);
+    return static_cast<int>(sheet.DoModal());
+}
+
 } // namespace
 
 void InstallDialogsPart() {
     CAskMessageDlg::RegisterTemplate();
+    CKwSccPropertiesSheet::RegisterTemplates();
+    InstallProgressWindow();
     DialogEntries entries;
     entries.CommitMessageDialog = &RunCommitMessageDialog;
+    entries.PropertiesSheet = &RunPropertiesSheet;
     InstallDialogEntries(entries);
 }

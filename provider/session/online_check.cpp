@@ -21,9 +21,11 @@ std::atomic<DWORD> WaitMs{100};
 std::atomic<int> WaitsPerPass{602};
 std::atomic<int> PassCount{0};
 
-// "1" unless the value says otherwise; a missing, unreadable or empty value keeps "1".
+// "1" unless the value says otherwise; a missing, unreadable or empty value keeps "1". The options
+// page writes the store's value; the older key is the fallback.
 bool AutoOnlineEnabled() {
-    std::string value = ReadLegacySetting((std::string(LegacySettingsRoot) + "\\SVN").c_str(), "AUTOONLINE");
+    std::string value = ReadStoredOrLegacy("/SVN/AUTOONLINE",
+                                           (std::string(LegacySettingsRoot) + "\\SVN").c_str(), "AUTOONLINE");
     return value.empty() || value == "1";
 }
 

@@ -24,6 +24,11 @@ std::string EditControl::Adjusted(const std::string& text) const {
     return out;
 }
 
+void EditControl::TextChanged() {
+    lines_.reset();
+    Changed();
+}
+
 void EditControl::Changed() {
     SendCommand(EN_UPDATE);
     SendCommand(EN_CHANGE);
@@ -34,7 +39,7 @@ bool EditControl::SetText(const std::string& text) {
     selStart_ = selEnd_ = 0;
     firstLine_ = 0;
     modified_ = false;
-    Changed();
+    TextChanged();
     return true;
 }
 
@@ -64,6 +69,11 @@ void EditControl::SetSel(int start, int end) {
 
 void EditControl::ReplaceSel(const std::string& text) {
     std::string piece = Adjusted(text);
+    if (lines_) {
+        const auto begin = text_.begin() + selStart_;
+        *lines_ += static_cast<int>(std::count(piece.begin(), piece.end(), '\n') -
+                                    std::count(begin, text_.begin() + selEnd_, '\n'));
+    }
     text_.replace(static_cast<size_t>(selStart_), static_cast<size_t>(selEnd_ - selStart_), piece);
     selStart_ = selEnd_ = selStart_ + static_cast<int>(piece.size());
     Changed();
@@ -72,7 +82,9 @@ void EditControl::ReplaceSel(const std::string& text) {
 int EditControl::LineCount() const {
     if (!Multiline())
         return 1;
-    return 1 + static_cast<int>(std::count(text_.begin(), text_.end(), '\n'));
+    if (!lines_)
+        lines_ = 1 + static_cast<int>(std::count(text_.begin(), text_.end(), '\n'));
+    return *lines_;
 }
 
 void EditControl::LineScroll(int lines) {
@@ -115,7 +127,7 @@ bool EditControl::TypeText(const std::string& typed, std::string& why) {
     text_.replace(static_cast<size_t>(selStart_), static_cast<size_t>(selEnd_ - selStart_), piece);
     selStart_ = selEnd_ = selStart_ + static_cast<int>(piece.size());
     modified_ = true;
-    Changed();
+    TextChanged();
     return true;
 }
 
@@ -133,11 +145,12 @@ bool EditControl::UserSetText(const std::string& text, std::string& why) {
         text_.clear();
         selStart_ = selEnd_ = 0;
         modified_ = true;
-        Changed();
+        TextChanged();
         return true;
     }
     if (!TypeText(text, why)) {
         text_ = old;
+        lines_.reset();
         selStart_ = oldStart;
         selEnd_ = oldEnd;
         return false;
@@ -214,7 +227,7 @@ LRESULT EditControl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 text_.erase(static_cast<size_t>(selStart_), static_cast<size_t>(selEnd_ - selStart_));
                 selEnd_ = selStart_;
                 modified_ = true;
-                Changed();
+                TextChanged();
             }
         }
         return 0;

@@ -5,6 +5,8 @@
 #include "platform/ui/controls/control.h"
 #include "platform/ui/wnd.h"
 
+#include <optional>
+
 namespace ui {
 
 class EditControl : public Control {
@@ -45,7 +47,11 @@ private:
     bool TypeText(const std::string& typed, std::string& why);
     std::string Adjusted(const std::string& text) const;
     void Changed();
+    // Every change of the text but the program's appends forgets the counted lines.
+    void TextChanged();
 
+    // The lines counted so far: a log that grows by appends is never counted again whole.
+    mutable std::optional<int> lines_;
     int selStart_ = 0;
     int selEnd_ = 0;
     int firstLine_ = 0;

@@ -445,3 +445,40 @@ TEST_F(ControlsTest, TabMovesTheFocusThroughTheTabStopsAndShiftTabBack) {
 }
 
 } // namespace
+
+// A log edit counts its lines as the program appends, replaces and sets text, and a person types.
+TEST_F(ControlsTest, AMultiLineEditCountsItsLinesThroughAppendsReplacementsAndNewText) {
+    Driver().OnDialog(
+        kPanel, ui::Script()
+                    .Do([](HWND dialog) {
+                        CEdit log;
+                        ASSERT_TRUE(log.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN,
+                                               CRect(5, 200, 300, 260), CWnd::FromHandle(dialog), kMade + 1));
+                        EXPECT_EQ(log.GetLineCount(), 1);
+                        for (int i = 0; i < 50; ++i) {
+                            log.SetSel(0x7FFFFFFF, -1);
+                            log.ReplaceSel("line\r\n");
+                        }
+                        EXPECT_EQ(log.GetLineCount(), 51);
+                        log.LineScroll(32000);
+                        EXPECT_EQ(log.GetFirstVisibleLine(), 50);
+                        // Two whole lines replaced by a piece without a break.
+                        log.SetSel(0, 12);
+                        log.ReplaceSel("joined");
+                        EXPECT_EQ(log.GetLineCount(), 49);
+                        log.SetSel(0, 0);
+                        log.ReplaceSel("a\nb\nc\n");
+                        EXPECT_EQ(log.GetLineCount(), 52);
+                        log.SetWindowText("one\r\ntwo");
+                        EXPECT_EQ(log.GetLineCount(), 2);
+                        log.SetSel(0x7FFFFFFF, -1);
+                        log.ReplaceSel("\r\nthree");
+                        EXPECT_EQ(log.GetLineCount(), 3);
+                        log.SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+                        EXPECT_EQ(log.GetLineCount(), 4);
+                        log.DestroyWindow();
+                    })
+                    .Click(IDCANCEL));
+    CPanelDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}

@@ -150,10 +150,10 @@ TEST_F(ExportFrame, AFailingStatusQueryShowsNoBox) {
 TEST_F(ExportFrame, ExportsWithoutAnErrorBoxFailSilently) {
     LPVOID context = Initialize();
     LPCMDOPTS options = nullptr;
-    EXPECT_EQ(orbel().SccGetCommandOptions(context, nullptr, SCC_COMMAND_OPTIONS, &options),
+    // Dialogs that are not built yet fail the export.
+    EXPECT_EQ(orbel().SccGetCommandOptions(context, nullptr, SCC_COMMAND_GET, &options),
               SCC_E_NONSPECIFICERROR);
     EXPECT_EQ(orbel().SccDiff(context, nullptr, "/w/a.c", 0, nullptr), SCC_E_NONSPECIFICERROR);
-    EXPECT_EQ(orbel().SccProperties(context, nullptr, "/w/a.c"), SCC_E_NONSPECIFICERROR);
     EXPECT_TRUE(driver().Boxes().empty());
 }
 

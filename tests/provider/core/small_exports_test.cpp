@@ -131,9 +131,11 @@ TEST_F(SmallExports, ParentProjectPath) {
 }
 
 TEST_F(SmallExports, OptionsSheetWithoutAProjectMakesAndReleasesItsOwnSession) {
-    // The sheet is not built yet: nothing is shown, and the session it made is gone afterwards
-    // (the leak check at exit would name it otherwise).
+    // The session it made is gone afterwards (the leak check at exit would name it otherwise).
+    constexpr UINT kOptionsSheet = 30001;
+    driver().OnDialog(kOptionsSheet, ui::Script().Click(IDCANCEL));
     orbel().PSccProperties();
+    EXPECT_TRUE(driver().LastDialog(kOptionsSheet).ended);
     EXPECT_TRUE(driver().Boxes().empty());
 }
 

@@ -1,0 +1,316 @@
+#include "provider/dialogs/progress_dlg.h"
+
+#include "platform/win/geometry.h"
+#include "platform/win/window.h"
+#include "provider/core/process_state.h"
+#include "provider/core/settings.h"
+#include "provider/core/translate.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+CStr ReadProgressSetting(const char* name, const char* defaultText) {
+    const std::string legacyKey = std::string(LegacySettingsRoot) + "\\PROGRESS";
+    const std::string value =
+        ReadStoredOrLegacy(("/PROGRESS/" + std::string(name)).c_str(), legacyKey.c_str(), name);
+    return value.empty() ? CStr(defaultText) : CStr(value);
+}
+
+void WriteProgressSetting(const char* name, const CStr& text) {
+    WriteSetting(("/PROGRESS/" + std::string(name)).c_str(), text);
+}
+
+namespace {
+
+int ReadNumber(const char* name, const char* defaultText) {
+    return std::atoi(ReadProgressSetting(name, defaultText).c_str());
+}
+
+bool ReadFlag(const char* name, const char* defaultText) {
+    return ReadProgressSetting(name, defaultText) == "1";
+}
+
+} // namespace
+
+void CCSVSProgressDlg::RegisterTemplate() {
+    using namespace ui::rc;
+    ui::DialogTemplate t;
+    t.id = IDD_PROGRESS;
+    t.caption = "Progress...";
+    t.fontFace = "MS Sans Serif";
+    t.fontSize = 8;
+    t.cx = 298;
+    t.cy = 84;
+    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+    t.exStyle = WS_EX_TOOLWINDOW;
+    t.controls = {
+        EditText(IDC_PROGRESS_LOG, 3, 3, 237, 60, ES_MULTILINE | ES_READONLY | WS_VSCROLL | ES_AUTOVSCROLL),
+        Control("Animate1", IDC_PROGRESS_ANIMATION, ANIMATE_CLASSA,
+                ACS_CENTER | ACS_TRANSPARENT | ACS_AUTOPLAY | WS_TABSTOP, 245, 3, 50, 42),
+        PushButton("Cancel", IDCANCEL, 245, 49, 50, 14),
+        Control("Progress1", IDC_PROGRESS_BAR, PROGRESS_CLASSA, WS_BORDER | WS_DISABLED, 3, 67, 211, 14),
+        LText("Progress", IDC_PROGRESS_TEXT, 218, 70, 77, 8),
+    };
+    ui::RegisterTemplate(t);
+}
+
+CCSVSProgressDlg::CCSVSProgressDlg() : CDialog(IDD_PROGRESS, nullptr) {}
+
+CCSVSProgressDlg::~CCSVSProgressDlg() {
+    for (IKwScc* session : Attached)
+        session->Release();
+}
+
+BOOL CCSVSProgressDlg::CreateHidden() {
+    return Create(IDD_PROGRESS, nullptr);
+}
+
+void CCSVSProgressDlg::DoDataExchange(CDataExchange* dx) {
+    CDialog::DoDataExchange(dx);
+    DDX_Control(dx, IDC_PROGRESS_BAR, ProgressCtrl);
+    DDX_Control(dx, IDC_PROGRESS_ANIMATION, AnimateCtrl);
+    DDX_Control(dx, IDC_PROGRESS_LOG, LogCtrl);
+}
+
+// clang-format off
+BEGIN_MESSAGE_MAP(CCSVSProgressDlg, CDialog)
+    ON_MESSAGE(WM_PROGRESS_ATTACH, &CCSVSProgressDlg::OnAttach)
+    ON_MESSAGE(WM_PROGRESS_DETACH, &CCSVSProgressDlg::OnDetach)
+    ON_MESSAGE(WM_PROGRESS_SET, &CCSVSProgressDlg::OnSetProgress)
+    ON_MESSAGE(WM_PROGRESS_LOG, &CCSVSProgressDlg::OnAddLog)
+    ON_WM_TIMER()
+    ON_WM_CLOSE()
+    ON_WM_SETCURSOR()
+END_MESSAGE_MAP()
+// clang-format on
+
+BOOL CCSVSProgressDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    OldStyle = ReadFlag("OLDSTYLE", "0");
+    ShowEnabled = ReadFlag("SHOW", "1");
+    ShowDelay = ReadNumber("SHOWDELAY", "2000");
+    if (OldStyle) {
+        CloseEnabled = true;
+        CloseDelay = 2000;
+        Transparent = false;
+        Alpha = 255;
+    } else {
+        CloseEnabled = ReadFlag("CLOSE", "1");
+        CloseDelay = ReadNumber("CLOSEDELAY", "2000");
+        Transparent = ReadFlag("TRANSPARENT", "1");
+        if (Transparent) {
+            ModifyStyleEx(0, WS_EX_LAYERED);
+            SetWindowPos(&wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_FRAMECHANGED);
+            const int transparency = ReadNumber("TRANSPARENCY", "25");
+            Alpha = static_cast<BYTE>((100 - transparency) * 255 / 100);
+            win::SetLayeredWindowAttributes(m_hWnd, 0, Alpha, LWA_ALPHA);
+        }
+        PlaceAtStoredPosition();
+    }
+
+    InGrace = false;
+    ShowTimerId = CloseTimerId = OpaqueTimerId = 0;
+    SetWindowText(Tr("Progress..."));
+    ProgressCtrl.SetRange32(0, 100);
+    SetDlgItemText(IDC_PROGRESS_TEXT, "");
+    AnimateCtrl.Open(IDR_PROGRESS_CLIP);
+    SetDlgItemText(IDCANCEL, Tr("Cancel"));
+    // The log keeps every line until the close timer empties it.
+    LogCtrl.SetLimitText(0);
+    return TRUE;
+}
+
+void CCSVSProgressDlg::PlaceAtStoredPosition() {
+    const CStr x = ReadProgressSetting("X", "");
+    const CStr y = ReadProgressSetting("Y", "");
+    RECT own{};
+    GetWindowRect(&own);
+    int left = 0;
+    int top = 0;
+    if (!x.empty() && !y.empty()) {
+        left = std::atoi(x.c_str());
+        top = std::atoi(y.c_str());
+    } else {
+        MONITORINFO info{};
+        info.cbSize = sizeof(info);
+        win::GetMonitorInfoA(win::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &info);
+        left = info.rcWork.right - (own.right - own.left);
+        top = info.rcWork.bottom - (own.bottom - own.top);
+    }
+    SetWindowPos(nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
+void CCSVSProgressDlg::RequestVisibility(bool want, int delay) {
+    WantVisible = want;
+    if (!want) {
+        CloseTimerId = SetTimer(kProgressCloseTimer, static_cast<UINT>(delay));
+        return;
+    }
+    if (CloseTimerId != 0) {
+        KillTimer(CloseTimerId);
+        CloseTimerId = 0;
+    }
+    if (InGrace) {
+        ShowWindow(SW_SHOWNOACTIVATE);
+        return;
+    }
+    if (ShowTimerId != 0)
+        return;
+    PendingShowDelay = delay;
+    ShowTimerId = SetTimer(kProgressShowTimer, static_cast<UINT>(delay));
+}
+
+LRESULT CCSVSProgressDlg::OnAttach(WPARAM wParam, LPARAM lParam) {
+    auto* session = reinterpret_cast<IKwScc*>(wParam);
+    if (session != nullptr) {
+        session->AddRef();
+        Attached.insert(session);
+    }
+    if (OldStyle) {
+        HWND owner = reinterpret_cast<HWND>(lParam);
+        if (owner != nullptr) {
+            const bool visible = IsWindowVisible() != FALSE;
+            ShowWindow(SW_HIDE);
+            win::SetParent(m_hWnd, owner);
+            RECT ownerRect{};
+            win::GetWindowRect(owner, &ownerRect);
+            RECT own{};
+            GetWindowRect(&own);
+            POINT at{(ownerRect.left + ownerRect.right) / 2 - (own.right - own.left) / 2,
+                     (ownerRect.top + ownerRect.bottom) / 2 - (own.bottom - own.top) / 2};
+            win::ScreenToClient(owner, &at);
+            SetWindowPos(nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+            if (visible)
+                ShowWindow(SW_SHOWNOACTIVATE);
+        }
+        SetWindowPos(&wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+    if (ShowEnabled)
+        RequestVisibility(true, ShowDelay);
+    return 0;
+}
+
+LRESULT CCSVSProgressDlg::OnDetach(WPARAM wParam, LPARAM) {
+    auto* session = reinterpret_cast<IKwScc*>(wParam);
+    if (OldStyle) {
+        RECT own{};
+        GetWindowRect(&own);
+        const bool visible = IsWindowVisible() != FALSE;
+        ShowWindow(SW_HIDE);
+        win::SetParent(m_hWnd, nullptr);
+        SetWindowPos(&wndTopMost, own.left, own.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+        if (visible)
+            ShowWindow(SW_SHOWNOACTIVATE);
+    }
+    auto [first, last] = Attached.equal_range(session);
+    size_t removed = 0;
+    for (auto it = first; it != last; ++it)
+        ++removed;
+    Attached.erase(first, last);
+    for (size_t i = 0; i < removed; ++i)
+        session->Release();
+    if (!Attached.empty())
+        return 0;
+    if (CloseEnabled)
+        RequestVisibility(false, CloseDelay);
+    else if (!IsWindowVisible())
+        RequestVisibility(false, 0);
+    return 0;
+}
+
+LRESULT CCSVSProgressDlg::OnSetProgress(WPARAM wParam, LPARAM lParam) {
+    const CStr text = wParam != 0 ? CStr(reinterpret_cast<const char*>(wParam)) : CStr();
+    const int percent = static_cast<int>(lParam);
+    SetDlgItemText(IDC_PROGRESS_TEXT, text.c_str());
+    ProgressCtrl.SetPos(percent);
+    ProgressCtrl.EnableWindow(percent >= 1 && percent <= 99);
+    ProgressCtrl.Invalidate(TRUE);
+    return 0;
+}
+
+LRESULT CCSVSProgressDlg::OnAddLog(WPARAM wParam, LPARAM) {
+    CStr line = wParam != 0 ? CStr(reinterpret_cast<const char*>(wParam)) : CStr();
+    line.Replace("\r", "");
+    line.Replace("\n", "\r\n");
+    line += "\r\n";
+    // Appended at the end: a long operation never rewrites the log it has written so far.
+    LogCtrl.SetSel(0x7FFFFFFF, -1);
+    LogCtrl.ReplaceSel(line.c_str());
+    LogCtrl.LineScroll(32000);
+    return 0;
+}
+
+void CCSVSProgressDlg::OnTimer(UINT_PTR id) {
+    switch (id) {
+    case kProgressShowTimer:
+        KillTimer(kProgressShowTimer);
+        ShowTimerId = 0;
+        if (WantVisible)
+            ShowWindow(SW_SHOWNOACTIVATE);
+        InGrace = true;
+        SetTimer(kProgressGraceTimer, static_cast<UINT>(PendingShowDelay));
+        break;
+    case kProgressCloseTimer:
+        KillTimer(kProgressCloseTimer);
+        CloseTimerId = 0;
+        ShowWindow(SW_HIDE);
+        LogCtrl.SetWindowText("");
+        SetDlgItemText(IDC_PROGRESS_TEXT, "");
+        SaveWindowPosition();
+        break;
+    case kProgressGraceTimer:
+        KillTimer(kProgressGraceTimer);
+        InGrace = false;
+        break;
+    case kProgressOpaqueTimer: {
+        POINT cursor{};
+        win::GetCursorPos(&cursor);
+        HWND under = win::WindowFromPoint(cursor);
+        if (under != nullptr && (under == m_hWnd || win::IsChild(m_hWnd, under)))
+            break;
+        KillTimer(kProgressOpaqueTimer);
+        OpaqueTimerId = 0;
+        win::SetLayeredWindowAttributes(m_hWnd, 0, Alpha, LWA_ALPHA);
+        break;
+    }
+    default:
+        break;
+    }
+    CDialog::OnTimer(id);
+}
+
+BOOL CCSVSProgressDlg::OnSetCursor(CWnd* window, UINT hitTest, UINT message) {
+    if (Transparent && OpaqueTimerId == 0) {
+        win::SetLayeredWindowAttributes(m_hWnd, 0, 255, LWA_ALPHA);
+        OpaqueTimerId = SetTimer(kProgressOpaqueTimer, 250);
+    }
+    return CDialog::OnSetCursor(window, hitTest, message);
+}
+
+void CCSVSProgressDlg::OnOK() {
+    // Return in the log does not end the window.
+}
+
+void CCSVSProgressDlg::OnCancel() {
+    // Cancel reaches the operations; the window stays as it is.
+    for (IKwScc* session : Attached)
+        session->Cancel();
+}
+
+void CCSVSProgressDlg::OnClose() {
+    ShowWindow(SW_HIDE);
+    SaveWindowPosition();
+}
+
+void CCSVSProgressDlg::SaveWindowPosition() {
+    if (OldStyle)
+        return;
+    RECT own{};
+    GetWindowRect(&own);
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", static_cast<int>(own.left));
+    WriteProgressSetting("X", text);
+    std::snprintf(text, sizeof text, "%d", static_cast<int>(own.top));
+    WriteProgressSetting("Y", text);
+}

@@ -1,0 +1,96 @@
+// The progress window: a log of the running operations' output, a progress bar with its text and a
+// Cancel button that reaches every attached session. It lives on a thread of its own (see
+// progress_thread.h) and is driven by four synchronous messages; it decides by itself, from its
+// settings, when it shows itself, when it hides and empties its log, where it stands and how
+// transparent it is.
+#pragma once
+
+#include "platform/ui/mfc.h"
+#include "provider/core/ikwscc.h"
+
+#include <set>
+
+inline constexpr UINT IDD_PROGRESS = 1004;
+inline constexpr int IDC_PROGRESS_ANIMATION = 1017;
+inline constexpr int IDC_PROGRESS_LOG = 1018;
+inline constexpr int IDC_PROGRESS_BAR = 1125;
+inline constexpr int IDC_PROGRESS_TEXT = 1310;
+inline constexpr UINT IDR_PROGRESS_CLIP = 1007;
+
+inline constexpr UINT WM_PROGRESS_ATTACH = WM_USER + 1; // wParam session, lParam owner window
+inline constexpr UINT WM_PROGRESS_DETACH = WM_USER + 2; // wParam session
+inline constexpr UINT WM_PROGRESS_SET = WM_USER + 3;    // wParam text, lParam percent
+inline constexpr UINT WM_PROGRESS_LOG = WM_USER + 4;    // wParam text
+
+// The window's timers.
+inline constexpr UINT_PTR kProgressShowTimer = 1;
+inline constexpr UINT_PTR kProgressCloseTimer = 2;
+inline constexpr UINT_PTR kProgressGraceTimer = 3;
+inline constexpr UINT_PTR kProgressOpaqueTimer = 4;
+
+// The read-only log, drawn like an editable box rather than greyed.
+class CReadOnlyEdit : public CEdit {};
+
+// A progress setting: the value the options write ("/PROGRESS/<name>" in the settings store),
+// else the one under the older "...\Halvyn\PROGRESS" key, else the default. Never writes.
+CStr ReadProgressSetting(const char* name, const char* defaultText);
+// Stores a progress setting where ReadProgressSetting looks first; failures are silent.
+void WriteProgressSetting(const char* name, const CStr& text);
+
+class CCSVSProgressDlg : public CDialog {
+public:
+    CCSVSProgressDlg();
+    // Gives back the references of the sessions still attached.
+    ~CCSVSProgressDlg() override;
+
+    // The template of resource 1004, registered with the dialog layer.
+    static void RegisterTemplate();
+
+    // Makes the hidden window with no parent; false when that failed.
+    BOOL CreateHidden();
+
+    // The settings as read when the window was made.
+    bool OldStyle = false;
+    bool ShowEnabled = true;
+    int ShowDelay = 2000;
+    bool CloseEnabled = true;
+    int CloseDelay = 2000;
+    bool Transparent = true;
+    BYTE Alpha = 255;
+
+    // How many attach entries are held (one per attach not yet detached).
+    size_t AttachedCount() const { return Attached.size(); }
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+
+    LRESULT OnAttach(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDetach(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSetProgress(WPARAM wParam, LPARAM lParam);
+    LRESULT OnAddLog(WPARAM wParam, LPARAM lParam);
+    void OnTimer(UINT_PTR id);
+    void OnClose();
+    BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void RequestVisibility(bool want, int delay);
+    void SaveWindowPosition();
+    void PlaceAtStoredPosition();
+
+    CProgressCtrl ProgressCtrl;
+    CAnimateCtrl AnimateCtrl;
+    CReadOnlyEdit LogCtrl;
+
+    bool WantVisible = false;
+    bool InGrace = false;
+    int PendingShowDelay = 0;
+    UINT_PTR ShowTimerId = 0;
+    UINT_PTR CloseTimerId = 0;
+    UINT_PTR OpaqueTimerId = 0;
+    std::multiset<IKwScc*> Attached;
+};

@@ -1,0 +1,145 @@
+#include "provider/dialogs/progress_thread.h"
+
+#include "platform/win/message.h"
+#include "platform/win/sync.h"
+#include "platform/win/thread.h"
+#include "provider/core/process_state.h"
+
+IMPLEMENT_DYNCREATE(CProgressDlgThread, CWinThread)
+
+CProgressDlgThread::CProgressDlgThread() : Ready(win::CreateEventA(nullptr, FALSE, FALSE, nullptr)) {}
+
+CProgressDlgThread::~CProgressDlgThread() = default;
+
+BOOL CProgressDlgThread::InitInstance() {
+    Window = std::make_unique<CCSVSProgressDlg>();
+    if (!Window->CreateHidden())
+        Window.reset();
+    // Callers wait for this whether or not the window exists; without one their messages reach
+    // nothing and the operations run without a progress window.
+    win::SetEvent(Ready.Get());
+    return TRUE;
+}
+
+int CProgressDlgThread::ExitInstance() {
+    if (Window) {
+        Window->DestroyWindow();
+        Window.reset();
+    }
+    return CWinThread::ExitInstance();
+}
+
+HWND CProgressDlgThread::WindowHandle() const {
+    return Window ? Window->m_hWnd : nullptr;
+}
+
+CProgressWindow::~CProgressWindow() {
+    Stop();
+}
+
+void CProgressWindow::EnsureStarted() {
+    CLockHolder hold(ProgressThreadLock);
+    if (Thread != nullptr)
+        return;
+    CWinThread* made =
+        AfxBeginThread(RUNTIME_CLASS(CProgressDlgThread), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+    auto* thread = dynamic_cast<CProgressDlgThread*>(made);
+    if (thread == nullptr)
+        return;
+    thread->m_bAutoDelete = FALSE;
+    thread->ResumeThread();
+    win::WaitForSingleObject(thread->ReadyEvent(), INFINITE);
+    Thread = thread;
+}
+
+void CProgressWindow::Stop() {
+    CProgressDlgThread* thread = nullptr;
+    {
+        CLockHolder hold(ProgressThreadLock);
+        thread = std::exchange(Thread, nullptr);
+    }
+    if (thread == nullptr)
+        return;
+    thread->PostThreadMessage(WM_QUIT, 0, 0);
+    win::WaitForSingleObject(thread->m_hThread, INFINITE);
+    delete thread;
+    // Nothing of the thread may outlive the library that ran it.
+    win::JoinEndedThreads();
+}
+
+HWND CProgressWindow::WindowHandle() const {
+    CLockHolder hold(ProgressThreadLock);
+    return Thread != nullptr ? Thread->WindowHandle() : nullptr;
+}
+
+CCSVSProgressDlg* CProgressWindow::Dialog() const {
+    CLockHolder hold(ProgressThreadLock);
+    return Thread != nullptr ? Thread->Dialog() : nullptr;
+}
+
+LRESULT CProgressWindow::Send(UINT message, WPARAM wParam, LPARAM lParam) {
+    EnsureStarted();
+    // Sent outside the lock: the window's thread takes none, and senders may hold their own.
+    HWND window = WindowHandle();
+    if (window == nullptr)
+        return 0;
+    return win::SendMessageA(window, message, wParam, lParam);
+}
+
+LRESULT CProgressWindow::Attach(IKwScc* session, HWND owner) {
+    return Send(WM_PROGRESS_ATTACH, reinterpret_cast<WPARAM>(session), reinterpret_cast<LPARAM>(owner));
+}
+
+LRESULT CProgressWindow::Detach(IKwScc* session) {
+    return Send(WM_PROGRESS_DETACH, reinterpret_cast<WPARAM>(session), 0);
+}
+
+void CProgressWindow::SetProgress(int percent, const char* text) {
+    Send(WM_PROGRESS_SET, reinterpret_cast<WPARAM>(text), static_cast<LPARAM>(percent));
+}
+
+void CProgressWindow::AddLog(const char* text) {
+    Send(WM_PROGRESS_LOG, reinterpret_cast<WPARAM>(text), 0);
+}
+
+namespace {
+
+// Stops the process's window when the library goes (or the process ends). Made once the window
+// exists, after the window layer's own tables, so it runs before they are destroyed.
+struct StopAtUnload {
+    ~StopAtUnload() {
+        SetProgressSink(nullptr);
+        TheProgressWindow().Stop();
+    }
+};
+
+// The core's calls, reaching the process's window, which starts at the first of them.
+class ProcessSink : public IProgressSink {
+public:
+    LRESULT Attach(IKwScc* session, HWND owner) override { return Started().Attach(session, owner); }
+    LRESULT Detach(IKwScc* session) override { return Started().Detach(session); }
+    void SetProgress(int percent, const char* text) override { Started().SetProgress(percent, text); }
+    void AddLog(const char* text) override { Started().AddLog(text); }
+
+private:
+    static CProgressWindow& Started() {
+        CProgressWindow& window = TheProgressWindow();
+        window.EnsureStarted();
+        static StopAtUnload stopper;
+        return window;
+    }
+};
+
+} // namespace
+
+CProgressWindow& TheProgressWindow() {
+    // StopAtUnload ends its thread before the window layer goes; its own end then finds it stopped.
+    static CProgressWindow window;
+    return window;
+}
+
+void InstallProgressWindow() {
+    CCSVSProgressDlg::RegisterTemplate();
+    static ProcessSink sink;
+    SetProgressSink(&sink);
+}

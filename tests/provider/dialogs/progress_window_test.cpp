@@ -1,0 +1,245 @@
+// The progress window on its own thread, driven from other threads: shown and hidden by its delays
+// on the driver's manual clock, its log and progress bar, Cancel reaching the attached sessions,
+// transparency, and the settings it reads.
+#include "platform/ui/headless.h"
+#include "platform/win/registry.h"
+#include "platform/win/window.h"
+#include "provider/core/settings.h"
+#include "provider/dialogs/dialogs.h"
+#include "provider/dialogs/progress_thread.h"
+#include "tests/support/host/host_server_fixture.h"
+#include "tests/support/provider/session_fixture.h"
+
+#include <cstring>
+#include <optional>
+#include <thread>
+
+namespace {
+
+using providertest::DriverScope;
+
+class ProgressWindowTest : public sessiontest::SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        InstallDialogsPart();
+        driver_.emplace();
+        clock_ = driver().Clock();
+    }
+    void TearDown() override {
+        window_.reset();
+        driver_.reset();
+        SessionTest::TearDown();
+    }
+
+    // A window of the test's own (the process's reads its settings once), made from another thread
+    // by its first call, as an operation's output line makes it.
+    CProgressWindow& Window() {
+        if (!window_) {
+            window_.emplace();
+            std::thread([this] { window_->AddLog("first line"); }).join();
+        }
+        return *window_;
+    }
+    HWND Hwnd() { return Window().WindowHandle(); }
+    ui::WindowState Shown() { return ui::Snapshot(Hwnd()); }
+    void Advance(ULONGLONG ms) { ASSERT_TRUE(driver().Drive(Hwnd(), ui::Script().Advance(ms))); }
+    // Runs on another thread, as the operation's thread would call.
+    template <class F> void FromOtherThread(F call) { std::thread(call).join(); }
+
+    ui::HeadlessDriver& driver() { return driver_->driver(); }
+
+    // A value under the older key "...\\Halvyn\\<section>".
+    static bool WriteLegacy(const char* section, const char* name, const char* value) {
+        win::UniqueKey key;
+        const std::string path = std::string(LegacySettingsRoot) + "\\" + section;
+        if (win::RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                 KEY_ALL_ACCESS, nullptr, key.Out(), nullptr) != ERROR_SUCCESS)
+            return false;
+        return win::RegSetValueExA(key.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                                   static_cast<DWORD>(std::strlen(value) + 1)) == ERROR_SUCCESS;
+    }
+
+private:
+    std::optional<DriverScope> driver_;
+    std::shared_ptr<win::ManualTimerClock> clock_;
+    std::optional<CProgressWindow> window_;
+};
+
+TEST_F(ProgressWindowTest, AnOperationLongerThanTheShowDelayShowsTheWindowAndItsEndHidesAndEmptiesIt) {
+    COrbelCvs& session = NewSession();
+    CProgressWindow& window = Window();
+    EXPECT_FALSE(Shown().visible) << "made hidden";
+    FromOtherThread([&] { window.Attach(&session, nullptr); });
+    Advance(1999);
+    EXPECT_FALSE(Shown().visible);
+    Advance(1);
+    EXPECT_TRUE(Shown().visible);
+    FromOtherThread([&] { window.AddLog("Updated : a.txt"); });
+    FromOtherThread([&] { window.Detach(&session); });
+    Advance(1999);
+    EXPECT_TRUE(Shown().visible);
+    EXPECT_EQ(Shown().Find(1018)->text, "first line\r\nUpdated : a.txt\r\n");
+    Advance(1);
+    ui::WindowState after = Shown();
+    EXPECT_FALSE(after.visible);
+    EXPECT_EQ(after.Find(1018)->text, "");
+    EXPECT_EQ(after.Find(1310)->text, "");
+    CStr x;
+    EXPECT_TRUE(PeekSetting("/PROGRESS/X", x)) << "the position is kept when it hides";
+}
+
+TEST_F(ProgressWindowTest, AShortOperationNeverShowsTheWindowAndOneStartedInTheGraceShowsAtOnce) {
+    COrbelCvs& session = NewSession();
+    CProgressWindow& window = Window();
+    FromOtherThread([&] {
+        window.Attach(&session, nullptr);
+        window.Detach(&session);
+    });
+    Advance(2000);
+    EXPECT_FALSE(Shown().visible) << "the show timer fired but the window was no longer wanted";
+    FromOtherThread([&] { window.Attach(&session, nullptr); });
+    EXPECT_TRUE(Shown().visible) << "within the grace period";
+    FromOtherThread([&] { window.Detach(&session); });
+}
+
+TEST_F(ProgressWindowTest, TheWindowStaysWhileAnotherSessionIsAttachedAndDoubleAttachesGoWithOneDetach) {
+    COrbelCvs& first = NewSession();
+    COrbelCvs& second = NewSession();
+    CProgressWindow& window = Window();
+    const int32_t before = first.AddRef() - 1;
+    first.Release();
+    FromOtherThread([&] {
+        window.Attach(&first, nullptr);
+        window.Attach(&first, nullptr);
+        window.Attach(&second, nullptr);
+    });
+    Advance(2000);
+    FromOtherThread([&] { window.Detach(&first); });
+    EXPECT_EQ(first.AddRef() - 1, before) << "both references given back";
+    first.Release();
+    Advance(5000);
+    EXPECT_TRUE(Shown().visible) << "the second session is still attached";
+    FromOtherThread([&] { window.Detach(&second); });
+    Advance(2000);
+    EXPECT_FALSE(Shown().visible);
+}
+
+TEST_F(ProgressWindowTest, LogLinesLoseCarriageReturnsAndLineFeedsBecomeLineEnds) {
+    CProgressWindow& window = Window();
+    FromOtherThread([&] { window.AddLog("a\rb\nc"); });
+    const ui::WindowState shown = Shown();
+    const ui::ControlState* log = shown.Find(1018);
+    EXPECT_EQ(log->text, "first line\r\nab\r\nc\r\n");
+    EXPECT_EQ(log->position, 3) << "the last line in view";
+}
+
+TEST_F(ProgressWindowTest, TheBarIsEnabledOnlyBetweenOneAndNinetyNinePercent) {
+    CProgressWindow& window = Window();
+    const struct {
+        int percent;
+        bool enabled;
+    } rows[] = {{0, false}, {1, true}, {50, true}, {99, true}, {100, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.percent);
+        const std::string text = "1 / " + std::to_string(row.percent) + " kb / 3 kbps";
+        FromOtherThread([&] { window.SetProgress(row.percent, text.c_str()); });
+        ui::WindowState shown = Shown();
+        EXPECT_EQ(shown.Find(1125)->position, row.percent);
+        EXPECT_EQ(shown.Find(1125)->enabled, row.enabled);
+        EXPECT_EQ(shown.Find(1310)->text, text);
+    }
+}
+
+TEST_F(ProgressWindowTest, CancelReachesEveryAttachedSessionAndChangesNothingElse) {
+    COrbelCvs& first = NewSession();
+    COrbelCvs& second = NewSession();
+    CProgressWindow& window = Window();
+    ASSERT_TRUE(driver().Drive(
+        Hwnd(), ui::Script().Do([](HWND hwnd) { win::ShowWindow(hwnd, SW_SHOWNOACTIVATE); }).Click(IDCANCEL)))
+        << "nothing attached: nothing happens";
+    FromOtherThread([&] {
+        window.Attach(&first, nullptr);
+        window.Attach(&second, nullptr);
+    });
+    ASSERT_TRUE(driver().Drive(Hwnd(), ui::Script().Click(IDCANCEL)));
+    bool cancelled = false;
+    first.PollCancel(&cancelled);
+    EXPECT_TRUE(cancelled);
+    second.PollCancel(&cancelled);
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(win::IsWindow(Hwnd()));
+    FromOtherThread([&] {
+        window.Detach(&first);
+        window.Detach(&second);
+    });
+}
+
+TEST_F(ProgressWindowTest, TheWindowIsTransparentUntilTheMouseIsOverIt) {
+    CProgressWindow& window = Window();
+    BYTE alpha = 0;
+    ASSERT_TRUE(win::GetLayeredWindowAttributes(Hwnd(), nullptr, &alpha, nullptr));
+    EXPECT_EQ(alpha, 191);
+    EXPECT_NE(win::GetWindowLongA(Hwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0u);
+    FromOtherThread([&] { window.AddLog("shown"); });
+    ASSERT_TRUE(driver().Drive(Hwnd(), ui::Script()
+                                           .Do([](HWND hwnd) { win::ShowWindow(hwnd, SW_SHOWNOACTIVATE); })
+                                           .Hover()
+                                           .Do([](HWND hwnd) {
+                                               BYTE now = 0;
+                                               win::GetLayeredWindowAttributes(hwnd, nullptr, &now, nullptr);
+                                               EXPECT_EQ(now, 255);
+                                           })
+                                           .MouseAway()
+                                           .Advance(250)));
+    win::GetLayeredWindowAttributes(Hwnd(), nullptr, &alpha, nullptr);
+    EXPECT_EQ(alpha, 191);
+}
+
+TEST_F(ProgressWindowTest, TheSettingsComeFromWhatTheOptionsWroteElseFromTheOlderKey) {
+    // The older key alone, as an earlier version left it.
+    ASSERT_TRUE(WriteLegacy("PROGRESS", "SHOWDELAY", "7000"));
+    ASSERT_TRUE(WriteLegacy("PROGRESS", "TRANSPARENCY", "0"));
+    // The options' values win where both are set.
+    ASSERT_TRUE(WriteLegacy("PROGRESS", "CLOSEDELAY", "9000"));
+    ASSERT_TRUE(WriteSetting("/PROGRESS/CLOSEDELAY", "3000"));
+    ASSERT_TRUE(WriteSetting("/PROGRESS/CLOSE", "0"));
+    CCSVSProgressDlg* dialog = Window().Dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->ShowDelay, 7000);
+    EXPECT_EQ(dialog->Alpha, 255);
+    EXPECT_EQ(dialog->CloseDelay, 3000);
+    EXPECT_FALSE(dialog->CloseEnabled);
+}
+
+TEST_F(ProgressWindowTest, InOldStyleTheWindowIsNeverTransparentAndKeepsNoPosition) {
+    ASSERT_TRUE(WriteSetting("/PROGRESS/OLDSTYLE", "1"));
+    ASSERT_TRUE(WriteSetting("/PROGRESS/CLOSE", "0"));
+    ASSERT_TRUE(WriteSetting("/PROGRESS/TRANSPARENT", "1"));
+    COrbelCvs& session = NewSession();
+    CProgressWindow& window = Window();
+    EXPECT_FALSE(Window().Dialog()->Transparent);
+    EXPECT_TRUE(Window().Dialog()->CloseEnabled);
+    BYTE alpha = 0;
+    EXPECT_FALSE(win::GetLayeredWindowAttributes(Hwnd(), nullptr, &alpha, nullptr));
+    FromOtherThread([&] {
+        window.Attach(&session, nullptr);
+        window.Detach(&session);
+    });
+    Advance(4000);
+    CStr x;
+    EXPECT_FALSE(PeekSetting("/PROGRESS/X", x));
+}
+
+TEST_F(ProgressWindowTest, TheProcessWindowTakesTheOutputOfASessionsOperation) {
+    // The core's four calls reach the process's window once the part is installed.
+    COrbelCvs& session = NewSession();
+    FromOtherThread([&] { ProgressDlgAddLog("through the core"); });
+    HWND hwnd = TheProgressWindow().WindowHandle();
+    ASSERT_NE(hwnd, nullptr);
+    const std::string log = ui::Snapshot(hwnd).Find(1018)->text;
+    EXPECT_NE(log.find("through the core\r\n"), std::string::npos);
+    (void)session;
+}
+
+} // namespace
