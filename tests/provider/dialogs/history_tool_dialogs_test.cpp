@@ -217,4 +217,41 @@ TEST_F(RevisionGraphDialogTest, AFileOutsideAnyWorkingCopyHasNoGraph) {
     EXPECT_EQ(shown, std::vector<std::string>{"Not available (0)"});
 }
 
+// SccHistory of several files, through a fresh liborbel.so as an environment loads it.
+class HistoryChooserExportTest : public providertest::HostProjectTest {
+protected:
+    void SetUp() override {
+        HostProjectTest::SetUp();
+        driver_.emplace();
+    }
+    void TearDown() override {
+        HostProjectTest::TearDown();
+        driver_.reset();
+    }
+    ui::HeadlessDriver& driver() { return driver_->driver(); }
+
+private:
+    std::optional<DriverScope> driver_;
+};
+
+TEST_F(HistoryChooserExportTest, HistoryOfSeveralFilesAsksForOneAndACancelEndsTheCallQuietly) {
+    MakeWorkingCopy({{"a.c", "a\n"}, {"b.c", "b\n"}});
+    OpenProject();
+    const std::vector<std::string> files = {wc().Path("b.c").string(), wc().Path("a.c").string()};
+    std::vector<std::vector<std::string>> rows;
+    driver().OnDialog(IDD_FILE_CHOOSER, ui::Script()
+                                            .Expect(
+                                                [&](const ui::WindowState& shown) {
+                                                    rows = shown.Find(IDC_FILE_CHOOSER_LIST)->rows;
+                                                    return true;
+                                                },
+                                                "")
+                                            .Select(IDC_FILE_CHOOSER_LIST, 0)
+                                            .Click(IDCANCEL));
+    EXPECT_EQ(env().History(files, 0), SCC_OK);
+    EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{files[0]}, {files[1]}}));
+    EXPECT_EQ(driver().PendingScripts(IDD_FILE_CHOOSER), 0u);
+    EXPECT_TRUE(driver().Boxes().empty());
+}
+
 } // namespace
