@@ -3,8 +3,11 @@
 #include "provider/core/dialog_seams.h"
 #include "provider/core/translate.h"
 #include "provider/dialogs/ask_message_dlg.h"
+#include "provider/dialogs/edit_param_dlg.h"
+#include "provider/dialogs/file_chooser_dlg.h"
 #include "provider/dialogs/progress_thread.h"
 #include "provider/dialogs/properties_sheet.h"
+#include "provider/dialogs/revision_graph_view.h"
 
 namespace {
 
@@ -26,6 +29,15 @@ int RunCommitMessageDialog(IKwScc& session, CommitMessageDialogData& data) {
     return result;
 }
 
+int RunFileChooser(HWND owner, const CStrList& names, CStr& chosen) {
+    CFileChooserDlg dialog(owner != nullptr ? CWnd::FromHandle(owner) : nullptr);
+    dialog.Files = names;
+    const int result = static_cast<int>(dialog.DoModal());
+    if (result == IDOK)
+        chosen = dialog.Chosen;
+    return result;
+}
+
 int RunPropertiesSheet(HWND owner, IKwScc* session, const char* file) {
     CKwSccPropertiesSheet sheet(session, file, Tr("Zarnik Halvyn x64 properties"),
                                 owner != nullptr ? CWnd::FromHandle(owner) : nullptr, 0);
@@ -37,9 +49,13 @@ int RunPropertiesSheet(HWND owner, IKwScc* session, const char* file) {
 void InstallDialogsPart() {
     CAskMessageDlg::RegisterTemplate();
     CKwSccPropertiesSheet::RegisterTemplates();
+    CFileChooserDlg::RegisterTemplate();
+    CEditParam::RegisterTemplate();
+    RegisterRevisionGraphTemplate();
     InstallProgressWindow();
     DialogEntries entries;
     entries.CommitMessageDialog = &RunCommitMessageDialog;
     entries.PropertiesSheet = &RunPropertiesSheet;
+    entries.FileChooser = &RunFileChooser;
     InstallDialogEntries(entries);
 }
