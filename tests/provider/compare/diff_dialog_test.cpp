@@ -1,0 +1,216 @@
+// The difference dialog end to end: SccDiff through the host opens it on a working file, a person
+// picks versions in the headless driver, and a test tool records the files it is given and copies
+// them aside, so the test reads what the tool saw after the provider has cleaned up.
+#include "platform/ui/controls/combobox.h"
+#include "provider/compare/scc_diff_dialog.h"
+#include "tests/provider/compare/tool_fixture.h"
+#include "tests/support/host/host_server_fixture.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace comparetest {
+namespace {
+
+namespace fs = std::filesystem;
+using providertest::DriverScope;
+
+const std::string kLocalItem = "\"Local\" version (LOCAL)";
+const std::string kHeadItem = "Most recent repository version (HEAD)";
+const std::string kBaseItem = "\"Local pre checkout\" version (LOCALBASE)";
+
+// Opens a version list as a person does (which may fill it again) and picks the first item that
+// begins with the text: revision items end with the date of their commit.
+ui::Script& SelectStarting(ui::Script& script, int id, const std::string& prefix) {
+    return script.Step(
+        "select the item beginning with " + prefix, [id, prefix](ui::ScriptContext& c, std::string& why) {
+            auto* combo = dynamic_cast<ui::ComboControl*>(ui::Control::From(ui::FindControl(c.dialog, id)));
+            if (combo == nullptr) {
+                why = "no combo box " + std::to_string(id);
+                return false;
+            }
+            combo->UserDropDown();
+            for (int i = 0; i < combo->Count(); ++i) {
+                std::string text;
+                if (combo->GetItemText(i, text) && text.rfind(prefix, 0) == 0)
+                    return combo->UserSelect(i, why);
+            }
+            why = "no item begins with " + prefix;
+            return false;
+        });
+}
+
+// What the tool was given and what the files held when it ran.
+struct ToolRun {
+    std::vector<std::string> arguments;
+    std::string first;
+    std::string second;
+    std::string secondFolderListing;
+};
+
+// The tool the provider is set to start: it records its arguments, copies the first two files
+// aside and lists the folder the second one is in.
+class RecordingTool {
+public:
+    explicit RecordingTool(const fs::path& folder) : folder_(folder) {
+        fs::create_directories(folder_);
+        WriteTestTool(Program(), folder_ / "arguments",
+                      "cp \"$1\" '" + (folder_ / "first").string() + "'\n" + "cp \"$2\" '" +
+                          (folder_ / "second").string() + "'\n" + "ls -A \"$(dirname \"$2\")\" > '" +
+                          (folder_ / "listing").string() + "'");
+    }
+    fs::path Program() const { return folder_ / "compare-tool"; }
+    std::optional<ToolRun> Run() const {
+        if (!fs::exists(folder_ / "arguments"))
+            return std::nullopt;
+        ToolRun run;
+        run.arguments = RecordedArguments(folder_ / "arguments");
+        run.first = testsupport::ReadFile(folder_ / "first");
+        run.second = testsupport::ReadFile(folder_ / "second");
+        run.secondFolderListing = testsupport::ReadFile(folder_ / "listing");
+        return run;
+    }
+    void Forget() const {
+        for (const char* name : {"arguments", "first", "second", "listing"})
+            fs::remove(folder_ / name);
+    }
+
+private:
+    fs::path folder_;
+};
+
+// a.txt: "one" imported (r1), "two" committed from the working copy (r2, its base), "three"
+// committed from elsewhere (r3, HEAD), and "local" in the working file.
+class DiffDialogTest : public providertest::HostProjectTest {
+protected:
+    void SetUp() override {
+        HostProjectTest::SetUp();
+        driver_.emplace();
+        MakeWorkingCopy({{"a.txt", "one\n"}, {"b.txt", "b\n"}});
+        wc().Write("a.txt", "two\n");
+        wc().Commit("two");
+        testsupport::WorkingCopy other = repo().Checkout(Path("other"), "project");
+        other.Write("a.txt", "three\n");
+        other.Commit("three");
+        wc().Write("a.txt", "local\n");
+        tool_.emplace(Path("tool"));
+        OpenProject();
+        SetOption("/DIFF/DIFFTOOL", "1");
+        SetOption("/DIFF/DIFFEXE", tool_->Program().string());
+    }
+    void TearDown() override {
+        HostProjectTest::TearDown();
+        driver_.reset();
+    }
+
+    std::string File() { return wc().Path("a.txt").string(); }
+    const RecordingTool& tool() { return *tool_; }
+    ui::HeadlessDriver& driver() { return driver_->driver(); }
+    std::vector<std::string> BoxCaptions() { return driver_->TakeCaptions(); }
+
+private:
+    std::optional<DriverScope> driver_;
+    std::optional<RecordingTool> tool_;
+};
+
+TEST_F(DiffDialogTest, TheWorkingFileIsComparedWithTheChosenVersionFetchedIntoAFolderOfItsOwn) {
+    const struct {
+        const char* what;
+        std::function<void(ui::Script&)> choose;
+        const char* firstContent;
+        const char* secondName;
+        const char* secondContent;
+        bool firstIsWorkingFile;
+    } cases[] = {
+        {"HEAD, as preselected", [](ui::Script&) {}, "local\n", "HEAD_a.txt", "three\n", true},
+        {"the base", [](ui::Script& s) { s.Select(IDC_DIFF_SECOND_VERSION, kBaseItem); }, "local\n",
+         "LOCALBASE_a.txt", "two\n", true},
+        {"a logged revision against the working file",
+         [](ui::Script& s) {
+             SelectStarting(s, IDC_DIFF_FIRST_VERSION, "V:1 (");
+             s.Select(IDC_DIFF_SECOND_VERSION, kLocalItem);
+         },
+         "one\n", "a.txt", "local\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tool().Forget();
+        ui::Script script;
+        script.Expect(
+            [](const ui::WindowState& s) {
+                const ui::ControlState* first = s.Find(IDC_DIFF_FIRST_VERSION);
+                const ui::ControlState* second = s.Find(IDC_DIFF_SECOND_VERSION);
+                return first->items == std::vector<std::string>{kLocalItem, kHeadItem, kBaseItem} &&
+                       first->selection == std::vector<int>{0} && second->selection == std::vector<int>{1};
+            },
+            "the local file against HEAD, without the history yet");
+        c.choose(script);
+        script.Click(IDOK);
+        driver().OnDialog(IDD_SCC_DIFF, script);
+
+        EXPECT_EQ(env().Diff(File(), 0), SCC_OK);
+
+        std::optional<ToolRun> run = tool().Run();
+        ASSERT_TRUE(run.has_value()) << "the tool never ran";
+        ASSERT_EQ(run->arguments.size(), 2u);
+        EXPECT_EQ(run->first, c.firstContent);
+        EXPECT_EQ(run->second, c.secondContent);
+        const fs::path working = c.firstIsWorkingFile ? run->arguments[0] : run->arguments[1];
+        const fs::path copy = c.firstIsWorkingFile ? run->arguments[1] : run->arguments[0];
+        EXPECT_EQ(working, File()) << "the working file itself, not a copy";
+        EXPECT_EQ(copy.filename(), c.firstIsWorkingFile ? c.secondName : "1_a.txt");
+        EXPECT_EQ(copy.parent_path().parent_path(), sandbox().Tmp())
+            << "a folder of its own in the temporary folder";
+        if (c.firstIsWorkingFile)
+            EXPECT_EQ(run->secondFolderListing, std::string(c.secondName) + "\n") << "nothing else in it";
+        EXPECT_FALSE(fs::exists(copy.parent_path())) << "the copy's folder is deleted after the tool";
+        EXPECT_EQ(wc().Read("a.txt"), "local\n");
+    }
+    EXPECT_TRUE(BoxCaptions().empty());
+    EXPECT_EQ(wc().Status("a.txt").substr(0, 1), "M");
+}
+
+TEST_F(DiffDialogTest, AVersionTheRepositoryNoLongerHasIsReportedAndNoToolRuns) {
+    testsupport::WorkingCopy other = repo().Checkout(Path("other2"), "project");
+    other.svn().Run({"delete", other.Path("a.txt").string()});
+    other.Commit("a.txt goes");
+
+    driver().AnswerBox(IDOK);
+    driver().OnDialog(IDD_SCC_DIFF, ui::Script().Click(IDOK).Click(IDCANCEL));
+    EXPECT_EQ(env().Diff(File(), 0), SCC_OK);
+
+    EXPECT_FALSE(tool().Run().has_value()) << "nothing to compare with";
+    const std::vector<ui::BoxRecord> boxes = driver().Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].request.caption, "SVN error");
+    EXPECT_NE(boxes[0].request.text.find("could not be fetched"), std::string::npos) << boxes[0].request.text;
+    EXPECT_TRUE(fs::is_empty(sandbox().Tmp())) << "no copy is left behind";
+}
+
+TEST_F(DiffDialogTest, GoStoresTheToolSettingsAndWithShiftOnlyRunsUnseen) {
+    // The first opening stores the check box; the second, with Shift up, compares without showing.
+    driver().OnDialog(IDD_SCC_DIFF, ui::Script().Check(IDC_DIFF_SHIFT_ONLY).Click(IDOK));
+    EXPECT_EQ(env().Diff(File(), 0), SCC_OK);
+    ASSERT_TRUE(tool().Run().has_value());
+    tool().Forget();
+
+    EXPECT_EQ(env().Diff(File(), 0), SCC_OK);
+    std::optional<ToolRun> run = tool().Run();
+    ASSERT_TRUE(run.has_value()) << "GO ran with the preselection";
+    EXPECT_EQ(run->first, "local\n");
+    EXPECT_EQ(run->second, "three\n");
+    int opened = 0;
+    int shown = 0;
+    for (const ui::DialogRecord& record : driver().Dialogs()) {
+        if (record.templateId == IDD_SCC_DIFF) {
+            ++opened;
+            shown += record.shown ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(shown, 1) << "the second opening was never seen";
+}
+
+} // namespace
+} // namespace comparetest
