@@ -212,5 +212,35 @@ TEST_F(DiffDialogTest, GoStoresTheToolSettingsAndWithShiftOnlyRunsUnseen) {
     EXPECT_EQ(shown, 1) << "the second opening was never seen";
 }
 
+// The working copy checked out through svnserve, which the test stops.
+class DiffDialogServerTest : public providertest::HostServerProjectTest {};
+
+TEST_F(DiffDialogServerTest, WithTheServerAwayTheNewestVersionIsReportedAndTheBaseStillCompares) {
+    ServeWorkingCopy({{"a.txt", "served\n"}});
+    swc().Write("a.txt", "mine\n");
+    RecordingTool tool(Path("tool"));
+    OpenServedProject(true);
+    SetOption("/DIFF/DIFFTOOL", "1");
+    SetOption("/DIFF/DIFFEXE", tool.Program().string());
+    server().Stop();
+
+    boxes().driver().AnswerBox(IDOK);
+    boxes().driver().OnDialog(IDD_SCC_DIFF,
+                              ui::Script()
+                                  .Click(IDOK)
+                                  .Expect([&](const ui::WindowState&) { return !tool.Run().has_value(); },
+                                          "no tool for a version that could not be fetched")
+                                  .Select(IDC_DIFF_SECOND_VERSION, kBaseItem)
+                                  .Click(IDOK));
+    EXPECT_EQ(env().Diff(swc().Path("a.txt").string(), 0), SCC_OK);
+
+    EXPECT_EQ(boxes().TakeCaptions(), std::vector<std::string>{"SVN error"});
+    std::optional<ToolRun> run = tool.Run();
+    ASSERT_TRUE(run.has_value());
+    EXPECT_EQ(run->first, "mine\n");
+    EXPECT_EQ(run->second, "served\n") << "the base needs no server";
+    EXPECT_EQ(fs::path(run->arguments[1]).filename(), "LOCALBASE_a.txt");
+}
+
 } // namespace
 } // namespace comparetest
