@@ -2,9 +2,11 @@
 // picks versions in the headless driver, and a test tool records the files it is given and copies
 // them aside, so the test reads what the tool saw after the provider has cleaned up.
 #include "platform/ui/controls/combobox.h"
+#include "platform/win/registry.h"
 #include "provider/compare/scc_diff_dialog.h"
 #include "tests/provider/compare/tool_fixture.h"
 #include "tests/support/host/host_server_fixture.h"
+#include "tests/support/host/user_settings.h"
 
 #include <filesystem>
 #include <optional>
@@ -66,9 +68,13 @@ public:
             return std::nullopt;
         ToolRun run;
         run.arguments = RecordedArguments(folder_ / "arguments");
-        run.first = testsupport::ReadFile(folder_ / "first");
-        run.second = testsupport::ReadFile(folder_ / "second");
-        run.secondFolderListing = testsupport::ReadFile(folder_ / "listing");
+        // A template that wraps the paths in more text leaves no copies.
+        const auto read = [&](const char* name) {
+            return fs::exists(folder_ / name) ? testsupport::ReadFile(folder_ / name) : std::string();
+        };
+        run.first = read("first");
+        run.second = read("second");
+        run.secondFolderListing = read("listing");
         return run;
     }
     void Forget() const {
@@ -95,9 +101,15 @@ protected:
         other.Commit("three");
         wc().Write("a.txt", "local\n");
         tool_.emplace(Path("tool"));
-        OpenProject();
-        SetOption("/DIFF/DIFFTOOL", "1");
-        SetOption("/DIFF/DIFFEXE", tool_->Program().string());
+        if (testMode_) {
+            OpenProject();
+            SetOption("/DIFF/DIFFTOOL", "1");
+            SetOption("/DIFF/DIFFEXE", tool_->Program().string());
+        } else {
+            providertest::WriteSetting("DIFF", "DIFFTOOL", "1");
+            providertest::WriteSetting("DIFF", "DIFFEXE", tool_->Program().c_str());
+            OpenProject({}, false);
+        }
     }
     void TearDown() override {
         HostProjectTest::TearDown();
@@ -105,6 +117,21 @@ protected:
     }
 
     std::string File() { return wc().Path("a.txt").string(); }
+    // The settings GO stored, as the registry holds them.
+    static std::string Stored(const char* section, const char* name) {
+        win::UniqueKey key;
+        const std::string path = std::string("Software\\Zarnik Software\\Halvyn64\\") + section;
+        if (win::RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, key.Out()) != ERROR_SUCCESS)
+            return "<none>";
+        char buffer[1024] = {};
+        DWORD size = sizeof buffer - 1;
+        if (win::RegQueryValueExA(key.Get(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer),
+                                  &size) != ERROR_SUCCESS)
+            return "<none>";
+        return buffer;
+    }
+
+    bool testMode_ = true;
     const RecordingTool& tool() { return *tool_; }
     ui::HeadlessDriver& driver() { return driver_->driver(); }
     std::vector<std::string> BoxCaptions() { return driver_->TakeCaptions(); }
@@ -210,6 +237,90 @@ TEST_F(DiffDialogTest, GoStoresTheToolSettingsAndWithShiftOnlyRunsUnseen) {
     }
     EXPECT_EQ(opened, 2);
     EXPECT_EQ(shown, 1) << "the second opening was never seen";
+}
+
+TEST_F(DiffDialogTest, AFileInConflictOffersTheConflictEditorInstead) {
+    wc().Update(); // "local" against "three": a conflict
+    ASSERT_EQ(wc().Status("a.txt").substr(0, 1), "C");
+    const fs::path conflictRecord = Path("conflict-arguments");
+    WriteTestTool(Path("conflict-tool"), conflictRecord);
+    SetOption("/DIFF/CONFTOOL", "1");
+    SetOption("/DIFF/CONFEXE", Path("conflict-tool").string());
+
+    // No: the difference dialog after all.
+    driver().AnswerBox(ui::BoxAnswer::Press(IDNO).Containing("open conflict editor"));
+    driver().OnDialog(IDD_SCC_DIFF, ui::Script().Click(IDCANCEL));
+    EXPECT_EQ(env().Diff(File(), 0), SCC_OK);
+    EXPECT_EQ(BoxCaptions(), std::vector<std::string>{"Question"});
+    EXPECT_FALSE(fs::exists(conflictRecord));
+    EXPECT_EQ(driver().PendingScripts(IDD_SCC_DIFF), 0u);
+
+    // Yes: the conflict editor on the file, and no dialog is seen.
+    driver().AnswerBox(ui::BoxAnswer::Press(IDYES).Containing("open conflict editor"));
+    EXPECT_EQ(env().Diff(File(), 0), SCC_OK);
+    EXPECT_EQ(BoxCaptions(), std::vector<std::string>{"Question"});
+    const std::vector<std::string> arguments = RecordedArguments(conflictRecord);
+    ASSERT_FALSE(arguments.empty()) << "the conflict editor never ran";
+    EXPECT_EQ(arguments[0], File());
+    int shown = 0;
+    for (const ui::DialogRecord& record : driver().Dialogs())
+        shown += record.templateId == IDD_SCC_DIFF && record.shown ? 1 : 0;
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(tool().Run().has_value());
+}
+
+// The same with the settings in the registry, where GO stores them.
+class DiffDialogSettingsTest : public DiffDialogTest {
+protected:
+    DiffDialogSettingsTest() { testMode_ = false; }
+};
+
+TEST_F(DiffDialogSettingsTest, TheTortoiseChoiceFillsInTheExternalToolAndGoStoresIt) {
+    // Registry values of the machine live in a hive of their own.
+    win::UniqueKey machine;
+    ASSERT_EQ(win::RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\TortoiseSVN", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                   nullptr, machine.Out(), nullptr),
+              ERROR_SUCCESS);
+    const std::string program = tool().Program().string();
+    ASSERT_EQ(win::RegSetValueExA(machine.Get(), "TMergePath", 0, REG_SZ,
+                                  reinterpret_cast<const BYTE*>(program.c_str()),
+                                  static_cast<DWORD>(program.size() + 1)),
+              ERROR_SUCCESS);
+    providertest::WriteSetting("DIFF", "DIFFTOOL", "0");
+    providertest::WriteSetting("DIFF", "DIFFEXE", "");
+
+    driver().OnDialog(IDD_SCC_DIFF,
+                      ui::Script()
+                          .Expect(
+                              [](const ui::WindowState& s) {
+                                  return s.Find(IDC_DIFF_TOOL)->items.size() == 3 &&
+                                         s.Find(IDC_DIFF_EXE)->readOnly &&
+                                         !s.Find(IDC_DIFF_ANCESTOR_VERSION)->enabled;
+                              },
+                              "the built-in editor chosen, the external tool's fields read-only")
+                          .Select(IDC_DIFF_TOOL, "TortoiseSVN merge/compare tool")
+                          .Expect(
+                              [program](const ui::WindowState& s) {
+                                  return s.Find(IDC_DIFF_TOOL)->selection == std::vector<int>{1} &&
+                                         s.Find(IDC_DIFF_EXE)->text == program &&
+                                         !s.Find(IDC_DIFF_EXE)->readOnly &&
+                                         s.Find(IDC_DIFF_TWO_WAY)->text == "/base:%first /mine:%second" &&
+                                         s.Find(IDC_DIFF_ANCESTOR_VERSION)->enabled;
+                              },
+                              "the external tool with TortoiseSVN's program and templates")
+                          .Click(IDOK));
+    EXPECT_EQ(env().Diff(File(), 0), SCC_OK);
+
+    EXPECT_EQ(Stored("DIFF", "DIFFTOOL"), "1");
+    EXPECT_EQ(Stored("DIFF", "DIFFEXE"), program);
+    EXPECT_EQ(Stored("DIFF", "DIFF2PARAM"), "/base:%first /mine:%second");
+    EXPECT_EQ(Stored("DIFF", "DIFF3PARAM"), "/base:%first /mine:%second /theirs:%ancestor");
+    EXPECT_EQ(Stored("DIALOG", "DIFFSHIFT"), "0");
+    std::optional<ToolRun> run = tool().Run();
+    ASSERT_TRUE(run.has_value());
+    ASSERT_EQ(run->arguments.size(), 2u);
+    EXPECT_EQ(run->arguments[0], "/base:" + File());
+    EXPECT_EQ(run->arguments[1].rfind("/mine:", 0), 0u) << run->arguments[1];
 }
 
 // The working copy checked out through svnserve, which the test stops.
