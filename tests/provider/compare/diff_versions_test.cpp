@@ -148,5 +148,60 @@ TEST_F(DiffVersionsTest, AToolThatCannotBeStartedIsReportedAndItsCopiesGo) {
     EXPECT_EQ(TemporaryItems(), 0u);
 }
 
+TEST_F(DiffVersionsTest, AFileChosenInTheRepositoryOffersItsRepositoryVersionsOnly) {
+    CSccDiffDialog::RegisterTemplate();
+    providertest::DriverScope ui;
+    ASSERT_TRUE(WriteSetting("/DIFF/DIFFTOOL", "1"));
+    const fs::path record = Path("tool/arguments");
+    fs::create_directories(record.parent_path());
+    WriteTestTool(Path("tool/compare"), record,
+                  "for f in \"$@\"; do cat \"$f\"; done > '" + Path("tool/contents").string() + "'");
+    ASSERT_TRUE(WriteSetting("/DIFF/DIFFEXE", Path("tool/compare").c_str()));
+
+    // Until the browser is built in, the button says so.
+    InstallRepositoryFileBrowser(nullptr);
+    ui.driver().AnswerBox(ui::BoxAnswer::Press(IDOK).Containing("not available"));
+    ui.driver().OnDialog(IDD_SCC_DIFF, ui::Script().Click(IDC_DIFF_FIRST_BROWSE).Click(IDCANCEL));
+    EXPECT_EQ(RunDiffDialog(nullptr, session(), File().c_str(), nullptr), IDCANCEL);
+    ASSERT_EQ(ui.TakeCaptions(), std::vector<std::string>{"Information"});
+
+    static std::string root;
+    static std::string module;
+    root.clear();
+    module.clear();
+    InstallRepositoryFileBrowser([](CWnd*, IKwScc&, RepositoryFileRequest& request) {
+        root = request.Root;
+        module = request.Module;
+        request.FileName = "/b.txt";
+        return static_cast<int>(IDOK);
+    });
+    const std::string bUrl = repo().Url() + "/b.txt";
+    ui.driver().OnDialog(IDD_SCC_DIFF,
+                         ui::Script()
+                             .Click(IDC_DIFF_FIRST_BROWSE)
+                             .Expect(
+                                 [bUrl](const ui::WindowState& s) {
+                                     const ui::ControlState* versions = s.Find(IDC_DIFF_FIRST_VERSION);
+                                     return s.Find(IDC_DIFF_FIRST_PATH)->text == bUrl &&
+                                            versions->items.size() == 2 &&
+                                            versions->items[0] == "Most recent repository version (HEAD)" &&
+                                            versions->items[1].rfind("V:1 (", 0) == 0 &&
+                                            versions->selection == std::vector<int>{0};
+                                 },
+                                 "the chosen URL with HEAD and its one revision")
+                             .Click(IDOK));
+    EXPECT_EQ(RunDiffDialog(nullptr, session(), File().c_str(), nullptr), IDOK);
+    InstallRepositoryFileBrowser(nullptr);
+
+    EXPECT_EQ(root, repo().Url());
+    EXPECT_EQ(module, "a.txt");
+    const std::vector<std::string> arguments = RecordedArguments(record);
+    ASSERT_EQ(arguments.size(), 2u);
+    EXPECT_EQ(fs::path(arguments[0]).filename(), "HEAD_b.txt");
+    EXPECT_EQ(fs::path(arguments[1]).filename(), "HEAD_a.txt");
+    EXPECT_EQ(testsupport::ReadFile(Path("tool/contents")), "b\na3\n");
+    EXPECT_TRUE(ui.TakeCaptions().empty());
+}
+
 } // namespace
 } // namespace comparetest
