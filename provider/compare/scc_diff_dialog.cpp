@@ -58,6 +58,7 @@ void CSccDiffDialog::RegisterTemplate() {
     using namespace ui::rc;
     constexpr DWORD kList = CBS_DROPDOWNLIST | WS_VSCROLL;
     constexpr DWORD kEdit = ES_AUTOHSCROLL;
+    // The labels hold the texts the dialog shows, which are shorter than its first drafts.
     ui::DialogTemplate t;
     t.id = IDD_SCC_DIFF;
     t.caption = "Diff local file with source control version";
@@ -69,13 +70,13 @@ void CSccDiffDialog::RegisterTemplate() {
     t.controls = {
         DefPushButton("GO", IDOK, 217, 215, 40, 14),
         PushButton("Cancel", IDCANCEL, 275, 215, 40, 14),
-        GroupBox("Diff this files", 1091, 5, 5, 310, 126),
+        GroupBox("Diff these files", 1091, 5, 5, 310, 126),
         RText("Diff file :", 1092, 7, 19, 60, 8),
         ComboBox(IDC_DIFF_FIRST_PATH, 72, 17, 216, 30, kList | CBS_SORT),
         PushButton("...", IDC_DIFF_FIRST_BROWSE, 294, 16, 15, 13),
         RText("version :", 1093, 7, 36, 60, 8),
         ComboBox(IDC_DIFF_FIRST_VERSION, 72, 34, 237, 101, kList),
-        RText("Vershion file :", 1099, 7, 58, 60, 8),
+        RText("With file :", 1099, 7, 58, 60, 8),
         ComboBox(IDC_DIFF_SECOND_PATH, 72, 56, 216, 30, kList | CBS_SORT),
         PushButton("...", IDC_DIFF_SECOND_BROWSE, 294, 55, 15, 13),
         RText("version :", 1100, 7, 75, 60, 8),
@@ -91,9 +92,9 @@ void CSccDiffDialog::RegisterTemplate() {
         RText("External exe :", 1096, 7, 171, 60, 8),
         EditText(IDC_DIFF_EXE, 72, 169, 216, 13, kEdit),
         PushButton("...", IDC_DIFF_EXE_BROWSE, 294, 169, 15, 13),
-        RText("Two parameters :", 1097, 7, 190, 60, 8),
+        RText("2-way cmd :", 1097, 7, 190, 60, 8),
         EditText(IDC_DIFF_TWO_WAY, 71, 188, 85, 13, kEdit),
-        RText("Three parameters :", 1098, 157, 190, 62, 8),
+        RText("3-way cmd :", 1098, 157, 190, 62, 8),
         EditText(IDC_DIFF_THREE_WAY, 223, 188, 86, 13, kEdit),
         AutoCheckBox("Display only if shift key is down", IDC_DIFF_SHIFT_ONLY, 11, 215, 200, 10),
     };
