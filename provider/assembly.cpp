@@ -2,6 +2,7 @@
 #include "provider/provider.h"
 
 #include "platform/com/runtime.h"
+#include "provider/compare/scc_diff_dialog.h"
 #include "provider/core/context_factory.h"
 #include "provider/core/iroot.h"
 #include "provider/core/orbel_cvs.h"
@@ -78,6 +79,7 @@ void AssembleOrbel() {
     std::call_once(once, [] {
         InstallSessionPart();
         InstallDialogsPart();
+        InstallDiffDialog();
         ContextMakers makers;
         makers.MakeContext = &MakeContext;
         makers.MakeBareSession = &MakeBareSession;

@@ -150,10 +150,10 @@ TEST_F(ExportFrame, AFailingStatusQueryShowsNoBox) {
 TEST_F(ExportFrame, ExportsWithoutAnErrorBoxFailSilently) {
     LPVOID context = Initialize();
     LPCMDOPTS options = nullptr;
-    // Dialogs that are not built yet fail the export.
+    // A dialog that is not built yet fails the export, as does a difference asked for no file.
     EXPECT_EQ(orbel().SccGetCommandOptions(context, nullptr, SCC_COMMAND_GET, &options),
               SCC_E_NONSPECIFICERROR);
-    EXPECT_EQ(orbel().SccDiff(context, nullptr, "/w/a.c", 0, nullptr), SCC_E_NONSPECIFICERROR);
+    EXPECT_EQ(orbel().SccDiff(context, nullptr, nullptr, 0, nullptr), SCC_E_NONSPECIFICERROR);
     EXPECT_TRUE(driver().Boxes().empty());
 }
 
