@@ -80,6 +80,7 @@ void AssembleOrbel() {
         InstallDialogsPart();
         ContextMakers makers;
         makers.MakeContext = &MakeContext;
+        makers.MakeContextWithOutput = &CreateProviderContextWithOutput;
         makers.MakeBareSession = &MakeBareSession;
         InstallContextMakers(makers);
     });

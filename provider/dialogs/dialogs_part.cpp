@@ -3,8 +3,11 @@
 #include "provider/core/dialog_seams.h"
 #include "provider/core/translate.h"
 #include "provider/dialogs/ask_message_dlg.h"
+#include "provider/dialogs/binding_dlgs.h"
+#include "provider/dialogs/chooser_dlg.h"
 #include "provider/dialogs/progress_thread.h"
 #include "provider/dialogs/properties_sheet.h"
+#include "provider/session/monitor_worker.h"
 
 namespace {
 
@@ -37,7 +40,13 @@ int RunPropertiesSheet(HWND owner, IKwScc* session, const char* file) {
 void InstallDialogsPart() {
     CAskMessageDlg::RegisterTemplate();
     CKwSccPropertiesSheet::RegisterTemplates();
+    RegisterBindingDialogTemplates();
+    CChooserDlg::RegisterTemplates();
     InstallProgressWindow();
+    MonitorChoosers choosers;
+    choosers.ShowRenamedChooser = &ShowRenamedChooser;
+    choosers.ShowRemovedChooser = &ShowRemovedChooser;
+    SetMonitorChoosers(choosers);
     DialogEntries entries;
     entries.CommitMessageDialog = &RunCommitMessageDialog;
     entries.PropertiesSheet = &RunPropertiesSheet;
