@@ -197,3 +197,36 @@ TEST_F(ChooserTest, TheMonitoringCheckBoxSwitchesTheQuestionOffAndOnAtOnce) {
 
 } // namespace
 } // namespace providertest
+
+namespace providertest {
+namespace {
+
+class ServedChooserTest : public HostServerProjectTest {};
+
+TEST_F(ServedChooserTest, WhileTheServerIsAwayTheQuestionAsksAndStayingOffLineChangesNothing) {
+    ServeWorkingCopy({{"a.txt", "a\n"}, {"b.txt", "b\n"}}, true);
+    WriteSetting("SVN", "REMOVEMONITOR", "1");
+    OpenServedProject(false);
+    EXPECT_NE(ServedFlagsOf("a.txt"), host::kStatusNotWritten);
+    const long before = repo().Head();
+    server().Stop();
+
+    boxes().driver().AnswerBox(ui::BoxAnswer::Press(IDYES).ForCaption("Offline mode"));
+    boxes().driver().OnDialog(kRemovedDialog, ui::Script().SetText(kComment, "gone").Click(IDOK));
+    std::filesystem::remove(swc().Path("a.txt"));
+    ASSERT_TRUE(WaitUntil([&] { return boxes().driver().LastDialog(kRemovedDialog).ended; }));
+
+    const ui::DialogRecord record = boxes().driver().LastDialog(kRemovedDialog);
+    EXPECT_NE(record.thread, win::GetCurrentThreadId());
+    EXPECT_EQ(record.result, IDCANCEL);
+    std::vector<ui::BoxRecord> shown = boxes().Boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].request.caption, "Offline mode");
+    EXPECT_EQ(shown[0].thread, record.thread) << "the question belongs to the dialog, on the worker's thread";
+    EXPECT_EQ(shown[0].request.text.rfind("Requested operation not available offline.", 0), 0u);
+    EXPECT_EQ(repo().Head(), before);
+    EXPECT_EQ(swc().Status("a.txt").substr(0, 1), "!");
+}
+
+} // namespace
+} // namespace providertest
