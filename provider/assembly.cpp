@@ -82,6 +82,7 @@ void AssembleOrbel() {
         InstallDiffDialog();
         ContextMakers makers;
         makers.MakeContext = &MakeContext;
+        makers.MakeContextWithOutput = &CreateProviderContextWithOutput;
         makers.MakeBareSession = &MakeBareSession;
         InstallContextMakers(makers);
     });

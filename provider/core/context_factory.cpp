@@ -28,6 +28,13 @@ bool CreateProviderContext(IKwScc** out, HWND window) {
     return makers.MakeContext != nullptr && makers.MakeContext(out, window);
 }
 
+bool CreateContextWithOutput(IKwSccOut* output, IKwScc** out) {
+    if (out == nullptr)
+        return false;
+    ContextMakers makers = Current();
+    return makers.MakeContextWithOutput != nullptr && makers.MakeContextWithOutput(output, out);
+}
+
 std::unique_ptr<COrbelCvs> CreateBareSession() {
     ContextMakers makers = Current();
     return makers.MakeBareSession != nullptr ? makers.MakeBareSession() : nullptr;

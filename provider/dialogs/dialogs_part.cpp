@@ -3,11 +3,14 @@
 #include "provider/core/dialog_seams.h"
 #include "provider/core/translate.h"
 #include "provider/dialogs/ask_message_dlg.h"
+#include "provider/dialogs/binding_dlgs.h"
+#include "provider/dialogs/chooser_dlg.h"
 #include "provider/dialogs/edit_param_dlg.h"
 #include "provider/dialogs/file_chooser_dlg.h"
 #include "provider/dialogs/progress_thread.h"
 #include "provider/dialogs/properties_sheet.h"
 #include "provider/dialogs/revision_graph_view.h"
+#include "provider/session/monitor_worker.h"
 
 namespace {
 
@@ -52,7 +55,13 @@ void InstallDialogsPart() {
     CFileChooserDlg::RegisterTemplate();
     CEditParam::RegisterTemplate();
     RegisterRevisionGraphTemplate();
+    RegisterBindingDialogTemplates();
+    CChooserDlg::RegisterTemplates();
     InstallProgressWindow();
+    MonitorChoosers choosers;
+    choosers.ShowRenamedChooser = &ShowRenamedChooser;
+    choosers.ShowRemovedChooser = &ShowRemovedChooser;
+    SetMonitorChoosers(choosers);
     DialogEntries entries;
     entries.CommitMessageDialog = &RunCommitMessageDialog;
     entries.PropertiesSheet = &RunPropertiesSheet;

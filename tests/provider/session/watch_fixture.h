@@ -24,6 +24,8 @@ protected:
         TestMode = 1;
         ClearTestSettings();
         ClearChangeQueues();
+        // The worker's choosers are the test's stand-ins, or none.
+        SetMonitorChoosers({});
     }
     void TearDown() override {
         StopMonitorWorker();
