@@ -19,12 +19,13 @@ protected:
         MakeWorkingCopy({{"a.txt", "a\n"}});
     }
 
-    // Shows the sheet for a.txt with the script, which must end it.
-    void ShowFor(const std::string& rel, ui::Script script) {
+    // Shows the sheet for the file with the script, which must end it.
+    void ShowAt(const std::string& path, ui::Script script) {
         ui().driver().OnDialog(IDD_PROPERTIES_SHEET, std::move(script));
-        ASSERT_EQ(env().Properties(P(rel)), SCC_OK);
+        ASSERT_EQ(env().Properties(path), SCC_OK);
         EXPECT_EQ(ui().driver().PendingScripts(IDD_PROPERTIES_SHEET), 0u);
     }
+    void ShowFor(const std::string& rel, ui::Script script) { ShowAt(P(rel), std::move(script)); }
     void OnPropertyDialog(ui::Script script) { ui().driver().OnDialog(IDD_PROP_ADD, std::move(script)); }
 
     std::string RepoProp(const std::string& name, const std::string& rel = "a.txt") {
@@ -109,6 +110,31 @@ TEST_F(FileInfoPageTest, ThePageShowsTheFileAndAddsEditsAndRemovesPropertiesEach
     EXPECT_NE(log.find("<msg>Add property</msg>"), std::string::npos) << log;
     EXPECT_NE(log.find("<msg>Delete property</msg>"), std::string::npos) << log;
     EXPECT_EQ(wc().Status("a.txt"), "") << "nothing left uncommitted";
+}
+
+TEST_F(FileInfoPageTest, TheBranchOrTagComesFromTheModulePropertyAndTheModulesTagList) {
+    wc().PropSet("halvyn:module", "/project");
+    // The tag list names the tag's folder in other letter case.
+    wc().PropSet("subclipse:tags", "3,v1,/TAGS/V1,tag\n");
+    wc().Commit("module");
+    svn().Run({"copy", "--parents", "-m", "tag", repo().Url("project"), repo().Url("tags/V1")});
+    svn().Checkout(repo().Url("tags/V1"), Path("tagwc"));
+    Open();
+    const struct {
+        std::string path;
+        std::string shown;
+    } rows[] = {
+        {P("a.txt"), "branch: ** Main **"},
+        {Path("tagwc/a.txt").string(), "tag: v1"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        std::string shown;
+        ShowAt(row.path, ui::Script()
+                             .Do([&](HWND sheet) { shown = ui::Snapshot(sheet).Find(IDC_FILE_BRANCH)->text; })
+                             .Click(IDOK));
+        EXPECT_EQ(shown, row.shown);
+    }
 }
 
 TEST_F(FileInfoPageTest, APropertyCommitLeavesTheFilesOtherLocalEditsAndItsLockAlone) {
