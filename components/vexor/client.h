@@ -108,7 +108,7 @@ enum class WcUse { None, Read, Write };
 bool IsDatabaseFailure(const svn_error_t* err);
 
 class Client final : public com::Object<com::DispatchImpl<IVexorClient4>, IConnectionPointContainer,
-                                        IVexorWcHold, IVexorKeepLocal> {
+                                        IVexorWcHold, IVexorKeepLocal, IVexorPropCommit> {
 public:
     // The class registry's factory: starts libsvn on first use.
     static HRESULT Create(IUnknown** out);
@@ -179,6 +179,8 @@ public:
     // IVexorKeepLocal
     HRESULT DeleteKeepLocal(IVexorStringList* paths, VARIANT_BOOL force) override;
     HRESULT RevertKeepLocal(IVexorStringList* paths) override;
+    // IVexorPropCommit
+    HRESULT CommitProperty(BSTR path, BSTR name, BSTR message, LONG* revision) override;
 
     // IConnectionPointContainer
     HRESULT EnumConnectionPoints(IEnumConnectionPoints** out) override;

@@ -498,12 +498,27 @@ struct IVexorKeepLocal : IUnknown {
     virtual HRESULT RevertKeepLocal(IVexorStringList* paths) = 0;
 };
 
+// Our own addition: a change of one property of a working file committed alone, so that edits
+// of the file's text and of its other properties stay local.
+struct IVexorPropCommit : IUnknown {
+    ZARNIK_COM_INTERFACE(IVexorPropCommit, IUnknown, "{3F0B8E52-6C1D-4A7E-9B24-D85A1C6E0F37}")
+    // Commits the property `name` of the working file `path` with the value the working copy
+    // holds (none: the property is deleted), against the file's base revision, with the file's
+    // lock token and keeping the lock; then brings the file's record up to the new revision. The
+    // file's other local changes stay as they are. Gives the new revision, or -1 when nothing was
+    // committed: the base revision already holds that value, or the file is scheduled (not in the
+    // repository as it stands), so the property goes with the file's own commit. A file changed
+    // in the repository since its base revision fails as out of date.
+    virtual HRESULT CommitProperty(BSTR path, BSTR name, BSTR message, LONG* revision) = 0;
+};
+
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorClient);
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorClient2);
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorClient3);
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorClient4);
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorWcHold);
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorKeepLocal);
+ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorPropCommit);
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorStringList);
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorNotifyInfo);
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorNotifyList);

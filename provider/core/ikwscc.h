@@ -128,6 +128,11 @@ public:
     virtual bool SetProperty(const char* path, const char* name, const char* value, bool recurse) = 0;
     virtual bool DeleteProperty(const char* path, const char* name, bool recurse) = 0;
     virtual bool GetProperties(const char* path, PropertyMap& properties) = 0;
+    // Sets (value null: deletes) a property of a working file and commits that change alone with
+    // the message; the file's other local edits stay uncommitted. The value may hold any bytes. A
+    // failed commit puts the working copy's property back as it was.
+    virtual bool CommitProperty(const char* path, const char* name, const CStr* value,
+                                const char* message) = 0;
     virtual bool SetRevisionProperty(const char* url, const char* name, const char* value,
                                      const char* revision, bool force) = 0;
     virtual bool GetRevisionProperty(const char* url, const char* name, const char* revision,

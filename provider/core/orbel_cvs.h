@@ -110,6 +110,7 @@ public:
     bool SetProperty(const char* path, const char* name, const char* value, bool recurse) override;
     bool DeleteProperty(const char* path, const char* name, bool recurse) override;
     bool GetProperties(const char* path, PropertyMap& properties) override;
+    bool CommitProperty(const char* path, const char* name, const CStr* value, const char* message) override;
     bool SetRevisionProperty(const char* url, const char* name, const char* value, const char* revision,
                              bool force) override;
     bool GetRevisionProperty(const char* url, const char* name, const char* revision, CStr& value) override;

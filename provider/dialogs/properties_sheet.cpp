@@ -1,8 +1,11 @@
 #include "provider/dialogs/properties_sheet.h"
 
 #include "provider/dialogs/progress_settings_dlg.h"
+#include "provider/dialogs/prop_add_dlg.h"
 
 void CKwSccPropertiesSheet::RegisterTemplates() {
+    CFilePropPage::RegisterTemplate();
+    CPropAddDlg::RegisterTemplate();
     CCvsPropPage::RegisterTemplate();
     CCvs2PropPage::RegisterTemplate();
     CListsPropPage::RegisterTemplate();
@@ -16,6 +19,11 @@ CKwSccPropertiesSheet::CKwSccPropertiesSheet(IKwScc* context, const char* path, 
     m_nSheetId = IDD_PROPERTIES_SHEET;
     Context = RootPtr<IKwScc>(context);
     FilePath = path != nullptr ? path : "";
+    // The file's information is read here, before the sheet has a window.
+    if (path != nullptr) {
+        FilePage.Init(context, FilePath.c_str());
+        AddPage(&FilePage);
+    }
     ExecutablesPage.SetContext(context, FilePath.c_str());
     AddPage(&ExecutablesPage);
     OptionsPage.SetContext(context, FilePath.c_str());

@@ -1,6 +1,6 @@
-// The options sheet: the pages that set the provider's options, in the order SVN executables,
-// SVN options, Known lists, About (copyrights). Each page reads its settings when it is first
-// shown, and OK or Apply writes those of every page shown.
+// The options sheet: the pages that set the provider's options, in the order File info (only when
+// opened for a file), SVN executables, SVN options, Known lists, About (copyrights). Each options
+// page reads its settings when it is first shown, and OK or Apply writes those of every page shown.
 #pragma once
 
 #include "platform/ui/mfc.h"
@@ -9,6 +9,7 @@
 #include "provider/core/iroot.h"
 #include "provider/dialogs/cvs2_prop_page.h"
 #include "provider/dialogs/cvs_prop_page.h"
+#include "provider/dialogs/file_prop_page.h"
 #include "provider/dialogs/lists_prop_page.h"
 #include "provider/dialogs/rights_prop_page.h"
 
@@ -29,6 +30,7 @@ public:
 
     RootPtr<IKwScc> Context;
     CStr FilePath;
+    CFilePropPage FilePage;
     CCvsPropPage ExecutablesPage;
     CCvs2PropPage OptionsPage;
     CListsPropPage ListsPage;

@@ -13,6 +13,16 @@ VARIANT_BOOL ComBool(bool value) {
     return value ? VARIANT_TRUE : VARIANT_FALSE;
 }
 
+// Property values may hold any bytes, NUL included.
+CStr TakeValue(BSTR raw) {
+    com::_bstr_t held(raw, false);
+    return CStr(com::StringFromBstr(raw));
+}
+
+com::_bstr_t ValueBstr(const CStr& value) {
+    return com::_bstr_t(static_cast<const std::string&>(value));
+}
+
 } // namespace
 
 bool COrbelCvs::GetProperty(const char* path, const char* name, const char* revision, const char* pegRevision,
@@ -21,7 +31,7 @@ bool COrbelCvs::GetProperty(const char* path, const char* name, const char* revi
         BSTR raw = nullptr;
         CheckVexor(client->PropGet(ToBstr(path), ToBstr(name), ToBstr(revision), ToBstr(pegRevision),
                                    ComBool(recurse), &raw));
-        value = TakeText(raw);
+        value = TakeValue(raw);
     });
 }
 
@@ -60,13 +70,49 @@ bool COrbelCvs::GetProperties(const char* path, PropertyMap& properties) {
             BSTR rawValue = nullptr;
             HRESULT hr = i == 0 ? set->First(&rawName, &rawValue) : set->Next(&rawName, &rawValue);
             CStr name = TakeText(rawName);
-            CStr value = TakeText(rawValue);
+            CStr value = TakeValue(rawValue);
             CheckVexor(hr);
             read[name] = value;
         }
         for (auto& [name, value] : read)
             properties[name] = value;
     });
+}
+
+bool COrbelCvs::CommitProperty(const char* path, const char* name, const CStr* value, const char* message) {
+    PropertyMap before;
+    if (!GetProperties(path, before))
+        return false;
+    const bool set = WithClient(Client, [&](IVexorClientPtr& client) {
+        if (value != nullptr)
+            CheckVexor(
+                client->PropSet(ToBstr(path), ToBstr(name), ValueBstr(*value), VARIANT_FALSE, VARIANT_FALSE));
+        else
+            CheckVexor(client->PropDel(ToBstr(path), ToBstr(name), VARIANT_FALSE));
+    });
+    if (!set)
+        return false;
+    const bool committed = WithClient(Client, [&](IVexorClientPtr& client) {
+        IVexorPropCommitPtr commit(client);
+        if (!commit)
+            com::_com_issue_error(E_NOINTERFACE);
+        LONG revision = -1;
+        CheckVexor(commit->CommitProperty(ToBstr(path), ToBstr(name), ToBstr(message), &revision));
+    });
+    if (committed)
+        return true;
+    // Put the working copy's property back, keeping the commit's failure as the reason.
+    const CStr reason = GetLastErrorText();
+    WithClient(Client, [&](IVexorClientPtr& client) {
+        auto old = before.find(name);
+        if (old != before.end())
+            CheckVexor(client->PropSet(ToBstr(path), ToBstr(name), ValueBstr(old->second), VARIANT_FALSE,
+                                       VARIANT_TRUE));
+        else
+            CheckVexor(client->PropDel(ToBstr(path), ToBstr(name), VARIANT_FALSE));
+    });
+    SetLastErrorText(reason);
+    return false;
 }
 
 bool COrbelCvs::SetRevisionProperty(const char* url, const char* name, const char* value,

@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <map>
+#include <string>
+#include <vector>
 #include <optional>
 
 namespace {
@@ -42,31 +44,49 @@ private:
     std::optional<DriverScope> driver_;
 };
 
-TEST_F(DialogExportsTest, EveryExportThatShowsTheSheetStartsAtTheExecutablesAndWritesWhatIsChosen) {
+TEST_F(DialogExportsTest, EveryExportThatShowsTheSheetStartsAtItsFirstPageAndWritesWhatIsChosen) {
     ASSERT_EQ(env().Initialize("Zarnik Test Host").result, SCC_OK);
     const struct {
         const char* what;
         const char* setting;
+        size_t pages;
+        std::vector<std::string> firstPages;
         std::function<void()> show;
     } rows[] = {
-        {"SccProperties", "RENAMEMONITOR", [&] { EXPECT_EQ(env().Properties("/nowhere/a.c"), SCC_OK); }},
-        {"SccGetCommandOptions", "REMOVEMONITOR",
+        {"SccProperties",
+         "RENAMEMONITOR",
+         5,
+         {"File info", "SVN executables"},
+         [&] { EXPECT_EQ(env().Properties("/nowhere/a.c"), SCC_OK); }},
+        {"SccGetCommandOptions",
+         "REMOVEMONITOR",
+         4,
+         {"SVN executables", "SVN options"},
          [&] { EXPECT_EQ(env().GetCommandOptions(SCC_COMMAND_OPTIONS), SCC_OK); }},
-        {"PSccProperties", "CHECKEXTREV", [&] { env().ProviderProperties(); }},
+        {"PSccProperties",
+         "CHECKEXTREV",
+         4,
+         {"SVN executables", "SVN options"},
+         [&] { env().ProviderProperties(); }},
     };
     const std::map<std::string, int> boxes = {
         {"RENAMEMONITOR", 1049}, {"REMOVEMONITOR", 1050}, {"CHECKEXTREV", 1311}};
+    // The File info page of a file with no project asks whether the repository is off-line.
+    driver().AnswerBox(ui::BoxAnswer::Press(IDYES).ForCaption("Offline mode"));
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         driver().OnDialog(IDD_PROPERTIES_SHEET,
                           ui::Script()
                               .Expect(
-                                  [](const ui::WindowState& s) {
+                                  [&](const ui::WindowState& s) {
                                       const ui::ControlState* tabs = s.Find(AFX_IDC_TAB_CONTROL);
-                                      return tabs->items.size() == 4 && tabs->items[0] == "SVN executables" &&
+                                      return tabs->items.size() == row.pages &&
+                                             std::vector<std::string>(tabs->items.begin(),
+                                                                      tabs->items.begin() + 2) ==
+                                                 row.firstPages &&
                                              tabs->selection == std::vector<int>{0};
                                   },
-                                  "four pages, the first shown")
+                                  "the pages, the first shown")
                               .Select(AFX_IDC_TAB_CONTROL, "SVN options")
                               .Check(boxes.at(row.setting))
                               .Click(IDOK));
