@@ -1,5 +1,6 @@
 #include "provider/dialogs/dialogs.h"
 
+#include "provider/compare/history_dlg.h"
 #include "provider/core/dialog_seams.h"
 #include "provider/core/translate.h"
 #include "provider/dialogs/ask_message_dlg.h"
@@ -37,6 +38,7 @@ int RunPropertiesSheet(HWND owner, IKwScc* session, const char* file) {
 void InstallDialogsPart() {
     CAskMessageDlg::RegisterTemplate();
     CKwSccPropertiesSheet::RegisterTemplates();
+    InstallHistoryDialog();
     InstallProgressWindow();
     DialogEntries entries;
     entries.CommitMessageDialog = &RunCommitMessageDialog;
