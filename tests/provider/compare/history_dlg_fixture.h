@@ -63,16 +63,16 @@ inline std::string OneLine(std::string text) {
 class HistoryRepository {
 public:
     HistoryRepository(const testsupport::Sandbox& sandbox, const testsupport::Svn& svn,
-                      bool allowRevpropChanges)
+                      bool allowRevpropChanges, const std::string& name = "repo")
         : svn_(svn), repo_(testsupport::Repository::Create(
-                         svn, sandbox.Path("repo"), {testsupport::Layout::Standard, allowRevpropChanges})) {
+                         svn, sandbox.Path(name), {testsupport::Layout::Standard, allowRevpropChanges})) {
         repo_.Import({{"src/main.c", "int main() {}\n"}, {"readme.txt", "read me\n"}}, "trunk", "import");
-        testsupport::WorkingCopy trunk = repo_.Checkout(sandbox.Path("trunkwc"), "trunk");
+        testsupport::WorkingCopy trunk = repo_.Checkout(sandbox.Path(name + "-trunk"), "trunk");
         trunk.Write("src/main.c", "int main() { return 0; }\n");
         trunk.Commit("Fix the crash, see issue #12 and http://example.com/bug");
         svn_.Run({"copy", repo_.Url("trunk"), repo_.Url("branches/rel"), "-m", "make branch rel"});
         svn_.Run({"copy", repo_.Url("branches/rel"), repo_.Url("tags/v1"), "-m", "tag v1"});
-        wc_.emplace(repo_.Checkout(sandbox.Path("wc"), "branches/rel"));
+        wc_.emplace(repo_.Checkout(sandbox.Path(name + "-wc"), "branches/rel"));
         wc_->Write("src/main.c", "int main() { return 1; }\n");
         wc_->Commit("Second fix for issue #34\nmore detail");
         wc_->Update();
