@@ -354,6 +354,7 @@ void CHistoryDlg::OnSetUrl() {
         text.Trim();
         ProjectUrl = text;
         ProjectLog.clear();
+        ++projectGeneration_;
         ProjectLogStart = "HEAD";
         ProjectLogUrl.Empty();
         ProjectLogMore = true;

@@ -152,8 +152,16 @@ private:
     // Writes a changed value into both logs, in each only where the revision is held.
     void UpdateLogs(const CStr& revision, CStr CHistoryEntry::*field, const CStr& value);
     void FillRevisionList(int mode);
+    void AddRevisionRow(int row, const CHistoryEntry& entry);
     void PagingResult(size_t pageSize, bool hadEntries, bool& more);
     void ShowNotAvailable(const char* what);
+
+    // What the revision list shows: the log (its mode and, for the project history, which fetch
+    // since the last refresh) and how many of its entries.
+    int shownMode_ = 0;
+    unsigned shownGeneration_ = 0;
+    unsigned projectGeneration_ = 0;
+    size_t shownCount_ = 0;
 };
 
 // What the history dialog reaches in other parts, installed by the parts that build them. An

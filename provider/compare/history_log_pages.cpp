@@ -6,6 +6,7 @@
 #include "platform/ui/resources.h"
 #include "provider/core/translate.h"
 
+#include <iterator>
 #include <string>
 
 namespace {
@@ -106,7 +107,38 @@ void CHistoryDlg::FillProjectLogList() {
     FillRevisionList(2);
 }
 
+void CHistoryDlg::AddRevisionRow(int row, const CHistoryEntry& entry) {
+    CStr action = "A";
+    for (const CChangedPath& changed : entry.ChangedPaths) {
+        if (UrlEndsWithFirst(FileUrl, changed.Path)) {
+            action = changed.Action;
+            break;
+        }
+    }
+    RevisionList.InsertItem(row, entry.Revision.c_str());
+    RevisionList.SetItemText(row, 1, action.c_str());
+    RevisionList.SetItemText(row, 2, entry.Author.c_str());
+    RevisionList.SetItemText(row, 3, entry.Date.c_str());
+    RevisionList.SetItemText(row, 4, OneLine(entry.Message).c_str());
+}
+
 void CHistoryDlg::FillRevisionList(int mode) {
+    const HistoryMap& log = mode == 1 ? FileLog : ProjectLog;
+    const unsigned generation = mode == 1 ? 0 : projectGeneration_;
+    // A later page adds older revisions only: while the list shows this log, the rows stay (with
+    // their selection) and the new ones go below them, as a full refill would place them.
+    if (ListMode == mode && shownMode_ == mode && shownGeneration_ == generation && shownCount_ > 0 &&
+        RevisionList.GetItemCount() == static_cast<int>(shownCount_) && shownCount_ <= log.size()) {
+        UrlEdit.SetWindowText((mode == 1 ? FileUrl : ProjectUrl).c_str());
+        auto entry = log.rbegin();
+        std::advance(entry, static_cast<std::ptrdiff_t>(shownCount_));
+        int row = static_cast<int>(shownCount_);
+        for (; entry != log.rend(); ++entry)
+            AddRevisionRow(row++, entry->second);
+        shownCount_ = log.size();
+        return;
+    }
+
     std::vector<int> remembered;
     if (ListMode == mode) {
         for (int row = RevisionList.GetNextItem(-1, LVNI_SELECTED); row >= 0;
@@ -114,23 +146,15 @@ void CHistoryDlg::FillRevisionList(int mode) {
             remembered.push_back(row);
     }
     ListMode = mode;
-    const HistoryMap& log = mode == 1 ? FileLog : ProjectLog;
+    shownMode_ = mode;
+    shownGeneration_ = generation;
+    shownCount_ = 0;
     UrlEdit.SetWindowText((mode == 1 ? FileUrl : ProjectUrl).c_str());
     RevisionList.DeleteAllItems();
-    for (const auto& [revision, entry] : log) {
-        CStr action = "A";
-        for (const CChangedPath& changed : entry.ChangedPaths) {
-            if (UrlEndsWithFirst(FileUrl, changed.Path)) {
-                action = changed.Action;
-                break;
-            }
-        }
-        RevisionList.InsertItem(0, entry.Revision.c_str());
-        RevisionList.SetItemText(0, 1, action.c_str());
-        RevisionList.SetItemText(0, 2, entry.Author.c_str());
-        RevisionList.SetItemText(0, 3, entry.Date.c_str());
-        RevisionList.SetItemText(0, 4, OneLine(entry.Message).c_str());
-    }
+    // Newest first.
+    int row = 0;
+    for (auto entry = log.rbegin(); entry != log.rend(); ++entry)
+        AddRevisionRow(row++, entry->second);
     if (mode == 2 && log.empty()) {
         RevisionList.InsertItem(0, "not available");
         for (int id : {IDC_HISTORY_UPDATE_LOG, IDC_HISTORY_UPDATE_DATE, IDC_HISTORY_UPDATE_AUTHOR})
@@ -138,12 +162,13 @@ void CHistoryDlg::FillRevisionList(int mode) {
                 button->EnableWindow(FALSE);
         return;
     }
+    shownCount_ = log.size();
     if (remembered.empty())
         remembered.push_back(0);
     // Older revisions are added at the bottom: the rows selected before keep their indexes.
-    for (int row : remembered)
-        if (row < RevisionList.GetItemCount())
-            RevisionList.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+    for (int selected : remembered)
+        if (selected < RevisionList.GetItemCount())
+            RevisionList.SetItemState(selected, LVIS_SELECTED, LVIS_SELECTED);
 }
 
 void CHistoryDlg::OnNextRevisions() {
