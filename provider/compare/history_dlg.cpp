@@ -63,6 +63,9 @@ void CHistoryDlg::RegisterTemplate() {
     t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
     t.controls = {
         Control("Tab2", IDC_HISTORY_TABS, WC_TABCONTROLA, WS_TABSTOP, 5, 5, 469, 293),
+        // Under the lists: the graph page shows it while the log pages hide it.
+        Control("Tree1", IDC_HISTORY_GRAPH, WC_TREEVIEWA,
+                TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | WS_BORDER | WS_TABSTOP, 9, 39, 461, 235),
         LText("SVNURL:", IDC_HISTORY_URL_LABEL, 9, 23, 36, 8),
         EditText(IDC_HISTORY_URL, 49, 20, 357, 14, ES_AUTOHSCROLL),
         PushButton("...", IDC_HISTORY_BROWSE, 411, 20, 16, 14),
@@ -89,8 +92,6 @@ void CHistoryDlg::RegisterTemplate() {
         PushButton("Update author", IDC_HISTORY_UPDATE_AUTHOR, 352, 279, 57, 14),
         DefPushButton("Close", IDCANCEL, 414, 279, 57, 14),
         DefPushButton("OK", IDOK, 414, 262, 57, 14).NotStyle(WS_VISIBLE),
-        Control("Tree1", IDC_HISTORY_GRAPH, WC_TREEVIEWA,
-                TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | WS_BORDER | WS_TABSTOP, 9, 39, 461, 235),
     };
     ui::RegisterTemplate(t);
 }
