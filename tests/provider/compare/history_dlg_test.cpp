@@ -3,6 +3,7 @@
 // property changes checked with `svn propget --revprop`, and issue links with the opener
 // observed.
 #include "provider/compare/history_dlg.h"
+#include "provider/core/settings.h"
 #include "tests/provider/compare/history_dlg_fixture.h"
 #include "tests/support/host/host_server_fixture.h"
 #include "tests/support/provider/session_fixture.h"
@@ -118,6 +119,21 @@ TEST_F(HistoryDlgTest, TheFileLogShowsTheRevisionsChangedPathsAndMessagesSvnLogS
               (std::vector<std::vector<std::string>>{{"A", "/branches/rel", "/trunk", "3"}}));
     EXPECT_EQ(dialog.SelectedRevision, "4");
     EXPECT_EQ(dialog.Reloaded, 0);
+}
+
+TEST_F(HistoryDlgTest, WithTheGraphSwitchedOffOnlyTheTwoLogPagesAreOffered) {
+    MakeRepository();
+    for (const char* value : {"1", "no"}) {
+        SCOPED_TRACE(value);
+        ASSERT_TRUE(WriteSetting("/SVN/NOTSHOWGRAF", value));
+        ui::WindowState shown;
+        ui::Script script;
+        Keep(script, shown).Click(IDCANCEL);
+        CHistoryDlg dialog;
+        ShowFile(dialog, std::move(script));
+        EXPECT_EQ(shown.Find(IDC_HISTORY_TABS)->items,
+                  (std::vector<std::string>{"File log", "Project history"}));
+    }
 }
 
 TEST_F(HistoryDlgTest, TheProjectHistoryFollowsTheBranchBackToTheTrunkItWasCopiedFrom) {
