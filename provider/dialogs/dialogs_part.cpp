@@ -1,5 +1,6 @@
 #include "provider/dialogs/dialogs.h"
 
+#include "provider/compare/history_dlg.h"
 #include "provider/core/dialog_seams.h"
 #include "provider/core/translate.h"
 #include "provider/dialogs/ask_message_dlg.h"
@@ -57,6 +58,7 @@ void InstallDialogsPart() {
     RegisterRevisionGraphTemplate();
     RegisterBindingDialogTemplates();
     CChooserDlg::RegisterTemplates();
+    InstallHistoryDialog();
     InstallProgressWindow();
     MonitorChoosers choosers;
     choosers.ShowRenamedChooser = &ShowRenamedChooser;

@@ -46,6 +46,8 @@ const CCVSMultiEntity::CFolderEntity* CCVSMultiEntity::EntityOf(const char* path
     auto found = Folders.find(NormalPath(split.GetFolder()));
     if (found == Folders.end())
         return nullptr;
+    if (!found->second.FolderVersioned)
+        found->second.LoadRootEntry(path);
     name = split.GetName();
     return &found->second;
 }
@@ -74,52 +76,67 @@ bool CCVSMultiEntity::GetStoredName(const char* path, CStr& stored) {
     return entity != nullptr && entity->GetStoredName(name.c_str(), stored);
 }
 
+namespace {
+
+// The working-copy revisions of what a local status call of statusPath reports, by name; with
+// onlyItself, of statusPath itself alone.
+void ReadRevisions(IVexorClient* client, const CStr& statusPath, bool onlyItself,
+                   std::map<CStr, CStr, NoCaseLess>& entries) {
+    IVexorStatus* rawStatus = nullptr;
+    CheckVexor(client->Status(ToBstr(statusPath.c_str()), VARIANT_FALSE, ToBstr("HEAD"), VARIANT_TRUE,
+                              VARIANT_FALSE, VARIANT_FALSE, VARIANT_FALSE, &rawStatus));
+    IVexorStatusPtr status(rawStatus, false);
+    IVexorStringList* rawPaths = nullptr;
+    IVexorStatusEntryMap* rawEntries = nullptr;
+    CheckVexor(status->Paths(&rawPaths));
+    IVexorStringListPtr paths(rawPaths, false);
+    CheckVexor(status->Entries(&rawEntries));
+    IVexorStatusEntryMapPtr statusEntries(rawEntries, false);
+    LONG count = 0;
+    CheckVexor(paths->Count(&count));
+    for (LONG i = count; i >= 1; --i) {
+        BSTR rawPath = nullptr;
+        CheckVexor(paths->Item(i, &rawPath));
+        com::_bstr_t held(rawPath, false);
+        CStr reported = FromBstr(rawPath);
+        if (onlyItself && NormalPath(reported).CompareNoCase(NormalPath(statusPath)) != 0)
+            continue;
+        int slash = reported.ReverseFind('/');
+        CStr name = slash >= 0 ? reported.Mid(slash + 1) : reported;
+        IVexorStatusEntry* rawEntry = nullptr;
+        CheckVexor(statusEntries->Item(rawPath, &rawEntry));
+        IVexorStatusEntryPtr entry(rawEntry, false);
+        IVexorWcEntry* rawWc = nullptr;
+        CheckVexor(entry->WcEntry(&rawWc));
+        // An unversioned item has no entry: Subversion does not know it, and the rest of the
+        // folder still loads.
+        if (rawWc == nullptr)
+            continue;
+        IVexorWcEntryPtr wc(rawWc, false);
+        LONG revision = 0;
+        CheckVexor(wc->Revision(&revision));
+        entries[name] = CStr(std::to_string(revision));
+    }
+}
+
+} // namespace
+
 // The folder of the asked path is the one described: its items are what the callers ask about.
 bool CCVSMultiEntity::CFolderEntity::Load(const char* path) {
     if (path == nullptr)
         return false;
     CStr folder = CFilePath(path).GetFolder();
-    if (!IsVersionedFolder(nullptr, folder))
-        return true;
+    if (!IsVersionedFolder(nullptr, folder)) {
+        FolderVersioned = false;
+        return LoadRootEntry(path);
+    }
     IVexorClientPtr client = CreateVexorClient();
     if (!client) {
         SetLastErrorText(Tr("Cannot create Vexor"));
         return false;
     }
     try {
-        IVexorStatus* rawStatus = nullptr;
-        CheckVexor(client->Status(ToBstr(folder.c_str()), VARIANT_FALSE, ToBstr("HEAD"), VARIANT_TRUE,
-                                  VARIANT_FALSE, VARIANT_FALSE, VARIANT_FALSE, &rawStatus));
-        IVexorStatusPtr status(rawStatus, false);
-        IVexorStringList* rawPaths = nullptr;
-        IVexorStatusEntryMap* rawEntries = nullptr;
-        CheckVexor(status->Paths(&rawPaths));
-        IVexorStringListPtr paths(rawPaths, false);
-        CheckVexor(status->Entries(&rawEntries));
-        IVexorStatusEntryMapPtr entries(rawEntries, false);
-        LONG count = 0;
-        CheckVexor(paths->Count(&count));
-        for (LONG i = count; i >= 1; --i) {
-            BSTR rawPath = nullptr;
-            CheckVexor(paths->Item(i, &rawPath));
-            com::_bstr_t held(rawPath, false);
-            CStr reported = FromBstr(rawPath);
-            int slash = reported.ReverseFind('/');
-            CStr name = slash >= 0 ? reported.Mid(slash + 1) : reported;
-            IVexorStatusEntry* rawEntry = nullptr;
-            CheckVexor(entries->Item(rawPath, &rawEntry));
-            IVexorStatusEntryPtr entry(rawEntry, false);
-            IVexorWcEntry* rawWc = nullptr;
-            CheckVexor(entry->WcEntry(&rawWc));
-            // An unversioned item has no entry: Subversion does not know it, and the rest of the
-            // folder still loads.
-            if (rawWc == nullptr)
-                continue;
-            IVexorWcEntryPtr wc(rawWc, false);
-            LONG revision = 0;
-            CheckVexor(wc->Revision(&revision));
-            FolderEntries[name] = CStr(std::to_string(revision));
-        }
+        ReadRevisions(client, folder, false, FolderEntries);
     } catch (const com::_com_error& error) {
         SetLastErrorText(VexorErrorText(error));
         return false;
@@ -131,6 +148,26 @@ bool CCVSMultiEntity::CFolderEntity::Load(const char* path) {
             if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
                 DiskNames.insert(CStr(data.cFileName));
         } while (win::FindNextFileA(search.get(), &data));
+    }
+    return true;
+}
+
+// In a folder that is not a working copy, a path may still be a working copy's root (a project
+// folder whose parent is not versioned): its own entry is what the folder's items can tell.
+bool CCVSMultiEntity::CFolderEntity::LoadRootEntry(const char* path) {
+    const CStr root = CFilePath(path).GetPath();
+    if (!RootsAsked.insert(root).second || !IsVersionedFolder(nullptr, root))
+        return true;
+    IVexorClientPtr client = CreateVexorClient();
+    if (!client) {
+        SetLastErrorText(Tr("Cannot create Vexor"));
+        return false;
+    }
+    try {
+        ReadRevisions(client, root, true, FolderEntries);
+    } catch (const com::_com_error& error) {
+        SetLastErrorText(VexorErrorText(error));
+        return false;
     }
     return true;
 }

@@ -32,9 +32,16 @@ public:
         virtual bool HasEntry(const char* name) const;
         virtual bool GetStoredName(const char* name, CStr& stored) const;
 
+        // In a folder that is not a working copy: the entry of path itself when it is a working
+        // copy's root, asked once per path.
+        bool LoadRootEntry(const char* path);
+
         // name -> working-copy revision in decimal; the key keeps the client's spelling.
         std::map<CStr, CStr, NoCaseLess> FolderEntries;
         std::set<CStr, NoCaseLess> DiskNames;
+        // False when the folder is not a working copy; RootsAsked: the paths looked at in it.
+        bool FolderVersioned = true;
+        std::set<CStr, NoCaseLess> RootsAsked;
     };
 
     bool GetInterface(int32_t, void** out) override {

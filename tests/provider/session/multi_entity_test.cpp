@@ -71,6 +71,23 @@ TEST_F(MultiEntity, AFolderOutsideAWorkingCopyAnswersNothing) {
     EXPECT_FALSE(entity().HasEntry(nullptr));
 }
 
+TEST_F(MultiEntity, AWorkingCopyRootInAPlainFolderAnswersItsOwnRevision) {
+    // The project folder's parent is no working copy; a file of that parent asked first must not
+    // hide the root asked later.
+    std::ofstream((wc().Root().parent_path() / "beside.txt").string()) << "b";
+    wc().Write("a.txt", "changed\n");
+    wc().Commit("change");
+    wc().Update();
+    const std::string root = wc().Root().string();
+    EXPECT_FALSE(entity().HasEntry((wc().Root().parent_path() / "beside.txt").c_str()));
+    CStr revision;
+    ASSERT_TRUE(entity().GetStatusText(root.c_str(), revision));
+    EXPECT_EQ(revision, wc().InfoItem("revision"));
+    EXPECT_TRUE(entity().HasEntry(root.c_str()));
+    // Only the root itself: its files still belong to its own folder's entry.
+    EXPECT_FALSE(entity().HasEntry((wc().Root().parent_path() / "a.txt").c_str()));
+}
+
 TEST_F(MultiEntity, TheSessionCacheForgetsAFolderEverywhere) {
     CSessionCache cache;
     const CStr folder = NormalPath(wc().Root().string());

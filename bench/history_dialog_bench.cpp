@@ -1,0 +1,214 @@
+// The history dialog's data for a file with many revisions: the dialog opened on a working file
+// (headless), "Next 20 revisions" pressed until every revision is held and listed, against one
+// `svn log -v` of the same file. The repository is loaded from a generated dump. The ratio is
+// printed at the end.
+#include "platform/com/com.h"
+#include "platform/ui/headless.h"
+#include "platform/win/process.h"
+#include "provider/compare/history_dlg.h"
+#include "provider/core/ikwscc.h"
+#include "provider/core/ikwsccout.h"
+#include "provider/core/iroot.h"
+#include "provider/provider.h"
+
+#include "bench/bench_world.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using bench::Run;
+using bench::TimeLoop;
+
+// Revisions of the file; ZARNIK_BENCH_REVISIONS changes it.
+int Revisions() {
+    const char* text = std::getenv("ZARNIK_BENCH_REVISIONS");
+    return text != nullptr && std::atoi(text) > 2 ? std::atoi(text) : 5000;
+}
+
+class SilentOutput : public IKwSccOut {
+public:
+    bool WriteError(const char*) override { return true; }
+    bool WriteWarning(const char*) override { return true; }
+    bool WriteInfo(const char*) override { return true; }
+    bool WriteStatus(const char*) override { return true; }
+    bool ShowProgress(bool, HWND) override { return true; }
+    bool Progress(int, int) override { return true; }
+    bool GetInterface(int32_t, void** out) override {
+        if (out != nullptr)
+            *out = nullptr;
+        return false;
+    }
+    void OnRelease(int32_t) override {}
+    void OnAddRef(int32_t) override {}
+    virtual ~SilentOutput() = default;
+};
+
+std::string Props(const std::vector<std::pair<std::string, std::string>>& props) {
+    std::string block;
+    for (const auto& [key, value] : props)
+        block += "K " + std::to_string(key.size()) + "\n" + key + "\nV " + std::to_string(value.size()) +
+                 "\n" + value + "\n";
+    return block + "PROPS-END\n";
+}
+
+std::string Date(int revision) {
+    char text[64];
+    std::snprintf(text, sizeof text, "2020-01-%02dT%02d:%02d:%02d.000000Z", 1 + revision / 86400,
+                  revision / 3600 % 24, revision / 60 % 60, revision % 60);
+    return text;
+}
+
+// r1 adds trunk/file.txt; every later revision changes it.
+std::string MakeDump(int revisions) {
+    std::ostringstream dump;
+    dump << "SVN-fs-dump-format-version: 2\n\n";
+    const std::string props0 = Props({{"svn:date", Date(0)}});
+    dump << "Revision-number: 0\nProp-content-length: " << props0.size()
+         << "\nContent-length: " << props0.size() << "\n\n"
+         << props0 << "\n";
+    for (int r = 1; r <= revisions; ++r) {
+        const std::string props = Props(
+            {{"svn:author", "bench"}, {"svn:date", Date(r)}, {"svn:log", "change " + std::to_string(r)}});
+        dump << "Revision-number: " << r << "\nProp-content-length: " << props.size()
+             << "\nContent-length: " << props.size() << "\n\n"
+             << props << "\n";
+        if (r == 1)
+            dump << "Node-path: trunk\nNode-kind: dir\nNode-action: add\n\n\n";
+        const std::string text = "line of revision " + std::to_string(r) + "\n";
+        dump << "Node-path: trunk/file.txt\nNode-kind: file\nNode-action: " << (r == 1 ? "add" : "change")
+             << "\nText-content-length: " << text.size() << "\nContent-length: " << text.size() << "\n\n"
+             << text << "\n\n";
+    }
+    return dump.str();
+}
+
+struct World {
+    fs::path root;
+    std::string file;
+    std::string configDir;
+    IKwScc* session = nullptr;
+    std::shared_ptr<ui::HeadlessDriver> driver = std::make_shared<ui::HeadlessDriver>();
+    double oursSeconds = 0;
+    double svnSeconds = 0;
+    int rows = 0;
+
+    World() {
+        root = bench::MakeSandbox("zarnik-history-dialog-bench");
+        configDir = "--config-dir=" + (root / "svn-config").string();
+        const fs::path repo = root / "repo";
+        Run({"svnadmin", "create", "--fs-type", "fsfs", repo.string()});
+        const fs::path dumpFile = root / "history.dump";
+        std::ofstream(dumpFile, std::ios::binary) << MakeDump(Revisions());
+        Run({"svnadmin", "load", "--quiet", "--file", dumpFile.string(), repo.string()});
+        const std::string url = "file://" + (repo / "trunk").string();
+        const fs::path wc = root / "wc";
+        Run({"svn", "checkout", "--quiet", "--non-interactive", configDir, url, wc.string()});
+        file = (wc / "file.txt").string();
+
+        com::CoInitialize(nullptr);
+        AssembleOrbel();
+        ui::SetDriver(driver);
+        auto* output = new CRoot<SilentOutput>();
+        output->AddRef();
+        if (!CreateProviderContextWithOutput(output, &session))
+            throw std::runtime_error("cannot make a session");
+        output->Release();
+        session->SetUserName("bench");
+        if (!session->SetProject(wc.c_str(), url.c_str()))
+            throw std::runtime_error("cannot open the project");
+    }
+    ~World() {
+        if (session != nullptr)
+            session->Release();
+        com::CoUninitialize();
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+};
+
+World& TheWorld() {
+    static World world;
+    return world;
+}
+
+void BM_SvnLogVerbose(benchmark::State& state) {
+    World& world = TheWorld();
+    world.svnSeconds = TimeLoop(state, [&] {
+        win::CapturedRun run;
+        if (!win::RunAndCapture({"svn", "log", "-v", "--non-interactive", world.configDir, world.file},
+                                run) ||
+            run.exitCode != 0)
+            state.SkipWithError("svn log failed");
+    });
+}
+
+// Presses "Next" while it is enabled, as a person paging to the first revision would.
+void PageToTheEnd(HWND dialog) {
+    for (;;) {
+        HWND next = ui::FindControl(dialog, IDC_HISTORY_NEXT);
+        if (next == nullptr || !win::IsWindowEnabled(next))
+            return;
+        win::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_HISTORY_NEXT, BN_CLICKED),
+                          reinterpret_cast<LPARAM>(next));
+    }
+}
+
+void BM_HistoryDialogData(benchmark::State& state) {
+    World& world = TheWorld();
+    world.oursSeconds = TimeLoop(
+        state,
+        [&] {
+            world.driver->AnswerBox(
+                ui::BoxAnswer::Press(IDOK).Containing("All repository revisions requested"));
+            world.driver->OnDialog(IDD_HISTORY, ui::Script()
+                                                    .Do(&PageToTheEnd)
+                                                    .Do([&](HWND dialog) {
+                                                        world.rows = static_cast<int>(win::SendMessageA(
+                                                            ui::FindControl(dialog, IDC_HISTORY_REVISIONS),
+                                                            LVM_GETITEMCOUNT, 0, 0));
+                                                    })
+                                                    .Click(IDCANCEL));
+        },
+        [&] {
+            CHistoryDlg dialog;
+            dialog.FilePath = world.file;
+            dialog.SetContext(world.session);
+            world.session->BeginCall();
+            dialog.DoModal();
+            world.session->EndCall();
+        });
+    if (world.rows != Revisions())
+        state.SkipWithError("not every revision was listed");
+}
+
+} // namespace
+
+BENCHMARK(BM_SvnLogVerbose)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_HistoryDialogData)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    World& world = TheWorld();
+    if (world.svnSeconds > 0 && world.oursSeconds > 0) {
+        std::printf("revisions listed: %d\n", world.rows);
+        std::printf("svn log -v: %.1f ms\n", world.svnSeconds * 1000);
+        std::printf("history dialog, every page: %.1f ms, ratio to svn log -v %.2fx\n",
+                    world.oursSeconds * 1000, world.oursSeconds / world.svnSeconds);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
