@@ -3,6 +3,7 @@
 // log message of the row that changed last.
 #include "provider/compare/history_dlg.h"
 
+#include "provider/compare/busy_guard.h"
 #include "platform/ui/resources.h"
 #include "provider/core/translate.h"
 
@@ -10,25 +11,6 @@
 #include <string>
 
 namespace {
-
-// Disables the dialog and shows the wait cursor while a page is fetched.
-class CBusyGuard {
-public:
-    explicit CBusyGuard(CWnd& dialog) : dialog_(dialog) {
-        dialog_.EnableWindow(FALSE);
-        previous_ = ui::SetCursor(ui::LoadStandardCursor(IDC_WAIT));
-    }
-    ~CBusyGuard() {
-        dialog_.EnableWindow(TRUE);
-        ui::SetCursor(previous_);
-    }
-    CBusyGuard(const CBusyGuard&) = delete;
-    CBusyGuard& operator=(const CBusyGuard&) = delete;
-
-private:
-    CWnd& dialog_;
-    HCURSOR previous_ = nullptr;
-};
 
 // Whether path occurs in url with the URL ending right after its first occurrence.
 bool UrlEndsWithFirst(const CStr& url, const CStr& path) {

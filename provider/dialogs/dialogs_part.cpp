@@ -42,6 +42,17 @@ int RunFileChooser(HWND owner, const CStrList& names, CStr& chosen) {
     return result;
 }
 
+// The one-value editor without a parent: the history dialog's author and date commands.
+int EditOneValue(const CStr& caption, CStr& value) {
+    CEditParam editor;
+    editor.Caption = caption;
+    editor.SetValue(value);
+    const int result = static_cast<int>(editor.DoModal());
+    if (result == IDOK)
+        editor.GetValue(value);
+    return result;
+}
+
 int RunPropertiesSheet(HWND owner, IKwScc* session, const char* file) {
     CKwSccPropertiesSheet sheet(session, file, Tr("Zarnik Halvyn x64 properties"),
                                 owner != nullptr ? CWnd::FromHandle(owner) : nullptr, 0);
@@ -55,10 +66,13 @@ void InstallDialogsPart() {
     CKwSccPropertiesSheet::RegisterTemplates();
     CFileChooserDlg::RegisterTemplate();
     CEditParam::RegisterTemplate();
-    RegisterRevisionGraphTemplate();
     RegisterBindingDialogTemplates();
     CChooserDlg::RegisterTemplates();
     InstallHistoryDialog();
+    HistoryDialogHooks history;
+    history.FillGraph = &FillHistoryGraph;
+    history.EditValue = &EditOneValue;
+    InstallHistoryDialogHooks(history);
     InstallProgressWindow();
     MonitorChoosers choosers;
     choosers.ShowRenamedChooser = &ShowRenamedChooser;

@@ -1,18 +1,14 @@
 #include "provider/dialogs/revision_graph_view.h"
 
-#include "platform/ui/resources.h"
+#include "provider/compare/busy_guard.h"
 #include "provider/compare/revision_graph.h"
 #include "provider/operations/history_records.h"
 #include "provider/core/filepath.h"
 #include "provider/core/translate.h"
-#include "provider/dialogs/revision_graph_dlg.h"
 
 #include <string>
 
 namespace {
-
-// Icon resources of the node kinds, in the order of the kinds.
-constexpr int kGraphIcons[] = {1045, 1040, 1041, 1044, 1043, 1046};
 
 void InsertGraphNode(CTreeCtrl& tree, HTREEITEM parent, const GraphNode& node) {
     const CStr text = "[" + std::to_string(node.Revision) + "] " + node.Path;
@@ -32,13 +28,6 @@ void ExpandAll(CTreeCtrl& tree, HTREEITEM item) {
 }
 
 } // namespace
-
-void LoadRevisionGraphImages(CImageList& images) {
-    images.DeleteImageList();
-    images.Create(16, 16, ILC_COLOR | ILC_MASK, 6, 4);
-    for (int icon : kGraphIcons)
-        images.Add(ui::LoadIconResource(icon));
-}
 
 void DrawRevisionGraph(IKwScc& session, CTreeCtrl& tree, const CStr& url) {
     CStr root;
@@ -60,22 +49,10 @@ void DrawRevisionGraph(IKwScc& session, CTreeCtrl& tree, const CStr& url) {
     ExpandAll(tree, tree.GetRootItem());
 }
 
-int ShowRevisionGraph(HWND owner, IKwScc& session, const char* fileOrUrl) {
-    const CStr target(fileOrUrl);
-    CRevisionGraphDlg dialog(owner != nullptr ? CWnd::FromHandle(owner) : nullptr);
-    dialog.SetSession(&session);
-    if (IsUrl(target)) {
-        dialog.GraphUrl = target;
-    } else {
-        // A working file's URL is its folder's and its name, as the history dialog takes it.
-        const CFilePath file(target);
-        CStr folderUrl;
-        if (session.GetUrlOfPath(file.GetFolder().c_str(), folderUrl))
-            dialog.GraphUrl = folderUrl + "/" + file.GetName();
-    }
-    return static_cast<int>(dialog.DoModal());
-}
-
-void RegisterRevisionGraphTemplate() {
-    CRevisionGraphDlg::RegisterTemplate();
+void FillHistoryGraph(CHistoryDlg& dialog) {
+    if (dialog.GraphBuilt || !dialog.Context)
+        return;
+    CBusyGuard busy(dialog);
+    DrawRevisionGraph(*dialog.Context.get(), dialog.GraphTree, dialog.GraphUrl);
+    dialog.GraphBuilt = true;
 }

@@ -1,12 +1,12 @@
 // The small dialogs of the history functions through the headless driver: the file chooser
-// (through the entry the exports call), the one-value editor, and the revision graph window on a
-// real repository with a branch, a tag and a merge.
+// (through the entry the exports call), the one-value editor, and the history dialog's revision graph page on
+// a real repository with a branch, a tag and a merge.
 #include "provider/core/dialog_seams.h"
 #include "provider/core/process_state.h"
 #include "provider/dialogs/dialogs.h"
 #include "provider/dialogs/edit_param_dlg.h"
 #include "provider/dialogs/file_chooser_dlg.h"
-#include "provider/dialogs/revision_graph_dlg.h"
+#include "provider/compare/history_dlg.h"
 #include "provider/dialogs/revision_graph_view.h"
 #include "tests/support/host/host_server_fixture.h"
 #include "tests/support/provider/branching_repository.h"
@@ -150,7 +150,7 @@ protected:
         return script.Expect(
             [&lines](const ui::WindowState& shown) {
                 lines.clear();
-                TreeLines(shown.Find(IDC_GRAPH_TREE)->tree, 0, lines);
+                TreeLines(shown.Find(IDC_HISTORY_GRAPH)->tree, 0, lines);
                 return true;
             },
             "");
@@ -161,7 +161,7 @@ private:
     std::optional<graphtest::BranchingRepository> repo_;
 };
 
-TEST_F(RevisionGraphDialogTest, TheGraphOfAWorkingFileAndOfAnyUrlTypedIsDrawnExpanded) {
+TEST_F(RevisionGraphDialogTest, TheGraphPageOfAFileAndOfAnyUrlTypedIsDrawnExpanded) {
     COrbelCvs& session = NewSession();
     const std::vector<std::string> expected = repo().ExpectedGraph();
     const std::string typedWithBlank = "file://" + Path("graph repo").string() + "/tags/v1/a.c";
@@ -169,34 +169,37 @@ TEST_F(RevisionGraphDialogTest, TheGraphOfAWorkingFileAndOfAnyUrlTypedIsDrawnExp
     std::vector<std::string> ofFile, ofBranch, ofTypedUrl, ofOutside;
     bool refreshOffered = true;
     ui::Script script;
+    script.Select(IDC_HISTORY_TABS, "Repository graph");
     ReadGraph(script, ofFile)
         .Expect(
             [&](const ui::WindowState& shown) {
-                refreshOffered = shown.Find(IDC_GRAPH_REFRESH)->enabled;
+                refreshOffered = shown.Find(IDC_HISTORY_SET_URL)->enabled;
                 return true;
             },
             "")
         // Trailing blanks and slashes are no part of the URL.
-        .SetText(IDC_GRAPH_URL, "  " + repo().repo().Url("branches/b/a.c") + "/ ")
-        .Expect([](const ui::WindowState& shown) { return shown.Find(IDC_GRAPH_REFRESH)->enabled; },
+        .SetText(IDC_HISTORY_URL, "  " + repo().repo().Url("branches/b/a.c") + "/ ")
+        .Expect([](const ui::WindowState& shown) { return shown.Find(IDC_HISTORY_SET_URL)->enabled; },
                 "the person's edit offers a refresh")
-        .Click(IDC_GRAPH_REFRESH);
-    ReadGraph(script, ofBranch).SetText(IDC_GRAPH_URL, typedWithBlank).Click(IDC_GRAPH_REFRESH);
-    ReadGraph(script, ofTypedUrl).SetText(IDC_GRAPH_URL, outside).Click(IDC_GRAPH_REFRESH);
+        .Click(IDC_HISTORY_SET_URL);
+    ReadGraph(script, ofBranch).SetText(IDC_HISTORY_URL, typedWithBlank).Click(IDC_HISTORY_SET_URL);
+    ReadGraph(script, ofTypedUrl).SetText(IDC_HISTORY_URL, outside).Click(IDC_HISTORY_SET_URL);
     ReadGraph(script, ofOutside).Click(IDCANCEL);
-    driver().OnDialog(IDD_REVISION_GRAPH, script);
+    driver().OnDialog(IDD_HISTORY, script);
 
-    EXPECT_EQ(ShowRevisionGraph(nullptr, session, repo().trunk().Path("a.c").c_str()), IDCANCEL);
+    bool reload = true;
+    EXPECT_EQ(RunHistoryDialog(nullptr, session, repo().trunk().Path("a.c").c_str(), &reload), IDCANCEL);
+    EXPECT_FALSE(reload);
     EXPECT_EQ(ofFile, expected);
     EXPECT_FALSE(refreshOffered);
     EXPECT_EQ(ofBranch, expected);
     EXPECT_EQ(ofTypedUrl, expected);
     EXPECT_EQ(ofOutside, std::vector<std::string>{"Not available (0)"});
 
-    const ui::DialogRecord record = driver().LastDialog(IDD_REVISION_GRAPH);
-    EXPECT_EQ(record.opened.caption, "Repository graph");
-    EXPECT_EQ(record.closed.Find(IDC_GRAPH_URL)->text, outside);
-    EXPECT_FALSE(record.closed.Find(IDC_GRAPH_REFRESH)->enabled);
+    const ui::DialogRecord record = driver().LastDialog(IDD_HISTORY);
+    EXPECT_EQ(record.closed.caption, "Repository graph");
+    EXPECT_EQ(record.closed.Find(IDC_HISTORY_URL)->text, outside);
+    EXPECT_FALSE(record.closed.Find(IDC_HISTORY_SET_URL)->enabled);
     // Busy while the log was fetched, and back to the arrow after.
     std::vector<int> cursors;
     for (const ui::CursorRecord& cursor : driver().Cursors())
@@ -204,17 +207,6 @@ TEST_F(RevisionGraphDialogTest, TheGraphOfAWorkingFileAndOfAnyUrlTypedIsDrawnExp
     ASSERT_FALSE(cursors.empty());
     EXPECT_NE(std::find(cursors.begin(), cursors.end(), 32514), cursors.end());
     EXPECT_NE(cursors.back(), 32514);
-}
-
-TEST_F(RevisionGraphDialogTest, AFileOutsideAnyWorkingCopyHasNoGraph) {
-    COrbelCvs& session = NewSession();
-    std::vector<std::string> shown;
-    ui::Script script;
-    ReadGraph(script, shown).Click(IDCANCEL);
-    driver().OnDialog(IDD_REVISION_GRAPH, script);
-    testsupport::WriteFile(Path("loose/a.c"), "a\n");
-    EXPECT_EQ(ShowRevisionGraph(nullptr, session, Path("loose/a.c").c_str()), IDCANCEL);
-    EXPECT_EQ(shown, std::vector<std::string>{"Not available (0)"});
 }
 
 // SccHistory of several files, through a fresh liborbel.so as an environment loads it.

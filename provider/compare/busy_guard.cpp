@@ -1,4 +1,4 @@
-#include "provider/dialogs/busy_guard.h"
+#include "provider/compare/busy_guard.h"
 
 #include "platform/ui/resources.h"
 
