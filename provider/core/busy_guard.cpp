@@ -1,0 +1,22 @@
+#include "provider/core/busy_guard.h"
+
+#include "platform/ui/resources.h"
+
+CBusyGuard::CBusyGuard(CWnd& window)
+    : window_(window), previous_(ui::SetCursor(ui::LoadStandardCursor(IDC_WAIT))) {
+    window_.EnableWindow(FALSE);
+}
+
+CBusyGuard::~CBusyGuard() {
+    window_.EnableWindow(TRUE);
+    ui::SetCursor(previous_ != nullptr ? previous_ : ui::LoadStandardCursor(IDC_ARROW));
+}
+
+BOOL OnBusySetCursor(CWnd& dialog) {
+    CWnd* active = CWnd::GetActiveWindow();
+    CWnd& asked = active != nullptr ? *active : dialog;
+    if (asked.IsWindowEnabled())
+        return FALSE;
+    ui::SetCursor(ui::LoadStandardCursor(IDC_WAIT));
+    return TRUE;
+}
