@@ -43,6 +43,17 @@ void RemoveAll(CStrList& list, const CStr& item) {
     list.erase(std::remove(list.begin(), list.end(), item), list.end());
 }
 
+// Where module begins when path ends with it as whole names ("/w/proj/trunk" with "trunk"); the
+// path's length for an empty module; -1 when the path does not end with it.
+int ModuleEnd(const CStr& path, const CStr& module) {
+    if (module.IsEmpty())
+        return path.GetLength();
+    const int at = path.GetLength() - module.GetLength();
+    if (at < 0 || path.Mid(at) != module || (at > 0 && path[at - 1] != '/'))
+        return -1;
+    return at;
+}
+
 CStr WindowText(const CWnd& window) {
     CString text;
     window.GetWindowText(text);
@@ -170,7 +181,7 @@ BOOL CConnect2CVS::OnInitDialog() {
     SetDlgItemText(IDC_CONNECT_REVISION, Options.Revision.c_str());
 
     PathModule = WindowText(ModuleCtrl);
-    if (LocalPathEditable && LocalPath.Find(PathModule.c_str()) < 0)
+    if (LocalPathEditable && ModuleEnd(LocalPath, PathModule) < 0)
         LocalPathCtrl.SetWindowText(CFilePath(LocalPath + "/" + PathModule).GetPath().c_str());
 
     CStr name;
@@ -290,9 +301,11 @@ void CConnect2CVS::OnCheckModule() {
     CBusyGuard busy(*this);
     Context->IsOnline(true, Url);
     const CStr full = Url + "/" + Module;
-    Context->AddKnownModule(full);
     CStr resolved;
+    // Only a module the repository has is recorded as known: recorded first, it would answer
+    // its own check.
     if (Context->ResolveModuleUrl(full.c_str(), &resolved)) {
+        Context->AddKnownModule(full);
         ModuleStatus.SetWindowText(Tr("The MODULE is OK"));
         const CStr module = ModuleOf(resolved);
         if (!module.IsEmpty())
@@ -326,7 +339,7 @@ void CConnect2CVS::OnBrowseLocalPath() {
     if (!folder)
         return;
     CStr chosen = *folder;
-    if (WindowText(LocalPathCtrl).Find(PathModule.c_str()) >= 0) {
+    if (ModuleEnd(WindowText(LocalPathCtrl), PathModule) >= 0) {
         if (chosen.IsEmpty() || chosen.back() != '/')
             chosen += "/";
         chosen += PathModule;
@@ -351,16 +364,13 @@ void CConnect2CVS::OnModuleChange(const CStr& module) {
     if (!LocalPathEditable)
         return;
     const CStr path = WindowText(LocalPathCtrl);
-    // The module the path ends with: its last occurrence, so that a letter of the path before it
-    // is never taken for it.
-    int at = -1;
-    for (int from = path.Find(PathModule.c_str()); from >= 0;
-         from = from < path.GetLength() ? path.Find(PathModule.c_str(), from + 1) : -1)
-        at = from;
+    // Only the module the path ends with is replaced: the same text earlier in the path is a
+    // folder of the person's own.
+    const int at = ModuleEnd(path, PathModule);
     PathModule = module;
     if (at < 0)
         return;
-    CStr kept = at > 0 ? path.Left(at) : path;
+    CStr kept = path.Left(at);
     if (!kept.IsEmpty() && kept.back() != '/')
         kept += "/";
     LocalPathCtrl.SetWindowText((kept + module).c_str());
@@ -418,8 +428,9 @@ void CConnect2CVS::OnOK() {
     bool valid = false;
     {
         CBusyGuard busy(*this);
-        Context->AddKnownModule(full);
         valid = Context->ResolveModuleUrl(full.c_str(), &resolved);
+        if (valid)
+            Context->AddKnownModule(full);
     }
     if (!valid) {
         MessageBox(Tr("Repository or module is not valid. Please correct this first.\nIf you add files to "
