@@ -1,6 +1,7 @@
 #include "provider/dialogs/dialogs.h"
 
 #include "provider/core/dialog_seams.h"
+#include "provider/core/module_tree_seam.h"
 #include "provider/core/translate.h"
 #include "provider/session/url_text.h"
 #include "provider/dialogs/ask_message_dlg.h"
@@ -50,6 +51,20 @@ int RunConnectDialog(HWND owner, IKwScc& session, ConnectDialogData& data) {
     return result;
 }
 
+int RunModuleTree(HWND owner, IKwScc& session, ModuleTreeRequest& request) {
+    CModuleTreeDlg dialog(owner != nullptr ? CWnd::FromHandle(owner) : nullptr);
+    dialog.SetModule(request.PresetModule);
+    dialog.SetUrl(request.Url);
+    dialog.SetRevision(request.Revision);
+    dialog.SetContext(&session);
+    const int result = static_cast<int>(dialog.DoModal());
+    if (result == IDOK) {
+        dialog.GetModule(request.Module);
+        dialog.GetFileName(request.FileName);
+    }
+    return result;
+}
+
 int RunPropertiesSheet(HWND owner, IKwScc* session, const char* file) {
     CKwSccPropertiesSheet sheet(session, file, Tr("Zarnik Halvyn x64 properties"),
                                 owner != nullptr ? CWnd::FromHandle(owner) : nullptr, 0);
@@ -69,4 +84,5 @@ void InstallDialogsPart() {
     entries.ConnectDialog = &RunConnectDialog;
     entries.PropertiesSheet = &RunPropertiesSheet;
     InstallDialogEntries(entries);
+    InstallModuleTreeDialog(&RunModuleTree);
 }

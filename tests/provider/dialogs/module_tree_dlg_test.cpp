@@ -1,5 +1,6 @@
 // The repository tree browser through the headless driver on a real repository: the order of a
 // level, folders fetched once when expanded, preset modules, what OK gives, and its failures.
+#include "provider/core/module_tree_seam.h"
 #include "provider/core/process_state.h"
 #include "provider/dialogs/dialogs.h"
 #include "provider/dialogs/module_tree_dlg.h"
@@ -226,6 +227,19 @@ TEST_F(ModuleTreeDlgTest, AFolderThatCannotBeListedShowsTheReasonAndStaysEmpty) 
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].request.text, "You must select a folder!");
     EXPECT_EQ(boxes[1].request.style & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+}
+
+TEST_F(ModuleTreeDlgTest, TheDialogsOfOtherPartsReachTheBrowserThroughItsEntry) {
+    ModuleTreeEntry browse = ModuleTreeDialog();
+    ASSERT_NE(browse, nullptr);
+    driver().OnDialog(IDD_MODULE_TREE,
+                      ui::Script().SelectItem(IDC_MODULE_TREE, {"trunk", "src", "main.c"}).Click(IDOK));
+    ModuleTreeRequest request;
+    request.Url = repo().Url();
+    request.PresetModule = "trunk/src";
+    EXPECT_EQ(browse(nullptr, session(), request), IDOK);
+    EXPECT_EQ(request.Module, "trunk/src");
+    EXPECT_EQ(request.FileName, "/trunk/src/main.c");
 }
 
 } // namespace
