@@ -3,7 +3,7 @@
 // log message of the row that changed last.
 #include "provider/compare/history_dlg.h"
 
-#include "provider/compare/busy_guard.h"
+#include "provider/core/busy_guard.h"
 #include "platform/ui/resources.h"
 #include "provider/core/translate.h"
 

@@ -2,7 +2,7 @@
 
 #include "provider/core/process_state.h"
 #include "provider/core/translate.h"
-#include "provider/compare/busy_guard.h"
+#include "provider/core/busy_guard.h"
 
 #include <atomic>
 

@@ -1,17 +1,23 @@
 #include "provider/dialogs/dialogs.h"
 
 #include "provider/compare/history_dlg.h"
+#include "provider/compare/scc_diff_dialog.h"
+#include "provider/core/choose_revision_seam.h"
 #include "provider/core/dialog_seams.h"
+#include "provider/core/module_tree_seam.h"
 #include "provider/core/translate.h"
 #include "provider/dialogs/ask_message_dlg.h"
 #include "provider/dialogs/binding_dlgs.h"
 #include "provider/dialogs/chooser_dlg.h"
+#include "provider/dialogs/connect_dlg.h"
 #include "provider/dialogs/edit_param_dlg.h"
 #include "provider/dialogs/file_chooser_dlg.h"
+#include "provider/dialogs/module_tree_dlg.h"
 #include "provider/dialogs/progress_thread.h"
 #include "provider/dialogs/properties_sheet.h"
 #include "provider/dialogs/revision_graph_view.h"
 #include "provider/session/monitor_worker.h"
+#include "provider/session/url_text.h"
 
 namespace {
 
@@ -53,6 +59,87 @@ int EditOneValue(const CStr& caption, CStr& value) {
     return result;
 }
 
+int RunConnectDialog(HWND owner, IKwScc& session, ConnectDialogData& data) {
+    CConnect2CVS dialog(owner != nullptr ? CWnd::FromHandle(owner) : nullptr);
+    dialog.SetContext(&session);
+    dialog.LocalPath = data.LocalPath;
+    // Shown as a person reads it; the client escapes it again.
+    dialog.Url = ReadableUrl(data.Url);
+    dialog.Module = data.Module;
+    dialog.LocalPathEditable = data.AllowChangeLocalPath;
+    dialog.RevisionEnabled = data.RevisionEnabled;
+    dialog.Options = data.Options;
+    const int result = static_cast<int>(dialog.DoModal());
+    if (result == IDOK) {
+        data.Url = dialog.Url;
+        data.Module = dialog.Module;
+        data.LocalPath = dialog.LocalPath;
+        data.UserName = dialog.UserName;
+        data.Options = dialog.Options;
+    }
+    return result;
+}
+
+int RunModuleTree(HWND owner, IKwScc& session, ModuleTreeRequest& request) {
+    CModuleTreeDlg dialog(owner != nullptr ? CWnd::FromHandle(owner) : nullptr);
+    dialog.SetModule(request.PresetModule);
+    dialog.SetUrl(request.Url);
+    dialog.SetRevision(request.Revision);
+    dialog.SetContext(&session);
+    const int result = static_cast<int>(dialog.DoModal());
+    if (result == IDOK) {
+        dialog.GetModule(request.Module);
+        dialog.GetFileName(request.FileName);
+    }
+    return result;
+}
+
+HWND HandleOf(CWnd* window) {
+    return window != nullptr ? window->GetSafeHwnd() : nullptr;
+}
+
+// The tree browser as the history dialog's "..." asks for it: a module below the root.
+int BrowseModuleForHistory(CWnd* parent, IKwScc& context, const CStr& root, CStr& module) {
+    ModuleTreeRequest request;
+    request.Url = root;
+    request.PresetModule = module;
+    const int result = RunModuleTree(HandleOf(parent), context, request);
+    if (result == IDOK)
+        module = request.Module;
+    return result;
+}
+
+// The tree browser as the difference dialog's file rows ask for it: a file below the root.
+int BrowseFileForDiff(CWnd* parent, IKwScc& session, RepositoryFileRequest& request) {
+    ModuleTreeRequest tree;
+    tree.Url = request.Root;
+    tree.PresetModule = request.Module;
+    const int result = RunModuleTree(HandleOf(parent), session, tree);
+    if (result == IDOK) {
+        request.Module = tree.Module;
+        request.FileName = tree.FileName;
+    }
+    return result;
+}
+
+// The tree browser as the binding questions ask for it, with no parent window.
+bool BrowseModuleForBinding(IKwScc* context, const CStr& repositoryUrl, CStr& module) {
+    if (context == nullptr)
+        return false;
+    ModuleTreeRequest request;
+    request.Url = repositoryUrl;
+    request.PresetModule = module;
+    if (RunModuleTree(nullptr, *context, request) != IDOK)
+        return false;
+    module = request.Module;
+    return true;
+}
+
+int ChooseRevisionFromHistory(HWND owner, IKwScc& session, const CStr& url, CStr& revision) {
+    return ChooseRepositoryRevision(owner != nullptr ? CWnd::FromHandle(owner) : nullptr, session, url,
+                                    revision);
+}
+
 int RunPropertiesSheet(HWND owner, IKwScc* session, const char* file) {
     CKwSccPropertiesSheet sheet(session, file, Tr("Zarnik Halvyn x64 properties"),
                                 owner != nullptr ? CWnd::FromHandle(owner) : nullptr, 0);
@@ -63,6 +150,8 @@ int RunPropertiesSheet(HWND owner, IKwScc* session, const char* file) {
 
 void InstallDialogsPart() {
     CAskMessageDlg::RegisterTemplate();
+    CConnect2CVS::RegisterTemplate();
+    CModuleTreeDlg::RegisterTemplate();
     CKwSccPropertiesSheet::RegisterTemplates();
     CFileChooserDlg::RegisterTemplate();
     CEditParam::RegisterTemplate();
@@ -72,6 +161,7 @@ void InstallDialogsPart() {
     HistoryDialogHooks history;
     history.FillGraph = &FillHistoryGraph;
     history.EditValue = &EditOneValue;
+    history.BrowseRepository = &BrowseModuleForHistory;
     InstallHistoryDialogHooks(history);
     InstallProgressWindow();
     MonitorChoosers choosers;
@@ -80,7 +170,12 @@ void InstallDialogsPart() {
     SetMonitorChoosers(choosers);
     DialogEntries entries;
     entries.CommitMessageDialog = &RunCommitMessageDialog;
+    entries.ConnectDialog = &RunConnectDialog;
     entries.PropertiesSheet = &RunPropertiesSheet;
     entries.FileChooser = &RunFileChooser;
     InstallDialogEntries(entries);
+    InstallModuleTreeDialog(&RunModuleTree);
+    InstallChooseRevisionDialog(&ChooseRevisionFromHistory);
+    InstallRepositoryFileBrowser(&BrowseFileForDiff);
+    SetModuleBrowser(&BrowseModuleForBinding);
 }

@@ -1,6 +1,6 @@
 #include "provider/dialogs/revision_graph_view.h"
 
-#include "provider/compare/busy_guard.h"
+#include "provider/core/busy_guard.h"
 #include "provider/compare/revision_graph.h"
 #include "provider/operations/history_records.h"
 #include "provider/core/filepath.h"

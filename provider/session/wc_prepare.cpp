@@ -176,7 +176,8 @@ bool COrbelCvs::PrepareInPlace(const char* givenUrl, const char* folder) {
             const CStr relative = targetPath.Mid(enclosing.GetLength() + 1);
             ExternalDef def;
             CStr propertyFolder, rest;
-            if (SameUrl(enclosingUrl + "/" + relative, url)) {
+            // The client's URL is escaped and the local names are not: they are escaped to join it.
+            if (SameUrl(enclosingUrl + "/" + EncodedUrlPath(relative), url)) {
                 // The target's own place in the working copy: the folder below the versioned one
                 // joins it with all it holds, files already there kept.
                 int slash = relative.Find('/');

@@ -13,6 +13,7 @@
 #include "provider/core/translate.h"
 #include "provider/session/externals.h"
 #include "provider/session/project_record.h"
+#include "provider/session/url_text.h"
 
 #include <vector>
 
@@ -145,7 +146,9 @@ bool COrbelCvs::WalkDownFrom(const CStr& target, const CStr& projectFolder, bool
     CStr projectUrl;
     if (!UrlOfWorkingCopyPath(projectFolder.c_str(), projectUrl))
         return false;
-    url = projectUrl;
+    // The client's URLs are escaped, the local names that extend them are not: every URL of the
+    // walk is kept decoded, as the connect dialog shows it (the client escapes it again).
+    url = ReadableUrl(projectUrl);
     int extra = 0;
     const CStr common = CommonFolder(target, projectFolder, extra);
     if (common.IsEmpty())
@@ -196,11 +199,14 @@ bool COrbelCvs::WalkDownFrom(const CStr& target, const CStr& projectFolder, bool
         if (controlled) {
             if (!UrlOfWorkingCopyPath(level.c_str(), url))
                 return false;
+            url = ReadableUrl(url);
         } else {
             url = url + "/" + name;
         }
+        level = level + "/" + next;
+        // A local name's "%" is a character of the name, not the start of an escape.
         name = next;
-        level = level + "/" + name;
+        name.Replace("%", "%25");
         first = false;
     }
 }

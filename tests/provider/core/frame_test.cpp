@@ -223,19 +223,17 @@ TEST_F(ExportFrame, OpenProjectRemembersTheAuxiliaryPathForTheNextOpening) {
     LPVOID context = Initialize();
     char user[SCC_USER_SIZE] = "";
     char aux[SCC_AUXPATH_SIZE] = "svn://h/r|user:me|rev:5";
-    driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
+    // The server cannot be reached: the person cancels the connect dialog, which ends the opening.
+    driver().OnEveryDialog(1000, ui::Script().Click(IDCANCEL));
     EXPECT_EQ(orbel().SccOpenProject(context, nullptr, user, "app", "/w/app", aux, "", nullptr, 0),
               SCC_E_UNKNOWNPROJECT);
-    // The connect dialog is not built yet: the opening fails the way a failed opening does.
-    ASSERT_EQ(driver().Boxes().size(), 1u);
-    EXPECT_NE(driver().Boxes()[0].request.text.find(" is not available yet."), std::string::npos);
 
     SetTestMode();
     char empty[SCC_AUXPATH_SIZE] = "";
     EXPECT_EQ(orbel().SccOpenProject(context, nullptr, user, "app", "/w/app", empty, "", nullptr, 0),
               SCC_E_UNKNOWNPROJECT);
     EXPECT_STREQ(empty, "svn://h/r|user:me|rev:5");
-    EXPECT_EQ(driver().Boxes().size(), 1u);
+    EXPECT_TRUE(driver().Boxes().empty());
     EXPECT_EQ(orbel().SccCloseProject(context), SCC_OK);
 }
 

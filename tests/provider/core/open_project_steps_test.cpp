@@ -2,6 +2,7 @@
 // whose status and working-copy operations answer what the test sets.
 #include "provider/core/process_state.h"
 #include "provider/core/sccout.h"
+#include "platform/ui/headless.h"
 #include "platform/win/timeapi.h"
 #include "tests/provider/core/host_window.h"
 #include "tests/provider/core/exports_fixture.h"
@@ -140,13 +141,26 @@ TEST_F(OpenProjectSteps, InTestModeExpiredRememberedOptionsAreNeitherUsedNorRene
     }
 }
 
-TEST_F(OpenProjectSteps, AnUnreachableRepositoryNeedsTheConnectDialog) {
+TEST_F(OpenProjectSteps, AnUnreachableRepositoryShowsTheConnectDialogWhoseCancelEndsTheOpeningQuietly) {
+    auto driver = std::make_shared<ui::HeadlessDriver>();
+    driver->SetFailureHandler([](const std::string& failure) { ADD_FAILURE() << failure; });
+    std::shared_ptr<ui::Driver> previous = ui::SetDriver(driver);
+    driver->OnDialog(1000, ui::Script().Click(IDCANCEL));
     session_.onlineAnswers = {false};
     EXPECT_EQ(Open("ann", "file:///r|user:ann"), SCC_E_UNKNOWNPROJECT);
-    EXPECT_EQ(GetLastErrorText(), "The connect dialog is not available yet.");
+    ui::SetDriver(previous);
+
+    // The dialog showed the project's URL; its cancel shows no box.
+    ui::DialogRecord shown = driver->LastDialog(1000);
+    ASSERT_NE(shown.opened.Find(1000), nullptr);
+    EXPECT_EQ(shown.opened.Find(1000)->text, "file:///r/app");
+    EXPECT_EQ(shown.opened.Find(1003)->text, "/w/app");
+    EXPECT_EQ(shown.result, IDCANCEL);
+    EXPECT_TRUE(session_.boxes.empty());
     // Nothing was prepared, and the project is closed again.
     EXPECT_EQ(session_.calls,
               (std::vector<std::string>{"SetProject /w/app file:///r", "IsOnline(force)", "SetProject -"}));
+    EXPECT_STREQ(aux_, "file:///r|user:ann");
 }
 
 TEST_F(OpenProjectSteps, AFaultInsideACallOfItsOwnStillEndsThatCall) {

@@ -47,6 +47,8 @@ TEST_F(OpenProjectTest, MissingArgumentsAndAnEmptyLocalPath) {
 TEST_F(OpenProjectTest, AnEmptyAuxiliaryPathGetsTheOneSeenLast) {
     Initialize();
     SetTestMode();
+    // The repository cannot be reached: the person cancels the connect dialog both times.
+    driver().OnEveryDialog(1000, ui::Script().Click(IDCANCEL));
     const std::string first = "file:///nowhere/repo|user:ann|rev:7";
     env().OpenProject({"ann", "p", Path("w1").string(), first}, host::Comment::None(), 0);
     host::OpenProjectResult second =
@@ -54,20 +56,20 @@ TEST_F(OpenProjectTest, AnEmptyAuxiliaryPathGetsTheOneSeenLast) {
     EXPECT_EQ(second.texts.auxPath, first);
 }
 
-TEST_F(OpenProjectTest, AFolderThatIsNoWorkingCopyOfAnUnreachableRepositoryFailsWithItsReason) {
+TEST_F(OpenProjectTest,
+       AFolderThatIsNoWorkingCopyOfAnUnreachableRepositoryAsksForTheBindingAndCancelShowsNoBox) {
     Initialize();
     std::filesystem::create_directories(Path("plain"));
-    driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
-    host::OpenProjectResult opened = env().OpenProject(
-        {"ann", "p", Path("plain").string(), "file://" + Path("missing").string()}, host::Comment::None(), 0);
+    const std::string url = "file://" + Path("missing").string();
+    driver().OnDialog(1000, ui::Script().Click(IDCANCEL));
+    host::OpenProjectResult opened =
+        env().OpenProject({"ann", "p", Path("plain").string(), url}, host::Comment::None(), 0);
     EXPECT_EQ(opened.result, SCC_E_UNKNOWNPROJECT);
-    // The box is shown with the step's reason, over the environment's window.
-    std::vector<ui::BoxRecord> boxes = driver().Boxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].request.owner, env().Window());
-    EXPECT_EQ(boxes[0].request.style, static_cast<UINT>(MB_ICONERROR));
-    EXPECT_NE(boxes[0].request.text.find("The connect dialog is not available yet."), std::string::npos)
-        << boxes[0].request.text;
+    // The connect dialog showed the project's URL and local path, over the environment's window.
+    ui::DialogRecord shown = driver().LastDialog(1000);
+    EXPECT_EQ(shown.opened.Find(1000)->text, url + "/p");
+    EXPECT_EQ(shown.opened.Find(1003)->text, Path("plain").string());
+    EXPECT_TRUE(driver().Boxes().empty());
     EXPECT_FALSE(env().ProjectOpen());
     // No output procedure was registered: closing still works.
     EXPECT_EQ(env().CloseProject(), SCC_OK);
