@@ -219,7 +219,8 @@ TEST_F(TilletProgramTest, ARequestFromAnotherUserIsRefusedAndOneFromTheSameUserI
         std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
         if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
             ::_exit(11);
-        (void)!::write(fd, "stop\n", 5);
+        // The refusal may come, and the socket close, before the request is written.
+        (void)!::send(fd, "stop\n", 5, MSG_NOSIGNAL);
         char reply[16] = {};
         ssize_t got = ::read(fd, reply, sizeof reply - 1);
         ::_exit(got > 0 && std::strncmp(reply, "refused", 7) == 0 ? 0 : 12);
