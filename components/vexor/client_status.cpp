@@ -63,8 +63,10 @@ StatusEntryData EntryOf(const svn_client_status_t& s, bool treeConflicted, Statu
     d.conflicted = s.conflicted != FALSE;
     d.copied = s.copied != FALSE;
     d.switched = s.switched != FALSE;
-    d.lock = detail::LockFrom(s.lock, pool);
-    d.repositoryLock = detail::LockFrom(s.repos_lock, pool);
+    if (s.lock != nullptr)
+        d.lock = std::make_shared<const LockData>(*detail::LockFrom(s.lock, pool));
+    if (s.repos_lock != nullptr)
+        d.repositoryLock = std::make_shared<const LockData>(*detail::LockFrom(s.repos_lock, pool));
     d.reposNodeStatus = s.repos_node_status;
     d.reposTextStatus = s.repos_text_status;
     d.reposPropStatus = s.repos_prop_status;

@@ -39,6 +39,10 @@ private:
     std::shared_ptr<const std::string> text_;
 };
 
+// A lock of a status result: most items have none, so a status entry keeps a pointer rather than
+// the lock's texts, and its working-copy entry shares it.
+using SharedLock = std::shared_ptr<const LockData>;
+
 struct WcEntryData {
     // url empty with reposRelpath set: the URL is repositoryRoot joined with reposRelpath, built
     // when it is asked for (most status readers never ask). path empty: the status entry's path.
@@ -49,7 +53,7 @@ struct WcEntryData {
     LONG revision = -1;
     LONG changedRevision = -1;
     LONG depth = 0;
-    std::optional<LockData> lock;
+    SharedLock lock;
 };
 
 struct StatusEntryData {
@@ -58,7 +62,7 @@ struct StatusEntryData {
     std::optional<WcEntryData> wc;
     LONG nodeStatus = 1, textStatus = 1, propStatus = 1;
     bool versioned = false, conflicted = false, copied = false, switched = false;
-    std::optional<LockData> lock, repositoryLock;
+    SharedLock lock, repositoryLock;
     LONG reposNodeStatus = 1, reposTextStatus = 1, reposPropStatus = 1;
     LONG reposRevision = -1;
     std::string reposAuthor, changelist;

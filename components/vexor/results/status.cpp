@@ -65,7 +65,7 @@ private:
 
 class StatusEntry final : public com::Object<com::DispatchImpl<IVexorStatusEntry2>> {
 public:
-    explicit StatusEntry(StatusEntryData data) : wcData_(std::move(data.wc)), d_(std::move(data)) {
+    explicit StatusEntry(StatusEntryData data) : d_(std::move(data)) {
         if (d_.lock)
             lock_ = MakeLockInfo(*d_.lock);
         if (d_.repositoryLock)
@@ -77,13 +77,13 @@ public:
         // Made when first asked for: most readers of a status never ask.
         try {
             std::call_once(wcMade_, [this] {
-                if (wcData_) {
+                if (d_.wc) {
                     // The entry's path is the status entry's own, kept once.
-                    if (wcData_->path.empty())
-                        wcData_->path = d_.path;
-                    wc_ = com::MakeObject<WcEntryObject>(std::move(*wcData_));
+                    if (d_.wc->path.empty())
+                        d_.wc->path = d_.path;
+                    wc_ = com::MakeObject<WcEntryObject>(std::move(*d_.wc));
                 }
-                wcData_.reset();
+                d_.wc.reset();
             });
         } catch (const std::bad_alloc&) {
             if (entry != nullptr)
@@ -114,8 +114,8 @@ public:
     const std::string& PathText() const { return d_.path; }
 
 private:
-    std::optional<WcEntryData> wcData_; // until the object is made
-    const StatusEntryData d_;
+    // Its working-copy part stays in it until that object is made; nothing else changes.
+    StatusEntryData d_;
     std::once_flag wcMade_;
     com::_com_ptr_t<IVexorWcEntry> wc_;
     com::_com_ptr_t<IVexorLockInfo> lock_, reposLock_;
