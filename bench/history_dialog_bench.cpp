@@ -12,6 +12,7 @@
 #include "provider/provider.h"
 
 #include "bench/bench_world.h"
+#include "bench/history_dump.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,47 +28,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using bench::Date;
+using bench::Props;
+using bench::Revisions;
 using bench::Run;
+using bench::SilentOutput;
 using bench::TimeLoop;
-
-// Revisions of the file; ZARNIK_BENCH_REVISIONS changes it.
-int Revisions() {
-    const char* text = std::getenv("ZARNIK_BENCH_REVISIONS");
-    return text != nullptr && std::atoi(text) > 2 ? std::atoi(text) : 5000;
-}
-
-class SilentOutput : public IKwSccOut {
-public:
-    bool WriteError(const char*) override { return true; }
-    bool WriteWarning(const char*) override { return true; }
-    bool WriteInfo(const char*) override { return true; }
-    bool WriteStatus(const char*) override { return true; }
-    bool ShowProgress(bool, HWND) override { return true; }
-    bool Progress(int, int) override { return true; }
-    bool GetInterface(int32_t, void** out) override {
-        if (out != nullptr)
-            *out = nullptr;
-        return false;
-    }
-    void OnRelease(int32_t) override {}
-    void OnAddRef(int32_t) override {}
-    virtual ~SilentOutput() = default;
-};
-
-std::string Props(const std::vector<std::pair<std::string, std::string>>& props) {
-    std::string block;
-    for (const auto& [key, value] : props)
-        block += "K " + std::to_string(key.size()) + "\n" + key + "\nV " + std::to_string(value.size()) +
-                 "\n" + value + "\n";
-    return block + "PROPS-END\n";
-}
-
-std::string Date(int revision) {
-    char text[64];
-    std::snprintf(text, sizeof text, "2020-01-%02dT%02d:%02d:%02d.000000Z", 1 + revision / 86400,
-                  revision / 3600 % 24, revision / 60 % 60, revision % 60);
-    return text;
-}
 
 // r1 adds trunk/file.txt; every later revision changes it.
 std::string MakeDump(int revisions) {
