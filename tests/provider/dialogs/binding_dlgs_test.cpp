@@ -57,6 +57,7 @@ private:
 };
 
 TEST_F(BindingDlgsTest, TheRootModuleGetsItsLeadingSlashAndMustExist) {
+    SetModuleBrowser(nullptr);
     CAskModuleRootDlg dialog;
     dialog.Context = &session();
     dialog.RepositoryUrl = RepositoryUrl();

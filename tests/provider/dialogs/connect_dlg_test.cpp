@@ -2,6 +2,7 @@
 // be reached and then can, creating a repository and a module and binding to them, the module
 // check, what OK refuses, the local path that follows the module, the known lists and the
 // revision choice.
+#include "provider/compare/history_dlg.h"
 #include "provider/core/choose_revision_seam.h"
 #include "provider/core/process_state.h"
 #include "provider/dialogs/connect_dlg.h"
@@ -287,6 +288,8 @@ int ChooseStub(HWND, IKwScc&, const CStr& url, CStr& revision) {
 }
 
 TEST_F(ConnectDlgTest, TheRevisionComesFromTheHistoryWhenItCanBeChosen) {
+    // Without the history dialog's entry the choice is not available.
+    InstallChooseRevisionDialog(nullptr);
     driver().AnswerBox(ui::BoxAnswer::Press(IDOK).Containing("not available"));
     ui::Script unavailable;
     unavailable.Click(IDC_CONNECT_REVISION_BROWSE).Click(IDCANCEL);
@@ -316,6 +319,35 @@ TEST_F(ConnectDlgTest, TheRevisionComesFromTheHistoryWhenItCanBeChosen) {
     ui::DialogRecord record = driver().LastDialog(IDD_CONNECT);
     EXPECT_FALSE(record.opened.Find(IDC_CONNECT_REVISION)->enabled);
     EXPECT_FALSE(record.opened.Find(IDC_CONNECT_REVISION_BROWSE)->enabled);
+}
+
+// The dialogs part's own history dialog answers the revision button: the module's history in its
+// choose-revision mode, and the row chosen there becomes the revision.
+TEST_F(ConnectDlgTest, TheRevisionButtonShowsTheModulesHistoryAndTakesTheRowChosenThere) {
+    testsupport::WorkingCopy trunk = repo().Checkout(Path("trunk-wc"), "trunk");
+    trunk.AddFile("c.txt", "c\n");
+    trunk.Commit("second");
+    std::vector<std::vector<std::string>> offered;
+    ui::Script history;
+    history
+        .Expect(
+            [&offered](const ui::WindowState& shown) {
+                offered = shown.Find(IDC_HISTORY_REVISIONS)->rows;
+                return offered.size() == 2;
+            },
+            "both revisions of the module listed")
+        .Select(IDC_HISTORY_REVISIONS, 1)
+        .Click(IDOK);
+    driver().OnDialog(IDD_HISTORY, std::move(history));
+    ui::Script script;
+    script.SetText(IDC_CONNECT_URL, repo().Url()).SetText(IDC_CONNECT_MODULE, "trunk");
+    script.Click(IDC_CONNECT_REVISION_BROWSE);
+    ExpectText(script, IDC_CONNECT_REVISION, "1").Click(IDCANCEL);
+    CConnect2CVS dialog;
+    EXPECT_EQ(Run(dialog, script), IDCANCEL);
+    ASSERT_EQ(offered.size(), 2u);
+    EXPECT_EQ(offered[0][0], "2");
+    EXPECT_EQ(offered[1][0], "1");
 }
 
 } // namespace
