@@ -22,6 +22,7 @@ constexpr int kRevisions = 1026;
 constexpr int kType = 1021;
 constexpr int kChangeType = 1051;
 constexpr int kGet = 1047;
+constexpr int kSolveConflict = 1048;
 constexpr int kDifference = 1044;
 constexpr int kView = 1045;
 constexpr int kAnnotate = 1046;
@@ -46,7 +47,8 @@ ui::Script& AddRow(ui::Script& script, const std::string& revision) {
         });
 }
 
-// a.txt: "one" (r1), "two" (r2), "three" (r3, the base), and an unrelated local edit "local".
+// a.txt: "one" (r1), "two" (r2), "three" (r3, the base), and an unrelated local edit "local";
+// b.txt: "b" (r1), "b two" (r2), unmodified (so not checked out) and read-only.
 class HistoryCommandsTest : public providertest::HostProjectTest {
 protected:
     void SetUp() override {
@@ -56,11 +58,15 @@ protected:
         const std::string log = wc().Log("a.txt", {"-q"});
         first_ = log.substr(log.find('r') + 1, log.find(' ', log.find('r')) - log.find('r') - 1);
         wc().Write("a.txt", "two\n");
+        wc().Write("b.txt", "b two\n");
         second_ = std::to_string(wc().Commit("two"));
         wc().Write("a.txt", "three\n");
         third_ = std::to_string(wc().Commit("three"));
         wc().Update();
         wc().Write("a.txt", "local\n");
+        fs::permissions(wc().Path("b.txt"),
+                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
         OpenProject();
         // A tool that records its arguments and keeps a copy of each file it is given.
         fs::create_directories(Path("seen"));
@@ -141,6 +147,26 @@ TEST_F(HistoryCommandsTest, DifferenceWithOneRowChosenOnlyWarns) {
                               "Warning: Exactly two or three version must be checked for difference"}));
 }
 
+TEST_F(HistoryCommandsTest, SolveConflictStartsTheConflictToolOnAConflictedFile) {
+    testsupport::WorkingCopy other = repo().Checkout(Path("other"), "project");
+    other.Write("a.txt", "four\n");
+    other.Commit("four");
+    wc().Update(); // "local" against "four": a conflict
+    ASSERT_EQ(wc().Status("a.txt").substr(0, 1), "C");
+    SetOption("/DIFF/CONFTOOL", "1");
+    SetOption("/DIFF/CONFEXE", Path("tool").string());
+
+    ui::Script history;
+    history.Click(kSolveConflict).Click(IDCANCEL);
+    driver().OnDialog(kHistoryDialog, std::move(history));
+    EXPECT_EQ(env().History({File()}, 0), SCC_OK);
+
+    const std::vector<std::string> arguments = ToolArguments();
+    ASSERT_FALSE(arguments.empty()) << "the conflict tool never ran";
+    EXPECT_EQ(arguments[0], File());
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
 TEST_F(HistoryCommandsTest, ViewAndAnnotateOpenTheRevisionInTheViewToolAndDeleteTheCopyAfterwards) {
     SetOption("/DIFF/VIEWTOOL", "1");
     SetOption("/DIFF/VIEWEXE", Path("tool").string());
@@ -179,22 +205,37 @@ TEST_F(HistoryCommandsTest, ViewAndAnnotateOpenTheRevisionInTheViewToolAndDelete
 }
 
 TEST_F(HistoryCommandsTest, GetOverwritesTheWorkingFileOnlyWhenConfirmedAndThenAsksForAReload) {
-    const std::string r1 = first_;
     const struct {
         const char* name;
+        const char* file;
         int answer;
         SCCRTN result;
         std::string content;
-    } cases[] = {{"declined", IDNO, SCC_OK, "local\n"}, {"confirmed", IDYES, SCC_I_RELOADFILE, "one\n"}};
+        std::vector<std::string> questions;
+    } cases[] = {
+        {"declined", "a.txt", IDNO, SCC_OK, "local\n", {"overwritten"}},
+        {"confirmed", "a.txt", IDYES, SCC_I_RELOADFILE, "one\n", {"overwritten"}},
+        {"not checked out", "b.txt", IDYES, SCC_I_RELOADFILE, "b\n", {"overwritten", "Checkout it?"}},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const std::string file = wc().Path(c.file).string();
         driver().AnswerBox(ui::BoxAnswer::Press(c.answer).Containing("will be overwritten"));
-        driver().AnswerBox(ui::BoxAnswer::Press(IDYES).Containing("Checkout it?"));
+        if (c.questions.size() > 1)
+            driver().AnswerBox(ui::BoxAnswer::Press(IDYES).Containing("Checkout it?"));
         ui::Script history;
-        history.Select(kRevisions, r1).Click(kGet).Click(IDCANCEL);
+        history.Select(kRevisions, first_).Click(kGet).Click(IDCANCEL);
         driver().OnDialog(kHistoryDialog, std::move(history));
-        EXPECT_EQ(env().History({File()}, 0), c.result);
-        EXPECT_EQ(wc().Read("a.txt"), c.content);
+        const size_t before = driver().Boxes().size();
+        EXPECT_EQ(env().History({file}, 0), c.result);
+        EXPECT_EQ(wc().Read(c.file), c.content);
+        EXPECT_TRUE((fs::status(file).permissions() & fs::perms::owner_write) != fs::perms::none);
+        std::vector<std::string> asked;
+        const std::vector<ui::BoxRecord> boxes = driver().Boxes();
+        for (size_t i = before; i < boxes.size(); ++i)
+            asked.push_back(boxes[i].request.text.find("Checkout it?") != std::string::npos ? "Checkout it?"
+                                                                                            : "overwritten");
+        EXPECT_EQ(asked, c.questions);
     }
     std::vector<std::string> left;
     for (const auto& item : fs::directory_iterator(wc().Root()))
@@ -202,6 +243,7 @@ TEST_F(HistoryCommandsTest, GetOverwritesTheWorkingFileOnlyWhenConfirmedAndThenA
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{".svn", "a.txt", "b.txt"})) << "no temporary file beside it";
     EXPECT_EQ(svn().Cat(repo().Url("project/a.txt")), "three\n");
+    EXPECT_EQ(svn().Cat(repo().Url("project/b.txt")), "b two\n");
 }
 
 TEST_F(HistoryCommandsTest, ChangeTypeCommitsOnlyThePropertyAndNothingWhenTheChangeFails) {
