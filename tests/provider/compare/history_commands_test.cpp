@@ -246,6 +246,27 @@ TEST_F(HistoryCommandsTest, GetOverwritesTheWorkingFileOnlyWhenConfirmedAndThenA
     EXPECT_EQ(svn().Cat(repo().Url("project/b.txt")), "b two\n");
 }
 
+TEST_F(HistoryCommandsTest, AGetWhoseRevisionCannotBeFetchedIsReportedAndLeavesTheFileAndNoReload) {
+    const fs::path repository = Path("repo");
+    const fs::path away = Path("repo-away");
+    driver().AnswerBox(ui::BoxAnswer::Press(IDYES).Containing("will be overwritten"));
+    driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("Error"));
+    ui::Script history;
+    history.Select(kRevisions, first_)
+        .Do([&](HWND) { fs::rename(repository, away); })
+        .Click(kGet)
+        .Do([&](HWND) { fs::rename(away, repository); })
+        .Click(IDCANCEL);
+    driver().OnDialog(kHistoryDialog, std::move(history));
+
+    EXPECT_EQ(env().History({File()}, 0), SCC_OK) << "no reload";
+    EXPECT_EQ(driver().PendingScripts(kHistoryDialog), 0u);
+    const std::vector<std::string> boxes = BoxTexts();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].rfind("Error: ", 0), 0u) << boxes[1];
+    EXPECT_EQ(wc().Read("a.txt"), "local\n");
+}
+
 TEST_F(HistoryCommandsTest, ChangeTypeCommitsOnlyThePropertyAndNothingWhenTheChangeFails) {
     const std::string head = HeadRevision();
     driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("Error"));
