@@ -195,5 +195,9 @@ int RunHistoryDialog(HWND owner, IKwScc& context, const char* file, bool* reload
 // revision (empty when no row was chosen).
 int ChooseRepositoryRevision(CWnd* parent, IKwScc& context, const CStr& url, CStr& revision);
 
-// Registers the template and installs the history entry of the export. Once per process.
+// Fills the hooks of the file log page's commands: difference, conflict, file type and versions.
+void InstallHistoryCommands();
+
+// Registers the template and installs the history entry of the export and the file log page's
+// commands. Once per process.
 void InstallHistoryDialog();

@@ -26,6 +26,7 @@ int ChooseRepositoryRevision(CWnd* parent, IKwScc& context, const CStr& url, CSt
 
 void InstallHistoryDialog() {
     CHistoryDlg::RegisterTemplate();
+    InstallHistoryCommands();
     DialogEntries entries;
     entries.HistoryDialog = &RunHistoryDialog;
     InstallDialogEntries(entries);
