@@ -4,6 +4,7 @@
 
 #include "platform/ui/resources.h"
 #include "provider/compare/history_commands.h"
+#include "provider/core/busy_guard.h"
 #include "provider/compare/scc_diff_dialog.h"
 #include "provider/core/filepath.h"
 #include "provider/core/process_state.h"
@@ -54,7 +55,7 @@ void HistoryChangeType(CHistoryDlg& dialog) {
         return;
     bool failed = false;
     {
-        HistoryBusyGuard busy(dialog);
+        CBusyGuard busy(dialog);
         const CStr path = CFilePath(dialog.FilePath).GetPath();
         // What the box shows: the chosen item, or a type the person typed.
         CString item;

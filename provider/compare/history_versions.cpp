@@ -1,6 +1,7 @@
 // The history dialog's commands on one revision of its file: the revision or its annotated text
 // in the view tool, and the revision written over the working file.
 #include "provider/compare/history_commands.h"
+#include "provider/core/busy_guard.h"
 #include "provider/compare/history_dlg.h"
 #include "provider/core/filepath.h"
 #include "provider/core/process_state.h"
@@ -71,7 +72,7 @@ void ViewText(CHistoryDlg& dialog, const SelectedVersion& version, const CStr& t
 
 void View(CHistoryDlg& dialog) {
     {
-        HistoryBusyGuard busy(dialog);
+        CBusyGuard busy(dialog);
         const std::optional<SelectedVersion> version = FirstSelected(dialog);
         if (!version)
             return;
