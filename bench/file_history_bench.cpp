@@ -1,13 +1,9 @@
 // GetFileHistory of a file with many revisions (a rename half-way, so the copy is followed),
 // against one `svn log -v` of the same URL. The repository is loaded from a generated dump, so
 // thousands of revisions take seconds to make. The ratio is printed at the end.
-#include "platform/com/com.h"
 #include "platform/win/process.h"
 #include "provider/core/ikwscc.h"
-#include "provider/core/ikwsccout.h"
-#include "provider/core/iroot.h"
 #include "provider/operations/history_records.h"
-#include "provider/provider.h"
 
 #include "bench/bench_world.h"
 #include "bench/history_dump.h"
@@ -18,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -31,7 +26,6 @@ namespace {
 using bench::Date;
 using bench::Props;
 using bench::Revisions;
-using bench::SilentOutput;
 using bench::TimeLoop;
 
 using bench::Run;
@@ -77,38 +71,20 @@ std::string MakeDump(int revisions) {
 }
 
 struct World {
-    fs::path root;
+    bench::Sandbox sandbox{"zarnik-history-bench"};
     std::string url;
     std::string configDir;
-    IKwScc* session = nullptr;
+    bench::SilentSession session;
     double oursSeconds = 0;
     double svnSeconds = 0;
     size_t entries = 0;
 
     World() {
-        root = bench::MakeSandbox("zarnik-history-bench");
+        const fs::path root = sandbox.path;
         configDir = "--config-dir=" + (root / "svn-config").string();
         const fs::path repo = root / "repo";
-        Run({"svnadmin", "create", "--fs-type", "fsfs", repo.string()});
-        const fs::path dumpFile = root / "history.dump";
-        std::ofstream(dumpFile, std::ios::binary) << MakeDump(Revisions());
-        Run({"svnadmin", "load", "--quiet", "--file", dumpFile.string(), repo.string()});
+        bench::LoadDump(repo, MakeDump(Revisions()));
         url = "file://" + (repo / "trunk/file.txt").string();
-
-        com::CoInitialize(nullptr);
-        AssembleOrbel();
-        auto* output = new CRoot<SilentOutput>();
-        output->AddRef();
-        if (!CreateProviderContextWithOutput(output, &session))
-            throw std::runtime_error("cannot make a session");
-        output->Release();
-    }
-    ~World() {
-        if (session != nullptr)
-            session->Release();
-        com::CoUninitialize();
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
     }
 };
 

@@ -2,14 +2,10 @@
 // (headless), "Next 20 revisions" pressed until every revision is held and listed, against one
 // `svn log -v` of the same file. The repository is loaded from a generated dump. The ratio is
 // printed at the end.
-#include "platform/com/com.h"
 #include "platform/ui/headless.h"
 #include "platform/win/process.h"
 #include "provider/compare/history_dlg.h"
 #include "provider/core/ikwscc.h"
-#include "provider/core/ikwsccout.h"
-#include "provider/core/iroot.h"
-#include "provider/provider.h"
 
 #include "bench/bench_world.h"
 #include "bench/history_dump.h"
@@ -19,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -32,7 +27,6 @@ using bench::Date;
 using bench::Props;
 using bench::Revisions;
 using bench::Run;
-using bench::SilentOutput;
 using bench::TimeLoop;
 
 // r1 adds trunk/file.txt; every later revision changes it.
@@ -60,46 +54,29 @@ std::string MakeDump(int revisions) {
 }
 
 struct World {
-    fs::path root;
+    bench::Sandbox sandbox{"zarnik-history-dialog-bench"};
     std::string file;
     std::string configDir;
-    IKwScc* session = nullptr;
+    bench::SilentSession session;
     std::shared_ptr<ui::HeadlessDriver> driver = std::make_shared<ui::HeadlessDriver>();
     double oursSeconds = 0;
     double svnSeconds = 0;
     int rows = 0;
 
     World() {
-        root = bench::MakeSandbox("zarnik-history-dialog-bench");
+        const fs::path root = sandbox.path;
         configDir = "--config-dir=" + (root / "svn-config").string();
         const fs::path repo = root / "repo";
-        Run({"svnadmin", "create", "--fs-type", "fsfs", repo.string()});
-        const fs::path dumpFile = root / "history.dump";
-        std::ofstream(dumpFile, std::ios::binary) << MakeDump(Revisions());
-        Run({"svnadmin", "load", "--quiet", "--file", dumpFile.string(), repo.string()});
+        bench::LoadDump(repo, MakeDump(Revisions()));
         const std::string url = "file://" + (repo / "trunk").string();
         const fs::path wc = root / "wc";
         Run({"svn", "checkout", "--quiet", "--non-interactive", configDir, url, wc.string()});
         file = (wc / "file.txt").string();
 
-        com::CoInitialize(nullptr);
-        AssembleOrbel();
         ui::SetDriver(driver);
-        auto* output = new CRoot<SilentOutput>();
-        output->AddRef();
-        if (!CreateProviderContextWithOutput(output, &session))
-            throw std::runtime_error("cannot make a session");
-        output->Release();
         session->SetUserName("bench");
         if (!session->SetProject(wc.c_str(), url.c_str()))
             throw std::runtime_error("cannot open the project");
-    }
-    ~World() {
-        if (session != nullptr)
-            session->Release();
-        com::CoUninitialize();
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
     }
 };
 
@@ -149,7 +126,7 @@ void BM_HistoryDialogData(benchmark::State& state) {
         [&] {
             CHistoryDlg dialog;
             dialog.FilePath = world.file;
-            dialog.SetContext(world.session);
+            dialog.SetContext(world.session.get());
             world.session->BeginCall();
             dialog.DoModal();
             world.session->EndCall();

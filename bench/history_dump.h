@@ -1,12 +1,20 @@
-// What the history benchmarks share: the number of revisions to make, an output that says nothing,
-// and the pieces of a Subversion dump file (property blocks and revision dates) that load thousands
-// of revisions in seconds.
+// What the history benchmarks share: the number of revisions to make, a session whose output says
+// nothing, and the pieces of a Subversion dump file (property blocks and revision dates) that load
+// thousands of revisions in seconds.
 #pragma once
 
+#include "bench/bench_world.h"
+#include "platform/com/com.h"
+#include "provider/core/ikwscc.h"
 #include "provider/core/ikwsccout.h"
+#include "provider/core/iroot.h"
+#include "provider/provider.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +44,52 @@ public:
     void OnAddRef(int32_t) override {}
     virtual ~SilentOutput() = default;
 };
+
+// A provider session that reports nothing, inside COM's lifetime.
+class SilentSession {
+public:
+    SilentSession() {
+        com::CoInitialize(nullptr);
+        AssembleOrbel();
+        auto* output = new CRoot<SilentOutput>();
+        output->AddRef();
+        const bool made = CreateProviderContextWithOutput(output, &session_);
+        output->Release();
+        if (!made) {
+            com::CoUninitialize();
+            throw std::runtime_error("cannot make a session");
+        }
+    }
+    ~SilentSession() {
+        session_->Release();
+        com::CoUninitialize();
+    }
+    SilentSession(const SilentSession&) = delete;
+    SilentSession& operator=(const SilentSession&) = delete;
+    IKwScc* operator->() const { return session_; }
+    IKwScc* get() const { return session_; }
+
+private:
+    IKwScc* session_ = nullptr;
+};
+
+// A sandbox folder that goes when the benchmark ends (after everything declared after it).
+struct Sandbox {
+    explicit Sandbox(const char* name) : path(MakeSandbox(name)) {}
+    ~Sandbox() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::filesystem::path path;
+};
+
+// A new repository at `repo` holding what `dump` describes.
+inline void LoadDump(const std::filesystem::path& repo, const std::string& dump) {
+    Run({"svnadmin", "create", "--fs-type", "fsfs", repo.string()});
+    const std::filesystem::path dumpFile = repo.parent_path() / "history.dump";
+    std::ofstream(dumpFile, std::ios::binary) << dump;
+    Run({"svnadmin", "load", "--quiet", "--file", dumpFile.string(), repo.string()});
+}
 
 // A dump file's property block.
 inline std::string Props(const std::vector<std::pair<std::string, std::string>>& props) {

@@ -267,12 +267,8 @@ void CConnect2CVS::OnCreateRepository() {
         CBusyGuard busy(*this);
         created = Context->CreateRepository(Url.c_str());
     }
-    if (created) {
-        UrlStatus.SetWindowText(Tr("Repository successfully created"));
-        return;
-    }
-    MessageBox((CStr(Tr("Error creating repository:\n")) + GetLastErrorText()).c_str(), Tr("Error"), MB_OK);
-    UrlStatus.SetWindowText(Tr("Bad SVNURL"));
+    ShowCreation(created, UrlStatus, Tr("Repository successfully created"),
+                 Tr("Error creating repository:\n"), Tr("Bad SVNURL"));
 }
 
 void CConnect2CVS::OnCreateModule() {
@@ -285,12 +281,18 @@ void CConnect2CVS::OnCreateModule() {
         CBusyGuard busy(*this);
         created = Context->CreateModule(Url.c_str(), Module.c_str());
     }
+    ShowCreation(created, ModuleStatus, Tr("Module successfully created"), Tr("Error creating module:\n"),
+                 Tr("Bad MODULE"));
+}
+
+void CConnect2CVS::ShowCreation(bool created, CStatic& status, const char* done, const char* failed,
+                                const char* bad) {
     if (created) {
-        ModuleStatus.SetWindowText(Tr("Module successfully created"));
+        status.SetWindowText(done);
         return;
     }
-    MessageBox((CStr(Tr("Error creating module:\n")) + GetLastErrorText()).c_str(), Tr("Error"), MB_OK);
-    ModuleStatus.SetWindowText(Tr("Bad MODULE"));
+    MessageBox((CStr(failed) + GetLastErrorText()).c_str(), Tr("Error"), MB_OK);
+    status.SetWindowText(bad);
 }
 
 void CConnect2CVS::OnCheckModule() {

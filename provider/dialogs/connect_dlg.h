@@ -62,6 +62,8 @@ protected:
     void OnCheckUrl();
     void OnCreateRepository();
     void OnCreateModule();
+    // The status line says a creation succeeded; a failure also shows the error in a box.
+    void ShowCreation(bool created, CStatic& status, const char* done, const char* failed, const char* bad);
     void OnCheckModule();
     void OnBrowseModule();
     void OnBrowseLocalPath();

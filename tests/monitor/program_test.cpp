@@ -90,8 +90,9 @@ TEST_P(TilletRunningTest, ASecondStartEndsWithZeroAndActsOnTheRunningInstance) {
         break;
     }
     StopInstance(instance);
-    if (c.effect == Effect::Nothing)
+    if (c.effect == Effect::Nothing) {
         EXPECT_EQ(instance.Log().find("settings window shown"), std::string::npos) << instance.Log();
+    }
     // No second set of watchers ever started.
     std::string log = instance.Log();
     EXPECT_EQ(log.find("tillet: running"), log.rfind("tillet: running"));
@@ -151,7 +152,7 @@ TEST_F(TilletProgramTest, AnAutostartEntryThatExistsIsKeptAsItIsDisabledOrNot) {
 }
 
 TEST_F(TilletProgramTest, AutostartPathsWithReservedCharactersReadBackUnchanged) {
-    for (const std::string& path : {"/opt/a b/tillet", "/opt/\"q\"/$x`y`/50%/back\\slash/tillet"}) {
+    for (const char* path : {"/opt/a b/tillet", "/opt/\"q\"/$x`y`/50%/back\\slash/tillet"}) {
         ASSERT_TRUE(tillet::WriteStartupValue(path));
         std::string read;
         ASSERT_TRUE(tillet::ReadStartupValue(read));

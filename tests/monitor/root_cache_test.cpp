@@ -21,8 +21,9 @@ TEST(RootCacheNames, RootsAreEscapedIntoFileNamesAndBack) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(EscapeRootName(c.root), c.name) << c.root;
-        if (c.root.find('\t') == std::string::npos)
+        if (c.root.find('\t') == std::string::npos) {
             EXPECT_EQ(UnescapeRootName(c.name), c.root) << c.name;
+        }
     }
     // Only escapes of bytes from 0x20 on are undone; any other "%" stays as it is.
     EXPECT_EQ(UnescapeRootName("%2fa%09b%zz%4"), "/a%09b%zz%4");

@@ -82,10 +82,7 @@ protected:
                 for (const QVariant& link : edit_->property("links").toList()) {
                     QPoint range = link.toPoint();
                     if (position >= range.x() && position < range.y()) {
-                        UserAction a;
-                        a.type = UserAction::Type::ClickLink;
-                        a.index = position;
-                        emit_(a);
+                        emit_(UserAction{.type = UserAction::Type::ClickLink, .index = position});
                         break;
                     }
                 }
@@ -311,11 +308,8 @@ QWidget* MakeControlWidget(const WindowNode& node, QWidget* parent, const Emit& 
     case WidgetKind::PushButton: {
         auto* button = new QPushButton(parent);
         button->setAutoDefault(false);
-        QObject::connect(button, &QPushButton::clicked, button, [emit] {
-            UserAction a;
-            a.type = UserAction::Type::Click;
-            emit(a);
-        });
+        QObject::connect(button, &QPushButton::clicked, button,
+                         [emit] { emit(UserAction{.type = UserAction::Type::Click}); });
         return button;
     }
     case WidgetKind::CheckBox:
@@ -325,11 +319,8 @@ QWidget* MakeControlWidget(const WindowNode& node, QWidget* parent, const Emit& 
                                       : new QRadioButton(parent);
         // The control decides what a click does (auto or not, its group): the widget shows that.
         button->setAutoExclusive(false);
-        QObject::connect(button, &QAbstractButton::clicked, button, [emit] {
-            UserAction a;
-            a.type = UserAction::Type::Click;
-            emit(a);
-        });
+        QObject::connect(button, &QAbstractButton::clicked, button,
+                         [emit] { emit(UserAction{.type = UserAction::Type::Click}); });
         return button;
     }
     case WidgetKind::GroupBox:
@@ -346,10 +337,7 @@ QWidget* MakeControlWidget(const WindowNode& node, QWidget* parent, const Emit& 
             if (node.password)
                 line->setEchoMode(QLineEdit::Password);
             QObject::connect(line, &QLineEdit::textEdited, line, [emit](const QString& text) {
-                UserAction a;
-                a.type = UserAction::Type::Edit;
-                a.text = S(text);
-                emit(a);
+                emit(UserAction{.type = UserAction::Type::Edit, .text = S(text)});
             });
             return line;
         }
@@ -365,10 +353,7 @@ QWidget* MakeControlWidget(const WindowNode& node, QWidget* parent, const Emit& 
         QObject::connect(edit, &QTextEdit::textChanged, edit, [emit, edit, busy] {
             if (*busy)
                 return;
-            UserAction a;
-            a.type = UserAction::Type::Edit;
-            a.text = S(edit->toPlainText());
-            emit(a);
+            emit(UserAction{.type = UserAction::Type::Edit, .text = S(edit->toPlainText())});
         });
         bool wantReturn = (node.state.style & ES_WANTRETURN) != 0 || node.kind == WidgetKind::RichEdit;
         edit->installEventFilter(new DialogKeys(edit, emit, !wantReturn));
@@ -381,17 +366,11 @@ QWidget* MakeControlWidget(const WindowNode& node, QWidget* parent, const Emit& 
         combo->setEditable(node.editableCombo);
         combo->setInsertPolicy(QComboBox::NoInsert);
         QObject::connect(combo, &QComboBox::activated, combo, [emit](int index) {
-            UserAction a;
-            a.type = UserAction::Type::Select;
-            a.index = index;
-            emit(a);
+            emit(UserAction{.type = UserAction::Type::Select, .index = index});
         });
         if (combo->isEditable()) {
             QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [emit](const QString& text) {
-                UserAction a;
-                a.type = UserAction::Type::Edit;
-                a.text = S(text);
-                emit(a);
+                emit(UserAction{.type = UserAction::Type::Edit, .text = S(text)});
             });
         }
         return combo;
@@ -404,25 +383,15 @@ QWidget* MakeControlWidget(const WindowNode& node, QWidget* parent, const Emit& 
         QObject::connect(list, &QListWidget::currentRowChanged, list, [emit, busy](int row) {
             if (*busy || row < 0)
                 return;
-            UserAction a;
-            a.type = UserAction::Type::Select;
-            a.index = row;
-            a.flag = CtrlHeld();
-            emit(a);
+            emit(UserAction{.type = UserAction::Type::Select, .index = row, .flag = CtrlHeld()});
         });
         QObject::connect(list, &QListWidget::itemDoubleClicked, list, [emit, list](QListWidgetItem* item) {
-            UserAction a;
-            a.type = UserAction::Type::DoubleClick;
-            a.index = list->row(item);
-            emit(a);
+            emit(UserAction{.type = UserAction::Type::DoubleClick, .index = list->row(item)});
         });
         QObject::connect(list, &QListWidget::itemChanged, list, [emit, list, busy](QListWidgetItem* item) {
             if (*busy)
                 return;
-            UserAction a;
-            a.type = UserAction::Type::ToggleCheck;
-            a.index = list->row(item);
-            emit(a);
+            emit(UserAction{.type = UserAction::Type::ToggleCheck, .index = list->row(item)});
         });
         return list;
     }
@@ -438,26 +407,19 @@ QWidget* MakeControlWidget(const WindowNode& node, QWidget* parent, const Emit& 
                          [emit, view, busy](QTreeWidgetItem* item) {
                              if (*busy || item == nullptr)
                                  return;
-                             UserAction a;
-                             a.type = UserAction::Type::Select;
-                             a.index = view->indexOfTopLevelItem(item);
-                             a.flag = CtrlHeld();
-                             emit(a);
+                             emit(UserAction{.type = UserAction::Type::Select,
+                                             .index = view->indexOfTopLevelItem(item),
+                                             .flag = CtrlHeld()});
                          });
         QObject::connect(view, &QTreeWidget::itemDoubleClicked, view, [emit, view](QTreeWidgetItem* item) {
-            UserAction a;
-            a.type = UserAction::Type::DoubleClick;
-            a.index = view->indexOfTopLevelItem(item);
-            emit(a);
+            emit(UserAction{.type = UserAction::Type::DoubleClick, .index = view->indexOfTopLevelItem(item)});
         });
         QObject::connect(view, &QTreeWidget::itemChanged, view,
                          [emit, view, busy](QTreeWidgetItem* item, int column) {
                              if (*busy || column != 0)
                                  return;
-                             UserAction a;
-                             a.type = UserAction::Type::ToggleCheck;
-                             a.index = view->indexOfTopLevelItem(item);
-                             emit(a);
+                             emit(UserAction{.type = UserAction::Type::ToggleCheck,
+                                             .index = view->indexOfTopLevelItem(item)});
                          });
         return view;
     }
@@ -468,19 +430,12 @@ QWidget* MakeControlWidget(const WindowNode& node, QWidget* parent, const Emit& 
         QObject::connect(tree, &QTreeWidget::currentItemChanged, tree, [emit, busy](QTreeWidgetItem* item) {
             if (*busy || item == nullptr)
                 return;
-            UserAction a;
-            a.type = UserAction::Type::SelectTree;
-            a.path = TreePath(item);
-            emit(a);
+            emit(UserAction{.type = UserAction::Type::SelectTree, .path = TreePath(item)});
         });
         auto expand = [emit, busy](QTreeWidgetItem* item, bool open) {
             if (*busy)
                 return;
-            UserAction a;
-            a.type = UserAction::Type::ExpandTree;
-            a.path = TreePath(item);
-            a.flag = open;
-            emit(a);
+            emit(UserAction{.type = UserAction::Type::ExpandTree, .flag = open, .path = TreePath(item)});
         };
         QObject::connect(tree, &QTreeWidget::itemExpanded, tree,
                          [expand](QTreeWidgetItem* i) { expand(i, true); });
@@ -489,10 +444,7 @@ QWidget* MakeControlWidget(const WindowNode& node, QWidget* parent, const Emit& 
         QObject::connect(tree, &QTreeWidget::itemChanged, tree, [emit, busy](QTreeWidgetItem* item, int) {
             if (*busy)
                 return;
-            UserAction a;
-            a.type = UserAction::Type::ToggleCheck;
-            a.path = TreePath(item);
-            emit(a);
+            emit(UserAction{.type = UserAction::Type::ToggleCheck, .path = TreePath(item)});
         });
         return tree;
     }
@@ -507,10 +459,7 @@ QWidget* MakeControlWidget(const WindowNode& node, QWidget* parent, const Emit& 
         QObject::connect(bar, &QTabBar::currentChanged, bar, [emit, busy](int index) {
             if (*busy || index < 0)
                 return;
-            UserAction a;
-            a.type = UserAction::Type::Select;
-            a.index = index;
-            emit(a);
+            emit(UserAction{.type = UserAction::Type::Select, .index = index});
         });
         return frame;
     }
@@ -528,10 +477,7 @@ QWidget* MakeControlWidget(const WindowNode& node, QWidget* parent, const Emit& 
         QObject::connect(slider, &QSlider::valueChanged, slider, [emit, busy](int value) {
             if (*busy)
                 return;
-            UserAction a;
-            a.type = UserAction::Type::Slide;
-            a.index = value;
-            emit(a);
+            emit(UserAction{.type = UserAction::Type::Slide, .index = value});
         });
         return slider;
     }

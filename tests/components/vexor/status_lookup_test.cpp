@@ -40,13 +40,15 @@ TEST_F(VexorTest, StatusLookupsFindEachPathWhateverTheOrderOfAsking) {
         const std::string path = root + "/" + names[i];
         SCOPED_TRACE(path);
         // Text first on even turns, entry first on odd ones.
-        if (i % 2 == 0)
+        if (i % 2 == 0) {
             EXPECT_EQ(TextOf(texts, path).substr(0, 8), "        ");
+        }
         IVexorStatusEntryPtr entry;
         VEXOR_OK(entries->Item(B(path), &entry));
         EXPECT_EQ(PathOf(entry), path);
-        if (i % 2 == 1)
+        if (i % 2 == 1) {
             EXPECT_EQ(TextOf(texts, path).substr(0, 8), "        ");
+        }
     }
 
     // Another spelling of a reported path finds that path's entry, right after a lookup of

@@ -189,8 +189,9 @@ TEST_F(DiffDialogTest, TheWorkingFileIsComparedWithTheChosenVersionFetchedIntoAF
         EXPECT_EQ(copy.filename(), c.firstIsWorkingFile ? c.secondName : "1_a.txt");
         EXPECT_EQ(copy.parent_path().parent_path(), sandbox().Tmp())
             << "a folder of its own in the temporary folder";
-        if (c.firstIsWorkingFile)
+        if (c.firstIsWorkingFile) {
             EXPECT_EQ(run->secondFolderListing, std::string(c.secondName) + "\n") << "nothing else in it";
+        }
         EXPECT_FALSE(fs::exists(copy.parent_path())) << "the copy's folder is deleted after the tool";
         EXPECT_EQ(wc().Read("a.txt"), "local\n");
     }

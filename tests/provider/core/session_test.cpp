@@ -27,8 +27,9 @@ protected:
         ASSERT_TRUE(CreateProviderContext(&context_, nullptr));
     }
     void TearDown() override {
-        if (context_ != nullptr)
+        if (context_ != nullptr) {
             EXPECT_EQ(context_->Release(), 0);
+        }
         SetMessageBoxHandler(nullptr);
         SetSessionValuesLookup(nullptr);
         TestMode = 0;

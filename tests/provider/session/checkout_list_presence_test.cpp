@@ -29,8 +29,9 @@ protected:
             CheckoutNameSet names;
             const bool read = ReadCheckoutList(nullptr, folder, names);
             // Only a folder whose list may be there can have names.
-            if (!present)
+            if (!present) {
                 EXPECT_FALSE(read);
+            }
         }
     }
 

@@ -76,8 +76,9 @@ TEST_F(ControlledAnswerTest, AVersionedOwnStatusMeansControlledInEveryState) {
         const std::string folder = c.rel[0] == '\0' ? Slash(wc.Root()) : Slash(wc.Path(c.rel));
         SCOPED_TRACE(folder);
         EXPECT_EQ(OwnStatusVersioned(folder), c.versioned);
-        if (OwnStatusVersioned(folder))
+        if (OwnStatusVersioned(folder)) {
             EXPECT_TRUE(IsVersionedFolder(nullptr, folder));
+        }
     }
     // Not on disk: never asked of the status (the folder must exist first).
     EXPECT_FALSE(IsVersionedFolder(nullptr, Slash(wc.Path("gone"))));

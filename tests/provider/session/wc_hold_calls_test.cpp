@@ -56,8 +56,9 @@ protected:
         if (!hold)
             return true;
         HRESULT hr = hold->HoldWorkingCopyContext(VARIANT_FALSE);
-        if (SUCCEEDED(hr))
+        if (SUCCEEDED(hr)) {
             EXPECT_EQ(hold->HoldWorkingCopyContext(VARIANT_TRUE), S_OK);
+        }
         IErrorInfo* info = nullptr;
         if (com::GetErrorInfo(0, &info) == S_OK && info != nullptr)
             info->Release();
