@@ -176,6 +176,18 @@ TEST_F(RemoveDirTest, AFolderRenamedOnDiskAnsweredYesIsMovedWithItsHistoryAndEve
     ExpectOtherStillLocal();
 }
 
+TEST_F(RemoveDirTest, AFolderRenamedOnDiskIsFoundWhenItsNamesDifferOnlyInLetterCase) {
+    Open();
+    fs::rename(P("old"), P("renamed"));
+    fs::rename(P("renamed/f.txt"), P("renamed/F.TXT"));
+    fs::rename(P("renamed/sub"), P("renamed/Sub"));
+    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDNO).ForCaption("Question"));
+    ASSERT_EQ(env().RemoveDir({P("old")}, host::Comment::Of("drop old"), 0), SCC_OK);
+    EXPECT_EQ(LastBoxText("Question"), RenameQuestionFor(P("renamed")));
+    EXPECT_FALSE(InRepository("old/"));
+    EXPECT_EQ(wc().Read("renamed/F.TXT"), "f\n");
+}
+
 TEST_F(RemoveDirTest, TheRenameQuestionNamesBothFoldersAndEitherAnswerLosesNothingOnDisk) {
     // libsvn refuses to take a switched folder out of version control while keeping its files, so
     // both answers end in the client's error here; what matters is the question and that every
