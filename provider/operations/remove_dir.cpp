@@ -1,6 +1,7 @@
 // Remove folder: folders the environment dropped are deleted in the repository. A sibling folder
-// bound to the removed folder's URL means the user renamed it: the user says whether to record the
-// rename in the repository (history kept) or to unbind the sibling and delete the folder.
+// bound to the removed folder's URL, or an unversioned sibling holding the missing folder's files,
+// means the user renamed it: the user says whether to record the rename in the repository (history
+// kept) or to delete the folder (a bound sibling is unbound first).
 #include "platform/win/files.h"
 #include "platform/win/window.h"
 #include "provider/core/filepath.h"
@@ -8,6 +9,7 @@
 #include "provider/core/process_state.h"
 #include "provider/core/translate.h"
 #include "provider/operations/file_work.h"
+#include "provider/operations/renamed_folder.h"
 #include "provider/session/vexor_calls.h"
 
 #include <filesystem>
@@ -52,6 +54,42 @@ CStr FindRenamedSibling(COrbelCvs& session, const CStr& parent, const CStr& remo
     return CStr();
 }
 
+// The sibling carrying the removed folder's URL takes its place on disk and its binding gives way
+// to the removed folder, which is then moved to the sibling's name with its history.
+void MoveBoundSibling(IVexorClient* client, const CStr& removed, const CStr& found, const com::_bstr_t& log) {
+    win::MoveFileA(found.c_str(), removed.c_str());
+    IVexorKeepLocalPtr keepLocal = KeepLocal(client);
+    HRESULT moved = keepLocal->DeleteKeepLocal(ListOf({found}), VARIANT_TRUE);
+    if (SUCCEEDED(moved))
+        moved = client->Move(ListOf({removed}), ListOf({found}), VARIANT_TRUE, log);
+    try {
+        CheckVexor(moved);
+    } catch (const com::_com_error&) {
+        // The sibling's binding and its folder go back to what the user had.
+        if (FAILED(keepLocal->RevertKeepLocal(ListOf({found}))))
+            com::SetErrorInfo(0, nullptr);
+        if (!CFilePath(found).Exists())
+            win::MoveFileA(removed.c_str(), found.c_str());
+        throw;
+    }
+}
+
+// The unversioned folder goes back to the removed folder's place and is moved to its new name
+// through the working copy, so its history follows and everything the person changed or added
+// in it moves along.
+void MoveRenamedFolder(IVexorClient* client, const CStr& removed, const CStr& found,
+                       const com::_bstr_t& log) {
+    win::MoveFileA(found.c_str(), removed.c_str());
+    const HRESULT moved = client->Move(ListOf({removed}), ListOf({found}), VARIANT_TRUE, log);
+    try {
+        CheckVexor(moved);
+    } catch (const com::_com_error&) {
+        if (!CFilePath(found).Exists())
+            win::MoveFileA(removed.c_str(), found.c_str());
+        throw;
+    }
+}
+
 CStr RenameQuestion(const CStr& removed, const CStr& found) {
     return CStr(Tr("On attempt to remove folder plug-in has detected\npossible renaming of folders. "
                    "Folder\n\n")) +
@@ -84,35 +122,26 @@ bool COrbelCvs::RemoveDir(const CStrList& folders, const char* comment) {
             IVexorClientPtr client(Client);
             if (!client)
                 com::_com_issue_error(E_POINTER);
-            const CStr found = FindRenamedSibling(*this, parent, removed, expectedUrl);
+            CStr found = FindRenamedSibling(*this, parent, removed, expectedUrl);
+            const bool bound = !found.IsEmpty();
+            if (!bound)
+                found = FindFolderRenamedOnDisk(client, parent, removed);
             if (!found.IsEmpty()) {
                 int pressed = IDYES;
                 MessageBox(RenameQuestion(removed, found).c_str(), Tr("Question"), kQuestionStyle, &pressed);
-                if (pressed == IDNO) {
-                    // The sibling leaves version control with everything in it kept on disk.
-                    CheckVexor(KeepLocal(client)->DeleteKeepLocal(ListOf({found}), VARIANT_TRUE));
-                } else {
-                    win::MoveFileA(found.c_str(), removed.c_str());
-                    // The sibling's own binding gives way to the renamed folder; nothing on disk
-                    // is touched by that.
-                    IVexorKeepLocalPtr keepLocal = KeepLocal(client);
-                    HRESULT moved = keepLocal->DeleteKeepLocal(ListOf({found}), VARIANT_TRUE);
-                    if (SUCCEEDED(moved))
-                        moved = client->Move(ListOf({removed}), ListOf({found}), VARIANT_TRUE, log);
-                    try {
-                        CheckVexor(moved);
-                    } catch (const com::_com_error&) {
-                        // The sibling's binding and its folder go back to what the user had.
-                        if (FAILED(keepLocal->RevertKeepLocal(ListOf({found}))))
-                            com::SetErrorInfo(0, nullptr);
-                        if (!CFilePath(found).Exists())
-                            win::MoveFileA(removed.c_str(), found.c_str());
-                        throw;
-                    }
+                if (pressed != IDNO) {
+                    if (bound)
+                        MoveBoundSibling(client, removed, found, log);
+                    else
+                        MoveRenamedFolder(client, removed, found, log);
                     // Only the two halves of the rename go in: other changes below stay local.
                     CheckVexor(client->Commit(ListOf({removed, found}), log, VARIANT_FALSE, VARIANT_FALSE));
                     continue;
                 }
+                // The sibling leaves version control with everything in it kept on disk; an
+                // unversioned one is bound to nothing and stays as the person left it.
+                if (bound)
+                    CheckVexor(KeepLocal(client)->DeleteKeepLocal(ListOf({found}), VARIANT_TRUE));
             }
             // Whatever of the folder is still on disk stays there, unversioned.
             CheckVexor(KeepLocal(client)->DeleteKeepLocal(ListOf({removed}), VARIANT_TRUE));

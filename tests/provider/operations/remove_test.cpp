@@ -101,26 +101,91 @@ class RemoveDirTest : public FileOpsTest {
 protected:
     void SetUp() override {
         FileOpsTest::SetUp();
-        MakeWorkingCopy({{"old/f.txt", "f\n"}, {"side/s.txt", "s\n"}, {"other.txt", "o\n"}});
+        MakeWorkingCopy(
+            {{"old/f.txt", "f\n"}, {"old/sub/g.txt", "g\n"}, {"side/s.txt", "s\n"}, {"other.txt", "o\n"}});
     }
     bool InRepository(const std::string& rel) {
         return svn().Run({"list", "-R", repo().Url("project")}).find(rel) != std::string::npos;
     }
     // The sibling "side" bound to the URL of "old", as a folder carrying old's binding.
     void BindSideToOld() { svn().Run({"switch", "--ignore-ancestry", repo().Url("project/old"), P("side")}); }
+    // The changed paths of the repository's youngest revision, as `svn log -v` lists them.
+    std::string YoungestChanges() { return svn().Run({"log", "-v", "-q", "-r", "HEAD", repo().Url()}); }
+    std::string RenameQuestionFor(const std::string& found) {
+        return "On attempt to remove folder plug-in has detected\npossible renaming of folders. "
+               "Folder\n\n\"" +
+               P("old") + "\"\nis renamed to\n\"" + found +
+               "\"\n\nDoes this correct? You may answer:\n\nYES - to confirm renaming of folders in "
+               "repository\nNO  - to confirm deleting and removing bindings\n\nNote, usually right "
+               "answer is YES!";
+    }
+    // An edit of another file that the removal must leave a local change.
+    void EditOther() { wc().Write("other.txt", "local edit\n"); }
+    void ExpectOtherStillLocal() {
+        EXPECT_EQ(svn().Run({"cat", repo().Url("project/other.txt")}), "o\n");
+        EXPECT_EQ(wc().Status("other.txt"), "M       " + P("other.txt") + "\n");
+    }
 };
 
-TEST_F(RemoveDirTest, AFolderRenamedOnDiskIsDeletedAndItsFilesUnderTheNewNameAreKept) {
-    Open(true);
-    wc().Write("other.txt", "local edit\n");
+TEST_F(RemoveDirTest, AFolderRenamedOnDiskAnsweredNoIsDeletedAndTheRenamedFolderStaysUnversioned) {
+    Open();
+    EditOther();
     fs::rename(P("old"), P("renamed"));
+    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDNO).ForCaption("Question"));
     ASSERT_EQ(env().RemoveDir({P("old")}, host::Comment::Of("drop old"), 0), SCC_OK);
+    EXPECT_EQ(LastBoxText("Question"), RenameQuestionFor(P("renamed")));
     EXPECT_FALSE(InRepository("old/"));
-    EXPECT_EQ(wc().Read("renamed/f.txt"), "f\n");
+    EXPECT_FALSE(InRepository("renamed"));
     EXPECT_EQ(YoungestMessage(), "drop old");
-    // The unrelated edit stays a local change.
-    EXPECT_EQ(svn().Run({"cat", repo().Url("project/other.txt")}), "o\n");
-    EXPECT_EQ(wc().Status("other.txt"), "M       " + P("other.txt") + "\n");
+    EXPECT_EQ(YoungestChanges().find("   A "), std::string::npos);
+    EXPECT_NE(YoungestChanges().find("   D /project/old\n"), std::string::npos);
+    // The renamed folder is left exactly as the person had it, outside version control.
+    EXPECT_EQ(wc().Read("renamed/f.txt"), "f\n");
+    EXPECT_EQ(wc().Read("renamed/sub/g.txt"), "g\n");
+    EXPECT_EQ(wc().Status("renamed"), "?       " + P("renamed") + "\n");
+    EXPECT_FALSE(fs::exists(P("renamed/.svn")));
+    EXPECT_FALSE(fs::exists(P("old")));
+    ExpectOtherStillLocal();
+}
+
+TEST_F(RemoveDirTest, AFolderRenamedOnDiskAnsweredYesIsMovedWithItsHistoryAndEverythingChangedInItKept) {
+    Open();
+    EditOther();
+    const long before = repo().Head();
+    fs::rename(P("old"), P("renamed"));
+    wc().Write("renamed/f.txt", "edited\n");
+    wc().Write("renamed/new.txt", "new\n");
+    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDYES).ForCaption("Question"));
+    ASSERT_EQ(env().RemoveDir({P("old")}, host::Comment::Of("rename old"), 0), SCC_OK);
+    EXPECT_EQ(LastBoxText("Question"), RenameQuestionFor(P("renamed")));
+    EXPECT_EQ(repo().Head(), before + 1);
+    EXPECT_EQ(YoungestMessage(), "rename old");
+    const std::string changes = YoungestChanges();
+    EXPECT_NE(changes.find("   A /project/renamed (from /project/old:" + std::to_string(before) + ")\n"),
+              std::string::npos)
+        << changes;
+    EXPECT_NE(changes.find("   D /project/old\n"), std::string::npos) << changes;
+    EXPECT_EQ(svn().Run({"cat", repo().Url("project/renamed/sub/g.txt")}), "g\n");
+    // The edit inside went along as a local change, not into the commit; the new file stays new.
+    EXPECT_EQ(svn().Run({"cat", repo().Url("project/renamed/f.txt")}), "f\n");
+    EXPECT_EQ(wc().Read("renamed/f.txt"), "edited\n");
+    EXPECT_NE(svn().Run({"diff", P("renamed/f.txt")}).find("+edited"), std::string::npos);
+    EXPECT_EQ(wc().Status("renamed"),
+              "M       " + P("renamed/f.txt") + "\n?       " + P("renamed/new.txt") + "\n");
+    EXPECT_FALSE(fs::exists(P("old")));
+    ExpectOtherStillLocal();
+}
+
+TEST_F(RemoveDirTest, AFolderRenamedOnDiskIsFoundWhenItsNamesDifferOnlyInLetterCase) {
+    Open();
+    fs::rename(P("old"), P("renamed"));
+    fs::rename(P("renamed/f.txt"), P("renamed/F.TXT"));
+    fs::rename(P("renamed/sub"), P("renamed/Sub"));
+    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDNO).ForCaption("Question"));
+    ASSERT_EQ(env().RemoveDir({P("old")}, host::Comment::Of("drop old"), 0), SCC_OK);
+    EXPECT_EQ(LastBoxText("Question"), RenameQuestionFor(P("renamed")));
+    EXPECT_FALSE(InRepository("old/"));
+    EXPECT_EQ(wc().Read("renamed/F.TXT"), "f\n");
 }
 
 TEST_F(RemoveDirTest, TheRenameQuestionNamesBothFoldersAndEitherAnswerLosesNothingOnDisk) {
@@ -136,13 +201,7 @@ TEST_F(RemoveDirTest, TheRenameQuestionNamesBothFoldersAndEitherAnswerLosesNothi
         ui().driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
         const long before = repo().Head();
         env().RemoveDir({P("old")}, host::Comment::Of("drop old"), 0);
-        EXPECT_EQ(
-            LastBoxText("Question"),
-            "On attempt to remove folder plug-in has detected\npossible renaming of folders. Folder\n\n\"" +
-                P("old") + "\"\nis renamed to\n\"" + P("side") +
-                "\"\n\nDoes this correct? You may answer:\n\nYES - to confirm renaming of folders in "
-                "repository\nNO  - to confirm deleting and removing bindings\n\nNote, usually right "
-                "answer is YES!");
+        EXPECT_EQ(LastBoxText("Question"), RenameQuestionFor(P("side")));
         EXPECT_EQ(repo().Head(), before);
         EXPECT_EQ(wc().Read("side/f.txt"), "f\n");
         EXPECT_EQ(wc().Read("old/f.txt"), "f\n");
@@ -163,6 +222,68 @@ TEST_F(RemoveDirTest, ASiblingThatIsNotUnderVersionControlIsNeverOffered) {
     EXPECT_FALSE(InRepository("old/"));
     EXPECT_EQ(wc().Read("loose/f.txt"), "f\n");
 }
+
+// Folders beside the removed one that must never be taken for it: each case arranges the disk, and
+// the removal then asks nothing (an unscripted box fails the test), deletes the folder and leaves
+// the sibling as it was.
+enum class NotARename { SiblingLacksAName, SiblingIsALink, RemovedStillOnDisk, SiblingIsIgnored };
+
+class RemoveDirNotARenameTest : public RemoveDirTest, public ::testing::WithParamInterface<NotARename> {};
+
+TEST_P(RemoveDirNotARenameTest, NoQuestionIsAskedAndOnlyTheFolderIsDeleted) {
+    // "copy" holds every name of "old" unless the case says otherwise.
+    wc().Write("copy/f.txt", "f\n");
+    wc().Write("copy/sub/g.txt", "g\n");
+    std::string sibling = "copy";
+    switch (GetParam()) {
+    case NotARename::SiblingLacksAName:
+        fs::remove_all(P("copy/sub"));
+        fs::remove_all(P("old"));
+        break;
+    case NotARename::SiblingIsALink:
+        // The folder went outside the working copy; only a link to it stands beside.
+        fs::remove_all(P("copy"));
+        fs::rename(P("old"), Path("away"));
+        fs::create_directory_symlink(Path("away"), P("link"));
+        sibling = "link";
+        break;
+    case NotARename::RemovedStillOnDisk:
+        break;
+    case NotARename::SiblingIsIgnored:
+        svn().Run({"propset", "svn:ignore", "copy", wc().Root().string()});
+        wc().Commit("ignore copy");
+        fs::remove_all(P("old"));
+        break;
+    }
+    Open();
+    EditOther();
+    const std::string siblingStatus = wc().Status(sibling, {"--no-ignore"});
+    ASSERT_EQ(env().RemoveDir({P("old")}, host::Comment::Of("drop old"), 0), SCC_OK);
+    EXPECT_TRUE(ui().Boxes().empty());
+    EXPECT_FALSE(InRepository("old/"));
+    EXPECT_EQ(YoungestChanges().find("   A "), std::string::npos);
+    EXPECT_NE(YoungestChanges().find("   D /project/old\n"), std::string::npos);
+    EXPECT_EQ(wc().Read(sibling + "/f.txt"), "f\n");
+    EXPECT_EQ(wc().Status(sibling, {"--no-ignore"}), siblingStatus);
+    ExpectOtherStillLocal();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RemoveDirNotARenameTest,
+                         ::testing::Values(NotARename::SiblingLacksAName, NotARename::SiblingIsALink,
+                                           NotARename::RemovedStillOnDisk, NotARename::SiblingIsIgnored),
+                         [](const ::testing::TestParamInfo<NotARename>& info) -> std::string {
+                             switch (info.param) {
+                             case NotARename::SiblingLacksAName:
+                                 return "WhenTheSiblingLacksOneOfItsNames";
+                             case NotARename::SiblingIsALink:
+                                 return "WhenTheSiblingIsALinkToTheFolder";
+                             case NotARename::RemovedStillOnDisk:
+                                 return "WhenTheRemovedFolderIsStillOnDisk";
+                             case NotARename::SiblingIsIgnored:
+                                 return "WhenTheSiblingIsIgnored";
+                             }
+                             return "";
+                         });
 
 } // namespace
 } // namespace providertest

@@ -1,0 +1,14 @@
+// A folder the person renamed on disk. A working copy keeps its administrative data at its root, so
+// the renamed folder is an unversioned folder beside the missing one; it is known by holding every
+// name that the missing folder holds under version control.
+#pragma once
+
+#include "components/vexor/vexor.h"
+#include "provider/core/cstr.h"
+
+// The first folder of parent, in the order the file system lists them (links never followed),
+// whose name differs from removed's when letter case is ignored, that is neither under version
+// control nor ignored, and that holds every versioned name directly inside removed (letter case
+// ignored). Looked for only when removed is versioned, missing on disk and holds a versioned name;
+// empty otherwise. A failing client call is thrown as its COM error.
+CStr FindFolderRenamedOnDisk(IVexorClient* client, const CStr& parent, const CStr& removed);
