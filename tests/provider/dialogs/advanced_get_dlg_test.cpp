@@ -1,10 +1,13 @@
 // The advanced get dialog end to end: SccGetCommandOptions shows it on a fresh liborbel.so through
 // the host, a script answers it as a person would, and the SccGet that follows carries out the
 // chosen action on a real repository, checked with the svn client.
+#include "provider/compare/history_dlg.h"
 #include "provider/dialogs/advanced_get_dlg.h"
 #include "provider/dialogs/binding_dlgs.h"
+#include "provider/dialogs/module_tree_dlg.h"
 #include "tests/support/host/host_server_fixture.h"
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -365,6 +368,122 @@ TEST_F(AdvancedGetTest, APredictedBindingIsConfirmedAndStoredAsPropertiesBeforeT
               "/project/branches");
     ASSERT_EQ(env().Get({trunk.Path("a.txt").string()}, 0), SCC_OK);
     EXPECT_EQ(svn().Run({"cat", repo().Url("project/tags/snap/a.txt")}), "a\n");
+}
+
+TEST_F(AdvancedGetTest, TheRevisionAndPathButtonsTakeWhatTheHistoryAndTheRepositoryBrowserGive) {
+    MakeProject();
+    std::string picked;
+    driver().OnDialog(IDD_HISTORY, ui::Script()
+                                       .Expect(
+                                           [&picked](const ui::WindowState& shown) {
+                                               const auto& rows = shown.Find(IDC_HISTORY_REVISIONS)->rows;
+                                               if (rows.size() < 2)
+                                                   return false;
+                                               picked = rows[1][0];
+                                               return true;
+                                           },
+                                           "the root module's revisions")
+                                       .Select(IDC_HISTORY_REVISIONS, 1)
+                                       .Click(IDOK));
+    driver().OnDialog(IDD_MODULE_TREE, ui::Script()
+                                           .Expand(IDC_MODULE_TREE, {"project", "branches"})
+                                           .SelectItem(IDC_MODULE_TREE, {"project", "branches", "b1"})
+                                           .Click(IDOK));
+    Choose(ui::Script()
+               .Click(IDC_AG_REVISION_PICK)
+               .Expect(
+                   [&picked](const ui::WindowState& shown) {
+                       return !picked.empty() && shown.Find(IDC_AG_REVISION)->text == picked;
+                   },
+                   "the revision chosen in the history")
+               .Check(IDC_AG_ACTION_SWITCH)
+               .Check(IDC_AG_SWITCH_PATH)
+               .Click(IDC_AG_SWITCH_PATH_BROWSE)
+               .Expect(Shows(IDC_AG_SWITCH_PATH_EDIT, "/project/branches/b1"),
+                       "the folder chosen in the browser")
+               .Click(IDCANCEL));
+    EXPECT_EQ(driver().PendingScripts(IDD_HISTORY), 0u);
+    EXPECT_EQ(driver().PendingScripts(IDD_MODULE_TREE), 0u);
+}
+
+TEST_F(AdvancedGetTest, AProjectFolderThatIsNoLongerAWorkingCopyIsNamedAndTheDialogEnds) {
+    MakeProject();
+    std::filesystem::rename(wc().Path(".svn"), wc().Path("svn-away"));
+    driver().AnswerBox(ui::BoxAnswer::Press(IDOK).Containing("Can't get SVN ROOT for current local path"));
+    EXPECT_EQ(env().GetCommandOptions(SCC_COMMAND_GET), SCC_OK);
+    EXPECT_EQ(env().CommandOptions(SCC_COMMAND_GET), nullptr);
+    ASSERT_EQ(driver().Boxes().size(), 1u);
+    EXPECT_NE(driver().Boxes()[0].request.text.find(" (" + wc().Path("trunk").string() + "). "),
+              std::string::npos)
+        << driver().Boxes()[0].request.text;
+    std::filesystem::rename(wc().Path("svn-away"), wc().Path(".svn"));
+}
+
+// The warning that the environment may drop the options: for the caller "VssProvider" only, once
+// it listed changed files, while the status workaround is off, and until it is turned off.
+TEST_F(AdvancedGetTest, TheWarningComesFirstOnlyWhenTheEnvironmentMayIgnoreTheOptions) {
+    MakeLayout(true);
+    ASSERT_EQ(env().Initialize("VssProvider").result, SCC_OK);
+    ASSERT_EQ(
+        env()
+            .OpenProject({"tester", "project", wc().Path("trunk").string(), repo().Url("project/trunk")},
+                         host::Comment::None(), 0)
+            .result,
+        SCC_OK);
+    auto warnings = [&] {
+        size_t count = 0;
+        for (const ui::DialogRecord& record : driver().Dialogs())
+            count += record.templateId == IDD_ADV_GET_WARN && record.shown ? 1 : 0;
+        return count;
+    };
+    Choose(ui::Script().Click(IDCANCEL));
+    EXPECT_EQ(warnings(), 0u) << "no changed files listed yet";
+    env().EnumChangedFiles({P("a.txt")});
+    driver().OnDialog(IDD_ADV_GET_WARN, ui::Script().Check(IDC_ADV_GET_WARN_DONT_SHOW).Click(IDOK));
+    Choose(ui::Script().Click(IDCANCEL));
+    EXPECT_EQ(warnings(), 1u);
+    EXPECT_EQ(driver().PendingScripts(IDD_ADV_GET_WARN), 0u);
+    // Turned off for good: the next dialog comes alone.
+    LPCMDOPTS options = Choose(ui::Script().Click(IDOK));
+    EXPECT_NE(options, nullptr);
+    EXPECT_EQ(warnings(), 1u);
+}
+
+// Another root module with no tracked names of its own: the names of the first stay behind.
+TEST_F(AdvancedGetTest, AnotherRootModuleOffersOnlyItsOwnTagsAndBranches) {
+    MakeProject();
+    svn().Run({"mkdir", "-m", "other", repo().Url("project/other")});
+    ASSERT_NE(Choose(ui::Script()
+                         .Check(IDC_AG_ACTION_COPY)
+                         .Check(IDC_AG_CREATE_TAG)
+                         .SetText(IDC_AG_NAME, "rel-1")
+                         .Click(IDOK)),
+              nullptr);
+    ASSERT_EQ(env().Get({P("a.txt")}, 0), SCC_OK);
+
+    driver().OnDialog(IDD_ASK_MODULE_ROOT,
+                      ui::Script().SetText(IDC_MODULE_ROOT_EDIT, "/project/other").Click(IDOK));
+    Choose(ui::Script()
+               .Expect(
+                   [](const ui::WindowState& shown) {
+                       return shown.Find(IDC_AG_NAME)->items == std::vector<std::string>{"rel-1"};
+                   },
+                   "the trunk's tag")
+               .Click(IDC_AG_ROOT_SELECT)
+               .Expect(Shows(IDC_AG_ROOT, "/project/other"), "the new root module")
+               .Expect(Shows(IDC_AG_TAGS, "/project/tags"), "its predicted tags module")
+               .Expect(Shows(IDC_AG_CURRENT, "** Main **"), "its own main line")
+               .Expect([](const ui::WindowState& shown) { return shown.Find(IDC_AG_NAME)->items.empty(); },
+                       "no tag of the trunk offered any more")
+               .Check(IDC_AG_ACTION_SWITCH)
+               .Expect(
+                   [](const ui::WindowState& shown) {
+                       return shown.Find(IDC_AG_SWITCH_TAG_COMBO)->items ==
+                              std::vector<std::string>{"** Main **"};
+                   },
+                   "only its own main line among the branches")
+               .Click(IDCANCEL));
+    EXPECT_EQ(driver().PendingScripts(IDD_ASK_MODULE_ROOT), 0u);
 }
 
 } // namespace
