@@ -30,6 +30,23 @@ constexpr int kTranslatedTexts[] = {
     IDC_AG_MERGE_FOLDERS,
 };
 
+// A name whose parts are not all "." or empty and hold no "..": a folder below the module.
+bool NamesNewFolder(const CStr& name) {
+    bool named = false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == CStr::npos)
+            end = name.size();
+        const CStr part = name.substr(start, end - start);
+        if (part == "..")
+            return false;
+        named = named || (!part.empty() && part != ".");
+        start = end + 1;
+    }
+    return named;
+}
+
 CStr ControlText(const CWnd& dialog, int id) {
     CString text;
     dialog.GetDlgItemText(id, text);
@@ -624,6 +641,11 @@ void GetLatestPropertiDlg::OnOK() {
     if (copy) {
         if (TagName.IsEmpty() && (UpdateTagsTracking != 0 || AdvancedOptions == 0))
             return refuse("Tag or branch name not specified!");
+        // The name becomes the last part of the destination: one that names the tags or branches
+        // module itself or a folder above it would put the copy inside that folder under the
+        // source's own name.
+        if (AdvancedOptions == 0 && !NamesNewFolder(TagName))
+            return refuse("Tag or branch name is not valid!");
         if (!TagName.IsEmpty() && NameCombo.FindStringExact(-1, TagName.c_str()) >= 0)
             return refuse("Tag or branch with the same name already exists!");
         if (CreateKind == 0 && BranchesModule.IsEmpty())

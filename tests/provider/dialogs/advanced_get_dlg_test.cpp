@@ -258,6 +258,23 @@ TEST_F(AdvancedGetTest, ATagAndABranchAreMadeRecordedAndOfferedNextTime) {
                .Click(IDOK)
                .Click(IDCANCEL));
     EXPECT_EQ(env().CommandOptions(SCC_COMMAND_GET), nullptr);
+
+    // A branch chosen by name for a switch is chosen again by the next dialog, with its path.
+    ASSERT_NE(Choose(ui::Script()
+                         .Check(IDC_AG_ACTION_SWITCH)
+                         .Select(IDC_AG_SWITCH_TAG_COMBO, "fix")
+                         .Expect(Shows(IDC_AG_SWITCH_PATH_EDIT, "/project/branches/fix"), "the branch's path")
+                         .Click(IDOK)),
+              nullptr);
+    Choose(ui::Script()
+               .Expect(
+                   [](const ui::WindowState& shown) {
+                       const ui::ControlState* names = shown.Find(IDC_AG_SWITCH_TAG_COMBO);
+                       return names->text == "fix" &&
+                              shown.Find(IDC_AG_SWITCH_PATH_EDIT)->text == "/project/branches/fix";
+                   },
+                   "the branch chosen the first time")
+               .Click(IDCANCEL));
 }
 
 TEST_F(AdvancedGetTest, CancelGivesNoOptionsAndTheGetIsAPlainUpdate) {
@@ -292,6 +309,22 @@ TEST_F(AdvancedGetTest, MissingChoicesAreRefusedWithTheirReasonAndTheDialogStays
                  .SetText(IDC_AG_DEST, "");
          },
          "Destination MODULE not specified!"},
+        {"a copy of the advanced kind with no source",
+         [](ui::Script& s) {
+             s.Check(IDC_AG_ACTION_COPY)
+                 .SetText(IDC_AG_NAME, "x")
+                 .Check(IDC_AG_ADVANCED)
+                 .SetText(IDC_AG_SOURCE, "");
+         },
+         "Source MODULE not specified!"},
+        {"a tag named after the tags module itself",
+         [](ui::Script& s) {
+             s.Check(IDC_AG_ACTION_COPY).Check(IDC_AG_CREATE_TAG).SetText(IDC_AG_NAME, "./");
+         },
+         "Tag or branch name is not valid!"},
+        {"a branch named after a folder above the branches module",
+         [](ui::Script& s) { s.Check(IDC_AG_ACTION_COPY).SetText(IDC_AG_NAME, "b/.."); },
+         "Tag or branch name is not valid!"},
         {"a merge start tag that is not tracked",
          [](ui::Script& s) { s.Check(IDC_AG_ACTION_MERGE).Check(IDC_AG_START_TAG); },
          "Merge start MODULE not specified!"},
@@ -312,18 +345,59 @@ TEST_F(AdvancedGetTest, MissingChoicesAreRefusedWithTheirReasonAndTheDialogStays
 
 TEST_F(AdvancedGetTest, AnActionThatFailsIsShownAndTheGetFails) {
     MakeProject();
-    LPCMDOPTS options = Choose(ui::Script()
-                                   .Check(IDC_AG_ACTION_SWITCH)
-                                   .Check(IDC_AG_SWITCH_PATH)
-                                   .SetText(IDC_AG_SWITCH_PATH_EDIT, "/project/nowhere")
-                                   .Click(IDOK));
-    ASSERT_NE(options, nullptr);
-    driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
-    EXPECT_EQ(env().Get({P("a.txt")}, 0), SCC_E_NONSPECIFICERROR);
-    ASSERT_FALSE(driver().Boxes().empty());
-    EXPECT_EQ(driver().Boxes().back().request.caption, "SVN error");
-    EXPECT_FALSE(driver().Boxes().back().request.text.empty());
+    const long head = repo().Head();
+    const struct {
+        const char* what;
+        std::function<void(ui::Script&)> choose;
+        const char* reason; // part of the error shown
+    } rows[] = {
+        {"a switch to a folder the repository does not hold",
+         [](ui::Script& s) {
+             s.Check(IDC_AG_ACTION_SWITCH)
+                 .Check(IDC_AG_SWITCH_PATH)
+                 .SetText(IDC_AG_SWITCH_PATH_EDIT, "/project/nowhere");
+         },
+         ""},
+        {"a tag whose name would break the tag list",
+         [](ui::Script& s) {
+             s.Check(IDC_AG_ACTION_COPY).Check(IDC_AG_CREATE_TAG).SetText(IDC_AG_NAME, "a,b");
+         },
+         "may not hold a comma or a line break"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ui::Script script;
+        row.choose(script);
+        script.Click(IDOK);
+        ASSERT_NE(Choose(std::move(script)), nullptr);
+        driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
+        EXPECT_EQ(env().Get({P("a.txt")}, 0), SCC_E_NONSPECIFICERROR);
+        ASSERT_FALSE(driver().Boxes().empty());
+        EXPECT_EQ(driver().Boxes().back().request.caption, "SVN error");
+        EXPECT_NE(driver().Boxes().back().request.text.find(row.reason), std::string::npos)
+            << driver().Boxes().back().request.text;
+        EXPECT_FALSE(driver().Boxes().back().request.text.empty());
+    }
     EXPECT_EQ(UrlOf(""), repo().Url("project/trunk"));
+    EXPECT_EQ(repo().Head(), head);
+}
+
+TEST_F(AdvancedGetTest, RemovingTakesTheFileOutOfTheRepositoryAndKeepsItOnDisk) {
+    MakeProject();
+    ASSERT_NE(Choose(ui::Script()
+                         .Check(IDC_AG_ACTION_REMOVE)
+                         .Expect(
+                             [](const ui::WindowState& shown) {
+                                 return shown.Find(IDC_AG_NO_OPTIONS)->visible &&
+                                        !shown.Find(IDC_AG_REVISION)->visible;
+                             },
+                             "no options for a removal")
+                         .Click(IDOK)),
+              nullptr);
+    ASSERT_EQ(env().Get({P("sub/b.txt")}, 0), SCC_OK);
+    EXPECT_EQ(svn().Run({"ls", repo().Url("project/trunk/sub")}), "");
+    EXPECT_EQ(svn().Run({"ls", repo().Url("project/trunk")}), "a.txt\nsub/\n");
+    EXPECT_EQ(wc().Read("trunk/sub/b.txt"), "b2\n");
 }
 
 TEST_F(AdvancedGetTest, APredictedBindingIsConfirmedAndStoredAsPropertiesBeforeTheTagIsMade) {
