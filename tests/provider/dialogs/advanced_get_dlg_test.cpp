@@ -410,6 +410,9 @@ TEST_F(AdvancedGetTest, APredictedBindingIsConfirmedAndStoredAsPropertiesBeforeT
                                host::Comment::None(), 0)
                   .result,
               SCC_OK);
+    // An update needs no binding: OK asks nothing.
+    ASSERT_NE(Choose(ui::Script().Click(IDOK)), nullptr);
+    EXPECT_TRUE(driver().Boxes().empty());
     driver().AnswerBox(
         ui::BoxAnswer::Press(IDYES).ForCaption("Plug-in predicted repository bindings were not changed"));
     driver().OnDialog(IDD_SAVE_BINDING, ui::Script()
