@@ -6,6 +6,7 @@
 #include "provider/core/dialog_seams.h"
 #include "provider/core/module_tree_seam.h"
 #include "provider/core/translate.h"
+#include "provider/dialogs/advanced_get_dlg.h"
 #include "provider/dialogs/ask_message_dlg.h"
 #include "provider/dialogs/binding_dlgs.h"
 #include "provider/dialogs/chooser_dlg.h"
@@ -140,6 +141,19 @@ int ChooseRevisionFromHistory(HWND owner, IKwScc& session, const CStr& url, CStr
                                     revision);
 }
 
+int RunAdvancedGetDialog(HWND owner, IKwScc& session, bool warnFakeStatus, const CAdvancedGetOptions* preset,
+                         CAdvancedGetOptions& result) {
+    GetLatestPropertiDlg dialog(owner != nullptr ? CWnd::FromHandle(owner) : nullptr);
+    dialog.Context = &session;
+    dialog.ShowWarning = warnFakeStatus;
+    if (preset != nullptr)
+        dialog.LoadOptions(*preset);
+    const int answer = static_cast<int>(dialog.DoModal());
+    if (answer == IDOK)
+        result = dialog.Options;
+    return answer;
+}
+
 int RunPropertiesSheet(HWND owner, IKwScc* session, const char* file) {
     CKwSccPropertiesSheet sheet(session, file, Tr("Zarnik Halvyn x64 properties"),
                                 owner != nullptr ? CWnd::FromHandle(owner) : nullptr, 0);
@@ -156,6 +170,7 @@ void InstallDialogsPart() {
     CFileChooserDlg::RegisterTemplate();
     CEditParam::RegisterTemplate();
     RegisterBindingDialogTemplates();
+    RegisterAdvancedGetTemplate();
     CChooserDlg::RegisterTemplates();
     InstallHistoryDialog();
     HistoryDialogHooks history;
@@ -173,6 +188,7 @@ void InstallDialogsPart() {
     entries.ConnectDialog = &RunConnectDialog;
     entries.PropertiesSheet = &RunPropertiesSheet;
     entries.FileChooser = &RunFileChooser;
+    entries.AdvancedGetDialog = &RunAdvancedGetDialog;
     InstallDialogEntries(entries);
     InstallModuleTreeDialog(&RunModuleTree);
     InstallChooseRevisionDialog(&ChooseRevisionFromHistory);

@@ -149,9 +149,9 @@ TEST_F(ExportFrame, AFailingStatusQueryShowsNoBox) {
 
 TEST_F(ExportFrame, ExportsWithoutAnErrorBoxFailSilently) {
     LPVOID context = Initialize();
-    LPCMDOPTS options = nullptr;
-    // A dialog that is not built yet fails the export, as does a difference asked for no file.
-    EXPECT_EQ(orbel().SccGetCommandOptions(context, nullptr, SCC_COMMAND_GET, &options),
+    // A list asked for a name the environment did not pass fails the export, as does a difference
+    // asked for no file.
+    EXPECT_EQ(orbel().SccPopulateList(context, SCC_COMMAND_GET, 1, nullptr, nullptr, nullptr, nullptr, 0),
               SCC_E_NONSPECIFICERROR);
     EXPECT_EQ(orbel().SccDiff(context, nullptr, nullptr, 0, nullptr), SCC_E_NONSPECIFICERROR);
     EXPECT_TRUE(driver().Boxes().empty());

@@ -1,0 +1,566 @@
+// The advanced get dialog end to end: SccGetCommandOptions shows it on a fresh liborbel.so through
+// the host, a script answers it as a person would, and the SccGet that follows carries out the
+// chosen action on a real repository, checked with the svn client.
+#include "provider/compare/history_dlg.h"
+#include "provider/dialogs/advanced_get_dlg.h"
+#include "provider/dialogs/binding_dlgs.h"
+#include "provider/dialogs/module_tree_dlg.h"
+#include "tests/support/host/host_server_fixture.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace {
+
+using providertest::DriverScope;
+
+const char* const kCaption = "Advanced \"Get Latest\" options";
+
+class AdvancedGetTest : public providertest::HostProjectTest {
+protected:
+    void SetUp() override {
+        HostProjectTest::SetUp();
+        driver_.emplace();
+    }
+    void TearDown() override {
+        HostProjectTest::TearDown();
+        driver_.reset();
+    }
+
+    // project/trunk (a.txt, sub/b.txt), project/tags, and project/branches/b1 copied from trunk at
+    // copyRev_ and changed in a.txt afterwards; trunk's sub/b.txt changed last (at HEAD). With
+    // `bound` the trunk carries the binding properties. The project is the trunk of a working
+    // copy of project.
+    void MakeLayout(bool bound) {
+        MakeWorkingCopy({{"trunk/a.txt", "a\n"}, {"trunk/sub/b.txt", "b\n"}});
+        if (bound) {
+            wc().PropSet("halvyn:module", "/project/trunk", "trunk");
+            wc().PropSet("halvyn:tags", "/project/tags", "trunk");
+            wc().PropSet("halvyn:branches", "/project/branches", "trunk");
+            wc().Commit("binding", "trunk");
+        }
+        svn().Run({"mkdir", "-m", "layout", repo().Url("project/tags"), repo().Url("project/branches")});
+        svn().Run({"copy", "-m", "branch", repo().Url("project/trunk"), repo().Url("project/branches/b1")});
+        copyRev_ = repo().Head();
+        testsupport::WorkingCopy branch = repo().Checkout(Path("bwc"), "project/branches/b1");
+        branch.Write("a.txt", "on branch\n");
+        branch.Commit("branch change");
+        wc().Update();
+        wc().Write("trunk/sub/b.txt", "b2\n");
+        bRev_ = wc().Commit("trunk change") - 1;
+        wc().Update();
+    }
+    // The project on the trunk folder, outside test mode: the dialog and the boxes reach the driver.
+    void MakeProject(bool bound = true) {
+        MakeLayout(bound);
+        OpenProject("trunk", false);
+    }
+
+    std::string P(const std::string& rel) { return wc().Path("trunk/" + rel).string(); }
+
+    // SccGetCommandOptions for the get command with the dialog scripted; the options pointer.
+    LPCMDOPTS Choose(ui::Script script, SCCRTN expected = SCC_OK) {
+        driver().OnDialog(IDD_ADVANCED_GET, std::move(script));
+        EXPECT_EQ(env().GetCommandOptions(SCC_COMMAND_GET), expected);
+        EXPECT_EQ(driver().PendingScripts(IDD_ADVANCED_GET), 0u);
+        return env().CommandOptions(SCC_COMMAND_GET);
+    }
+
+    std::string UrlOf(const std::string& rel) { return wc().InfoItem("url", "trunk/" + rel); }
+
+    std::vector<std::string> BoxTexts() {
+        std::vector<std::string> texts;
+        for (const ui::BoxRecord& box : driver().Boxes())
+            texts.push_back(box.request.text);
+        return texts;
+    }
+
+    static std::function<bool(const ui::WindowState&)> Shows(int id, std::string text) {
+        return [id, text](const ui::WindowState& shown) {
+            const ui::ControlState* control = shown.Find(id);
+            return control != nullptr && control->text == text;
+        };
+    }
+
+    ui::HeadlessDriver& driver() { return driver_->driver(); }
+    long copyRev_ = 0;
+    long bRev_ = 0;
+
+private:
+    std::optional<DriverScope> driver_;
+};
+
+TEST_F(AdvancedGetTest, TheDialogShowsTheBindingAndAnUpdateToARevisionReachesTheFiles) {
+    MakeProject();
+    LPCMDOPTS options = Choose(
+        ui::Script()
+            .Expect([](const ui::WindowState& shown) { return shown.caption == kCaption; }, "the caption")
+            .Expect(Shows(IDC_AG_URL, repo().Url()), "the repository root")
+            .Expect(Shows(IDC_AG_ROOT, "/project/trunk"), "the root module from its property")
+            .Expect(Shows(IDC_AG_TAGS, "/project/tags"), "the tags module")
+            .Expect(Shows(IDC_AG_BRANCHES, "/project/branches"), "the branches module")
+            .Expect(Shows(IDC_AG_CURRENT, "** Main **"), "the main line")
+            .Expect(
+                [](const ui::WindowState& shown) {
+                    return shown.Find(IDC_AG_ACTION_UPDATE)->checked == BST_CHECKED &&
+                           shown.Find(IDC_AG_REVISION)->visible &&
+                           shown.Find(IDC_AG_REVISION)->text == "HEAD" &&
+                           !shown.Find(IDC_AG_NO_OPTIONS)->visible && !shown.Find(IDC_AG_NAME)->visible &&
+                           !shown.Find(IDC_AG_SWITCH_TAG_COMBO)->visible &&
+                           !shown.Find(IDC_AG_START_TAG_COMBO)->visible;
+                },
+                "only the update's options")
+            .SetText(IDC_AG_REVISION, std::to_string(bRev_))
+            .Click(IDOK));
+    ASSERT_NE(options, nullptr);
+    const auto* record = static_cast<const CAdvancedGetOptions*>(options);
+    EXPECT_EQ(record->Valid, 1);
+    EXPECT_EQ(record->Action, CAdvancedGetOptions::UpdateToRevision);
+    EXPECT_EQ(record->RepositoryUrl, repo().Url());
+    EXPECT_EQ(record->RootModule, "/project/trunk");
+
+    EXPECT_EQ(env().Get({P("a.txt"), P("sub/b.txt")}, 0), SCC_OK);
+    EXPECT_EQ(wc().Read("trunk/sub/b.txt"), "b\n");
+    EXPECT_EQ(wc().InfoItem("revision", "trunk/sub/b.txt"), std::to_string(bRev_));
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(AdvancedGetTest, ASwitchToABranchPathAndBackToTheMainLineByName) {
+    MakeProject();
+    LPCMDOPTS options = Choose(ui::Script()
+                                   .Check(IDC_AG_ACTION_SWITCH)
+                                   .Check(IDC_AG_SWITCH_PATH)
+                                   .SetText(IDC_AG_SWITCH_PATH_EDIT, "/project/branches/b1")
+                                   .Click(IDOK));
+    ASSERT_NE(options, nullptr);
+    ASSERT_EQ(env().Get({P("a.txt")}, 0), SCC_OK);
+    EXPECT_EQ(UrlOf(""), repo().Url("project/branches/b1"));
+    EXPECT_EQ(wc().Read("trunk/a.txt"), "on branch\n");
+
+    // On the branch the root module is the branch folder (its copied property names the main
+    // line), and "** Main **" among the branches stands for the main line.
+    options = Choose(ui::Script()
+                         .Expect(Shows(IDC_AG_ROOT, "/project/branches/b1"), "the branch as root module")
+                         .Expect(
+                             [](const ui::WindowState& shown) {
+                                 return shown.Find(IDC_AG_ACTION_SWITCH)->checked == BST_CHECKED &&
+                                        shown.Find(IDC_AG_SWITCH_PATH)->checked == BST_CHECKED &&
+                                        shown.Find(IDC_AG_SWITCH_PATH_EDIT)->text == "/project/branches/b1";
+                             },
+                             "the choices confirmed the first time")
+                         .Check(IDC_AG_SWITCH_BRANCH)
+                         .Expect(
+                             [](const ui::WindowState& shown) {
+                                 const ui::ControlState* names = shown.Find(IDC_AG_SWITCH_TAG_COMBO);
+                                 return names->items == std::vector<std::string>{"** Main **"} &&
+                                        names->enabled && !shown.Find(IDC_AG_SWITCH_PATH_EDIT)->enabled;
+                             },
+                             "the main line offered")
+                         .Expect(Shows(IDC_AG_SWITCH_PATH_EDIT, "/project/trunk"), "its path")
+                         .Click(IDOK));
+    ASSERT_NE(options, nullptr);
+    ASSERT_EQ(env().Get({P("a.txt")}, 0), SCC_OK);
+    EXPECT_EQ(UrlOf(""), repo().Url("project/trunk"));
+    EXPECT_EQ(wc().Read("trunk/a.txt"), "a\n");
+}
+
+TEST_F(AdvancedGetTest, AMergeOfATypedStartPathEndsThereTooDryRunFirstThenForReal) {
+    MakeProject();
+    for (bool dryRun : {true, false}) {
+        SCOPED_TRACE(dryRun ? "dry run" : "real");
+        ui::Script script;
+        script.Check(IDC_AG_ACTION_MERGE)
+            .Check(IDC_AG_START_PATH)
+            .Expect(
+                [](const ui::WindowState& shown) {
+                    return !shown.Find(IDC_AG_END_BRANCH)->enabled &&
+                           !shown.Find(IDC_AG_END_PATH_EDIT)->enabled &&
+                           !shown.Find(IDC_AG_END_TAG_COMBO)->enabled;
+                },
+                "the end follows the start")
+            .SetText(IDC_AG_START_PATH_EDIT, "/project/branches/b1")
+            .SetText(IDC_AG_START_REV, std::to_string(copyRev_))
+            .Check(IDC_AG_DRY_RUN, dryRun)
+            .Click(IDOK);
+        LPCMDOPTS options = Choose(std::move(script));
+        ASSERT_NE(options, nullptr);
+        const auto* record = static_cast<const CAdvancedGetOptions*>(options);
+        // Typed after the end was copied from the start: the end follows all the same.
+        EXPECT_EQ(record->MergeEndPath, "/project/branches/b1");
+        EXPECT_EQ(record->MergeEndKind, 2);
+        ASSERT_EQ(env().Get({P("a.txt")}, 0), SCC_OK);
+        EXPECT_EQ(wc().Read("trunk/a.txt"), dryRun ? "a\n" : "on branch\n");
+        EXPECT_EQ(wc().Status("trunk/a.txt").substr(0, 1), dryRun ? "" : "M");
+    }
+    EXPECT_EQ(wc().Read("trunk/sub/b.txt"), "b2\n");
+}
+
+TEST_F(AdvancedGetTest, ATagAndABranchAreMadeRecordedAndOfferedNextTime) {
+    MakeProject();
+    LPCMDOPTS options = Choose(
+        ui::Script()
+            .Check(IDC_AG_ACTION_COPY)
+            .Expect(
+                [](const ui::WindowState& shown) {
+                    return shown.Find(IDC_AG_NAME)->visible && !shown.Find(IDC_AG_REVISION)->visible &&
+                           shown.Find(IDC_AG_SOURCE)->text == "/project/trunk" &&
+                           !shown.Find(IDC_AG_SOURCE)->enabled && !shown.Find(IDC_AG_DEST)->enabled;
+                },
+                "the copy's options, source and destination made for the person")
+            .Check(IDC_AG_CREATE_TAG)
+            .SetText(IDC_AG_NAME, "")
+            .Type(IDC_AG_NAME, "rel-1")
+            .Expect(Shows(IDC_AG_DEST, "/project/tags/rel-1"), "the destination follows each keystroke")
+            .SetText(IDC_AG_LOG, "release one")
+            .Click(IDOK));
+    ASSERT_NE(options, nullptr);
+    ASSERT_EQ(env().Get({P("a.txt")}, 0), SCC_OK);
+    EXPECT_EQ(svn().Run({"cat", repo().Url("project/tags/rel-1/a.txt")}), "a\n");
+
+    options =
+        Choose(ui::Script()
+                   .Expect(
+                       [](const ui::WindowState& shown) {
+                           return shown.Find(IDC_AG_CREATE_TAG)->checked == BST_CHECKED &&
+                                  shown.Find(IDC_AG_NAME)->items == std::vector<std::string>{"rel-1"};
+                       },
+                       "the new tag offered among the tags")
+                   .Check(IDC_AG_CREATE_BRANCH)
+                   .Expect(
+                       [](const ui::WindowState& shown) {
+                           return shown.Find(IDC_AG_NAME)->items == std::vector<std::string>{"** Main **"};
+                       },
+                       "the branches")
+                   .SetText(IDC_AG_NAME, "fix")
+                   .Click(IDOK));
+    ASSERT_NE(options, nullptr);
+    ASSERT_EQ(env().Get({P("a.txt")}, 0), SCC_OK);
+    EXPECT_EQ(svn().Run({"cat", repo().Url("project/branches/fix/a.txt")}), "a\n");
+
+    const std::string tracked =
+        svn().Run({"propget", "--strict", "subclipse:tags", repo().Url("project/trunk")});
+    EXPECT_NE(tracked.find("rel-1"), std::string::npos) << tracked;
+    EXPECT_NE(tracked.find("/project/tags/rel-1"), std::string::npos) << tracked;
+    EXPECT_NE(tracked.find("/project/branches/fix"), std::string::npos) << tracked;
+
+    // Read back by the next dialog: a name already made is refused.
+    driver().AnswerBox(
+        ui::BoxAnswer::Press(IDOK).Containing("Tag or branch with the same name already exists!"));
+    Choose(ui::Script()
+               .Expect(
+                   [](const ui::WindowState& shown) {
+                       const ui::ControlState* names = shown.Find(IDC_AG_NAME);
+                       return names->items == std::vector<std::string>{"** Main **", "fix"};
+                   },
+                   "the new branch offered among the branches")
+               .SetText(IDC_AG_NAME, "FIX")
+               .Click(IDOK)
+               .Click(IDCANCEL));
+    EXPECT_EQ(env().CommandOptions(SCC_COMMAND_GET), nullptr);
+
+    // A branch chosen by name for a switch is chosen again by the next dialog, with its path.
+    ASSERT_NE(Choose(ui::Script()
+                         .Check(IDC_AG_ACTION_SWITCH)
+                         .Select(IDC_AG_SWITCH_TAG_COMBO, "fix")
+                         .Expect(Shows(IDC_AG_SWITCH_PATH_EDIT, "/project/branches/fix"), "the branch's path")
+                         .Click(IDOK)),
+              nullptr);
+    Choose(ui::Script()
+               .Expect(
+                   [](const ui::WindowState& shown) {
+                       const ui::ControlState* names = shown.Find(IDC_AG_SWITCH_TAG_COMBO);
+                       return names->text == "fix" &&
+                              shown.Find(IDC_AG_SWITCH_PATH_EDIT)->text == "/project/branches/fix";
+                   },
+                   "the branch chosen the first time")
+               .Click(IDCANCEL));
+}
+
+TEST_F(AdvancedGetTest, CancelGivesNoOptionsAndTheGetIsAPlainUpdate) {
+    MakeProject();
+    svn().Run({"update", "-q", "-r", std::to_string(bRev_), P("sub/b.txt")});
+    LPCMDOPTS options = Choose(ui::Script().Check(IDC_AG_ACTION_REMOVE).Click(IDCANCEL));
+    EXPECT_EQ(options, nullptr);
+    ASSERT_EQ(env().Get({P("sub/b.txt")}, 0), SCC_OK);
+    // Updated, not removed.
+    EXPECT_EQ(wc().Read("trunk/sub/b.txt"), "b2\n");
+    EXPECT_NE(svn().Run({"ls", repo().Url("project/trunk/sub")}).find("b.txt"), std::string::npos);
+}
+
+TEST_F(AdvancedGetTest, MissingChoicesAreRefusedWithTheirReasonAndTheDialogStaysOpen) {
+    MakeProject();
+    const struct {
+        const char* what;
+        std::function<void(ui::Script&)> choose;
+        const char* refusal;
+    } rows[] = {
+        {"a switch to a tag that is not tracked",
+         [](ui::Script& s) { s.Check(IDC_AG_ACTION_SWITCH).Check(IDC_AG_SWITCH_TAG); },
+         "Switch MODULE not specified!"},
+        {"a tag without a name",
+         [](ui::Script& s) { s.Check(IDC_AG_ACTION_COPY).Check(IDC_AG_CREATE_TAG).SetText(IDC_AG_NAME, ""); },
+         "Tag or branch name not specified!"},
+        {"a copy of the advanced kind with no destination",
+         [](ui::Script& s) {
+             s.Check(IDC_AG_ACTION_COPY)
+                 .SetText(IDC_AG_NAME, "x")
+                 .Check(IDC_AG_ADVANCED)
+                 .SetText(IDC_AG_DEST, "");
+         },
+         "Destination MODULE not specified!"},
+        {"a copy of the advanced kind with no source",
+         [](ui::Script& s) {
+             s.Check(IDC_AG_ACTION_COPY)
+                 .SetText(IDC_AG_NAME, "x")
+                 .Check(IDC_AG_ADVANCED)
+                 .SetText(IDC_AG_SOURCE, "");
+         },
+         "Source MODULE not specified!"},
+        {"a tag named after the tags module itself",
+         [](ui::Script& s) {
+             s.Check(IDC_AG_ACTION_COPY).Check(IDC_AG_CREATE_TAG).SetText(IDC_AG_NAME, "./");
+         },
+         "Tag or branch name is not valid!"},
+        {"a branch named after a folder above the branches module",
+         [](ui::Script& s) { s.Check(IDC_AG_ACTION_COPY).SetText(IDC_AG_NAME, "b/.."); },
+         "Tag or branch name is not valid!"},
+        {"a merge start tag that is not tracked",
+         [](ui::Script& s) { s.Check(IDC_AG_ACTION_MERGE).Check(IDC_AG_START_TAG); },
+         "Merge start MODULE not specified!"},
+    };
+    const long head = repo().Head();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        driver().AnswerBox(ui::BoxAnswer::Press(IDOK).Containing(row.refusal));
+        ui::Script script;
+        row.choose(script);
+        script.Click(IDOK).Click(IDCANCEL);
+        EXPECT_EQ(Choose(std::move(script)), nullptr);
+        ASSERT_FALSE(driver().Boxes().empty());
+        EXPECT_EQ(driver().Boxes().back().request.text, row.refusal);
+    }
+    EXPECT_EQ(repo().Head(), head);
+}
+
+TEST_F(AdvancedGetTest, AnActionThatFailsIsShownAndTheGetFails) {
+    MakeProject();
+    const long head = repo().Head();
+    const struct {
+        const char* what;
+        std::function<void(ui::Script&)> choose;
+        const char* reason; // part of the error shown
+    } rows[] = {
+        {"a switch to a folder the repository does not hold",
+         [](ui::Script& s) {
+             s.Check(IDC_AG_ACTION_SWITCH)
+                 .Check(IDC_AG_SWITCH_PATH)
+                 .SetText(IDC_AG_SWITCH_PATH_EDIT, "/project/nowhere");
+         },
+         ""},
+        {"a tag whose name would break the tag list",
+         [](ui::Script& s) {
+             s.Check(IDC_AG_ACTION_COPY).Check(IDC_AG_CREATE_TAG).SetText(IDC_AG_NAME, "a,b");
+         },
+         "may not hold a comma or a line break"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ui::Script script;
+        row.choose(script);
+        script.Click(IDOK);
+        ASSERT_NE(Choose(std::move(script)), nullptr);
+        driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
+        EXPECT_EQ(env().Get({P("a.txt")}, 0), SCC_E_NONSPECIFICERROR);
+        ASSERT_FALSE(driver().Boxes().empty());
+        EXPECT_EQ(driver().Boxes().back().request.caption, "SVN error");
+        EXPECT_NE(driver().Boxes().back().request.text.find(row.reason), std::string::npos)
+            << driver().Boxes().back().request.text;
+        EXPECT_FALSE(driver().Boxes().back().request.text.empty());
+    }
+    EXPECT_EQ(UrlOf(""), repo().Url("project/trunk"));
+    EXPECT_EQ(repo().Head(), head);
+}
+
+TEST_F(AdvancedGetTest, RemovingTakesTheFileOutOfTheRepositoryAndKeepsItOnDisk) {
+    MakeProject();
+    ASSERT_NE(Choose(ui::Script()
+                         .Check(IDC_AG_ACTION_REMOVE)
+                         .Expect(
+                             [](const ui::WindowState& shown) {
+                                 return shown.Find(IDC_AG_NO_OPTIONS)->visible &&
+                                        !shown.Find(IDC_AG_REVISION)->visible;
+                             },
+                             "no options for a removal")
+                         .Click(IDOK)),
+              nullptr);
+    ASSERT_EQ(env().Get({P("sub/b.txt")}, 0), SCC_OK);
+    EXPECT_EQ(svn().Run({"ls", repo().Url("project/trunk/sub")}), "");
+    EXPECT_EQ(svn().Run({"ls", repo().Url("project/trunk")}), "a.txt\nsub/\n");
+    EXPECT_EQ(wc().Read("trunk/sub/b.txt"), "b2\n");
+}
+
+TEST_F(AdvancedGetTest, APredictedBindingIsConfirmedAndStoredAsPropertiesBeforeTheTagIsMade) {
+    MakeLayout(false);
+    // A working copy of the trunk alone: its top folder is the trunk.
+    testsupport::WorkingCopy trunk = repo().Checkout(Path("twc"), "project/trunk");
+    ASSERT_EQ(env().Initialize("Zarnik Test Host").result, SCC_OK);
+    ASSERT_EQ(env()
+                  .OpenProject({"tester", "project", trunk.Root().string(), repo().Url("project/trunk")},
+                               host::Comment::None(), 0)
+                  .result,
+              SCC_OK);
+    // An update needs no binding: OK asks nothing.
+    ASSERT_NE(Choose(ui::Script().Click(IDOK)), nullptr);
+    EXPECT_TRUE(driver().Boxes().empty());
+    driver().AnswerBox(
+        ui::BoxAnswer::Press(IDYES).ForCaption("Plug-in predicted repository bindings were not changed"));
+    driver().OnDialog(IDD_SAVE_BINDING, ui::Script()
+                                            .Expect(
+                                                [](const ui::WindowState& shown) {
+                                                    return shown.Find(IDC_SAVE_BINDING_LIST)->items.size() ==
+                                                           3;
+                                                },
+                                                "the three predicted values offered")
+                                            .Click(IDC_SAVE_BINDING_SAVE));
+    LPCMDOPTS options = Choose(ui::Script()
+                                   .Expect(Shows(IDC_AG_ROOT, "/project/trunk"), "the working copy's top")
+                                   .Expect(Shows(IDC_AG_TAGS, "/project/tags"), "tags beside it")
+                                   .Expect(Shows(IDC_AG_CURRENT, "** Main **"), "the main line")
+                                   .Check(IDC_AG_ACTION_COPY)
+                                   .Check(IDC_AG_CREATE_TAG)
+                                   .SetText(IDC_AG_NAME, "snap")
+                                   .Click(IDOK));
+    ASSERT_NE(options, nullptr);
+    const std::string confirm = driver().Boxes().at(0).request.text;
+    EXPECT_NE(confirm.find("Unified root MODULE in repository:\t/project/trunk\n"), std::string::npos)
+        << confirm;
+    EXPECT_NE(confirm.find("Default MODULE for branches:\t/project/branches\n"), std::string::npos)
+        << confirm;
+    EXPECT_EQ(svn().Run({"propget", "--strict", "halvyn:module", repo().Url("project/trunk")}),
+              "/project/trunk");
+    EXPECT_EQ(svn().Run({"propget", "--strict", "halvyn:tags", repo().Url("project/trunk")}),
+              "/project/tags");
+    EXPECT_EQ(svn().Run({"propget", "--strict", "halvyn:branches", repo().Url("project/trunk")}),
+              "/project/branches");
+    ASSERT_EQ(env().Get({trunk.Path("a.txt").string()}, 0), SCC_OK);
+    EXPECT_EQ(svn().Run({"cat", repo().Url("project/tags/snap/a.txt")}), "a\n");
+}
+
+TEST_F(AdvancedGetTest, TheRevisionAndPathButtonsTakeWhatTheHistoryAndTheRepositoryBrowserGive) {
+    MakeProject();
+    std::string picked;
+    driver().OnDialog(IDD_HISTORY, ui::Script()
+                                       .Expect(
+                                           [&picked](const ui::WindowState& shown) {
+                                               const auto& rows = shown.Find(IDC_HISTORY_REVISIONS)->rows;
+                                               if (rows.size() < 2)
+                                                   return false;
+                                               picked = rows[1][0];
+                                               return true;
+                                           },
+                                           "the root module's revisions")
+                                       .Select(IDC_HISTORY_REVISIONS, 1)
+                                       .Click(IDOK));
+    driver().OnDialog(IDD_MODULE_TREE, ui::Script()
+                                           .Expand(IDC_MODULE_TREE, {"project", "branches"})
+                                           .SelectItem(IDC_MODULE_TREE, {"project", "branches", "b1"})
+                                           .Click(IDOK));
+    Choose(ui::Script()
+               .Click(IDC_AG_REVISION_PICK)
+               .Expect(
+                   [&picked](const ui::WindowState& shown) {
+                       return !picked.empty() && shown.Find(IDC_AG_REVISION)->text == picked;
+                   },
+                   "the revision chosen in the history")
+               .Check(IDC_AG_ACTION_SWITCH)
+               .Check(IDC_AG_SWITCH_PATH)
+               .Click(IDC_AG_SWITCH_PATH_BROWSE)
+               .Expect(Shows(IDC_AG_SWITCH_PATH_EDIT, "/project/branches/b1"),
+                       "the folder chosen in the browser")
+               .Click(IDCANCEL));
+    EXPECT_EQ(driver().PendingScripts(IDD_HISTORY), 0u);
+    EXPECT_EQ(driver().PendingScripts(IDD_MODULE_TREE), 0u);
+}
+
+TEST_F(AdvancedGetTest, AProjectFolderThatIsNoLongerAWorkingCopyIsNamedAndTheDialogEnds) {
+    MakeProject();
+    std::filesystem::rename(wc().Path(".svn"), wc().Path("svn-away"));
+    driver().AnswerBox(ui::BoxAnswer::Press(IDOK).Containing("Can't get SVN ROOT for current local path"));
+    EXPECT_EQ(env().GetCommandOptions(SCC_COMMAND_GET), SCC_OK);
+    EXPECT_EQ(env().CommandOptions(SCC_COMMAND_GET), nullptr);
+    ASSERT_EQ(driver().Boxes().size(), 1u);
+    EXPECT_NE(driver().Boxes()[0].request.text.find(" (" + wc().Path("trunk").string() + "). "),
+              std::string::npos)
+        << driver().Boxes()[0].request.text;
+    std::filesystem::rename(wc().Path("svn-away"), wc().Path(".svn"));
+}
+
+// The warning that the environment may drop the options: for the caller "VssProvider" only, once
+// it listed changed files, while the status workaround is off, and until it is turned off.
+TEST_F(AdvancedGetTest, TheWarningComesFirstOnlyWhenTheEnvironmentMayIgnoreTheOptions) {
+    MakeLayout(true);
+    ASSERT_EQ(env().Initialize("VssProvider").result, SCC_OK);
+    ASSERT_EQ(
+        env()
+            .OpenProject({"tester", "project", wc().Path("trunk").string(), repo().Url("project/trunk")},
+                         host::Comment::None(), 0)
+            .result,
+        SCC_OK);
+    auto warnings = [&] {
+        size_t count = 0;
+        for (const ui::DialogRecord& record : driver().Dialogs())
+            count += record.templateId == IDD_ADV_GET_WARN && record.shown ? 1 : 0;
+        return count;
+    };
+    Choose(ui::Script().Click(IDCANCEL));
+    EXPECT_EQ(warnings(), 0u) << "no changed files listed yet";
+    env().EnumChangedFiles({P("a.txt")});
+    driver().OnDialog(IDD_ADV_GET_WARN, ui::Script().Check(IDC_ADV_GET_WARN_DONT_SHOW).Click(IDOK));
+    Choose(ui::Script().Click(IDCANCEL));
+    EXPECT_EQ(warnings(), 1u);
+    EXPECT_EQ(driver().PendingScripts(IDD_ADV_GET_WARN), 0u);
+    // Turned off for good: the next dialog comes alone.
+    LPCMDOPTS options = Choose(ui::Script().Click(IDOK));
+    EXPECT_NE(options, nullptr);
+    EXPECT_EQ(warnings(), 1u);
+}
+
+// Another root module with no tracked names of its own: the names of the first stay behind.
+TEST_F(AdvancedGetTest, AnotherRootModuleOffersOnlyItsOwnTagsAndBranches) {
+    MakeProject();
+    svn().Run({"mkdir", "-m", "other", repo().Url("project/other")});
+    ASSERT_NE(Choose(ui::Script()
+                         .Check(IDC_AG_ACTION_COPY)
+                         .Check(IDC_AG_CREATE_TAG)
+                         .SetText(IDC_AG_NAME, "rel-1")
+                         .Click(IDOK)),
+              nullptr);
+    ASSERT_EQ(env().Get({P("a.txt")}, 0), SCC_OK);
+
+    driver().OnDialog(IDD_ASK_MODULE_ROOT,
+                      ui::Script().SetText(IDC_MODULE_ROOT_EDIT, "/project/other").Click(IDOK));
+    Choose(ui::Script()
+               .Expect(
+                   [](const ui::WindowState& shown) {
+                       return shown.Find(IDC_AG_NAME)->items == std::vector<std::string>{"rel-1"};
+                   },
+                   "the trunk's tag")
+               .Click(IDC_AG_ROOT_SELECT)
+               .Expect(Shows(IDC_AG_ROOT, "/project/other"), "the new root module")
+               .Expect(Shows(IDC_AG_TAGS, "/project/tags"), "its predicted tags module")
+               .Expect(Shows(IDC_AG_CURRENT, "** Main **"), "its own main line")
+               .Expect([](const ui::WindowState& shown) { return shown.Find(IDC_AG_NAME)->items.empty(); },
+                       "no tag of the trunk offered any more")
+               .Check(IDC_AG_ACTION_SWITCH)
+               .Expect(
+                   [](const ui::WindowState& shown) {
+                       return shown.Find(IDC_AG_SWITCH_TAG_COMBO)->items ==
+                              std::vector<std::string>{"** Main **"};
+                   },
+                   "only its own main line among the branches")
+               .Click(IDCANCEL));
+    EXPECT_EQ(driver().PendingScripts(IDD_ASK_MODULE_ROOT), 0u);
+}
+
+} // namespace
