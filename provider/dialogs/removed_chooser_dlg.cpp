@@ -54,13 +54,18 @@ void CRemovedChooserDlg::ApplyChoices() {
                 absent.push_back(item);
         OpenProjectOf(folder);
         // What went wrong is in the log already.
-        Context->Remove(paths, Comment().c_str(), false);
+        const bool removed = Context->Remove(paths, Comment().c_str(), false);
         CloseProject();
         // The removal brings its items up to date first, which fetches missing ones back: they
         // stay gone, as the person left them. What was there before is not touched.
         for (const CFilePath& item : absent)
             if (item.Exists())
                 item.Delete();
+        // The watcher sees that fetch and deletion later; what the repository no longer holds is
+        // not offered again.
+        if (removed)
+            for (const CStr& path : paths)
+                ForgetRemovedTree(path);
     }
 }
 

@@ -26,6 +26,31 @@ size_t KnownPathSet::erase(const CStr& path) {
     return removed;
 }
 
+namespace {
+
+// Erases path and what lies below it from a set ordered without regard to case.
+template <class Set> bool EraseTreeOf(Set& paths, const CStr& path) {
+    bool erased = paths.erase(path) != 0;
+    const CStr inside = path + "/";
+    const NoCaseLess less;
+    for (auto it = paths.lower_bound(inside); it != paths.end();) {
+        const bool below = it->size() >= inside.size() && !less(inside, CStr(it->substr(0, inside.size()))) &&
+                           !less(CStr(it->substr(0, inside.size())), inside);
+        if (!below)
+            break;
+        it = paths.erase(it);
+        erased = true;
+    }
+    return erased;
+}
+
+} // namespace
+
+void KnownPathSet::EraseTree(const CStr& path) {
+    if (EraseTreeOf(paths_, path))
+        ++removals_;
+}
+
 void KnownPathSet::clear() {
     paths_.clear();
     ++removals_;
@@ -84,4 +109,10 @@ void MoveKnownPath(const CStr& oldPath, const CStr& newPath) {
     assert(ProviderLock.HeldByThisThread());
     KnownPaths.erase(oldPath);
     KnownPaths.insert(newPath);
+}
+
+void ForgetRemovedTree(const CStr& path) {
+    CLockHolder hold(ProviderLock);
+    KnownPaths.EraseTree(path);
+    EraseTreeOf(RemovedSet, path);
 }

@@ -30,6 +30,8 @@ public:
 
     std::pair<const_iterator, bool> insert(const CStr& path) { return paths_.insert(path); }
     size_t erase(const CStr& path);
+    // Erases path and every path below it (in "/" form).
+    void EraseTree(const CStr& path);
     void clear();
     size_t count(const CStr& path) const { return paths_.count(path); }
     bool empty() const { return paths_.empty(); }
@@ -79,3 +81,6 @@ void ClearChangeQueues();
 // SccRename: the watcher follows the file under its new name (the core's known-path rename).
 // Called with ProviderLock held.
 void MoveKnownPath(const CStr& oldPath, const CStr& newPath);
+// A file or folder the provider removed in the repository itself: it and everything below it leave
+// KnownPaths and RemovedSet, so the watcher's late news of it asks nothing. Takes ProviderLock.
+void ForgetRemovedTree(const CStr& path);

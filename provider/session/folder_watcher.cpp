@@ -134,8 +134,11 @@ void CWatchRecords::Flush(DWORD now) {
         int32_t age = static_cast<int32_t>(now - it->second.Stamp);
         if (age > static_cast<int32_t>(PairingWindowMs) || age < -static_cast<int32_t>(PairingWindowMs)) {
             if (it->second.Action == FILE_ACTION_REMOVED) {
+                // Asked again now: a path that left the known ones meanwhile (the provider removed
+                // it itself) is no news for the person.
                 CLockHolder hold(ProviderLock);
-                RemovedSet.insert(it->second.Path);
+                if (KnownPaths.count(it->second.Path) != 0 && IgnoreSet.count(it->second.Path) == 0)
+                    RemovedSet.insert(it->second.Path);
             }
             it = PendingChanges.erase(it);
         } else {

@@ -6,6 +6,7 @@
 #include "provider/session/monitor_worker.h"
 #include "tests/support/host/host_server_fixture.h"
 #include "tests/support/provider/project_fixture.h"
+#include "tests/support/files.h"
 #include "tests/support/svnserve.h"
 
 #include <filesystem>
@@ -56,6 +57,25 @@ protected:
     static size_t RemovedCount() {
         CLockHolder hold(ProviderLock);
         return RemovedSet.size();
+    }
+    // The removals the project's watcher has queued once it has taken in every change made so far:
+    // a known marker is deleted last, and its news settles no sooner than any news before it.
+    static PathSet SettledRemovals(const testsupport::WorkingCopy& served) {
+        const std::string marker = served.Path("settle.marker").generic_string();
+        testsupport::WriteFile(marker, "m");
+        {
+            CLockHolder hold(ProviderLock);
+            KnownPaths.insert(marker);
+        }
+        std::filesystem::remove(marker);
+        EXPECT_TRUE(sessiontest::WaitUntil([&] {
+            CLockHolder hold(ProviderLock);
+            return RemovedSet.count(marker) != 0;
+        })) << "the watcher never reported the marker";
+        CLockHolder hold(ProviderLock);
+        KnownPaths.erase(marker);
+        RemovedSet.erase(marker);
+        return RemovedSet;
     }
     static size_t RenamedCount() {
         CLockHolder hold(ProviderLock);
@@ -129,10 +149,38 @@ TEST_F(ChooserGateTest, TheCheckAsksTheServerOfTheListedFilesProjectNotTheFirstP
     CRemovedChooserDlg dialog;
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
-    // The removal reached this project's server. (The queue is not looked at: the project's
-    // watcher may queue the deleted file again once the dialog is done.)
+    // The removal reached this project's server, and the watcher's news of the file fetched back
+    // and deleted again asks nothing more.
     EXPECT_EQ(repo2().Head(), 2);
+    EXPECT_EQ(SettledRemovals(served), PathSet{});
     std::filesystem::rename(Path("repo-away"), repo().Path());
+}
+
+TEST_F(ChooserGateTest, AFolderRemovedThroughTheDialogIsNotOfferedAgainForTheFilesItHeld) {
+    testsupport::WorkingCopy served = Serve();
+    served.Write("sub/c.txt", "c\n");
+    served.Write("sub/d.txt", "d\n");
+    svn().Run({"add", served.Path("sub").string()});
+    ASSERT_EQ(served.Commit("sub"), 2);
+    const std::string sub = served.Path("sub").generic_string();
+    {
+        // The environment was told about the folder and its files, then they went.
+        CLockHolder hold(ProviderLock);
+        KnownPaths.insert(sub);
+        KnownPaths.insert(sub + "/c.txt");
+        KnownPaths.insert(sub + "/d.txt");
+    }
+    std::filesystem::remove_all(sub);
+    EXPECT_EQ(SettledRemovals(served), (PathSet{sub, sub + "/c.txt", sub + "/d.txt"}));
+    driver().OnDialog(IDD_REMOVED_CHOOSER,
+                      ui::Script().SetText(IDC_CHOOSER_COMMENT, "gone").Click(IDOK).Click(IDOK));
+    CRemovedChooserDlg dialog;
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+    EXPECT_EQ(repo2().Head(), 3);
+    EXPECT_FALSE(std::filesystem::exists(sub));
+    EXPECT_EQ(svn().Run({"ls", server().Url("project")}), "a.txt\nb.txt\n");
+    EXPECT_EQ(SettledRemovals(served), PathSet{});
 }
 
 TEST_F(ChooserGateTest, RenamesDoneAtTheFirstOkAreNotOfferedAgainWhenTheSecondOkFindsTheServerGone) {

@@ -30,6 +30,20 @@ TEST_F(ChangeQueuesTest, RenameMovesAKnownPath) {
     EXPECT_EQ(KnownPaths, (PathSet{"/p", "/p/new.c"}));
 }
 
+// Forgetting a removed folder takes what lies below it, in any letter case, and nothing beside it
+// whose name only begins the same way.
+TEST_F(ChangeQueuesTest, ForgettingARemovedTreeTakesItsPathsFromTheKnownAndRemovedOnes) {
+    {
+        CLockHolder hold(ProviderLock);
+        KnownPaths = {"/p", "/p/d", "/p/D/x.c", "/p/d/e/y.c", "/p/d.c", "/p/d-2/z.c", "/p/dd"};
+        RemovedSet = {"/p/d/x.c", "/p/d-2/z.c"};
+    }
+    ForgetRemovedTree("/p/d");
+    CLockHolder hold(ProviderLock);
+    EXPECT_EQ(KnownPaths, (PathSet{"/p", "/p/d.c", "/p/d-2/z.c", "/p/dd"}));
+    EXPECT_EQ(RemovedSet, PathSet{"/p/d-2/z.c"});
+}
+
 TEST_F(ChangeQueuesTest, TheSharedTableResetEmptiesEveryQueue) {
     CLockHolder hold(ProviderLock);
     ChangedPathQueue = {"/a"};

@@ -83,6 +83,22 @@ TEST_F(WatchRecordsTest, RemovalsSettleAfterASecond) {
     EXPECT_EQ(records.WaitTime(), INFINITE);
 }
 
+// A removal the provider carried out itself leaves the known paths before the watcher's news of it
+// settles: that news is dropped, and so is the news of anything below a removed folder.
+TEST_F(WatchRecordsTest, ARemovalWhosePathLeftTheKnownOnesBeforeItSettledIsNotQueued) {
+    Know({"/p/a.c", "/p/b.c", "/p/d", "/p/d/x.c", "/p/d.c"});
+    records.Handle(FILE_ACTION_REMOVED, "a.c", 1000);
+    records.Handle(FILE_ACTION_REMOVED, "b.c", 1000);
+    records.Handle(FILE_ACTION_REMOVED, "d/x.c", 1000);
+    records.Handle(FILE_ACTION_REMOVED, "d", 1000);
+    ForgetRemovedTree("/p/A.c");
+    ForgetRemovedTree("/p/d");
+    records.Flush(2001);
+    EXPECT_EQ(Locked([] { return RemovedSet; }), PathSet{"/p/b.c"});
+    EXPECT_EQ(Locked([] { return PathSet(KnownPaths.begin(), KnownPaths.end()); }),
+              (PathSet{"/p/b.c", "/p/d.c"}));
+}
+
 // --- the thread over a real folder ---
 
 class FolderWatcherTest : public WatchTest {
