@@ -16,6 +16,7 @@
 #include "platform/win/timeapi.h"
 #include "platform/win/unique_handle.h"
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <set>
@@ -34,6 +35,14 @@ constexpr ULONGLONG RecentWriteMs = 5000;
 // Writes, and the names of files that come by creation or renaming: writers of entries files
 // replace them by renaming a new file over the old.
 constexpr DWORD WatchFilter = FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_FILE_NAME;
+
+using Clock = std::chrono::steady_clock;
+
+// Whole milliseconds until `deadline`, rounded up so that a wait never ends before it.
+DWORD RemainingMs(Clock::time_point deadline) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<DWORD>(left) : 0;
+}
 
 bool EndsWith(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -62,10 +71,16 @@ public:
         Issue();
         if (!Establish())
             return Finish(false);
-        DWORD timeout = INFINITE;
+        // The quiet second counts from the last notification as it came in, not from when its
+        // records had been handled; after a rescan of a new working copy it counts from the
+        // rescan's end, as changes made during it are only seen by the next request.
+        std::optional<Clock::time_point> quietSince;
         for (;;) {
             if (!outstanding_ && !watchFailed_)
                 Issue();
+            DWORD timeout = INFINITE;
+            if (quietSince)
+                timeout = RemainingMs(*quietSince + std::chrono::milliseconds(QuietMs));
             HANDLE handles[2] = {stop_, completion_.Get()};
             DWORD wait = win::WaitForMultipleObjects(outstanding_ ? 2 : 1, handles, FALSE, timeout);
             if (wait == WAIT_OBJECT_0)
@@ -73,8 +88,9 @@ public:
             if (wait == WAIT_TIMEOUT) {
                 ProcessPending();
                 pending_.clear();
-                timeout = INFINITE;
+                quietSince.reset();
             } else if (wait == WAIT_OBJECT_0 + 1) {
+                Clock::time_point arrived = Clock::now();
                 DWORD bytes = 0;
                 BOOL ok = win::GetOverlappedResult(folder_.Get(), &overlapped_, &bytes, TRUE);
                 DWORD error = ok ? ERROR_SUCCESS : win::GetLastError();
@@ -84,12 +100,13 @@ public:
                 // (asking again would fail at once, over and over).
                 if (!ok && error == ERROR_ACCESS_DENIED)
                     watchFailed_ = true;
+                rescanned_ = false;
                 if (ok && bytes != 0) {
                     for (const win::DirectoryChange& change : win::ParseNotifyBuffer(buffer_.data(), bytes))
                         Handle(change);
                 }
                 if (!pending_.empty())
-                    timeout = QuietMs;
+                    quietSince = rescanned_ ? Clock::now() : arrived;
             } else {
                 return Finish(true);
             }
@@ -189,6 +206,7 @@ private:
         if (known != modes_.end() && !IsCheckMode(known->second))
             return false;
         bool inherited = known != modes_.end() && known->second == CheckTree;
+        rescanned_ = true;
         FileStates scratch;
         WcRecordsCache records(reader_);
         ScanContext context(stop_, records);
@@ -292,6 +310,7 @@ private:
     bool outstanding_ = false;
     bool watchFailed_ = false;
     bool interrupted_ = false;
+    bool rescanned_ = false; // a new working copy was scanned while records were handled
 };
 
 } // namespace

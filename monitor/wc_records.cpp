@@ -9,9 +9,8 @@ namespace tillet {
 namespace {
 
 constexpr const char* RuleProperty = "zarnik:tillet";
-constexpr LONG KindFile = 1;    // svn_node_file
-constexpr LONG KindDir = 2;     // svn_node_dir
-constexpr LONG StatusAdded = 4; // svn_wc_status_added
+constexpr LONG KindFile = 1; // svn_node_file
+constexpr LONG KindDir = 2;  // svn_node_dir
 
 std::string WithSlash(std::string path) {
     if (path.empty() || path.back() != '/')
@@ -54,75 +53,47 @@ WcReader::WcReader() {
     components::Registered();
     if (FAILED(client_.CreateInstance(CLSID_VexorClient)))
         client_ = nullptr;
+    else
+        records_ = client_;
 }
 
 std::optional<WcRecords> WcReader::Load(const std::string& root, const std::string& adminDir) {
-    if (!client_)
+    if (!records_)
         return std::nullopt;
-    // The records come from one status walk of the tree (every item, no server): it reads each
-    // folder's records at once, where the info call reads them item by item, several times slower.
-    IVexorStatusPtr status;
-    IVexorStringListPtr paths;
-    IVexorStatusEntryMapPtr entries;
-    if (FAILED(client_->Status(com::_bstr_t(Target(root)), VARIANT_TRUE, com::_bstr_t(""), VARIANT_TRUE,
-                               VARIANT_FALSE, VARIANT_FALSE, VARIANT_TRUE, &status)) ||
-        !status || FAILED(status->Paths(&paths)) || !paths || FAILED(status->Entries(&entries)) || !entries)
+    // One status walk of the tree (every item, no server) that keeps only each item's kind,
+    // revision and scheduling, and each folder's committed rule property: it reads each folder's
+    // records at once, where the info call reads them item by item, several times slower.
+    IVexorWcRecordListPtr list;
+    if (FAILED(records_->WcRecords(com::_bstr_t(Target(root)), com::_bstr_t(RuleProperty), &list)) || !list)
         return std::nullopt;
     WcRecords records;
     records.root = WithSlash(root);
     records.adminDir = adminDir;
     LONG count = 0;
-    paths->Count(&count);
+    list->Count(&count);
     for (LONG i = 1; i <= count; ++i) {
-        com::_bstr_t path;
-        IVexorStatusEntryPtr entry;
-        IVexorWcEntryPtr wc;
-        if (FAILED(paths->Item(i, path.GetAddress())) || FAILED(entries->Item(path, &entry)) || !entry ||
-            FAILED(entry->WcEntry(&wc)) || !wc)
-            continue;
+        com::_bstr_t path, value;
         LONG kind = 0;
-        wc->Kind(&kind);
+        LONG revision = -1;
+        VARIANT_BOOL added = VARIANT_FALSE;
+        if (FAILED(list->Item(i, path.GetAddress(), &kind, &revision, &added, value.GetAddress())))
+            continue;
         std::string item = Text(path);
         if (kind == KindDir) {
-            records.folders.insert(WithSlash(item));
+            std::string folder = WithSlash(std::move(item));
+            if (value.length() != 0)
+                records.rules[folder] = Text(value);
+            records.folders.insert(std::move(folder));
             continue;
         }
         size_t slash = item.rfind('/');
         if (kind != KindFile || slash == std::string::npos)
             continue;
-        LONG nodeStatus = 0;
-        LONG revision = -1;
-        entry->NodeStatus(&nodeStatus);
-        wc->Revision(&revision);
-        std::string state = nodeStatus == StatusAdded ? "0" : revision >= 0 ? std::to_string(revision) : "";
+        std::string state = added != VARIANT_FALSE ? "0" : revision >= 0 ? std::to_string(revision) : "";
         records.files[item.substr(0, slash + 1)][item.substr(slash + 1)] = std::move(state);
     }
     if (!records.HasFolder(records.root))
         return std::nullopt;
-    // The rule property as committed: the base properties of the whole tree in one call.
-    IVexorPropListPtr props;
-    if (SUCCEEDED(client_->PropList(com::_bstr_t(Target(root)), com::_bstr_t("BASE"), com::_bstr_t(""),
-                                    VARIANT_TRUE, &props)) &&
-        props) {
-        LONG sets = 0;
-        props->Count(&sets);
-        for (LONG i = 1; i <= sets; ++i) {
-            IVexorPropSetPtr set;
-            if (FAILED(props->Item(i, &set)) || !set)
-                continue;
-            com::_bstr_t path;
-            set->Path(path.GetAddress());
-            std::string folder = WithSlash(Text(path));
-            if (!records.HasFolder(folder))
-                continue;
-            com::_bstr_t name, value;
-            for (HRESULT hr = set->First(name.GetAddress(), value.GetAddress()); hr == S_OK;
-                 hr = set->Next(name.GetAddress(), value.GetAddress())) {
-                if (Text(name) == RuleProperty)
-                    records.rules[folder] = Text(value);
-            }
-        }
-    }
     return records;
 }
 

@@ -1,6 +1,6 @@
 // Today's working copies keep one database at their root and no per-folder entries: the records
 // the monitor needs (each versioned folder, each file's state, each folder's committed rule
-// property) come from libsvn's read-only info and property calls through the client component.
+// property) come from one read-only status walk of libsvn through the client component.
 #pragma once
 
 #include "components/vexor/vexor.h"
@@ -41,6 +41,7 @@ public:
 
 private:
     IVexorClientPtr client_;
+    IVexorWcRecordsPtr records_;
 };
 
 // Records loaded during one scan or cache load, so that each working copy is read once.

@@ -512,6 +512,26 @@ struct IVexorPropCommit : IUnknown {
     virtual HRESULT CommitProperty(BSTR path, BSTR name, BSTR message, LONG* revision) = 0;
 };
 
+// Our own addition: what a watcher of working copies keeps of each versioned item, read in one
+// status walk of the working copy (every item, no server, externals left out) without making the
+// full status results.
+struct IVexorWcRecordList : IUnknown {
+    ZARNIK_COM_INTERFACE(IVexorWcRecordList, IUnknown, "{1B0B035C-6A37-4C5B-B4CC-A74F5279DA69}")
+    virtual HRESULT Count(LONG* count) = 0;
+    // Item `index` (1-based): its absolute path, its svn_node_kind_t, its base revision (-1 when it
+    // has none), whether it is scheduled for addition, and for a folder the committed value of the
+    // property the walk was asked for (empty when it has none; always empty for a file).
+    virtual HRESULT Item(LONG index, BSTR* path, LONG* kind, LONG* revision, VARIANT_BOOL* added,
+                         BSTR* value) = 0;
+};
+
+struct IVexorWcRecords : IUnknown {
+    ZARNIK_COM_INTERFACE(IVexorWcRecords, IUnknown, "{C86FC011-3CA8-4595-97CF-2B817631FFE5}")
+    // The records of `path` and every versioned item below it, in the walk's order; `property`
+    // names the folder property whose committed value each folder's record carries (empty: none).
+    virtual HRESULT WcRecords(BSTR path, BSTR property, IVexorWcRecordList** records) = 0;
+};
+
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorClient);
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorClient2);
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorClient3);
@@ -519,6 +539,8 @@ ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorClient4);
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorWcHold);
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorKeepLocal);
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorPropCommit);
+ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorWcRecords);
+ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorWcRecordList);
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorStringList);
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorNotifyInfo);
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorNotifyList);

@@ -100,6 +100,14 @@ struct PropSetData {
     std::vector<std::pair<std::string, std::string>> properties; // ordered by name
 };
 
+struct WcRecordData {
+    std::string path;
+    std::string value; // a folder's committed property value
+    LONG kind = 0;
+    LONG revision = -1;
+    bool added = false;
+};
+
 struct BlameLineData {
     LONG line = 0, revision = -1;
     std::string author, date, text;
@@ -114,5 +122,6 @@ com::_com_ptr_t<IVexorLogList> MakeLogList(std::vector<LogEntryData> entries);
 com::_com_ptr_t<IVexorInfoList> MakeInfoList(std::vector<InfoData> entries);
 com::_com_ptr_t<IVexorPropList> MakePropList(std::vector<PropSetData> sets);
 com::_com_ptr_t<IVexorBlameList> MakeBlameList(std::vector<BlameLineData> lines);
+com::_com_ptr_t<IVexorWcRecordList> MakeWcRecordList(std::vector<WcRecordData> records);
 
 } // namespace vexor
