@@ -108,7 +108,7 @@ enum class WcUse { None, Read, Write };
 bool IsDatabaseFailure(const svn_error_t* err);
 
 class Client final : public com::Object<com::DispatchImpl<IVexorClient4>, IConnectionPointContainer,
-                                        IVexorWcHold, IVexorKeepLocal, IVexorPropCommit> {
+                                        IVexorWcHold, IVexorKeepLocal, IVexorPropCommit, IVexorStatusWalk> {
 public:
     // The class registry's factory: starts libsvn on first use.
     static HRESULT Create(IUnknown** out);
@@ -181,6 +181,9 @@ public:
     HRESULT RevertKeepLocal(IVexorStringList* paths) override;
     // IVexorPropCommit
     HRESULT CommitProperty(BSTR path, BSTR name, BSTR message, LONG* revision) override;
+    // IVexorStatusWalk
+    HRESULT WalkStatus(BSTR path, VARIANT_BOOL getAll, VARIANT_BOOL noIgnore, VARIANT_BOOL ignoreExternals,
+                       IVexorStatusReader* reader) override;
 
     // IConnectionPointContainer
     HRESULT EnumConnectionPoints(IEnumConnectionPoints** out) override;
