@@ -107,8 +107,9 @@ enum class WcUse { None, Read, Write };
 // Whether a failure may have come from a working-copy database in a state not to keep using.
 bool IsDatabaseFailure(const svn_error_t* err);
 
-class Client final : public com::Object<com::DispatchImpl<IVexorClient4>, IConnectionPointContainer,
-                                        IVexorWcHold, IVexorKeepLocal, IVexorPropCommit, IVexorWcRecords> {
+class Client final
+    : public com::Object<com::DispatchImpl<IVexorClient4>, IConnectionPointContainer, IVexorWcHold,
+                         IVexorKeepLocal, IVexorPropCommit, IVexorWcRecords, IVexorStatusWalk> {
 public:
     // The class registry's factory: starts libsvn on first use.
     static HRESULT Create(IUnknown** out);
@@ -183,6 +184,9 @@ public:
     HRESULT CommitProperty(BSTR path, BSTR name, BSTR message, LONG* revision) override;
     // IVexorWcRecords
     HRESULT WcRecords(BSTR path, BSTR property, IVexorWcRecordList** records) override;
+    // IVexorStatusWalk
+    HRESULT WalkStatus(BSTR path, VARIANT_BOOL getAll, VARIANT_BOOL noIgnore, VARIANT_BOOL ignoreExternals,
+                       IVexorStatusReader* reader) override;
 
     // IConnectionPointContainer
     HRESULT EnumConnectionPoints(IEnumConnectionPoints** out) override;

@@ -108,7 +108,61 @@ svn_error_t* OnStatus(void* baton, const char* path, const svn_client_status_t* 
     });
 }
 
+struct WalkBaton {
+    svn_client_ctx_t* ctx = nullptr;
+    IVexorStatusReader* reader = nullptr;
+    std::string text; // kept between items: its room is used again
+};
+
+svn_error_t* OnWalkItem(void* baton, const char*, const svn_client_status_t* status, apr_pool_t* pool) {
+    return detail::Guarded([&]() -> svn_error_t* {
+        auto* b = static_cast<WalkBaton*>(baton);
+        const svn_client_status_t& s = *status;
+        if (s.node_status == svn_wc_status_none && s.repos_node_status == svn_wc_status_none)
+            return SVN_NO_ERROR;
+        svn_error_t* err = SVN_NO_ERROR;
+        const bool tree = TreeConflicted(s, b->ctx, pool, &err);
+        if (err != nullptr)
+            return err;
+        b->text = StatusText({&s, tree, false});
+        VexorStatusItem item;
+        item.Path = s.local_abspath;
+        item.Text = b->text.c_str();
+        item.NodeStatus = s.node_status;
+        item.Kind = s.repos_node_status;
+        item.Versioned = s.versioned != FALSE;
+        item.Revision = s.versioned && SVN_IS_VALID_REVNUM(s.revision) ? static_cast<LONG>(s.revision) : -1;
+        if (item.Versioned) {
+            item.ChangedRevision = SVN_IS_VALID_REVNUM(s.changed_rev) ? static_cast<LONG>(s.changed_rev) : -1;
+            item.NodeKind = s.kind;
+            item.Depth = s.depth;
+        }
+        if (FAILED(b->reader->Item(item)))
+            return svn_error_create(SVN_ERR_CANCELLED, nullptr, "The status reader ended the walk");
+        return SVN_NO_ERROR;
+    });
+}
+
 } // namespace
+
+HRESULT Client::WalkStatus(BSTR path, VARIANT_BOOL getAll, VARIANT_BOOL noIgnore,
+                           VARIANT_BOOL ignoreExternals, IVexorStatusReader* reader) {
+    return Run(com::uuidof<IVexorStatusWalk>(), WcUse::Read, [&](CallState& call) -> svn_error_t* {
+        if (reader == nullptr)
+            components::Fail(E_POINTER, "WalkStatus: no reader was given");
+        const char* target =
+            components::CanonicalPath(components::TextArg(path), "WalkStatus (path)", call.pool);
+        svn_opt_revision_t rev;
+        rev.kind = svn_opt_revision_head;
+        WalkBaton baton;
+        baton.ctx = ctx();
+        baton.reader = reader;
+        svn_revnum_t against = SVN_INVALID_REVNUM;
+        return svn_client_status6(&against, ctx(), target, &rev, svn_depth_infinity, detail::On(getAll),
+                                  FALSE, TRUE, detail::On(noIgnore), detail::On(ignoreExternals), FALSE,
+                                  nullptr, OnWalkItem, &baton, call.pool);
+    });
+}
 
 HRESULT Client::Status(BSTR path, VARIANT_BOOL recurse, BSTR revision, VARIANT_BOOL getAll,
                        VARIANT_BOOL update, VARIANT_BOOL noIgnore, VARIANT_BOOL ignoreExternals,

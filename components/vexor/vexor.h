@@ -530,6 +530,36 @@ struct IVexorWcRecords : IUnknown {
     // The records of `path` and every versioned item below it, in the walk's order; `property`
     // names the folder property whose committed value each folder's record carries (empty: none).
     virtual HRESULT WcRecords(BSTR path, BSTR property, IVexorWcRecordList** records) = 0;
+// Our own addition: the local status of a whole tree handed to a reader item by item as libsvn
+// reports them, without a result object per item. A reader that keeps a few facts of each item of
+// a large working copy would otherwise wait for all of them and hold them all at once.
+struct VexorStatusItem {
+    const char* Path = "";     // absolute, "/" separators
+    const char* Text = "";     // the status text (see IVexorClient::Status)
+    LONG NodeStatus = 1;       // as IVexorStatusEntry::NodeStatus
+    LONG Kind = 1;             // as IVexorStatusEntry::Kind
+    LONG Revision = -1;        // as IVexorStatusEntry2::Revision
+    bool Versioned = false;    // when true, the working-copy facts below hold
+    LONG ChangedRevision = -1; // as IVexorWcEntry::Revision2
+    LONG NodeKind = 0;         // svn_node_kind_t
+    LONG Depth = 0;            // svn_depth_t
+};
+
+struct IVexorStatusReader {
+    // A failure ends the walk, which then fails with it.
+    virtual HRESULT Item(const VexorStatusItem& item) = 0;
+
+protected:
+    ~IVexorStatusReader() = default;
+};
+
+struct IVexorStatusWalk : IUnknown {
+    ZARNIK_COM_INTERFACE(IVexorStatusWalk, IUnknown, "{7C12BCD3-86A9-4F2C-86A0-AF2A2E06E04A}")
+    // The local status of path and of everything below it to the depths the working copy has;
+    // getAll, noIgnore and ignoreExternals as for IVexorClient::Status. The reader is called on
+    // the calling thread while the walk runs; the item's texts live for that call only.
+    virtual HRESULT WalkStatus(BSTR path, VARIANT_BOOL getAll, VARIANT_BOOL noIgnore,
+                               VARIANT_BOOL ignoreExternals, IVexorStatusReader* reader) = 0;
 };
 
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorClient);
@@ -541,6 +571,7 @@ ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorKeepLocal);
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorPropCommit);
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorWcRecords);
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorWcRecordList);
+ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorStatusWalk);
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorStringList);
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorNotifyInfo);
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorNotifyList);

@@ -35,7 +35,7 @@ bool FindCachedStatusText(const CStr& url, const CFilePath& file, CStr& text) {
     auto found = folder->second.find(file.GetName());
     if (found == folder->second.end())
         return false;
-    text = found->second;
+    text = found->second.Text;
     return true;
 }
 

@@ -52,7 +52,7 @@ bool CachedStatusText(CSessionCache& cache, const CStr& folder, const CStr& name
     auto found = texts->second.find(name);
     if (found == texts->second.end())
         return false;
-    text = found->second;
+    text = found->second.Text;
     return true;
 }
 

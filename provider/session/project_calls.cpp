@@ -10,6 +10,7 @@
 #include "provider/session/folder_watcher.h"
 #include "provider/session/monitor_worker.h"
 #include "provider/session/project_record.h"
+#include "provider/session/project_status_walk.h"
 #include "provider/session/vexor_calls.h"
 
 #include <cstdlib>
@@ -79,6 +80,7 @@ bool COrbelCvs::SetProject(const char* localPath, const char* url) {
             ProjectMap.emplace(ProjectUrl, std::move(record));
             isNew = true;
         }
+        ExpectProjectStatusWalk(ProjectUrl, ProjectPath);
         StartMonitorWorker();
         StartFolderWatcher(*this);
     }

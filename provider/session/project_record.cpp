@@ -33,7 +33,8 @@ struct StopThreadsAtUnload {
 CProjectRecord::CProjectRecord(CProjectRecord&& other) noexcept
     : LastCallTime(other.LastCallTime), ActiveCalls(other.ActiveCalls), Online(other.Online),
       OnlineChecked(other.OnlineChecked), Cache(std::move(other.Cache)), Url(std::move(other.Url)),
-      UserName(std::move(other.UserName)), SessionId(std::exchange(other.SessionId, 0)) {}
+      UserName(std::move(other.UserName)), SessionId(std::exchange(other.SessionId, 0)),
+      StatusWalkRoot(std::move(other.StatusWalkRoot)) {}
 
 CProjectRecord& CProjectRecord::operator=(CProjectRecord&& other) noexcept {
     if (this != &other) {
@@ -46,6 +47,7 @@ CProjectRecord& CProjectRecord::operator=(CProjectRecord&& other) noexcept {
         Url = std::move(other.Url);
         UserName = std::move(other.UserName);
         SessionId = std::exchange(other.SessionId, 0);
+        StatusWalkRoot = std::move(other.StatusWalkRoot);
     }
     return *this;
 }

@@ -30,6 +30,9 @@ public:
     CStr Url;
     CStr UserName;
     int32_t SessionId = 0;
+    // The working copy to read whole at the next local status fetch of a query: set when a
+    // session opens the project, emptied by that fetch.
+    CStr StatusWalkRoot;
 
 private:
     void ReleaseAuthContext() noexcept;

@@ -3,10 +3,15 @@
 #include "provider/core/filepath.h"
 
 #include <iterator>
+#include <string>
 #include <utility>
 
 CStr NormalPath(const CStr& path) {
     return CFilePath(path).GetPath();
+}
+
+CStr FileStatus::RevisionText() const {
+    return Revision == kNoRevision ? Extended : CStr(std::to_string(Revision));
 }
 
 CSessionCache::CSessionCache() {
@@ -31,13 +36,14 @@ void CSessionCache::Swap(CSessionCache& other) noexcept {
     ListedNames.swap(other.ListedNames);
     ServerFetched.swap(other.ServerFetched);
     SessionValues.swap(other.SessionValues);
-    ExtendedTexts.swap(other.ExtendedTexts);
-    RevisionTexts.swap(other.RevisionTexts);
     RootPtr<IKwCVSMultiEntity> folders = std::move(FolderCache);
     FolderCache = std::move(other.FolderCache);
     other.FolderCache = std::move(folders);
     ExternalsCache.swap(other.ExternalsCache);
     PathFlags.swap(other.PathFlags);
+    // Neither side holds what it held: a reader that ran meanwhile must not store into it.
+    ++Forgets;
+    ++other.Forgets;
 }
 
 void CSessionCache::SetPathFlags(const CStr& path, uint32_t set, uint32_t clear) {
@@ -74,9 +80,9 @@ CSessionCache::FolderMemo& CSessionCache::MemoFor(const CStr& key) {
     return Memo;
 }
 
-CSessionCache::NameMap::iterator CSessionCache::FolderMemo::FindText(const CStr& name) {
+CSessionCache::StatusMap::iterator CSessionCache::FolderMemo::FindText(const CStr& name) {
     const NoCaseLess less;
-    const auto same = [&](NameMap::iterator at) {
+    const auto same = [&](StatusMap::iterator at) {
         return at->first == name || (!less(at->first, name) && !less(name, at->first));
     };
     if (HasLastText) {
@@ -97,12 +103,11 @@ CSessionCache::NameMap::iterator CSessionCache::FolderMemo::FindText(const CStr&
 
 void CSessionCache::ForgetPath(const CStr& path) {
     Memo.Reset();
+    ++Forgets;
     CStr key = NormalPath(path);
     StatusTexts.erase(key);
     ListedNames.erase(key);
     ServerFetched.erase(key);
-    ExtendedTexts.erase(key);
-    RevisionTexts.erase(key);
     CheckoutNames.erase(key);
     if (FolderCache)
         FolderCache->ForgetFolder(key.c_str());

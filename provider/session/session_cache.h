@@ -21,9 +21,24 @@ struct ExternalDef {
     CStr Url;
 };
 
+// What the status fetch keeps of a file: its 9-column status text, the rest of the client's text,
+// and its revision. One record per file rather than one entry in each of three maps: a working
+// copy's files number in the tens of thousands.
+struct FileStatus {
+    // Revision when the client knew none: the revision text is then the extended text.
+    static constexpr int64_t kNoRevision = -1;
+
+    CStr Text;
+    CStr Extended;
+    int64_t Revision = kNoRevision;
+
+    // The file's revision as the provider shows it.
+    CStr RevisionText() const;
+};
+
 class CSessionCache {
 public:
-    using NameMap = std::map<CStr, CStr, NoCaseLess>;
+    using StatusMap = std::map<CStr, FileStatus, NoCaseLess>;
     using NameSet = std::set<CStr, NoCaseLess>;
 
     CSessionCache();
@@ -62,29 +77,32 @@ public:
         }
         // The entry of name in Texts (not null), tried first right after the one found last: the
         // files of a folder are mostly asked about in order.
-        NameMap::iterator FindText(const CStr& name);
+        StatusMap::iterator FindText(const CStr& name);
 
         CStr Key; // the folder's key exactly as it was asked for
-        NameMap* Texts = nullptr;
+        StatusMap* Texts = nullptr;
         NameSet* Checkout = nullptr;
         bool Fetched = false;
         bool HasLastText = false;
-        NameMap::iterator LastText;
+        StatusMap::iterator LastText;
     };
     // The memo of the folder `key` (a key as NormalPath gives it), what is still missing looked up
     // again.
     FolderMemo& MemoFor(const CStr& key);
 
-    std::map<CStr, NameMap, NoCaseLess> StatusTexts;
+    // Per folder, what the status fetch found of each file: its status text, extended text and
+    // revision.
+    std::map<CStr, StatusMap, NoCaseLess> StatusTexts;
     std::map<CStr, NameSet, NoCaseLess> CheckoutNames;
     std::map<CStr, NameSet, NoCaseLess> ListedNames;
     NameSet ServerFetched;
     SessionValueMap SessionValues;
-    std::map<CStr, NameMap, NoCaseLess> ExtendedTexts;
-    std::map<CStr, NameMap, NoCaseLess> RevisionTexts;
     RootPtr<IKwCVSMultiEntity> FolderCache;
     std::map<CStr, std::vector<ExternalDef>, NoCaseLess> ExternalsCache;
     std::map<CStr, uint32_t, NoCaseLess> PathFlags;
+    // Counts the folders forgotten and the swaps: a reader of the working copy that ran without
+    // the lock learns whether what it read may have been changed since.
+    uint64_t Forgets = 0;
 
 private:
     FolderMemo Memo;

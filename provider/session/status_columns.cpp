@@ -24,3 +24,10 @@ CStr MakeStatusText(const CStr& clientText, LONG kind, CStr& extended) {
     text.push_back(remote);
     return text;
 }
+
+FileStatus MakeFileStatus(const CStr& clientText, LONG kind, int64_t revision) {
+    FileStatus status;
+    status.Text = MakeStatusText(clientText, kind, status.Extended);
+    status.Revision = revision;
+    return status;
+}

@@ -3,8 +3,15 @@
 
 #include "platform/win/types.h"
 #include "provider/core/cstr.h"
+#include "provider/session/session_cache.h"
+
+#include <cstdint>
 
 // Columns 0-7: the client's first eight characters (a shorter text filled with zero bytes);
 // column 8: the remote change from the status kind (4 "A", 6 "D", 7 "R", 8 "M", else " ").
 // extended becomes what follows the eighth character.
 CStr MakeStatusText(const CStr& clientText, LONG kind, CStr& extended);
+
+// What the session cache keeps of a file the client reported with clientText and kind; revision
+// is FileStatus::kNoRevision when the client knew none.
+FileStatus MakeFileStatus(const CStr& clientText, LONG kind, int64_t revision);

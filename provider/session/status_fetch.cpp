@@ -23,8 +23,8 @@ CStr ReadText(IVexorStatusTextMap* texts, BSTR path) {
 }
 
 // The revision the provider shows for a file: the entry's own when known, else the working-copy
-// entry's, else the client's text after the eighth column.
-CStr RevisionOf(IVexorStatusEntry* entry, const CStr& extended) {
+// entry's, else none (the client's text after the eighth column stands for it).
+int64_t RevisionOf(IVexorStatusEntry* entry) {
     IVexorStatusEntry2Ptr second;
     if (SUCCEEDED(
             entry->QueryInterface(IVexorStatusEntry2::ComInterfaceId, reinterpret_cast<void**>(&second))) &&
@@ -32,7 +32,7 @@ CStr RevisionOf(IVexorStatusEntry* entry, const CStr& extended) {
         LONG revision = -1;
         CheckVexor(second->Revision(&revision));
         if (revision >= 0)
-            return CStr(std::to_string(revision));
+            return revision;
     }
     IVexorWcEntry* rawWc = nullptr;
     CheckVexor(entry->WcEntry(&rawWc));
@@ -40,9 +40,9 @@ CStr RevisionOf(IVexorStatusEntry* entry, const CStr& extended) {
         IVexorWcEntryPtr wc(rawWc, false);
         LONG revision = 0;
         CheckVexor(wc->Revision2(&revision));
-        return CStr(std::to_string(static_cast<uint32_t>(revision)));
+        return static_cast<uint32_t>(revision);
     }
-    return extended;
+    return FileStatus::kNoRevision;
 }
 
 // How path is spelt on disk: path itself when it exists, or when nothing on disk spells it otherwise.
@@ -193,15 +193,11 @@ bool COrbelCvs::FetchStatus(const char* path, bool fromServer, bool prepare) {
         if (cache == nullptr)
             return true;
         auto& statusTexts = cache->StatusTexts[key];
-        auto& extendedTexts = cache->ExtendedTexts[key];
-        auto& revisionTexts = cache->RevisionTexts[key];
         if (fromServer)
             cache->ServerFetched.insert(key);
         // The client reports a folder's items in order and they are taken last first, so each
         // goes in right before the one taken before it.
         auto statusAt = statusTexts.end();
-        auto extendedAt = extendedTexts.end();
-        auto revisionAt = revisionTexts.end();
         for (LONG i = count; i >= 1; --i) {
             BSTR rawPath = nullptr;
             CheckVexor(paths->Item(i, &rawPath));
@@ -218,11 +214,8 @@ bool COrbelCvs::FetchStatus(const char* path, bool fromServer, bool prepare) {
             if (std::strlen(reported) <= onDisk.size())
                 continue;
             CStr name(reported + onDisk.GetLength() + 1);
-            CStr extended;
-            statusAt = statusTexts.insert_or_assign(statusAt, name, MakeStatusText(text, kind, extended));
-            extendedAt = extendedTexts.insert_or_assign(extendedAt, name, std::move(extended));
-            revisionAt =
-                revisionTexts.insert_or_assign(revisionAt, name, RevisionOf(entry, extendedAt->second));
+            statusAt =
+                statusTexts.insert_or_assign(statusAt, name, MakeFileStatus(text, kind, RevisionOf(entry)));
         }
         return true;
     } catch (const com::_com_error& error) {
@@ -233,31 +226,28 @@ bool COrbelCvs::FetchStatus(const char* path, bool fromServer, bool prepare) {
 
 namespace {
 
-using FolderTexts = std::map<CStr, CSessionCache::NameMap, NoCaseLess>;
-
-// What one of the open call's per-folder maps keeps for path; empty when there is nothing.
-CStr CachedText(const CStr& projectUrl, FolderTexts CSessionCache::*texts, const char* path) {
+// What the open call's cache keeps of the file at path, as text chosen by read; empty when nothing.
+template <class Read> CStr CachedText(const CStr& projectUrl, const char* path, Read read) {
     CFilePath split(path);
     CLockHolder hold(ProviderLock);
     CSessionCache* cache = FindOpenCallCache(projectUrl);
     if (cache == nullptr)
         return CStr();
-    const FolderTexts& folders = cache->*texts;
-    auto folder = folders.find(NormalPath(split.GetFolder()));
-    if (folder != folders.end())
+    auto folder = cache->StatusTexts.find(NormalPath(split.GetFolder()));
+    if (folder != cache->StatusTexts.end())
         if (auto found = folder->second.find(split.GetName()); found != folder->second.end())
-            return found->second;
+            return read(found->second);
     return CStr();
 }
 
 } // namespace
 
 bool COrbelCvs::GetStatusText(const char* path, CStr& text) {
-    text = CachedText(GetProjectUrl(), &CSessionCache::ExtendedTexts, path);
+    text = CachedText(GetProjectUrl(), path, [](const FileStatus& file) { return file.Extended; });
     return true;
 }
 
 bool COrbelCvs::GetExtendedStatusText(const char* path, CStr& text) {
-    text = CachedText(GetProjectUrl(), &CSessionCache::RevisionTexts, path);
+    text = CachedText(GetProjectUrl(), path, [](const FileStatus& file) { return file.RevisionText(); });
     return true;
 }

@@ -9,6 +9,7 @@
 #include "provider/session/change_queues.h"
 #include "provider/session/checkout_list.h"
 #include "provider/session/project_record.h"
+#include "provider/session/project_status_walk.h"
 #include "provider/session/versioned_folder.h"
 
 #include "scc/scc.h"
@@ -242,6 +243,10 @@ bool COrbelCvs::QueryInfo(const char* path, LONG* status, bool forceServer) {
                     cache->SessionValues[kServerStatusValue] = CSessionValue(serverSetting);
             }
             const bool wanted = ServerStatusWanted(serverSetting, controlDown, forceServer);
+            // Off line, each folder's fetch says so as before.
+            if (fetch && !wanted)
+                WalkProjectStatusOnce(Client, ProjectUrl.IsEmpty() ? LastProjectUrl : ProjectUrl, folder,
+                                      [this] { return IsOnline(false, CStr()); });
             if (fetch || wanted)
                 FetchStatus(folder.c_str(), wanted, false);
             hold.Reacquire();
@@ -257,7 +262,7 @@ bool COrbelCvs::QueryInfo(const char* path, LONG* status, bool forceServer) {
         if (memo.Texts != nullptr) {
             auto text = memo.FindText(name);
             if (text != memo.Texts->end()) {
-                const CStr statusText = text->second;
+                const CStr statusText = text->second.Text;
                 const ConsiderSwitches switches = SwitchesFor(statusText, memo, name);
                 const bool listed =
                     switches.Listed && NamedInCheckoutList(Client, *cache, memo, folder, name);

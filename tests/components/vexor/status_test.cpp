@@ -5,10 +5,12 @@
 
 #include "platform/win/process.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <vector>
 
 namespace vexortest {
 namespace {
@@ -221,6 +223,123 @@ TEST_F(VexorTest, StatusDepthAndTheEntriesOfVersionedAndUnversionedItems) {
     Outcome missing = Call(texts->Item(B(root + "/sub/deep/b.txt"), text.GetAddress()));
     EXPECT_EQ(missing.hr, E_INVALIDARG);
     EXPECT_NE(missing.text.find("b.txt"), std::string::npos);
+}
+
+// What a walk hands over item by item, as the recursive local status reports it in its result
+// objects: the same items in the same order with the same facts.
+struct WalkedItem {
+    std::string path, text;
+    LONG nodeStatus = 0, kind = 0, revision = 0, changedRevision = -1, nodeKind = 0, depth = 0;
+    bool versioned = false;
+    bool operator==(const WalkedItem&) const = default;
+};
+
+class WalkRecorder final : public IVexorStatusReader {
+public:
+    HRESULT Item(const VexorStatusItem& item) override {
+        WalkedItem w{item.Path, item.Text, item.NodeStatus, item.Kind, item.Revision, -1,
+                     0,         0,         item.Versioned};
+        if (item.Versioned) {
+            w.changedRevision = item.ChangedRevision;
+            w.nodeKind = item.NodeKind;
+            w.depth = item.Depth;
+        }
+        items.push_back(std::move(w));
+        return items.size() == stopAfter ? E_ABORT : S_OK;
+    }
+    std::vector<WalkedItem> items;
+    std::size_t stopAfter = 0;
+};
+
+TEST_F(VexorTest, AWalkHandsOverWhatTheRecursiveStatusReports) {
+    testsupport::Repository repo = MakeRepo("repo", false);
+    repo.Import({{"trunk/a.txt", "a\n"},
+                 {"trunk/sub/b.txt", "b\n"},
+                 {"trunk/sub/deep/c.txt", "c\n"},
+                 {"trunk/gone/d.txt", "d\n"},
+                 {"branch/b.txt", "other b\n"},
+                 {"lib/l.txt", "l\n"}});
+    testsupport::WorkingCopy wc = repo.Checkout(Path("wc"), "trunk");
+    wc.PropSet("svn:ignore", "*.ign");
+    wc.PropSet("svn:externals", "^/lib ext\n");
+    wc.Commit("ignore and externals");
+    wc.Update();
+    wc.svn().Run(
+        {"switch", "--ignore-ancestry", "--", repo.Url("branch/b.txt"), wc.Path("sub/b.txt").string()});
+    wc.Write("sub/deep/c.txt", "changed\n");
+    wc.Write("loose/u.txt", "u\n");
+    wc.Write("x.ign", "ignored\n");
+    wc.AddFile("sub/new.txt", "n\n");
+    wc.svn().Run({"rm", "--", wc.Path("gone").string()});
+    const std::string root = wc.Root().string();
+
+    IVexorStatusWalkPtr walk(client);
+    ASSERT_TRUE(walk);
+    for (const bool ignoreExternals : {true, false}) {
+        SCOPED_TRACE(ignoreExternals);
+        const VARIANT_BOOL ignore = ignoreExternals ? T : F;
+        IVexorStatusPtr status;
+        VEXOR_OK(client->Status(B(root), T, B(""), T, F, F, ignore, &status));
+        IVexorStringListPtr paths;
+        IVexorStatusTextMapPtr texts;
+        IVexorStatusEntryMapPtr entries;
+        com::check(status->Paths(&paths));
+        com::check(status->Texts(&texts));
+        com::check(status->Entries(&entries));
+        std::vector<WalkedItem> expected;
+        for (const std::string& path : Items(paths)) {
+            WalkedItem w;
+            w.path = path;
+            com::_bstr_t text;
+            VEXOR_OK(texts->Item(B(path), text.GetAddress()));
+            w.text = text.str();
+            IVexorStatusEntryPtr entry;
+            VEXOR_OK(entries->Item(B(path), &entry));
+            VEXOR_OK(entry->NodeStatus(&w.nodeStatus));
+            VEXOR_OK(entry->Kind(&w.kind));
+            IVexorStatusEntry2Ptr entry2(entry);
+            VEXOR_OK(entry2->Revision(&w.revision));
+            IVexorWcEntryPtr wcEntry;
+            VEXOR_OK(entry->WcEntry(&wcEntry));
+            w.versioned = static_cast<bool>(wcEntry);
+            if (wcEntry) {
+                VEXOR_OK(wcEntry->Revision2(&w.changedRevision));
+                VEXOR_OK(wcEntry->Kind(&w.nodeKind));
+                VEXOR_OK(wcEntry->Depth(&w.depth));
+            }
+            expected.push_back(std::move(w));
+        }
+        WalkRecorder recorder;
+        VEXOR_OK(walk->WalkStatus(B(root), T, F, ignore, &recorder));
+        std::vector<WalkedItem> walked = recorder.items;
+        if (!ignoreExternals) {
+            // The recursive status names each path once; the walk also hands over an external's
+            // root as its own working copy reports it, after the folder that defines it did.
+            std::vector<WalkedItem> once;
+            for (WalkedItem& item : walked)
+                if (std::none_of(once.begin(), once.end(),
+                                 [&](const WalkedItem& o) { return o.path == item.path; }))
+                    once.push_back(std::move(item));
+            walked = std::move(once);
+            EXPECT_TRUE(std::any_of(walked.begin(), walked.end(),
+                                    [&](const WalkedItem& w) { return w.path == root + "/ext/l.txt"; }));
+        }
+        EXPECT_EQ(walked.size(), expected.size());
+        for (std::size_t i = 0; i < std::min(walked.size(), expected.size()); ++i) {
+            SCOPED_TRACE(expected[i].path);
+            EXPECT_EQ(walked[i], expected[i]) << walked[i].path << " \"" << walked[i].text << "\"";
+        }
+    }
+
+    // A reader that ends the walk makes it fail; a missing reader or path is refused.
+    WalkRecorder stopping;
+    stopping.stopAfter = 2;
+    EXPECT_TRUE(FAILED(walk->WalkStatus(B(root), T, F, T, &stopping)));
+    EXPECT_EQ(stopping.items.size(), 2u);
+    EXPECT_EQ(Call(walk->WalkStatus(B(root), T, F, T, nullptr)).hr, E_POINTER);
+    WalkRecorder unused;
+    EXPECT_TRUE(FAILED(walk->WalkStatus(B(Path("nowhere").string()), T, F, T, &unused)));
+    EXPECT_TRUE(unused.items.empty());
 }
 
 // Files of one folder committed at different times: each entry carries its own commit date, also

@@ -213,7 +213,7 @@ protected:
         if (found == texts.end())
             return "<no folder>";
         auto file = found->second.find(name);
-        return file != found->second.end() ? std::string(file->second) : "<no file>";
+        return file != found->second.end() ? std::string(file->second.Text) : "<no file>";
     }
     const std::string root() { return wc().Root().string(); }
 };

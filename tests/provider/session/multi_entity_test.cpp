@@ -91,7 +91,7 @@ TEST_F(MultiEntity, AWorkingCopyRootInAPlainFolderAnswersItsOwnRevision) {
 TEST_F(MultiEntity, TheSessionCacheForgetsAFolderEverywhere) {
     CSessionCache cache;
     const CStr folder = NormalPath(wc().Root().string());
-    cache.StatusTexts[folder]["a.txt"] = "x";
+    cache.StatusTexts[folder]["a.txt"].Text = "x";
     cache.ServerFetched.insert(folder);
     cache.SetPathFlags(folder, kPathControlled, 0);
     ASSERT_TRUE(cache.FolderCache->HasEntry(In("a.txt").c_str()));

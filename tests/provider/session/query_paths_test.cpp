@@ -98,11 +98,11 @@ TEST(FolderMemo, FollowsTheMapsAndIsEmptiedWhenEntriesMayLeave) {
     CSessionCache cache;
     const CStr folder = "/wc/sub";
     EXPECT_EQ(cache.MemoFor(folder).Texts, nullptr);
-    cache.StatusTexts["/WC/SUB"]["a.c"] = "M";
+    cache.StatusTexts["/WC/SUB"]["a.c"].Text = "M";
     cache.ServerFetched.insert("/wc/SUB");
     CSessionCache::FolderMemo& memo = cache.MemoFor(folder);
     ASSERT_NE(memo.Texts, nullptr);
-    EXPECT_EQ(memo.Texts->at("a.c"), "M");
+    EXPECT_EQ(memo.Texts->at("a.c").Text, "M");
     EXPECT_TRUE(memo.Fetched);
     EXPECT_EQ(memo.Checkout, nullptr);
     cache.CheckoutNames[folder].insert("a.c");
@@ -114,12 +114,12 @@ TEST(FolderMemo, FollowsTheMapsAndIsEmptiedWhenEntriesMayLeave) {
     EXPECT_FALSE(cache.MemoFor(folder).Fetched);
 
     // A renewal assigns a fresh cache: nothing of the old maps is remembered.
-    cache.StatusTexts[folder]["b.c"] = " ";
+    cache.StatusTexts[folder]["b.c"].Text = " ";
     ASSERT_NE(cache.MemoFor(folder).Texts, nullptr);
     cache = CSessionCache();
     EXPECT_EQ(cache.MemoFor(folder).Texts, nullptr);
     // A copy starts with a memo of its own.
-    cache.StatusTexts[folder]["c.c"] = " ";
+    cache.StatusTexts[folder]["c.c"].Text = " ";
     cache.MemoFor(folder);
     CSessionCache copy(cache);
     ASSERT_NE(copy.MemoFor(folder).Texts, nullptr);

@@ -8,13 +8,11 @@ namespace {
 
 TEST(SessionCacheSwap, EverythingChangesSidesAndNoMemoOutlivesIt) {
     CSessionCache old;
-    old.StatusTexts["/wc"]["a.txt"] = "M";
+    old.StatusTexts["/wc"]["a.txt"] = {"M", "e", 7};
     old.CheckoutNames["/wc"].insert("a.txt");
     old.ListedNames["/wc"].insert("a.txt");
     old.ServerFetched.insert("/wc");
     old.SessionValues["value"] = CSessionValue(CStr("1"));
-    old.ExtendedTexts["/wc"]["a.txt"] = "e";
-    old.RevisionTexts["/wc"]["a.txt"] = "7";
     old.ExternalsCache["/wc"].push_back({"ext", "", "file:///r"});
     old.SetPathFlags("/wc", kPathControlled, 0);
     // A memo that points into the old maps.
@@ -27,13 +25,13 @@ TEST(SessionCacheSwap, EverythingChangesSidesAndNoMemoOutlivesIt) {
     IKwCVSMultiEntity* freshFolders = fresh.FolderCache.get();
     fresh.Swap(old);
 
-    EXPECT_EQ(fresh.StatusTexts["/wc"]["a.txt"], "M");
+    EXPECT_EQ(fresh.StatusTexts["/wc"]["a.txt"].Text, "M");
+    EXPECT_EQ(fresh.StatusTexts["/wc"]["a.txt"].Extended, "e");
+    EXPECT_EQ(fresh.StatusTexts["/wc"]["a.txt"].RevisionText(), "7");
     EXPECT_EQ(fresh.CheckoutNames["/wc"].count("a.txt"), 1u);
     EXPECT_EQ(fresh.ListedNames["/wc"].count("a.txt"), 1u);
     EXPECT_EQ(fresh.ServerFetched.count("/wc"), 1u);
     EXPECT_EQ(fresh.SessionValues.count("value"), 1u);
-    EXPECT_EQ(fresh.ExtendedTexts["/wc"]["a.txt"], "e");
-    EXPECT_EQ(fresh.RevisionTexts["/wc"]["a.txt"], "7");
     EXPECT_EQ(fresh.ExternalsCache["/wc"].size(), 1u);
     EXPECT_TRUE(fresh.TestPathFlags("/wc", kPathControlled));
     EXPECT_EQ(fresh.FolderCache.get(), oldFolders);
