@@ -30,6 +30,7 @@ void CSessionCache::Swap(CSessionCache& other) noexcept {
     CheckoutNames.swap(other.CheckoutNames);
     ListedNames.swap(other.ListedNames);
     ServerFetched.swap(other.ServerFetched);
+    FolderRemoteChanges.swap(other.FolderRemoteChanges);
     SessionValues.swap(other.SessionValues);
     ExtendedTexts.swap(other.ExtendedTexts);
     RevisionTexts.swap(other.RevisionTexts);
@@ -101,6 +102,7 @@ void CSessionCache::ForgetPath(const CStr& path) {
     StatusTexts.erase(key);
     ListedNames.erase(key);
     ServerFetched.erase(key);
+    FolderRemoteChanges.erase(key);
     ExtendedTexts.erase(key);
     RevisionTexts.erase(key);
     CheckoutNames.erase(key);

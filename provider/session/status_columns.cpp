@@ -4,23 +4,21 @@ CStr MakeStatusText(const CStr& clientText, LONG kind, CStr& extended) {
     extended = clientText.size() > 8 ? clientText.Mid(8) : CStr();
     CStr text = clientText.Left(8);
     text.resize(8, '\0');
-    char remote = ' ';
+    text.push_back(RemoteChangeColumn(kind));
+    return text;
+}
+
+char RemoteChangeColumn(LONG kind) {
     switch (kind) {
     case 4:
-        remote = 'A';
-        break;
+        return 'A';
     case 6:
-        remote = 'D';
-        break;
+        return 'D';
     case 7:
-        remote = 'R';
-        break;
+        return 'R';
     case 8:
-        remote = 'M';
-        break;
+        return 'M';
     default:
-        break;
+        return ' ';
     }
-    text.push_back(remote);
-    return text;
 }

@@ -8,3 +8,5 @@
 // column 8: the remote change from the status kind (4 "A", 6 "D", 7 "R", 8 "M", else " ").
 // extended becomes what follows the eighth character.
 CStr MakeStatusText(const CStr& clientText, LONG kind, CStr& extended);
+// Column 8 alone: the remote change of a status kind.
+char RemoteChangeColumn(LONG kind);
