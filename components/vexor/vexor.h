@@ -530,6 +530,8 @@ struct IVexorWcRecords : IUnknown {
     // The records of `path` and every versioned item below it, in the walk's order; `property`
     // names the folder property whose committed value each folder's record carries (empty: none).
     virtual HRESULT WcRecords(BSTR path, BSTR property, IVexorWcRecordList** records) = 0;
+};
+
 // Our own addition: the local status of a whole tree handed to a reader item by item as libsvn
 // reports them, without a result object per item. A reader that keeps a few facts of each item of
 // a large working copy would otherwise wait for all of them and hold them all at once.

@@ -57,6 +57,54 @@ std::vector<Notification> ReadNotifications(IVexorNotifyList* list) {
     return read;
 }
 
+// Whether updating the folder with its files alone does exactly what updating the call's files
+// would: the server's status of the folder, fetched in this burst, shows nothing coming to the
+// folder itself nor to a file the call does not name, and none of those files has what such an
+// update would act on anyway (a missing file is restored, a lock broken in the repository is
+// dropped). Subfolders are left as they are by such an update, so changes in them do not count,
+// but a subfolder the call names is updated by name. So is a file external, as only that form
+// brings it up to date.
+bool FolderUpdateDoesNoMore(COrbelCvs& session, const CStr& folder, const std::vector<GroupedFile>& files) {
+    bool same = false;
+    struct Changed {
+        CStr Name;
+        bool Named;
+    };
+    std::vector<Changed> changed;
+    WithOpenCallCache(session, [&](CSessionCache& cache) {
+        const CStr key = NormalPath(folder);
+        const auto own = cache.FolderRemoteChanges.find(key);
+        const auto texts = cache.StatusTexts.find(key);
+        if (cache.ServerFetched.count(key) == 0 || own == cache.FolderRemoteChanges.end() ||
+            own->second != ' ' || texts == cache.StatusTexts.end())
+            return;
+        CSessionCache::NameSet named;
+        for (const GroupedFile& file : files)
+            named.insert(file.Name);
+        for (const auto& [name, status] : texts->second) {
+            const CStr& text = status.Text;
+            const bool isNamed = named.count(name) != 0;
+            if (isNamed && StatusColumn(text, 4) == 'X')
+                return;
+            const char state = StatusColumn(text, 0);
+            const char lock = StatusColumn(text, 5);
+            if (!isNamed && (state == '!' || state == '~' || lock == 'B' || lock == 'T'))
+                return;
+            if (StatusColumn(text, 7) == '*')
+                changed.push_back({name, isNamed});
+        }
+        same = true;
+    });
+    for (const Changed& item : changed)
+        if (CFilePath(JoinPath(folder, item.Name)).IsFolder() == item.Named)
+            return false;
+    return same;
+}
+
+bool IsHead(const CStr& revision) {
+    return revision.IsEmpty() || revision.CompareNoCase("HEAD") == 0;
+}
+
 } // namespace
 
 bool COrbelCvs::Get(const CStrList& paths, const CAdvancedGetOptions* options) {
@@ -214,6 +262,11 @@ bool COrbelCvs::Get(const CStrList& paths, const CAdvancedGetOptions* options) {
                     (QueryInfo(path.c_str(), &flags, false), (flags & SCC_STATUS_OUTOFDATE) != 0))
                     update.push_back(path);
             }
+            // A folder updated with its files is one client step where its files named are one
+            // each, which costs several times as much per file.
+            if (!update.empty() && options == nullptr && !pinned && IsHead(folderRevision) &&
+                FolderUpdateDoesNoMore(*this, folder, files))
+                update.assign(1, folder);
             if (!update.empty() || missing)
                 ForgetFolder(*this, folder);
             if (!update.empty())

@@ -35,6 +35,7 @@ void CSessionCache::Swap(CSessionCache& other) noexcept {
     CheckoutNames.swap(other.CheckoutNames);
     ListedNames.swap(other.ListedNames);
     ServerFetched.swap(other.ServerFetched);
+    FolderRemoteChanges.swap(other.FolderRemoteChanges);
     SessionValues.swap(other.SessionValues);
     RootPtr<IKwCVSMultiEntity> folders = std::move(FolderCache);
     FolderCache = std::move(other.FolderCache);
@@ -108,6 +109,7 @@ void CSessionCache::ForgetPath(const CStr& path) {
     StatusTexts.erase(key);
     ListedNames.erase(key);
     ServerFetched.erase(key);
+    FolderRemoteChanges.erase(key);
     CheckoutNames.erase(key);
     if (FolderCache)
         FolderCache->ForgetFolder(key.c_str());

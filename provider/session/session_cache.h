@@ -96,6 +96,9 @@ public:
     std::map<CStr, NameSet, NoCaseLess> CheckoutNames;
     std::map<CStr, NameSet, NoCaseLess> ListedNames;
     NameSet ServerFetched;
+    // Of each folder in ServerFetched, the remote change of the folder itself (column 8 of a
+    // file's text): not blank when its properties changed or items were added to it or deleted.
+    std::map<CStr, char, NoCaseLess> FolderRemoteChanges;
     SessionValueMap SessionValues;
     RootPtr<IKwCVSMultiEntity> FolderCache;
     std::map<CStr, std::vector<ExternalDef>, NoCaseLess> ExternalsCache;

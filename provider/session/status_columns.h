@@ -15,3 +15,5 @@ CStr MakeStatusText(const CStr& clientText, LONG kind, CStr& extended);
 // What the session cache keeps of a file the client reported with clientText and kind; revision
 // is FileStatus::kNoRevision when the client knew none.
 FileStatus MakeFileStatus(const CStr& clientText, LONG kind, int64_t revision);
+// Column 8 alone: the remote change of a status kind.
+char RemoteChangeColumn(LONG kind);

@@ -193,8 +193,10 @@ bool COrbelCvs::FetchStatus(const char* path, bool fromServer, bool prepare) {
         if (cache == nullptr)
             return true;
         auto& statusTexts = cache->StatusTexts[key];
-        if (fromServer)
+        if (fromServer) {
             cache->ServerFetched.insert(key);
+            cache->FolderRemoteChanges.erase(key);
+        }
         // The client reports a folder's items in order and they are taken last first, so each
         // goes in right before the one taken before it.
         auto statusAt = statusTexts.end();
@@ -211,8 +213,11 @@ bool COrbelCvs::FetchStatus(const char* path, bool fromServer, bool prepare) {
             LONG kind = 0;
             CheckVexor(entry->Kind(&kind));
             // The folder itself is not one of its files.
-            if (std::strlen(reported) <= onDisk.size())
+            if (std::strlen(reported) <= onDisk.size()) {
+                if (fromServer)
+                    cache->FolderRemoteChanges.insert_or_assign(key, RemoteChangeColumn(kind));
                 continue;
+            }
             CStr name(reported + onDisk.GetLength() + 1);
             statusAt =
                 statusTexts.insert_or_assign(statusAt, name, MakeFileStatus(text, kind, RevisionOf(entry)));

@@ -1,0 +1,185 @@
+// SccGet of named files where the folder could be updated whole: the result is what the `svn` client
+// gives, and nothing the call did not name comes in, goes or changes state.
+#include "tests/provider/operations/file_ops_fixture.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace providertest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class NamedFilesGetTest : public FileOpsTest {
+protected:
+    // A working copy, a colleague's and one for the `svn` client as the oracle, all at one revision.
+    void MakeCopies(const testsupport::Tree& tree) {
+        MakeWorkingCopy(tree);
+        colleague_.emplace(wc().CheckoutAnother(Path("colleague")));
+        oracle_.emplace(wc().CheckoutAnother(Path("oracle")));
+    }
+    const testsupport::WorkingCopy& colleague() { return *colleague_; }
+    const testsupport::WorkingCopy& oracle() { return *oracle_; }
+
+    // The folder and its files as `svn status -v` shows them (paths below the root), then the
+    // content of each file on disk in it.
+    static std::string Snapshot(const testsupport::WorkingCopy& copy, const std::string& folder) {
+        std::string text = copy.Status(folder, {"-v", "--depth", "files"});
+        const std::string root = copy.Root().string();
+        for (size_t at = text.find(root); at != std::string::npos; at = text.find(root, at))
+            text.replace(at, root.size(), ".");
+        std::vector<fs::path> files;
+        for (const fs::directory_entry& entry : fs::directory_iterator(copy.Path(folder)))
+            if (entry.is_regular_file())
+                files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const fs::path& file : files)
+            text += file.filename().string() + ": " + testsupport::ReadFile(file);
+        return text;
+    }
+
+    std::vector<std::string> Named(const testsupport::WorkingCopy& copy,
+                                   const std::vector<std::string>& rels) {
+        std::vector<std::string> paths;
+        for (const std::string& rel : rels)
+            paths.push_back(copy.Path(rel).string());
+        return paths;
+    }
+
+    // `svn update` of the targets in the oracle's working copy.
+    void OracleUpdate(const std::vector<std::string>& rels) {
+        std::vector<std::string> args{"update", "-q"};
+        for (const std::string& path : Named(oracle(), rels))
+            args.push_back(path);
+        svn().Run(args);
+    }
+
+    std::string Revision(const testsupport::WorkingCopy& copy, const std::string& rel) {
+        return copy.InfoItem("revision", rel);
+    }
+
+private:
+    std::optional<testsupport::WorkingCopy> colleague_;
+    std::optional<testsupport::WorkingCopy> oracle_;
+};
+
+TEST_F(NamedFilesGetTest, AGetOfEveryFileOfAFolderWhoseOnlyChangesAreThoseFilesEqualsSvnUpdateOfTheFolder) {
+    MakeCopies({{"d/a.txt", "a\n"}, {"d/b.txt", "b\n"}, {"d/c.txt", "c\n"}, {"top.txt", "t\n"}});
+    colleague().Write("d/a.txt", "a from a colleague\n");
+    colleague().Write("d/b.txt", "b from a colleague\n");
+    colleague().Commit("colleague");
+    Open();
+    ASSERT_EQ(env().Get(Named(wc(), {"d/a.txt", "d/b.txt", "d/c.txt"}), 0), SCC_OK);
+    OracleUpdate({"d"});
+    EXPECT_EQ(Snapshot(wc(), "d"), Snapshot(oracle(), "d"));
+    EXPECT_EQ(Revision(wc(), "d"), std::to_string(repo().Head()));
+    EXPECT_EQ(Snapshot(wc(), ""), Snapshot(oracle(), ""));
+    EXPECT_TRUE(OutputHas("Getting files in: " + P("d")));
+}
+
+// Each folder has a.txt, b.txt and c.txt; a colleague changes a.txt and b.txt of every folder and
+// something more in each; the get names a.txt and b.txt of every folder. What the get does must be
+// what `svn update` of those files does: the rest stays as it was.
+TEST_F(NamedFilesGetTest, WhatTheGetDoesNotNameNeitherComesInNorGoesNorChanges) {
+    struct Row {
+        const char* folder;
+        std::function<void(const std::string&)> more;
+    };
+    const std::vector<Row> rows = {
+        {"added", [this](const std::string& folder) { colleague().AddFile(folder + "/new.txt", "new\n"); }},
+        {"deleted",
+         [this](const std::string& folder) {
+             svn().Run({"rm", "-q", colleague().Path(folder + "/c.txt").string()});
+         }},
+        {"changed",
+         [this](const std::string& folder) { colleague().Write(folder + "/c.txt", "c from a colleague\n"); }},
+        {"folder-property",
+         [this](const std::string& folder) { colleague().PropSet("team:owner", "someone", folder); }},
+        // Not a change of the repository: a file gone here, which an update of the folder restores.
+        {"missing-here",
+         [this](const std::string& folder) {
+             fs::remove(wc().Path(folder + "/c.txt"));
+             fs::remove(oracle().Path(folder + "/c.txt"));
+         }},
+    };
+    testsupport::Tree tree;
+    for (const Row& row : rows)
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            tree[std::string(row.folder) + "/" + name] = std::string(name) + "\n";
+    MakeCopies(tree);
+    std::vector<std::string> named;
+    for (const Row& row : rows) {
+        const std::string folder = row.folder;
+        colleague().Write(folder + "/a.txt", "a from a colleague\n");
+        colleague().Write(folder + "/b.txt", "b from a colleague\n");
+        row.more(folder);
+        named.push_back(folder + "/a.txt");
+        named.push_back(folder + "/b.txt");
+    }
+    colleague().Commit("colleague");
+    const std::string before = Revision(wc(), rows[0].folder);
+    Open();
+    ASSERT_EQ(env().Get(Named(wc(), named), 0), SCC_OK);
+    OracleUpdate(named);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.folder);
+        EXPECT_EQ(wc().Read(std::string(row.folder) + "/a.txt"), "a from a colleague\n");
+        EXPECT_EQ(Snapshot(wc(), row.folder), Snapshot(oracle(), row.folder));
+        EXPECT_EQ(Revision(wc(), row.folder), before);
+    }
+}
+
+TEST_F(NamedFilesGetTest, ALockBrokenInTheRepositoryIsKeptWhenItsFileIsNotNamed) {
+    MakeCopies({{"d/a.txt", "a\n"}, {"d/b.txt", "b\n"}, {"d/c.txt", "c\n"}});
+    wc().Lock("d/c.txt");
+    svn().Run({"unlock", "--force", repo().Url("project/d/c.txt")});
+    colleague().Write("d/a.txt", "a from a colleague\n");
+    colleague().Write("d/b.txt", "b from a colleague\n");
+    colleague().Commit("colleague");
+    Open();
+    ASSERT_EQ(env().Get(Named(wc(), {"d/a.txt", "d/b.txt"}), 0), SCC_OK);
+    EXPECT_EQ(wc().Read("d/b.txt"), "b from a colleague\n");
+    EXPECT_EQ(StatusColumn("d/c.txt", 5), 'K');
+}
+
+TEST_F(NamedFilesGetTest, ChangesInASubfolderStayOutWhileTheFolderIsUpdatedWithItsFiles) {
+    MakeCopies({{"d/a.txt", "a\n"}, {"d/sub/s.txt", "s\n"}});
+    colleague().Write("d/a.txt", "a from a colleague\n");
+    colleague().Write("d/sub/s.txt", "s from a colleague\n");
+    colleague().PropSet("team:owner", "someone", "d/sub");
+    colleague().Commit("colleague");
+    Open();
+    ASSERT_EQ(env().Get(Named(wc(), {"d/a.txt"}), 0), SCC_OK);
+    EXPECT_EQ(wc().Read("d/a.txt"), "a from a colleague\n");
+    EXPECT_EQ(Revision(wc(), "d"), std::to_string(repo().Head()));
+    EXPECT_EQ(wc().Read("d/sub/s.txt"), "s\n");
+    EXPECT_EQ(svn().Run({"proplist", "--", wc().Path("d/sub").string()}), "");
+    EXPECT_EQ(Revision(wc(), "d/sub"), Revision(oracle(), "d/sub"));
+}
+
+TEST_F(NamedFilesGetTest, AnIncomingChangeToALocallyModifiedFileTakesTheConflictPathAsBefore) {
+    MakeCopies({{"d/a.txt", "line\n"}, {"d/b.txt", "b\n"}});
+    colleague().Write("d/a.txt", "theirs\n");
+    colleague().Write("d/b.txt", "b from a colleague\n");
+    colleague().Commit("colleague");
+    wc().Write("d/a.txt", "mine\n");
+    Open();
+    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDNO).ForCaption("Conflicts warning"));
+    ASSERT_EQ(env().Get(Named(wc(), {"d/a.txt", "d/b.txt"}), 0), SCC_OK);
+    EXPECT_EQ(Revision(wc(), "d"), std::to_string(repo().Head()));
+    EXPECT_EQ(wc().Read("d/b.txt"), "b from a colleague\n");
+    EXPECT_EQ(StatusColumn("d/a.txt", 0), 'C');
+    EXPECT_EQ(wc().Read("d/a.txt"), "mine\n");
+    EXPECT_NE(FlagsOf("d/a.txt") & SCC_STATUS_MERGED, 0);
+    ASSERT_EQ(ui().Boxes().size(), 1u);
+    EXPECT_EQ(ui().Boxes()[0].request.text,
+              "There are conflicts in the file " + P("d/a.txt") +
+                  "\nDo you want to resolve the conflicts?\n\nNote, selecting 'no' you "
+                  "can resolve the conflicts later.");
+}
+
+} // namespace
+} // namespace providertest
