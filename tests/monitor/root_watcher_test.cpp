@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
+#include <thread>
 
 using namespace tillet;
 
@@ -105,6 +107,22 @@ TEST_F(RootWatcherTest, AFileWrittenInTheLastSecondsKeepsItsAttributeWhenItsEntr
     testsupport::WriteFile(folder / ".svn/entries", XmlEntries({{"edited.c", "4"}, {"idle.c", "4"}}));
     ASSERT_TRUE(WaitFor([&] { return !IsWritable(folder / "idle.c"); }));
     EXPECT_TRUE(IsWritable(folder / "edited.c"));
+}
+
+TEST_F(RootWatcherTest, AStreamOfChangesPostponesTheReadingUntilTheTreeIsQuietForASecond) {
+    auto root = Path("root");
+    auto folder = root / "old";
+    OldWorkingFolder(folder, {{"a.c", "3"}});
+    StartAndWait(root);
+    testsupport::WriteFile(folder / ".svn/entries", XmlEntries({{"a.c", "4"}}));
+    // Writes of an unversioned file, far less than a second apart, keep the tree from being quiet.
+    auto streamEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+    for (int i = 0; std::chrono::steady_clock::now() < streamEnd; ++i) {
+        testsupport::WriteFile(root / "noise.txt", std::to_string(i));
+        ASSERT_TRUE(IsWritable(folder / "a.c")) << "read while changes still came, after write " << i;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(WaitFor([&] { return !IsWritable(folder / "a.c"); }));
 }
 
 TEST_F(RootWatcherTest, SwitchedOffKindsAndSkippedFoldersAreNotActedOn) {
