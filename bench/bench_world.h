@@ -38,6 +38,7 @@ inline std::string Run(const std::vector<std::string>& argv) {
 struct MeasuredRun {
     std::string output;
     double seconds = 0;
+    double cpuSeconds = 0; // user and system time of the program
     long peakKb = 0;
 };
 
@@ -78,6 +79,8 @@ inline MeasuredRun RunMeasured(const std::vector<std::string>& argv) {
     }
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.peakKb = usage.ru_maxrss;
+    run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error("failed: " + argv[0] + ": " + run.output);
     return run;

@@ -6,7 +6,8 @@
 // Then, as an environment meets it: a fresh process opens the project and asks SccQueryInfo of every
 // file once, against one `svn status` of the same working copy, at 10,000 and 50,000 files, five
 // runs each (--first-call-sizes=N,... chooses the sizes, 0 none). Each run gives both wall times,
-// both peak memories and the heap the provider keeps per file after the call.
+// both CPU times, both peak memories and the heap the provider keeps per file after the call; the
+// machine's load average is printed with them, as a shared machine moves the wall times a lot.
 #include "bench/bench_world.h"
 #include "bench/status_walk.h"
 #include "host/environment.h"
@@ -20,8 +21,10 @@
 #include <svn_pools.h>
 
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -185,6 +188,21 @@ long HeapInUse() {
     return static_cast<long>(info.uordblks + info.hblkhd);
 }
 
+// User and system time of the whole process so far, every thread included.
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The machine's load average over the last minute.
+double LoadAverage() {
+    double load = 0;
+    std::ifstream("/proc/loadavg") >> load;
+    return load;
+}
+
 long PeakResidentKb() {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
@@ -210,16 +228,18 @@ int FirstCallChild(const fs::path& wc, const std::string& url, int folders) {
         return 3;
     const double open = seconds(start);
     const long heapBefore = HeapInUse();
+    const double cpuBefore = CpuSeconds();
     start = std::chrono::steady_clock::now();
     const bool correct = AllControlled(env.QueryInfo(files));
     const double first = seconds(start);
+    const double firstCpu = CpuSeconds() - cpuBefore;
     const long heapAfter = HeapInUse();
     const long peak = PeakResidentKb();
     start = std::chrono::steady_clock::now();
     const bool again = AllControlled(env.QueryInfo(files));
     const double repeat = seconds(start);
-    std::printf("%.6f %.6f %.6f %ld %ld %d\n", open, first, repeat, heapAfter - heapBefore, peak,
-                correct && again ? 1 : 0);
+    std::printf("%.6f %.6f %.6f %ld %ld %d %.6f\n", open, first, repeat, heapAfter - heapBefore, peak,
+                correct && again ? 1 : 0, firstCpu);
     std::fflush(stdout);
     // The figures are out: the process ends without closing the project.
     std::_Exit(0);
@@ -227,6 +247,8 @@ int FirstCallChild(const fs::path& wc, const std::string& url, int folders) {
 
 struct FirstCallRun {
     double svnSeconds = 0;
+    double svnCpuSeconds = 0;
+    double firstCpuSeconds = 0;
     long svnPeakKb = 0;
     double openSeconds = 0;
     double firstSeconds = 0;
@@ -267,7 +289,7 @@ void FirstCallSeries(const fs::path& self, const fs::path& sandbox, int files) {
         int correct = 0;
         std::istringstream line(measured.output);
         line >> run.openSeconds >> run.firstSeconds >> run.repeatSeconds >> run.heapKept >> run.peakKb >>
-            correct;
+            correct >> run.firstCpuSeconds;
         if (!line || correct != 1)
             throw std::runtime_error("SccQueryInfo gave other flags than CONTROLLED: " + measured.output);
     };
@@ -276,6 +298,7 @@ void FirstCallSeries(const fs::path& self, const fs::path& sandbox, int files) {
         if (!measured.output.empty())
             throw std::runtime_error("svn status found changes: " + measured.output);
         run.svnSeconds = measured.seconds;
+        run.svnCpuSeconds = measured.cpuSeconds;
         run.svnPeakKb = measured.peakKb;
     };
     // Once each unweighed, so that both meet the working copy in the file system's cache.
@@ -283,6 +306,7 @@ void FirstCallSeries(const fs::path& self, const fs::path& sandbox, int files) {
     svn(unweighed);
     provider(unweighed);
     std::vector<FirstCallRun> runs(kFirstCallRuns);
+    const double loadBefore = LoadAverage();
     for (int r = 0; r < kFirstCallRuns; ++r) {
         // Which goes first alternates, so that neither always meets the other's after-effects.
         if (r % 2 == 0) {
@@ -293,24 +317,37 @@ void FirstCallSeries(const fs::path& self, const fs::path& sandbox, int files) {
             svn(runs[r]);
         }
     }
-    std::printf(
-        "\n%d files in %d folders: first SccQueryInfo after SccOpenProject against one `svn status`\n", files,
-        folders);
-    std::printf("run  svn status  open      first call  ratio  repeat    heap kept/file  peak host / svn\n");
+    const double loadAfter = LoadAverage();
+    std::printf("\n%d files in %d folders: first SccQueryInfo after SccOpenProject against one `svn status`"
+                " (load average %.1f, then %.1f)\n",
+                files, folders, loadBefore, loadAfter);
+    std::printf("run  svn status  open      first call  ratio  repeat    heap kept/file  peak host / svn"
+                "   CPU svn / first call\n");
     for (int r = 0; r < kFirstCallRuns; ++r) {
         const FirstCallRun& run = runs[r];
-        std::printf("%-4d %7.1f ms  %7.1f ms %7.1f ms  %5.2fx %7.2f ms %8.0f B      %6.1f / %5.1f MB\n",
+        std::printf("%-4d %7.1f ms  %7.1f ms %7.1f ms  %5.2fx %7.2f ms %8.0f B      %6.1f / %5.1f MB"
+                    "  %6.1f / %6.1f ms\n",
                     r + 1, run.svnSeconds * 1000, run.openSeconds * 1000, run.firstSeconds * 1000,
                     run.firstSeconds / run.svnSeconds, run.repeatSeconds * 1000,
-                    static_cast<double>(run.heapKept) / files, run.peakKb / 1024.0, run.svnPeakKb / 1024.0);
+                    static_cast<double>(run.heapKept) / files, run.peakKb / 1024.0, run.svnPeakKb / 1024.0,
+                    run.svnCpuSeconds * 1000, run.firstCpuSeconds * 1000);
     }
-    std::vector<double> ratios;
-    for (const FirstCallRun& run : runs)
-        ratios.push_back(run.firstSeconds / run.svnSeconds);
-    std::sort(ratios.begin(), ratios.end());
+    const auto median = [&](auto ratioOf) {
+        std::vector<double> ratios;
+        for (const FirstCallRun& run : runs)
+            ratios.push_back(ratioOf(run));
+        std::sort(ratios.begin(), ratios.end());
+        return std::array<double, 3>{ratios[ratios.size() / 2], ratios.front(), ratios.back()};
+    };
+    const auto wall = median([](const FirstCallRun& run) { return run.firstSeconds / run.svnSeconds; });
+    const auto cpu = median([](const FirstCallRun& run) { return run.firstCpuSeconds / run.svnCpuSeconds; });
     std::printf("ratio median %.2fx (%.2f-%.2fx); slowest/fastest first call %.2fx, svn status %.2fx\n",
-                ratios[ratios.size() / 2], ratios.front(), ratios.back(),
-                Spread(runs, &FirstCallRun::firstSeconds), Spread(runs, &FirstCallRun::svnSeconds));
+                wall[0], wall[1], wall[2], Spread(runs, &FirstCallRun::firstSeconds),
+                Spread(runs, &FirstCallRun::svnSeconds));
+    std::printf(
+        "CPU time: ratio median %.2fx (%.2f-%.2fx); slowest/fastest first call %.2fx, svn status %.2fx\n",
+        cpu[0], cpu[1], cpu[2], Spread(runs, &FirstCallRun::firstCpuSeconds),
+        Spread(runs, &FirstCallRun::svnCpuSeconds));
     std::fflush(stdout);
     std::error_code failed;
     if (repo.parent_path() != root)
