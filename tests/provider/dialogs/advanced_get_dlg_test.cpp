@@ -563,4 +563,53 @@ TEST_F(AdvancedGetTest, AnotherRootModuleOffersOnlyItsOwnTagsAndBranches) {
     EXPECT_EQ(driver().PendingScripts(IDD_ASK_MODULE_ROOT), 0u);
 }
 
+// A repository and project whose names hold blanks: the client spells their URLs escaped in one
+// answer and plain in another, and the binding must still find the trunk and know it next time.
+TEST_F(AdvancedGetTest, ABindingBelowEscapedNamesIsPredictedSavedAndKnownNextTime) {
+    const testsupport::Repository spaced = testsupport::Repository::Create(svn(), Path("my repo"));
+    spaced.Import({{"src/a.txt", "a\n"}}, "my project/trunk");
+    const testsupport::WorkingCopy checkout = spaced.Checkout(Path("spaced wc"), "my project/trunk");
+    ASSERT_EQ(env().Initialize("Zarnik Test Host").result, SCC_OK);
+    ASSERT_EQ(env()
+                  .OpenProject({"tester", "project", checkout.Path("src").string(),
+                                spaced.Url("my project/trunk/src")},
+                               host::Comment::None(), 0)
+                  .result,
+              SCC_OK);
+    driver().AnswerBox(
+        ui::BoxAnswer::Press(IDYES).ForCaption("Plug-in predicted repository bindings were not changed"));
+    driver().OnDialog(IDD_SAVE_BINDING, ui::Script().Click(IDC_SAVE_BINDING_SAVE));
+    ASSERT_NE(Choose(ui::Script()
+                         .Expect(Shows(IDC_AG_URL, spaced.Url()), "the repository root")
+                         .Expect(Shows(IDC_AG_ROOT, "/my project/trunk"), "the working copy's top")
+                         .Expect(Shows(IDC_AG_TAGS, "/my project/tags"), "tags beside it")
+                         .Expect(Shows(IDC_AG_CURRENT, "** Main **"), "the main line")
+                         .Check(IDC_AG_ACTION_SWITCH)
+                         .Check(IDC_AG_SWITCH_PATH)
+                         .SetText(IDC_AG_SWITCH_PATH_EDIT, "/my project/trunk")
+                         .Click(IDOK)),
+              nullptr);
+    EXPECT_EQ(driver().PendingScripts(IDD_SAVE_BINDING), 0u);
+    EXPECT_EQ(svn().Run({"propget", "--strict", "halvyn:module", spaced.Url("my project/trunk")}),
+              "/my project/trunk");
+    EXPECT_EQ(svn().Run({"propget", "--strict", "halvyn:branches", spaced.Url("my project/trunk")}),
+              "/my project/branches");
+
+    // Read back: nothing predicted is left to confirm or save.
+    const size_t boxes = driver().Boxes().size();
+    ASSERT_NE(Choose(ui::Script()
+                         .Expect(Shows(IDC_AG_ROOT, "/my project/trunk"), "the root module from its property")
+                         .Expect(Shows(IDC_AG_CURRENT, "** Main **"), "the main line")
+                         .Check(IDC_AG_ACTION_SWITCH)
+                         .Check(IDC_AG_SWITCH_BRANCH)
+                         .Expect(Shows(IDC_AG_SWITCH_PATH_EDIT, "/my project/trunk"), "the main line's path")
+                         .Click(IDOK)),
+              nullptr);
+    EXPECT_EQ(driver().Boxes().size(), boxes);
+    size_t saves = 0;
+    for (const ui::DialogRecord& record : driver().Dialogs())
+        saves += record.templateId == IDD_SAVE_BINDING && record.shown ? 1 : 0;
+    EXPECT_EQ(saves, 1u);
+}
+
 } // namespace
