@@ -8,9 +8,13 @@
 #include "provider/dialogs/advanced_get_dlg.h"
 #include "provider/dialogs/binding_dlgs.h"
 #include "provider/session/externals.h"
+#include "provider/session/url_text.h"
 
+// Modules are kept in their readable spelling, the one typed, browsed and predicted modules have,
+// so that two spellings of one folder compare equal.
 CStr GetLatestPropertiDlg::StripRepositoryUrl(const CStr& url) const {
-    return url.GetLength() > RepositoryUrl.GetLength() ? url.Mid(RepositoryUrl.GetLength()) : CStr();
+    const int prefix = RootPrefixLength(url, RepositoryUrl);
+    return prefix < 0 || prefix >= url.GetLength() ? CStr() : ReadableUrl(url.Mid(prefix));
 }
 
 bool GetLatestPropertiDlg::ReplaceModuleTail(const CStr& text, const CStr& marker, const CStr& replacement,
@@ -50,15 +54,20 @@ CStr GetLatestPropertiDlg::PredictRootModule(const CStr& localPath, const CStr& 
         CStr parentUrl;
         if (!Context->GetUrlOfPath(parent.c_str(), parentUrl))
             break;
-        if (parentUrl.GetLength() >= current.GetLength() || current.Left(parentUrl.GetLength()) != parentUrl)
+        // The two URLs may escape the same characters differently: compared as decoded texts.
+        const CStr parentText = DecodedUrl(parentUrl);
+        const CStr currentText = DecodedUrl(current);
+        if (parentText.GetLength() + 1 >= currentText.GetLength() ||
+            currentText.Left(parentText.GetLength()) != parentText ||
+            currentText[parentText.GetLength()] != '/')
             break;
-        if (current.Mid(parentUrl.GetLength() + 1).CompareNoCase(name) != 0)
+        if (currentText.Mid(parentText.GetLength() + 1).CompareNoCase(name) != 0)
             break;
         path = parent;
         current = parentUrl;
     }
-    return current.GetLength() > repositoryRoot.GetLength() ? current.Mid(repositoryRoot.GetLength())
-                                                            : CStr();
+    const int prefix = RootPrefixLength(current, repositoryRoot);
+    return prefix < 0 ? CStr() : ReadableUrl(current.Mid(prefix));
 }
 
 void GetLatestPropertiDlg::DetermineBinding(const CStr& localPath, const CStr& projectUrl) {
@@ -243,16 +252,16 @@ bool GetLatestPropertiDlg::SaveBinding() {
     CStrList items;
     CStrList names;
     CStrList values;
-    auto offer = [&](bool changed, const char* item, const char* name, const CStr& value) {
+    auto offer = [&](bool changed, const CStr& item, const char* name, const CStr& value) {
         if (!changed)
             return;
-        items.push_back(Tr(item));
+        items.push_back(item);
         names.push_back(name);
         values.push_back(value);
     };
-    offer(RootChanged, "Unified root MODULE in repository", "halvyn:module", MainModule);
-    offer(TagsChanged, "Default MODULE for tags", "halvyn:tags", TagsModule);
-    offer(BranchesChanged, "Default MODULE for branches", "halvyn:branches", BranchesModule);
+    offer(RootChanged, Tr("Unified root MODULE in repository"), "halvyn:module", MainModule);
+    offer(TagsChanged, Tr("Default MODULE for tags"), "halvyn:tags", TagsModule);
+    offer(BranchesChanged, Tr("Default MODULE for branches"), "halvyn:branches", BranchesModule);
     if (items.empty())
         return true;
     CSaveBindingDlg save(nullptr);

@@ -2,9 +2,11 @@
 // the host, a script answers it as a person would, and the SccGet that follows carries out the
 // chosen action on a real repository, checked with the svn client.
 #include "provider/compare/history_dlg.h"
+#include "provider/dialogs/ask_message_dlg.h"
 #include "provider/dialogs/advanced_get_dlg.h"
 #include "provider/dialogs/binding_dlgs.h"
 #include "provider/dialogs/module_tree_dlg.h"
+#include "tests/support/files.h"
 #include "tests/support/host/host_server_fixture.h"
 
 #include <filesystem>
@@ -561,6 +563,216 @@ TEST_F(AdvancedGetTest, AnotherRootModuleOffersOnlyItsOwnTagsAndBranches) {
                    "only its own main line among the branches")
                .Click(IDCANCEL));
     EXPECT_EQ(driver().PendingScripts(IDD_ASK_MODULE_ROOT), 0u);
+}
+
+// A repository and project whose names hold blanks: the client spells their URLs escaped in one
+// answer and plain in another, and the binding must still find the trunk and know it next time.
+TEST_F(AdvancedGetTest, ABindingBelowEscapedNamesIsPredictedSavedAndKnownNextTime) {
+    const testsupport::Repository spaced = testsupport::Repository::Create(svn(), Path("my repo"));
+    spaced.Import({{"src/a.txt", "a\n"}}, "my project/trunk");
+    const testsupport::WorkingCopy checkout = spaced.Checkout(Path("spaced wc"), "my project/trunk");
+    ASSERT_EQ(env().Initialize("Zarnik Test Host").result, SCC_OK);
+    ASSERT_EQ(env()
+                  .OpenProject({"tester", "project", checkout.Path("src").string(),
+                                spaced.Url("my project/trunk/src")},
+                               host::Comment::None(), 0)
+                  .result,
+              SCC_OK);
+    driver().AnswerBox(
+        ui::BoxAnswer::Press(IDYES).ForCaption("Plug-in predicted repository bindings were not changed"));
+    driver().OnDialog(IDD_SAVE_BINDING, ui::Script().Click(IDC_SAVE_BINDING_SAVE));
+    ASSERT_NE(Choose(ui::Script()
+                         .Expect(Shows(IDC_AG_URL, spaced.Url()), "the repository root")
+                         .Expect(Shows(IDC_AG_ROOT, "/my project/trunk"), "the working copy's top")
+                         .Expect(Shows(IDC_AG_TAGS, "/my project/tags"), "tags beside it")
+                         .Expect(Shows(IDC_AG_CURRENT, "** Main **"), "the main line")
+                         .Check(IDC_AG_ACTION_SWITCH)
+                         .Check(IDC_AG_SWITCH_PATH)
+                         .SetText(IDC_AG_SWITCH_PATH_EDIT, "/my project/trunk")
+                         .Click(IDOK)),
+              nullptr);
+    EXPECT_EQ(driver().PendingScripts(IDD_SAVE_BINDING), 0u);
+    EXPECT_EQ(svn().Run({"propget", "--strict", "halvyn:module", spaced.Url("my project/trunk")}),
+              "/my project/trunk");
+    EXPECT_EQ(svn().Run({"propget", "--strict", "halvyn:branches", spaced.Url("my project/trunk")}),
+              "/my project/branches");
+
+    // Read back: nothing predicted is left to confirm or save.
+    const size_t boxes = driver().Boxes().size();
+    ASSERT_NE(Choose(ui::Script()
+                         .Expect(Shows(IDC_AG_ROOT, "/my project/trunk"), "the root module from its property")
+                         .Expect(Shows(IDC_AG_CURRENT, "** Main **"), "the main line")
+                         .Check(IDC_AG_ACTION_SWITCH)
+                         .Check(IDC_AG_SWITCH_BRANCH)
+                         .Expect(Shows(IDC_AG_SWITCH_PATH_EDIT, "/my project/trunk"), "the main line's path")
+                         .Click(IDOK)),
+              nullptr);
+    EXPECT_EQ(driver().Boxes().size(), boxes);
+    size_t saves = 0;
+    for (const ui::DialogRecord& record : driver().Dialogs())
+        saves += record.templateId == IDD_SAVE_BINDING && record.shown ? 1 : 0;
+    EXPECT_EQ(saves, 1u);
+}
+
+// A branch made from the bound trunk carries a copy of the binding: switched there, the branch is
+// the root module, named among the tracked branches, and the main line stays the trunk.
+TEST_F(AdvancedGetTest, ASwitchedBranchCarryingTheBindingIsNamedAndTheTrunkStaysTheMainLine) {
+    MakeProject();
+    ASSERT_NE(Choose(ui::Script()
+                         .Check(IDC_AG_ACTION_COPY)
+                         .Check(IDC_AG_CREATE_BRANCH)
+                         .SetText(IDC_AG_NAME, "fix")
+                         .Click(IDOK)),
+              nullptr);
+    ASSERT_EQ(env().Get({P("a.txt")}, 0), SCC_OK);
+    ASSERT_NE(
+        Choose(ui::Script().Check(IDC_AG_ACTION_SWITCH).Select(IDC_AG_SWITCH_TAG_COMBO, "fix").Click(IDOK)),
+        nullptr);
+    ASSERT_EQ(env().Get({P("a.txt")}, 0), SCC_OK);
+    ASSERT_EQ(UrlOf(""), repo().Url("project/branches/fix"));
+
+    Choose(ui::Script()
+               .Expect(Shows(IDC_AG_ROOT, "/project/branches/fix"), "the branch as root module")
+               .Expect(Shows(IDC_AG_CURRENT, "branch: fix"), "the branch named")
+               .Expect(Shows(IDC_AG_TAGS, "/project/tags"), "the tags module from the copied property")
+               .Check(IDC_AG_ACTION_SWITCH)
+               .Check(IDC_AG_SWITCH_BRANCH)
+               .Select(IDC_AG_SWITCH_TAG_COMBO, "** Main **")
+               .Expect(Shows(IDC_AG_SWITCH_PATH_EDIT, "/project/trunk"), "the trunk as main line")
+               .Click(IDCANCEL));
+}
+
+// The root module's property names a folder the repository does not hold: the root module
+// stands for the main line.
+TEST_F(AdvancedGetTest, AModulePropertyNamingNoFolderLeavesTheRootModuleAsTheMainLine) {
+    MakeLayout(true);
+    wc().PropSet("halvyn:module", "/project/nowhere", "trunk");
+    wc().Commit("dangling", "trunk");
+    OpenProject("trunk", false);
+    Choose(ui::Script()
+               .Expect(Shows(IDC_AG_ROOT, "/project/trunk"), "the folder holding the property")
+               .Expect(Shows(IDC_AG_CURRENT, "** Main **"), "the root module is the main line")
+               .Check(IDC_AG_ACTION_SWITCH)
+               .Check(IDC_AG_SWITCH_BRANCH)
+               .Select(IDC_AG_SWITCH_TAG_COMBO, "** Main **")
+               .Expect(Shows(IDC_AG_SWITCH_PATH_EDIT, "/project/trunk"), "the main line's path")
+               .Click(IDCANCEL));
+}
+
+// A project at the repository's top predicts no root module: the tags and branches buttons
+// ask for one first and open nothing.
+TEST_F(AdvancedGetTest, TheTagsAndBranchesButtonsAskForARootModuleFirst) {
+    MakeLayout(false);
+    testsupport::WorkingCopy top = repo().Checkout(Path("topwc"));
+    ASSERT_EQ(env().Initialize("Zarnik Test Host").result, SCC_OK);
+    ASSERT_EQ(
+        env()
+            .OpenProject({"tester", "project", top.Root().string(), repo().Url()}, host::Comment::None(), 0)
+            .result,
+        SCC_OK);
+    for (const int button : {IDC_AG_TAGS_SELECT, IDC_AG_BRANCHES_SELECT}) {
+        SCOPED_TRACE(button);
+        driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("Info"));
+        Choose(ui::Script()
+                   .Expect(Shows(IDC_AG_ROOT, ""), "no root module")
+                   .Expect(Shows(IDC_AG_TAGS, ""), "no tags module")
+                   .Click(button)
+                   .Click(IDCANCEL));
+        ASSERT_FALSE(driver().Boxes().empty());
+        EXPECT_EQ(driver().Boxes().back().request.text, "Please select \"Unified root MODULE\" first.");
+    }
+    for (const ui::DialogRecord& record : driver().Dialogs())
+        EXPECT_NE(record.templateId, IDD_ASK_TAGS_DIR);
+}
+
+// The tags module is missing: declined, the dialog stays and nothing is made; accepted, the
+// module is created and the dialog closes.
+TEST_F(AdvancedGetTest, AMissingTagsModuleIsCreatedOnlyWhenThePersonAgrees) {
+    MakeLayout(true);
+    svn().Run({"rm", "-m", "no tags", repo().Url("project/tags")});
+    OpenProject("trunk", false);
+    for (const bool agree : {false, true}) {
+        SCOPED_TRACE(agree ? "accepted" : "declined");
+        driver().AnswerBox(ui::BoxAnswer::Press(agree ? IDYES : IDNO).ForCaption("Question"));
+        if (agree)
+            driver().OnDialog(IDD_ASK_MESSAGE,
+                              ui::Script().SetText(IDC_ASK_MESSAGE_TEXT, "tags folder").Click(IDOK));
+        ui::Script script;
+        script.Check(IDC_AG_ACTION_COPY).Check(IDC_AG_CREATE_TAG).SetText(IDC_AG_NAME, "t1").Click(IDOK);
+        if (!agree)
+            script.Click(IDCANCEL);
+        LPCMDOPTS options = Choose(std::move(script));
+        EXPECT_EQ(options != nullptr, agree);
+        ASSERT_FALSE(driver().Boxes().empty());
+        EXPECT_EQ(
+            driver().Boxes().back().request.text,
+            "The following MODULE is not valid:\n\n/project/tags\n\nDo you want to create this module?");
+        EXPECT_EQ(svn().Run({"ls", repo().Url("project")}),
+                  agree ? "branches/\ntags/\ntrunk/\n" : "branches/\ntrunk/\n");
+    }
+}
+
+// The answers of the save dialog for a predicted binding: only Save with checked items writes,
+// and a write the repository refuses is named and keeps the dialog open.
+TEST_F(AdvancedGetTest, TheSaveDialogsAnswersDecideWhatIsWrittenAndWhetherTheDialogCloses) {
+    MakeLayout(false);
+    testsupport::WorkingCopy trunk = repo().Checkout(Path("twc"), "project/trunk");
+    ASSERT_EQ(env().Initialize("Zarnik Test Host").result, SCC_OK);
+    ASSERT_EQ(env()
+                  .OpenProject({"tester", "project", trunk.Root().string(), repo().Url("project/trunk")},
+                               host::Comment::None(), 0)
+                  .result,
+              SCC_OK);
+    auto refuseCommits = [&] {
+        const std::filesystem::path hook = repo().Path() / "hooks" / "pre-commit";
+        testsupport::WriteFile(hook, "#!/bin/sh\necho refused >&2\nexit 1\n");
+        std::filesystem::permissions(hook, std::filesystem::perms::owner_all);
+    };
+    const struct {
+        const char* what;
+        ui::Script answer;
+        bool closes;
+        std::function<void()> before;
+    } rows[] = {
+        {"cancelled", ui::Script().Close(), false, nullptr},
+        {"not saved", ui::Script().Click(IDC_SAVE_BINDING_DONT_SAVE), true, nullptr},
+        {"saved with nothing checked",
+         ui::Script()
+             .CheckItem(IDC_SAVE_BINDING_LIST, 0, false)
+             .CheckItem(IDC_SAVE_BINDING_LIST, 1, false)
+             .CheckItem(IDC_SAVE_BINDING_LIST, 2, false)
+             .Click(IDC_SAVE_BINDING_SAVE),
+         true, nullptr},
+        {"saved where the repository refuses", ui::Script().Click(IDC_SAVE_BINDING_SAVE), false,
+         refuseCommits},
+    };
+    const long head = repo().Head();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.before)
+            row.before();
+        driver().AnswerBox(
+            ui::BoxAnswer::Press(IDYES).ForCaption("Plug-in predicted repository bindings were not changed"));
+        if (row.before)
+            driver().AnswerBox(ui::BoxAnswer::Press(IDOK).Containing("Can't set properties on "));
+        driver().OnDialog(IDD_SAVE_BINDING, ui::Script(row.answer));
+        ui::Script script;
+        script.Check(IDC_AG_ACTION_SWITCH)
+            .Check(IDC_AG_SWITCH_PATH)
+            .SetText(IDC_AG_SWITCH_PATH_EDIT, "/project/branches/b1")
+            .Click(IDOK);
+        if (!row.closes)
+            script.Click(IDCANCEL);
+        EXPECT_EQ(Choose(std::move(script)) != nullptr, row.closes);
+        EXPECT_EQ(driver().PendingScripts(IDD_SAVE_BINDING), 0u);
+        EXPECT_EQ(svn().Run({"proplist", repo().Url("project/trunk")}), "");
+        EXPECT_EQ(repo().Head(), head);
+    }
+    ASSERT_FALSE(driver().Boxes().empty());
+    const std::string failure = driver().Boxes().back().request.text;
+    EXPECT_EQ(failure.rfind("Can't set properties on " + repo().Url("project/trunk") + "\n", 0), 0u)
+        << failure;
+    EXPECT_NE(failure.find("refused"), std::string::npos) << failure;
 }
 
 } // namespace
