@@ -114,6 +114,15 @@ inline std::filesystem::path MakeSandbox(const char* name) {
     return root;
 }
 
+// Runs the benchmarks the command line picks; false when it holds an argument no benchmark takes.
+inline bool RunBenchmarks(int& argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return false;
+    benchmark::RunSpecifiedBenchmarks();
+    return true;
+}
+
 // The mean seconds per iteration of a manual-time loop; `before` runs outside the timing.
 template <typename Before, typename Body> double TimeLoop(benchmark::State& state, Before before, Body body) {
     double total = 0;

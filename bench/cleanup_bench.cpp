@@ -127,10 +127,8 @@ BENCHMARK(BM_SvnStatusNoIgnore)->UseManualTime()->Unit(benchmark::kMillisecond)-
 BENCHMARK(BM_CleanupWalk)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!bench::RunBenchmarks(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
     World& world = TheWorld();
     if (world.statusSeconds > 0 && world.walkSeconds > 0) {
         std::printf("files: %d versioned in %d folders, %d unversioned (%d loose, %d in %d folders)\n",

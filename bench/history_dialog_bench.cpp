@@ -141,10 +141,8 @@ BENCHMARK(BM_SvnLogVerbose)->UseManualTime()->Unit(benchmark::kMillisecond)->Min
 BENCHMARK(BM_HistoryDialogData)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!bench::RunBenchmarks(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
     World& world = TheWorld();
     if (world.svnSeconds > 0 && world.oursSeconds > 0) {
         std::printf("revisions listed: %d\n", world.rows);

@@ -192,10 +192,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "libsvn: %s\n", why.c_str());
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!bench::RunBenchmarks(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
     World& world = TheWorld();
     std::printf("files: %zu in %d folders\n", world.files, kFolders);
     if (world.walkSeconds > 0 && world.scanSeconds > 0)

@@ -39,13 +39,23 @@ void LeadWithSlash(CStr& module) {
         module.insert(0, "/");
 }
 
-// The "..." button: the browser starts at module and, when confirmed, gives the new one.
-bool BrowseModule(IKwScc* context, const CStr& repositoryUrl, CStr& module) {
+// Reads the dialog's module field, shown again with the "/" it lacked.
+void ReadModuleField(CDialog& dialog, CStr& module) {
+    dialog.UpdateData(TRUE);
+    if (!module.empty() && module[0] != '/') {
+        LeadWithSlash(module);
+        dialog.UpdateData(FALSE);
+    }
+}
+
+// The "..." button: the browser starts at module and, when confirmed, shows the new one.
+void BrowseModuleField(CDialog& dialog, IKwScc* context, const CStr& repositoryUrl, CStr& module) {
+    dialog.UpdateData(TRUE);
     ModuleBrowser browser = InstalledBrowser.load();
     if (browser == nullptr || !browser(context, repositoryUrl, module))
-        return false;
+        return;
     LeadWithSlash(module);
-    return true;
+    dialog.UpdateData(FALSE);
 }
 
 } // namespace
@@ -97,11 +107,7 @@ BOOL CAskModuleRootDlg::OnInitDialog() {
 }
 
 void CAskModuleRootDlg::OnOK() {
-    UpdateData(TRUE);
-    if (!Module.empty() && Module[0] != '/') {
-        LeadWithSlash(Module);
-        UpdateData(FALSE);
-    }
+    ReadModuleField(*this, Module);
     bool exists = false;
     {
         CBusyGuard busy(*this);
@@ -116,9 +122,7 @@ void CAskModuleRootDlg::OnOK() {
 }
 
 void CAskModuleRootDlg::OnBrowse() {
-    UpdateData(TRUE);
-    if (BrowseModule(Context, RepositoryUrl, Module))
-        UpdateData(FALSE);
+    BrowseModuleField(*this, Context, RepositoryUrl, Module);
 }
 
 BOOL CAskModuleRootDlg::OnSetCursor(CWnd* window, UINT hitTest, UINT message) {
@@ -172,11 +176,7 @@ BOOL CAskTagsDirDlg::OnInitDialog() {
 }
 
 void CAskTagsDirDlg::OnOK() {
-    UpdateData(TRUE);
-    if (!Module.empty() && Module[0] != '/') {
-        LeadWithSlash(Module);
-        UpdateData(FALSE);
-    }
+    ReadModuleField(*this, Module);
     if (Module == RootModule) {
         MessageBox(ForTags ? Tr("Tags MODULE should differ from Unified root MODULE.")
                            : Tr("Branches MODULE should differ from Unified root MODULE."),
@@ -205,9 +205,7 @@ void CAskTagsDirDlg::OnOK() {
 }
 
 void CAskTagsDirDlg::OnBrowse() {
-    UpdateData(TRUE);
-    if (BrowseModule(Context, RepositoryUrl, Module))
-        UpdateData(FALSE);
+    BrowseModuleField(*this, Context, RepositoryUrl, Module);
 }
 
 BOOL CAskTagsDirDlg::OnSetCursor(CWnd* window, UINT hitTest, UINT message) {
