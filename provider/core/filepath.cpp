@@ -175,6 +175,11 @@ bool CFilePath::Delete() const {
 bool CFilePath::FixCase() {
     if (Name.IsEmpty())
         return false;
+    // A whole path found as it is spelt is spelt as on disk part by part (an existing part keeps
+    // its spelling below): one look instead of one per part.
+    if (!Folder.IsEmpty() && Folder[0] == '/' &&
+        win::GetFileAttributesA(GetPath().c_str()) != INVALID_FILE_ATTRIBUTES)
+        return true;
     // The parent first: on a file system that minds letter case the entry can only be found once the
     // folders above it are spelt as on disk.
     CFilePath parent(Folder);

@@ -8,11 +8,14 @@
 #include "provider/core/process_state.h"
 #include "provider/core/translate.h"
 #include "provider/operations/file_work.h"
+#include "provider/operations/update_scope.h"
 #include "provider/session/change_queues.h"
 #include "provider/session/folder_groups.h"
 #include "provider/session/vexor_calls.h"
 
 #include "scc/scc.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -55,50 +58,6 @@ std::vector<Notification> ReadNotifications(IVexorNotifyList* list) {
         read.push_back(std::move(n));
     }
     return read;
-}
-
-// Whether updating the folder with its files alone does exactly what updating the call's files
-// would: the server's status of the folder, fetched in this burst, shows nothing coming to the
-// folder itself nor to a file the call does not name, and none of those files has what such an
-// update would act on anyway (a missing file is restored, a lock broken in the repository is
-// dropped). Subfolders are left as they are by such an update, so changes in them do not count,
-// but a subfolder the call names is updated by name. So is a file external, as only that form
-// brings it up to date.
-bool FolderUpdateDoesNoMore(COrbelCvs& session, const CStr& folder, const std::vector<GroupedFile>& files) {
-    bool same = false;
-    struct Changed {
-        CStr Name;
-        bool Named;
-    };
-    std::vector<Changed> changed;
-    WithOpenCallCache(session, [&](CSessionCache& cache) {
-        const CStr key = NormalPath(folder);
-        const auto own = cache.FolderRemoteChanges.find(key);
-        const auto texts = cache.StatusTexts.find(key);
-        if (cache.ServerFetched.count(key) == 0 || own == cache.FolderRemoteChanges.end() ||
-            own->second != ' ' || texts == cache.StatusTexts.end())
-            return;
-        CSessionCache::NameSet named;
-        for (const GroupedFile& file : files)
-            named.insert(file.Name);
-        for (const auto& [name, status] : texts->second) {
-            const CStr& text = status.Text;
-            const bool isNamed = named.count(name) != 0;
-            if (isNamed && StatusColumn(text, 4) == 'X')
-                return;
-            const char state = StatusColumn(text, 0);
-            const char lock = StatusColumn(text, 5);
-            if (!isNamed && (state == '!' || state == '~' || lock == 'B' || lock == 'T'))
-                return;
-            if (StatusColumn(text, 7) == '*')
-                changed.push_back({name, isNamed});
-        }
-        same = true;
-    });
-    for (const Changed& item : changed)
-        if (CFilePath(JoinPath(folder, item.Name)).IsFolder() == item.Named)
-            return false;
-    return same;
 }
 
 bool IsHead(const CStr& revision) {
@@ -196,6 +155,7 @@ bool COrbelCvs::Get(const CStrList& paths, const CAdvancedGetOptions* options) {
     try {
         ClientWork work(Client);
         std::vector<PendingUpdate> updates;
+        std::vector<CStr> forget;
         for (const auto& [folder, files] : groups) {
             if (!EnsureControlled(folder.c_str(), false, true))
                 return false;
@@ -268,9 +228,39 @@ bool COrbelCvs::Get(const CStrList& paths, const CAdvancedGetOptions* options) {
                 FolderUpdateDoesNoMore(*this, folder, files))
                 update.assign(1, folder);
             if (!update.empty() || missing)
-                ForgetFolder(*this, folder);
+                forget.push_back(folder);
             if (!update.empty())
                 updates.push_back({folder, folderRevision, std::move(update)});
+        }
+
+        // Folders that are each updated with their files are updated as one tree when nothing
+        // else in it would change: one target is one wait for the file system's clock, short
+        // after a single target, up to a second after several.
+        std::vector<CStr> covered;
+        CStr tree;
+        if (updates.size() > 1 && std::all_of(updates.begin(), updates.end(), [](const PendingUpdate& u) {
+                return u.Paths.size() == 1 && u.Paths.front() == u.Folder;
+            })) {
+            NamedFiles named;
+            for (const PendingUpdate& u : updates)
+                for (const GroupedFile& file : groups.at(u.Folder))
+                    named[NormalPath(u.Folder)].insert(file.Name);
+            tree = TreeUpdateRoot(*this, named, covered);
+        }
+        for (const CStr& folder : forget)
+            ForgetFolder(*this, folder);
+        if (!tree.IsEmpty()) {
+            for (const CStr& folder : covered)
+                ForgetFolder(*this, folder);
+            for (const PendingUpdate& u : updates)
+                WriteStatusLine(*this, "Getting files in: ", u.Folder);
+            work.Add(tree);
+            IVexorNotifyList* rawList = nullptr;
+            CheckVexor(work->Update(work.List, ToBstr(updates.front().Revision.c_str()), VARIANT_TRUE,
+                                    VARIANT_TRUE, &rawList));
+            IVexorNotifyListPtr list(rawList, false);
+            work.Clear();
+            return settleNewConflicts(ReadNotifications(list), work, askPlain);
         }
 
         // The folders that go to one revision are updated in one client call: each call ends with

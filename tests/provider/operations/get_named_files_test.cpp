@@ -181,5 +181,137 @@ TEST_F(NamedFilesGetTest, AnIncomingChangeToALocallyModifiedFileTakesTheConflict
                   "can resolve the conflicts later.");
 }
 
+// A get naming every file of several folders, where nothing else in the tree above them changes,
+// gives what `svn update` of that tree gives: the folders it passes (named or not) come to the
+// new revision too, and their files stay as they were.
+TEST_F(NamedFilesGetTest, AGetOfEveryFileOfAQuietTreeEqualsSvnUpdateOfTheTree) {
+    MakeCopies({{"top/d1/a.txt", "a\n"},
+                {"top/d1/b.txt", "b\n"},
+                {"top/d2/a.txt", "a\n"},
+                {"top/d2/sub/s.txt", "s\n"},
+                {"top/quiet/q.txt", "q\n"}});
+    const std::vector<std::string> named = {"top/d1/a.txt", "top/d1/b.txt", "top/d2/a.txt",
+                                            "top/d2/sub/s.txt"};
+    for (const std::string& rel : named)
+        colleague().Write(rel, rel + " from a colleague\n");
+    colleague().Commit("colleague");
+    Open();
+    ASSERT_EQ(env().Get(Named(wc(), named), 0), SCC_OK);
+    OracleUpdate({"top"});
+    for (const char* folder : {"top", "top/d1", "top/d2", "top/d2/sub", "top/quiet"}) {
+        SCOPED_TRACE(folder);
+        EXPECT_EQ(Snapshot(wc(), folder), Snapshot(oracle(), folder));
+        EXPECT_EQ(Revision(wc(), folder), std::to_string(repo().Head()));
+    }
+    for (const std::string& rel : named)
+        EXPECT_EQ(wc().Read(rel), rel + " from a colleague\n");
+    for (const char* folder : {"top/d1", "top/d2", "top/d2/sub"})
+        EXPECT_TRUE(OutputHas("Getting files in: " + P(folder))) << folder;
+}
+
+// Each row is a tree whose folders d1 and d2 hold a.txt, changed by a colleague, and something more
+// in the tree that the get, naming d1/a.txt and d2/a.txt, must leave exactly as it is.
+TEST_F(NamedFilesGetTest, WhatTheTreeAboveTheNamedFoldersHoldsStaysAsItIs) {
+    struct Row {
+        const char* root;
+        testsupport::Tree more;                         // beside d1/a.txt and d2/a.txt
+        std::function<void(const std::string&)> change; // the colleague's or this copy's
+        std::function<void(const std::string&)> check;  // after the get
+    };
+    const std::vector<Row> rows = {
+        {"added-above",
+         {},
+         [this](const std::string& root) { colleague().AddFile(root + "/new.txt", "new\n"); },
+         [this](const std::string& root) { EXPECT_FALSE(fs::exists(wc().Path(root + "/new.txt"))); }},
+        {"changed-beside",
+         {{"other/o.txt", "o\n"}},
+         [this](const std::string& root) {
+             colleague().Write(root + "/other/o.txt", "o from a colleague\n");
+         },
+         [this](const std::string& root) { EXPECT_EQ(wc().Read(root + "/other/o.txt"), "o\n"); }},
+        {"changed-below-a-named-folder",
+         {{"d1/sub/s.txt", "s\n"}},
+         [this](const std::string& root) {
+             colleague().Write(root + "/d1/sub/s.txt", "s from a colleague\n");
+         },
+         [this](const std::string& root) { EXPECT_EQ(wc().Read(root + "/d1/sub/s.txt"), "s\n"); }},
+        {"property-above",
+         {},
+         [this](const std::string& root) { colleague().PropSet("team:owner", "someone", root); },
+         [this](const std::string& root) {
+             EXPECT_EQ(svn().Run({"proplist", "--", wc().Path(root).string()}), "");
+         }},
+        {"folder-deleted-beside",
+         {{"gone/g.txt", "g\n"}},
+         [this](const std::string& root) {
+             svn().Run({"rm", "-q", colleague().Path(root + "/gone").string()});
+         },
+         [this](const std::string& root) { EXPECT_TRUE(fs::exists(wc().Path(root + "/gone/g.txt"))); }},
+        {"missing-beside",
+         {{"other/o.txt", "o\n"}},
+         [this](const std::string& root) { fs::remove(wc().Path(root + "/other/o.txt")); },
+         [this](const std::string& root) { EXPECT_FALSE(fs::exists(wc().Path(root + "/other/o.txt"))); }},
+        {"lock-broken-beside",
+         {{"other/o.txt", "o\n"}},
+         [this](const std::string& root) {
+             wc().Lock(root + "/other/o.txt");
+             svn().Run({"unlock", "--force", repo().Url("project/" + root + "/other/o.txt")});
+         },
+         [this](const std::string& root) { EXPECT_EQ(StatusColumn(root + "/other/o.txt", 5), 'K'); }},
+        {"external-above",
+         {},
+         [this](const std::string&) { colleague().Write("external-source/e.txt", "e from a colleague\n"); },
+         [this](const std::string& root) { EXPECT_EQ(wc().Read(root + "/ext/e.txt"), "e\n"); }},
+    };
+    testsupport::Tree tree;
+    for (const Row& row : rows) {
+        const std::string root = row.root;
+        tree[root + "/d1/a.txt"] = "a\n";
+        tree[root + "/d2/a.txt"] = "a\n";
+        for (const auto& [rel, content] : row.more)
+            tree[root + "/" + rel] = content;
+    }
+    tree["external-source/e.txt"] = "e\n";
+    MakeCopies(tree);
+    colleague().PropSet("svn:externals", "^/project/external-source ext", "external-above");
+    colleague().Commit("an external");
+    wc().Update();
+    colleague().Update();
+    for (const Row& row : rows) {
+        colleague().Write(std::string(row.root) + "/d1/a.txt", "a from a colleague\n");
+        colleague().Write(std::string(row.root) + "/d2/a.txt", "a from a colleague\n");
+        row.change(row.root);
+    }
+    colleague().Commit("colleague");
+    Open();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.root);
+        const std::string root = row.root;
+        ASSERT_EQ(env().Get(Named(wc(), {root + "/d1/a.txt", root + "/d2/a.txt"}), 0), SCC_OK);
+        EXPECT_EQ(wc().Read(root + "/d1/a.txt"), "a from a colleague\n");
+        EXPECT_EQ(wc().Read(root + "/d2/a.txt"), "a from a colleague\n");
+        row.check(root);
+    }
+}
+
+// Folders of another working copy inside this one are not reached by an update of this one: their
+// files are still brought up to date.
+TEST_F(NamedFilesGetTest, FilesOfAWorkingCopyNestedInsideTheTreeAreUpdatedToo) {
+    MakeCopies({{"d1/a.txt", "a\n"}, {"d2/a.txt", "a\n"}});
+    repo().Import({{"n1/a.txt", "n\n"}}, "elsewhere");
+    const testsupport::WorkingCopy nested = repo().Checkout(wc().Path("nested"), "elsewhere");
+    const testsupport::WorkingCopy elsewhere = repo().Checkout(Path("colleague-elsewhere"), "elsewhere");
+    colleague().Write("d1/a.txt", "a from a colleague\n");
+    colleague().Write("d2/a.txt", "a from a colleague\n");
+    colleague().Commit("colleague");
+    elsewhere.Write("n1/a.txt", "n from a colleague\n");
+    elsewhere.Commit("colleague");
+    Open();
+    ASSERT_EQ(env().Get(Named(wc(), {"d1/a.txt", "d2/a.txt", "nested/n1/a.txt"}), 0), SCC_OK);
+    EXPECT_EQ(wc().Read("d1/a.txt"), "a from a colleague\n");
+    EXPECT_EQ(wc().Read("d2/a.txt"), "a from a colleague\n");
+    EXPECT_EQ(nested.Read("n1/a.txt"), "n from a colleague\n");
+}
+
 } // namespace
 } // namespace providertest

@@ -1,0 +1,153 @@
+// What one update call may cover when a get names files, judged on the server statuses of the
+// folders fetched in this burst.
+#include "provider/operations/update_scope.h"
+
+#include "provider/core/filepath.h"
+#include "provider/operations/file_work.h"
+
+#include <deque>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+// Whether updating the folder with its files alone does exactly what updating the call's files
+// would: the server's status of the folder, fetched in this burst, shows nothing coming to the
+// folder itself nor to a file the call does not name, and none of those files has what such an
+// update would act on anyway (a missing file is restored, a lock broken in the repository is
+// dropped). Subfolders are left as they are by such an update, so changes in them do not count,
+// but a subfolder the call names is updated by name. So is a file external, as only that form
+// brings it up to date.
+bool FolderUpdateDoesNoMore(COrbelCvs& session, const CStr& folder, const std::vector<GroupedFile>& files) {
+    bool same = false;
+    struct Changed {
+        CStr Name;
+        bool Named;
+    };
+    std::vector<Changed> changed;
+    WithOpenCallCache(session, [&](CSessionCache& cache) {
+        const CStr key = NormalPath(folder);
+        const auto own = cache.FolderRemoteChanges.find(key);
+        const auto texts = cache.StatusTexts.find(key);
+        if (cache.ServerFetched.count(key) == 0 || own == cache.FolderRemoteChanges.end() ||
+            own->second != ' ' || texts == cache.StatusTexts.end())
+            return;
+        CSessionCache::NameSet named;
+        for (const GroupedFile& file : files)
+            named.insert(file.Name);
+        for (const auto& [name, status] : texts->second) {
+            const CStr& text = status.Text;
+            const bool isNamed = named.count(name) != 0;
+            if (isNamed && StatusColumn(text, 4) == 'X')
+                return;
+            const char state = StatusColumn(text, 0);
+            const char lock = StatusColumn(text, 5);
+            if (!isNamed && (state == '!' || state == '~' || lock == 'B' || lock == 'T'))
+                return;
+            if (StatusColumn(text, 7) == '*')
+                changed.push_back({name, isNamed});
+        }
+        same = true;
+    });
+    for (const Changed& item : changed)
+        if (CFilePath(JoinPath(folder, item.Name)).IsFolder() == item.Named)
+            return false;
+    return same;
+}
+
+namespace {
+
+// The deepest folder holding every one of folders (normal form), or empty when they share none
+// but the file system's root.
+CStr CommonFolder(const NamedFiles& folders) {
+    auto it = folders.begin();
+    if (it == folders.end())
+        return CStr();
+    CStr common = it->first;
+    auto holds = [&common](const CStr& folder) {
+        return folder.size() >= common.size() && folder.compare(0, common.size(), common) == 0 &&
+               (folder.size() == common.size() || folder[common.size()] == '/');
+    };
+    for (++it; it != folders.end(); ++it)
+        while (!holds(it->first)) {
+            const size_t slash = common.rfind('/');
+            if (slash == CStr::npos || slash == 0)
+                return CStr();
+            common.resize(slash);
+        }
+    return common;
+}
+
+// A real folder on disk, a link never followed.
+bool IsRealFolder(const CStr& path) {
+    std::error_code error;
+    return std::filesystem::symlink_status(std::filesystem::path(path.c_str()), error).type() ==
+           std::filesystem::file_type::directory;
+}
+
+} // namespace
+
+// Looks at the tree below the folders' common folder, folder by folder through the versioned
+// subfolders: nothing may come from the server but to a named file, no file the call does not
+// name may be missing, obstructed or hold a lock the repository broke, and no external may lie
+// in it. Every folder of `folders` must be reached that way, so none lies in a nested working
+// copy. Only the folders' own statuses are free; each other costs a server status of its own.
+CStr TreeUpdateRoot(COrbelCvs& session, const NamedFiles& folders, std::vector<CStr>& covered) {
+    covered.clear();
+    const CStr root = CommonFolder(folders);
+    if (root.IsEmpty())
+        return CStr();
+    size_t budget = folders.size();
+    size_t reached = 0;
+    std::set<CStr, NoCaseLess> seen;
+    std::deque<CStr> queue{root};
+    while (!queue.empty()) {
+        const CStr folder = queue.front();
+        queue.pop_front();
+        const CStr key = NormalPath(folder);
+        if (!seen.insert(key).second)
+            continue;
+        bool fetched = false;
+        WithOpenCallCache(session,
+                          [&](CSessionCache& cache) { fetched = cache.ServerFetched.count(key) != 0; });
+        if (!fetched) {
+            if (budget == 0)
+                return CStr();
+            --budget;
+            session.FetchStatus(folder.c_str(), true, false);
+        }
+        const auto named = folders.find(key);
+        bool same = false;
+        std::vector<CStr> versioned;
+        WithOpenCallCache(session, [&](CSessionCache& cache) {
+            const auto own = cache.FolderRemoteChanges.find(key);
+            const auto texts = cache.StatusTexts.find(key);
+            if (cache.ServerFetched.count(key) == 0 || own == cache.FolderRemoteChanges.end() ||
+                own->second != ' ' || texts == cache.StatusTexts.end())
+                return;
+            for (const auto& [name, status] : texts->second) {
+                const CStr& text = status.Text;
+                const char state = StatusColumn(text, 0);
+                if (state == 'X' || StatusColumn(text, 4) == 'X')
+                    return;
+                if (named != folders.end() && named->second.count(name) != 0)
+                    continue;
+                const char lock = StatusColumn(text, 5);
+                if (StatusColumn(text, 7) == '*' || state == '!' || state == '~' || lock == 'B' ||
+                    lock == 'T')
+                    return;
+                if (state != '?' && state != 'I')
+                    versioned.push_back(name);
+            }
+            same = true;
+        });
+        if (!same)
+            return CStr();
+        covered.push_back(folder);
+        if (named != folders.end())
+            ++reached;
+        for (const CStr& name : versioned)
+            if (const CStr path = JoinPath(folder, name); IsRealFolder(path))
+                queue.push_back(path);
+    }
+    return reached == folders.size() ? root : CStr();
+}

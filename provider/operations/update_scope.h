@@ -1,0 +1,24 @@
+// How much one update may cover when a get names files: their folder with its files, or a whole
+// tree in one call, as long as it changes exactly what updating the named files would.
+#pragma once
+
+#include "provider/core/cstr.h"
+#include "provider/core/orbel_cvs.h"
+#include "provider/session/folder_groups.h"
+#include "provider/session/session_cache.h"
+
+#include <map>
+#include <vector>
+
+// Whether updating the folder with its files alone does exactly what updating the call's files
+// would, judged on the folder's server status fetched in this burst.
+bool FolderUpdateDoesNoMore(COrbelCvs& session, const CStr& folder, const std::vector<GroupedFile>& files);
+
+// Folder (normal form) -> the names the call gives of its files.
+using NamedFiles = std::map<CStr, CSessionCache::NameSet, NoCaseLess>;
+
+// The folder below which everything is as it would be after updating each folder of `folders`
+// with its files: updated to the depth the working copy has and without its externals, it changes
+// exactly those files. Empty when there is none, or when finding out would take more server
+// statuses than the folders themselves took. `covered` receives every folder it looked into.
+CStr TreeUpdateRoot(COrbelCvs& session, const NamedFiles& folders, std::vector<CStr>& covered);
