@@ -119,6 +119,7 @@ struct DirectoryChangeWatcher::Impl {
     bool subtree = true;
     DWORD capacity = 0;
     uint32_t mask = 0;
+    std::string writesUnwatchedIn; // a folder name, or empty
 
     detail::UniqueFd inotify;
     detail::UniqueFd wake;
@@ -161,11 +162,27 @@ struct DirectoryChangeWatcher::Impl {
         records.push_back(DirectoryChange{action, rel});
     }
 
-    // Watches a folder; the wd, or -1 when it cannot be watched (gone again, no access, limit).
+    // Whether rel is, or lies in, a folder whose writes are not watched.
+    bool WritesUnwatched(std::string_view rel) const {
+        if (writesUnwatchedIn.empty())
+            return false;
+        for (size_t start = 0; start <= rel.size();) {
+            const size_t end = std::min(rel.find('/', start), rel.size());
+            if (rel.substr(start, end - start) == writesUnwatchedIn)
+                return true;
+            start = end + 1;
+        }
+        return false;
+    }
+
+    // Watches a folder, or updates the watch of a folder that moved; the wd, or -1 when it cannot
+    // be watched (gone again, no access, limit).
     int AddWatch(const std::string& rel) {
         uint32_t folderMask = mask;
         if (!rel.empty())
             folderMask |= IN_DONT_FOLLOW; // a link inside the tree is a file, never a folder to enter
+        if (WritesUnwatched(rel))
+            folderMask &= ~(IN_MODIFY | IN_ATTRIB | IN_ACCESS);
         int wd = inotify_add_watch(inotify.Get(), FullPath(rel).c_str(), folderMask);
         if (wd < 0) {
             if (errno == ENOSPC)
@@ -220,7 +237,9 @@ struct DirectoryChangeWatcher::Impl {
                 continue;
             bool isDir = entry->d_type == DT_DIR;
             bool needStat = entry->d_type == DT_UNKNOWN;
-            const bool wantWrites = (filter & (FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE)) != 0;
+            const bool wantWrites =
+                (filter & (FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE)) != 0 &&
+                !WritesUnwatched(rel);
             struct stat st {};
             bool haveStat = false;
             if (needStat || (scan && wantWrites && entry->d_type == DT_REG)) {
@@ -273,6 +292,9 @@ struct DirectoryChangeWatcher::Impl {
             std::string newPath = to + path.substr(from.size());
             byWd[wd].rel = newPath;
             byPath[newPath] = wd;
+            // Moved into or out of a folder whose writes are not watched: the watch follows.
+            if (WritesUnwatched(path) != WritesUnwatched(newPath))
+                AddWatch(newPath);
         }
     }
 
@@ -454,7 +476,8 @@ DirectoryChangeWatcher::~DirectoryChangeWatcher() = default;
 
 std::unique_ptr<DirectoryChangeWatcher> DirectoryChangeWatcher::Open(const std::string& root,
                                                                      DWORD notifyFilter, bool watchSubtree,
-                                                                     DWORD bufferBytes) {
+                                                                     DWORD bufferBytes,
+                                                                     const std::string& writesUnwatchedIn) {
     if (root.empty() || notifyFilter == 0 || (notifyFilter & ~kKnownFilters) != 0 ||
         root.find('\0') != std::string::npos) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -481,6 +504,7 @@ std::unique_ptr<DirectoryChangeWatcher> DirectoryChangeWatcher::Open(const std::
     impl->subtree = watchSubtree;
     impl->capacity = bufferBytes;
     impl->mask = MaskForFilter(notifyFilter);
+    impl->writesUnwatchedIn = writesUnwatchedIn;
     impl->inotify.Reset(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
     if (impl->inotify.Get() < 0) {
         SetLastError(errno == EMFILE || errno == ENFILE ? ERROR_TOO_MANY_OPEN_FILES : ErrorFromErrno(errno));

@@ -67,8 +67,14 @@ public:
     // caller has for one batch, counted as Windows counts FILE_NOTIFY_INFORMATION records: a
     // batch that would not fit is reported as an overflow. Null with the last error set on
     // failure (ERROR_PATH_NOT_FOUND, ERROR_DIRECTORY, ERROR_INVALID_PARAMETER, ...).
+    // Differs from Windows: when writesUnwatchedIn names a folder name, writes and attribute changes
+    // inside folders of that name (anywhere in the tree, and below them) are not watched, so they
+    // cost the writer nothing: a program's own busy folder (Subversion's administrative folder)
+    // then writes unseen. Items coming, going and moving there are reported as ever, so that a move
+    // out of such a folder stays a rename.
     static std::unique_ptr<DirectoryChangeWatcher> Open(const std::string& root, DWORD notifyFilter,
-                                                        bool watchSubtree = true, DWORD bufferBytes = 16384);
+                                                        bool watchSubtree = true, DWORD bufferBytes = 16384,
+                                                        const std::string& writesUnwatchedIn = {});
     ~DirectoryChangeWatcher();
     DirectoryChangeWatcher(const DirectoryChangeWatcher&) = delete;
     DirectoryChangeWatcher& operator=(const DirectoryChangeWatcher&) = delete;

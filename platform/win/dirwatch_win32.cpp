@@ -36,7 +36,8 @@ DWORD LoadDword(const unsigned char* at) {
 // run on a thread of the handle's own, which is joined when the handle is destroyed.
 class DirectoryChangeHandle final : public OverlappedIoObject {
 public:
-    explicit DirectoryChangeHandle(std::string path) : path_(std::move(path)) {}
+    DirectoryChangeHandle(std::string path, std::string writesUnwatchedIn)
+        : path_(std::move(path)), writesUnwatchedIn_(std::move(writesUnwatchedIn)) {}
     ~DirectoryChangeHandle() override;
 
     BOOL Read(LPVOID buffer, DWORD length, BOOL subtree, DWORD filter, LPDWORD bytesReturned,
@@ -63,6 +64,7 @@ private:
     void WorkerLoop();
 
     const std::string path_;
+    const std::string writesUnwatchedIn_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::unique_ptr<DirectoryChangeWatcher> watcher_;
@@ -158,7 +160,7 @@ BOOL DirectoryChangeHandle::Read(LPVOID buffer, DWORD length, BOOL subtree, DWOR
         return FALSE;
     }
     if (!watcher_) {
-        watcher_ = DirectoryChangeWatcher::Open(path_, filter, subtree != FALSE, length);
+        watcher_ = DirectoryChangeWatcher::Open(path_, filter, subtree != FALSE, length, writesUnwatchedIn_);
         if (!watcher_)
             return FALSE; // the last error is set
     }
@@ -227,7 +229,7 @@ BOOL DirectoryChangeHandle::CancelIo() {
 
 } // namespace
 
-HANDLE OpenDirectoryChangeHandle(LPCSTR path) {
+HANDLE OpenDirectoryChangeHandle(LPCSTR path, LPCSTR writesUnwatchedIn) {
     if (!path || !*path) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
@@ -245,7 +247,8 @@ HANDLE OpenDirectoryChangeHandle(LPCSTR path) {
         SetLastError(ERROR_DIRECTORY);
         return INVALID_HANDLE_VALUE;
     }
-    return RegisterHandle(std::make_shared<DirectoryChangeHandle>(std::move(folder)));
+    return RegisterHandle(std::make_shared<DirectoryChangeHandle>(
+        std::move(folder), writesUnwatchedIn ? writesUnwatchedIn : ""));
 }
 
 BOOL ReadDirectoryChangesW(HANDLE directory, LPVOID buffer, DWORD bufferLength, BOOL watchSubtree,

@@ -30,8 +30,9 @@ typedef void (*LPOVERLAPPED_COMPLETION_ROUTINE)(DWORD errorCode, DWORD bytesTran
 
 namespace win {
 
-// INVALID_HANDLE_VALUE with the last error set when `path` is not an existing folder.
-HANDLE OpenDirectoryChangeHandle(LPCSTR path);
+// INVALID_HANDLE_VALUE with the last error set when `path` is not an existing folder. Writes inside
+// folders named writesUnwatchedIn are not watched (DirectoryChangeWatcher::Open).
+HANDLE OpenDirectoryChangeHandle(LPCSTR path, LPCSTR writesUnwatchedIn = nullptr);
 
 // Synchronous without `overlapped`: blocks until changes arrive (or CancelIo from another
 // thread: FALSE, ERROR_OPERATION_ABORTED). With it: TRUE at once, the request completes later.

@@ -157,7 +157,9 @@ DWORD RunFolderWatcher(const CStr& folder, HANDLE stopEvent, const std::function
         told = true;
     };
     CStr watched = WithoutTrailingSeparators(folder);
-    win::UniqueHandle directory(win::OpenDirectoryChangeHandle(watched.c_str()));
+    // Subversion writes its administrative folder busily during every operation; those writes are
+    // never news here, and watching them would slow the writer.
+    win::UniqueHandle directory(win::OpenDirectoryChangeHandle(watched.c_str(), AdminDirName));
     win::UniqueHandle completed(directory ? win::CreateEventA(nullptr, TRUE, FALSE, nullptr) : nullptr);
     if (!completed) {
         tell();

@@ -280,6 +280,42 @@ TEST_F(DirWatchTest, RenamedFolderKeepsReportingUnderItsNewName) {
     EXPECT_EQ(IndexOf(seen, Added("before/inner/file.txt")), -1);
 }
 
+// Writes inside folders of the name given (here and deeper in the tree) go unseen; what comes,
+// goes and moves there is reported, so a file moved out of such a folder is still a rename.
+TEST_F(DirWatchTest, WritesInsideFoldersOfTheUnwatchedNameGoUnseenWhileNamesAndMovesAreReported) {
+    fs::create_directories(At(".svn/tmp"));
+    fs::create_directories(At("d/.svn"));
+    fs::create_directories(At("cache"));
+    for (const char* rel : {".svn/wc.db", "d/.svn/inner.txt", "d/f.txt", "cache/c.txt", ".svn.txt"})
+        testsupport::WriteFile(At(rel), "x");
+    auto watcher = DirectoryChangeWatcher::Open(root_.string(), kProviderFilter, true, 16384, ".svn");
+    ASSERT_NE(watcher, nullptr);
+
+    Append(At(".svn/wc.db"), "more");
+    Append(At("d/.svn/inner.txt"), "more");
+    Append(At(".svn.txt"), "more");
+    testsupport::WriteFile(At(".svn/tmp/new.tmp"), "new");
+    fs::rename(At(".svn/tmp/new.tmp"), At("d/g.txt"));
+    Append(At("d/f.txt"), "more");
+    Changes seen = ReadUntil(*watcher, [](const Changes& s) {
+        return IndexOf(s, Modified("d/f.txt")) >= 0 && HasRename(s, ".svn/tmp/new.tmp", "d/g.txt");
+    });
+    EXPECT_GE(IndexOf(seen, Added(".svn/tmp/new.tmp")), 0) << testing::PrintToString(seen);
+    EXPECT_TRUE(HasRename(seen, ".svn/tmp/new.tmp", "d/g.txt")) << testing::PrintToString(seen);
+    EXPECT_GE(IndexOf(seen, Modified(".svn.txt")), 0) << testing::PrintToString(seen);
+    EXPECT_EQ(IndexOf(seen, Modified(".svn/wc.db")), -1) << testing::PrintToString(seen);
+    EXPECT_EQ(IndexOf(seen, Modified("d/.svn/inner.txt")), -1) << testing::PrintToString(seen);
+
+    // A folder moved in takes the rule; its writes go unseen from then on.
+    fs::rename(At("cache"), At(".svn/cache"));
+    seen = ReadUntil(*watcher, [](const Changes& s) { return HasRename(s, "cache", ".svn/cache"); });
+    ASSERT_TRUE(HasRename(seen, "cache", ".svn/cache")) << testing::PrintToString(seen);
+    Append(At(".svn/cache/c.txt"), "more");
+    Append(At("d/f.txt"), "again");
+    seen = ReadUntilAll(*watcher, {Modified("d/f.txt")});
+    EXPECT_EQ(IndexOf(seen, Modified(".svn/cache/c.txt")), -1) << testing::PrintToString(seen);
+}
+
 TEST_F(DirWatchTest, MovesOutOfAndIntoTheTreeAreRemovalsAndAdditions) {
     const fs::path outside = sandbox().MakeDir("outside");
     fs::create_directories(At("leaving/sub"));
