@@ -60,6 +60,26 @@ std::vector<Notification> ReadNotifications(IVexorNotifyList* list) {
     return read;
 }
 
+// The folders whose cached status an update or a restore made stale, forgotten at the latest when
+// the get ends, however it ends; kept until then so that the tree below them can still be judged.
+class StaleFolders {
+public:
+    explicit StaleFolders(COrbelCvs& session) : Session(session) {}
+    ~StaleFolders() { ForgetAll(); }
+    StaleFolders(const StaleFolders&) = delete;
+    StaleFolders& operator=(const StaleFolders&) = delete;
+    void Add(const CStr& folder) { Folders.push_back(folder); }
+    void ForgetAll() {
+        for (const CStr& folder : Folders)
+            ForgetFolder(Session, folder);
+        Folders.clear();
+    }
+
+private:
+    COrbelCvs& Session;
+    std::vector<CStr> Folders;
+};
+
 bool IsHead(const CStr& revision) {
     return revision.IsEmpty() || revision.CompareNoCase("HEAD") == 0;
 }
@@ -155,7 +175,7 @@ bool COrbelCvs::Get(const CStrList& paths, const CAdvancedGetOptions* options) {
     try {
         ClientWork work(Client);
         std::vector<PendingUpdate> updates;
-        std::vector<CStr> forget;
+        StaleFolders stale(*this);
         for (const auto& [folder, files] : groups) {
             if (!EnsureControlled(folder.c_str(), false, true))
                 return false;
@@ -228,7 +248,7 @@ bool COrbelCvs::Get(const CStrList& paths, const CAdvancedGetOptions* options) {
                 FolderUpdateDoesNoMore(*this, folder, files))
                 update.assign(1, folder);
             if (!update.empty() || missing)
-                forget.push_back(folder);
+                stale.Add(folder);
             if (!update.empty())
                 updates.push_back({folder, folderRevision, std::move(update)});
         }
@@ -247,11 +267,11 @@ bool COrbelCvs::Get(const CStrList& paths, const CAdvancedGetOptions* options) {
                     named[NormalPath(u.Folder)].insert(file.Name);
             tree = TreeUpdateRoot(*this, named, covered);
         }
-        for (const CStr& folder : forget)
-            ForgetFolder(*this, folder);
-        if (!tree.IsEmpty()) {
+        if (!tree.IsEmpty())
             for (const CStr& folder : covered)
-                ForgetFolder(*this, folder);
+                stale.Add(folder);
+        stale.ForgetAll();
+        if (!tree.IsEmpty()) {
             for (const PendingUpdate& u : updates)
                 WriteStatusLine(*this, "Getting files in: ", u.Folder);
             work.Add(tree);
