@@ -10,6 +10,21 @@
 #include <set>
 #include <system_error>
 
+namespace {
+
+// The folder's items as its server status of this burst shows them, or null when it was not
+// fetched from the server or shows something coming to the folder itself.
+const CSessionCache::StatusMap* QuietFolderStatus(const CSessionCache& cache, const CStr& key) {
+    const auto own = cache.FolderRemoteChanges.find(key);
+    const auto texts = cache.StatusTexts.find(key);
+    if (cache.ServerFetched.count(key) == 0 || own == cache.FolderRemoteChanges.end() || own->second != ' ' ||
+        texts == cache.StatusTexts.end())
+        return nullptr;
+    return &texts->second;
+}
+
+} // namespace
+
 // Whether updating the folder with its files alone does exactly what updating the call's files
 // would: the server's status of the folder, fetched in this burst, shows nothing coming to the
 // folder itself nor to a file the call does not name, and none of those files has what such an
@@ -25,16 +40,13 @@ bool FolderUpdateDoesNoMore(COrbelCvs& session, const CStr& folder, const std::v
     };
     std::vector<Changed> changed;
     WithOpenCallCache(session, [&](CSessionCache& cache) {
-        const CStr key = NormalPath(folder);
-        const auto own = cache.FolderRemoteChanges.find(key);
-        const auto texts = cache.StatusTexts.find(key);
-        if (cache.ServerFetched.count(key) == 0 || own == cache.FolderRemoteChanges.end() ||
-            own->second != ' ' || texts == cache.StatusTexts.end())
+        const CSessionCache::StatusMap* texts = QuietFolderStatus(cache, NormalPath(folder));
+        if (texts == nullptr)
             return;
         CSessionCache::NameSet named;
         for (const GroupedFile& file : files)
             named.insert(file.Name);
-        for (const auto& [name, status] : texts->second) {
+        for (const auto& [name, status] : *texts) {
             const CStr& text = status.Text;
             const bool isNamed = named.count(name) != 0;
             if (isNamed && StatusColumn(text, 4) == 'X')
@@ -119,12 +131,10 @@ CStr TreeUpdateRoot(COrbelCvs& session, const NamedFiles& folders, std::vector<C
         bool same = false;
         std::vector<CStr> versioned;
         WithOpenCallCache(session, [&](CSessionCache& cache) {
-            const auto own = cache.FolderRemoteChanges.find(key);
-            const auto texts = cache.StatusTexts.find(key);
-            if (cache.ServerFetched.count(key) == 0 || own == cache.FolderRemoteChanges.end() ||
-                own->second != ' ' || texts == cache.StatusTexts.end())
+            const CSessionCache::StatusMap* texts = QuietFolderStatus(cache, key);
+            if (texts == nullptr)
                 return;
-            for (const auto& [name, status] : texts->second) {
+            for (const auto& [name, status] : *texts) {
                 const CStr& text = status.Text;
                 const char state = StatusColumn(text, 0);
                 if (state == 'X' || StatusColumn(text, 4) == 'X')

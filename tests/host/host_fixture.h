@@ -4,7 +4,9 @@
 
 #include "host/environment.h"
 #include "host/provider.h"
+#include "tests/support/artifacts.h"
 #include "tests/support/fake_provider/fake_provider.h"
+#include "tests/support/runner.h"
 #include "tests/support/sandbox.h"
 
 #include <filesystem>
@@ -24,6 +26,14 @@ inline std::filesystem::path PartialProviderPath() {
 
 inline std::filesystem::path SccHostProgram() {
     return HOST_SCC_HOST_PROGRAM;
+}
+
+// Runs the built scc-host on script with the real provider, liborbel.so.
+inline testsupport::RunResult RunOrbelScript(const std::filesystem::path& script,
+                                             const testsupport::RunOptions& options = {}) {
+    return testsupport::RunProgram({SccHostProgram().string(), "--provider",
+                                    testsupport::BuildArtifact("liborbel.so").string(), script.string()},
+                                   options);
 }
 
 // The log lines the fake provider wrote since the last take.

@@ -40,10 +40,7 @@ TEST_F(OrbelAdvancedGetTest, AScriptedDialogChoosesASwitchThatTheGetCarriesOut) 
                 "get \"$WC/a.txt\"\n");
     testsupport::RunOptions options;
     options.env = {{"WC", wc.Root().string()}};
-    testsupport::RunResult r =
-        testsupport::RunProgram({hosttest::SccHostProgram().string(), "--provider",
-                                 testsupport::BuildArtifact("liborbel.so").string(), script.string()},
-                                options);
+    testsupport::RunResult r = hosttest::RunOrbelScript(script, options);
     ASSERT_EQ(r.exitCode, 0) << r.Describe();
     EXPECT_EQ(r.err.find("headless driver"), std::string::npos) << r.err;
     EXPECT_NE(r.out.find("options record: kept"), std::string::npos) << r.out;

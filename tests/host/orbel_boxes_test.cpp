@@ -59,10 +59,7 @@ TEST_F(OrbelBoxesTest, AFailingOperationsSvnErrorBoxIsPrintedWithItsAnswer) {
                                    "checkout \"$WC/missing.txt\" # test mode shows nothing\n");
     testsupport::RunOptions options;
     options.env = {{"WC", wc.Root().string()}};
-    testsupport::RunResult r =
-        testsupport::RunProgram({hosttest::SccHostProgram().string(), "--provider",
-                                 testsupport::BuildArtifact("liborbel.so").string(), script.string()},
-                                options);
+    testsupport::RunResult r = hosttest::RunOrbelScript(script, options);
     ASSERT_EQ(r.exitCode, 0) << r.Describe();
     // Nothing reaches the dialog layer's default driver, which would say so on stderr.
     EXPECT_EQ(r.err.find("headless driver"), std::string::npos) << r.err;

@@ -18,9 +18,7 @@ TEST_F(OrbelSmokeTest, InitializeGetVersionUninitialize) {
                                    "expect 0x00010003\n"
                                    "uninitialize\n"
                                    "expect SCC_OK\n");
-    testsupport::RunResult r =
-        testsupport::RunProgram({hosttest::SccHostProgram().string(), "--provider",
-                                 testsupport::BuildArtifact("liborbel.so").string(), script.string()});
+    testsupport::RunResult r = hosttest::RunOrbelScript(script);
     EXPECT_EQ(r.exitCode, 0) << r.Describe();
     EXPECT_EQ(r.out.find("host: the provider lacks"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("  provider name: \"Zarnik Halvyn\"\n"), std::string::npos) << r.out;

@@ -19,17 +19,8 @@ using providertest::DriverScope;
 
 const char* const kCaption = "Advanced \"Get Latest\" options";
 
-class AdvancedGetTest : public providertest::HostProjectTest {
+class AdvancedGetTest : public providertest::HostDriverProjectTest {
 protected:
-    void SetUp() override {
-        HostProjectTest::SetUp();
-        driver_.emplace();
-    }
-    void TearDown() override {
-        HostProjectTest::TearDown();
-        driver_.reset();
-    }
-
     // project/trunk (a.txt, sub/b.txt), project/tags, and project/branches/b1 copied from trunk at
     // copyRev_ and changed in a.txt afterwards; trunk's sub/b.txt changed last (at HEAD). With
     // `bound` the trunk carries the binding properties. The project is the trunk of a working
@@ -88,9 +79,6 @@ protected:
     ui::HeadlessDriver& driver() { return driver_->driver(); }
     long copyRev_ = 0;
     long bRev_ = 0;
-
-private:
-    std::optional<DriverScope> driver_;
 };
 
 TEST_F(AdvancedGetTest, TheDialogShowsTheBindingAndAnUpdateToARevisionReachesTheFiles) {

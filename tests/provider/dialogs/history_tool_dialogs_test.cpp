@@ -210,20 +210,9 @@ TEST_F(RevisionGraphDialogTest, TheGraphPageOfAFileAndOfAnyUrlTypedIsDrawnExpand
 }
 
 // SccHistory of several files, through a fresh liborbel.so as an environment loads it.
-class HistoryChooserExportTest : public providertest::HostProjectTest {
+class HistoryChooserExportTest : public providertest::HostDriverProjectTest {
 protected:
-    void SetUp() override {
-        HostProjectTest::SetUp();
-        driver_.emplace();
-    }
-    void TearDown() override {
-        HostProjectTest::TearDown();
-        driver_.reset();
-    }
     ui::HeadlessDriver& driver() { return driver_->driver(); }
-
-private:
-    std::optional<DriverScope> driver_;
 };
 
 TEST_F(HistoryChooserExportTest, HistoryOfSeveralFilesAsksForOneAndACancelEndsTheCallQuietly) {

@@ -21,17 +21,8 @@ inline constexpr int kMessageEdit = 1121;
 inline constexpr int kDisableCheck = 1120;
 inline constexpr int kBugIdEdit = 3001;
 
-class FileOpsTest : public HostProjectTest {
+class FileOpsTest : public HostDriverProjectTest {
 protected:
-    void SetUp() override {
-        HostProjectTest::SetUp();
-        driver_.emplace();
-    }
-    void TearDown() override {
-        HostProjectTest::TearDown();
-        driver_.reset();
-    }
-
     // The project on the working copy's root, outside test mode unless asked: boxes and dialogs
     // then reach the driver, and settings come from the sandbox's registry.
     void Open(bool testMode = false) { OpenProject({}, testMode); }
@@ -77,9 +68,6 @@ protected:
                 text = box.request.text;
         return text;
     }
-
-private:
-    std::optional<DriverScope> driver_;
 };
 
 } // namespace providertest

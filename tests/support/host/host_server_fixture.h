@@ -45,6 +45,22 @@ private:
     size_t seen_ = 0;
 };
 
+// A project through a fresh liborbel.so with a headless driver in force for each test, made after the
+// project's fixture and gone after it.
+class HostDriverProjectTest : public HostProjectTest {
+protected:
+    void SetUp() override {
+        HostProjectTest::SetUp();
+        driver_.emplace();
+    }
+    void TearDown() override {
+        HostProjectTest::TearDown();
+        driver_.reset();
+    }
+
+    std::optional<DriverScope> driver_;
+};
+
 // A working copy of the repository's folder "project" checked out through svnserve, which the test
 // stops and starts again on the same port.
 class HostServerProjectTest : public HostProjectTest {
