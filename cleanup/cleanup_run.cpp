@@ -81,6 +81,7 @@ CleanupRun RunCleanup(const std::string& folder) {
 
     run.log = "Starting deleting of temporary files:\r\n\r\n";
     WalkResult walk = CleanWorkingFolder(listed.front(), client4);
+    run.notDeleted = std::move(walk.notDeleted);
     if (!walk.ok) {
         run.outcome = CleanupRun::Failed;
         run.failure = walk.failure;
@@ -90,6 +91,11 @@ CleanupRun RunCleanup(const std::string& folder) {
         run.log += "Examining " + *it + "\r\n";
         if (IsFolder(*it))
             run.log += "Clearning " + *it + " directory.\r\n";
+    }
+    if (!run.notDeleted.empty()) {
+        run.log += "\r\nNot deleted:\r\n";
+        for (const std::string& line : run.notDeleted)
+            run.log += line + "\r\n";
     }
     run.log += "\r\nFinished.";
     return run;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace brask {
 
@@ -19,6 +20,9 @@ struct CleanupRun {
     };
     Outcome outcome = Done;
     std::string failure;
+    // What the walk left where it went on (a tree it could not delete whole, a mount point), one
+    // line each: the path and why. Also at the end of the log.
+    std::vector<std::string> notDeleted;
     std::string log;
 };
 

@@ -8,7 +8,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
+#include <set>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -28,11 +30,22 @@ namespace {
 // The longest path the system's calls take (its limit counts the closing zero).
 constexpr size_t kLongestPath = PATH_MAX - 1;
 
+std::string TooLong(const std::string& path) {
+    return path + " is too long (longer than " + std::to_string(kLongestPath) + " bytes)";
+}
+
 class Fd {
 public:
     explicit Fd(int fd = -1) : fd_(fd) {}
     Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&&) = delete;
+    Fd& operator=(Fd&& other) noexcept {
+        if (this != &other) {
+            if (fd_ >= 0)
+                ::close(fd_);
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
     ~Fd() {
         if (fd_ >= 0)
             ::close(fd_);
@@ -63,6 +76,28 @@ Fd OpenSubFolder(int folder, const std::string& name) {
     return Fd(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
+// Where an open folder lives: its device and the mount it is reached through. A bind mount of a
+// folder of the same device differs from it only by the mount.
+struct FileSystemId {
+    dev_t device = 0;
+    bool hasMount = false;
+    uint64_t mount = 0;
+
+    bool Same(const FileSystemId& other) const {
+        return device == other.device && (!hasMount || !other.hasMount || mount == other.mount);
+    }
+};
+
+bool IdOf(int fd, FileSystemId& id) {
+    struct statx info {};
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_MNT_ID, &info) != 0)
+        return false;
+    id.device = makedev(info.stx_dev_major, info.stx_dev_minor);
+    id.hasMount = (info.stx_mask & STATX_MNT_ID) != 0;
+    id.mount = info.stx_mnt_id;
+    return true;
+}
+
 // What one status of a working copy reported, by folder: child name -> status text. A child that
 // is not named is unchanged (or came after the status): versioned, or not to be touched.
 class StatusTree {
@@ -89,21 +124,23 @@ private:
 
 class Walker {
 public:
-    explicit Walker(IVexorClient* client) : client_(client) {}
+    Walker(IVexorClient* client, const FileSystemId& root) : client_(client), root_(root) {}
 
     // A working copy's root (its own, or an external's, or one checked out inside another).
     bool WorkingCopy(int fd, const std::string& path);
     bool Versioned(int fd, const std::string& path, const StatusTree& tree);
     bool Unversioned(int parent, const std::string& name, int fd, const std::string& path);
-    bool DeleteTree(int parent, const std::string& name, const std::string& path);
-    bool CheckLength(const std::string& path) {
-        return path.size() <= kLongestPath ||
-               Fail(path + " is too long (longer than " + std::to_string(kLongestPath) + " bytes)");
-    }
+    bool CheckLength(const std::string& path) { return path.size() <= kLongestPath || Fail(TooLong(path)); }
 
     std::string failure;
+    std::vector<std::string> notDeleted;
 
 private:
+    enum class Entered { Yes, OtherFileSystem, Failed };
+    // A tree deletion's outcome: a tree that cannot go whole stays, with what stays noted, and the
+    // walk goes on; only a working copy inside that could not be cleaned ends the walk.
+    enum class Tree { Gone, Stays, WalkFailed };
+
     bool Fail(std::string text) {
         failure = std::move(text);
         return false;
@@ -111,23 +148,52 @@ private:
     bool FailWith(const std::string& path, const char* what, int error) {
         return Fail(path + " " + what + ": " + std::strerror(error));
     }
+    void Note(const std::string& path, const char* what, int error) {
+        notDeleted.push_back(path + " " + what + ": " + std::strerror(error));
+    }
     bool List(int fd, const std::string& path, std::vector<Entry>& entries);
+    // Opens a sub-folder to go into it; one on another file system (a mount point) is left alone
+    // and noted. On Failed, error says why.
+    Entered Enter(int parent, const std::string& name, const std::string& path, Fd& fd, int& error);
+    Tree DeleteTree(int parent, const std::string& name, const std::string& path);
+    // Whether the folder is a working copy of its own (a versioned root, not a stray admin folder).
+    bool IsOwnWorkingCopy(const std::string& path, bool& own);
     // The folder's own status text; false (with the failure) when Vexor failed.
     bool OwnState(const std::string& path, std::string& text);
     bool Load(const std::string& path, StatusTree& tree);
     bool FailStatus(const std::string& path, const com::_com_error& error);
 
     IVexorClient* client_;
+    FileSystemId root_;
+    // Working copies walked already: one inside an unversioned tree may be met twice.
+    std::set<std::string> walked_;
 };
 
-bool Walker::List(int fd, const std::string& path, std::vector<Entry>& entries) {
+Walker::Entered Walker::Enter(int parent, const std::string& name, const std::string& path, Fd& fd,
+                              int& error) {
+    Fd opened = OpenSubFolder(parent, name);
+    FileSystemId id;
+    if (!opened.valid() || !IdOf(opened.get(), id)) {
+        error = errno;
+        return Entered::Failed;
+    }
+    if (!id.Same(root_)) {
+        notDeleted.push_back(path + " was left alone: another file system is mounted there");
+        return Entered::OtherFileSystem;
+    }
+    fd = std::move(opened);
+    return Entered::Yes;
+}
+
+// The entries of an open folder; 0 or the error that stopped the listing.
+int ListEntries(int fd, std::vector<Entry>& entries) {
     int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     DIR* dir = copy >= 0 ? ::fdopendir(copy) : nullptr;
     if (dir == nullptr) {
         int error = errno;
         if (copy >= 0)
             ::close(copy);
-        return FailWith(path, "cannot be listed", error);
+        return error;
     }
     // The copy shares its position with the folder's handle, which may have been listed before.
     ::rewinddir(dir);
@@ -146,6 +212,11 @@ bool Walker::List(int fd, const std::string& path, std::vector<Entry>& entries) 
     }
     int error = errno;
     ::closedir(dir);
+    return error;
+}
+
+bool Walker::List(int fd, const std::string& path, std::vector<Entry>& entries) {
+    int error = ListEntries(fd, entries);
     return error == 0 || FailWith(path, "cannot be listed", error);
 }
 
@@ -176,6 +247,8 @@ bool Walker::Load(const std::string& path, StatusTree& tree) {
 }
 
 bool Walker::WorkingCopy(int fd, const std::string& path) {
+    if (!walked_.insert(path).second)
+        return true;
     // One status of the whole tree, as `svn status` takes it, rather than one per folder.
     StatusTree tree;
     return Load(path, tree) && Versioned(fd, path, tree);
@@ -196,9 +269,13 @@ bool Walker::Versioned(int fd, const std::string& path, const StatusTree& tree) 
             // Ignored and obstructed folders are kept as they are.
             if (state == 'I' || state == '~')
                 continue;
-            Fd sub = OpenSubFolder(fd, entry.name);
-            if (!sub.valid())
-                return FailWith(child, "cannot be listed", errno);
+            Fd sub;
+            int error = 0;
+            Entered entered = Enter(fd, entry.name, child, sub, error);
+            if (entered == Entered::OtherFileSystem)
+                continue;
+            if (entered == Entered::Failed)
+                return FailWith(child, "cannot be listed", error);
             bool walked = state == '?'   ? Unversioned(fd, entry.name, sub.get(), child)
                           : state == 'X' ? WorkingCopy(sub.get(), child)
                                          : Versioned(sub.get(), child, tree);
@@ -212,6 +289,14 @@ bool Walker::Versioned(int fd, const std::string& path, const StatusTree& tree) 
     return true;
 }
 
+bool Walker::IsOwnWorkingCopy(const std::string& path, bool& own) {
+    std::string text;
+    if (!OwnState(path, text))
+        return false;
+    own = !text.empty() && text.front() != '?' && text.front() != 'I';
+    return true;
+}
+
 bool Walker::Unversioned(int parent, const std::string& name, int fd, const std::string& path) {
     std::vector<Entry> entries;
     if (!List(fd, path, entries))
@@ -220,10 +305,10 @@ bool Walker::Unversioned(int parent, const std::string& name, int fd, const std:
         if (!IsAdminFolder(entry))
             continue;
         // Perhaps a working copy of its own, checked out inside this one.
-        std::string own;
-        if (!OwnState(path, own))
+        bool own = false;
+        if (!IsOwnWorkingCopy(path, own))
             return false;
-        if (!own.empty() && own.front() != '?' && own.front() != 'I')
+        if (own)
             return WorkingCopy(fd, path);
         break;
     }
@@ -234,63 +319,97 @@ bool Walker::Unversioned(int parent, const std::string& name, int fd, const std:
         if (!CheckLength(child))
             return false;
         if (!entry.folder)
-            return DeleteTree(parent, name, path);
-        Fd sub = OpenSubFolder(fd, entry.name);
-        if (!sub.valid())
-            return FailWith(child, "cannot be listed", errno);
+            return DeleteTree(parent, name, path) != Tree::WalkFailed;
+        Fd sub;
+        int error = 0;
+        Entered entered = Enter(fd, entry.name, child, sub, error);
+        if (entered == Entered::OtherFileSystem)
+            continue;
+        if (entered == Entered::Failed)
+            return FailWith(child, "cannot be listed", error);
         if (!Unversioned(fd, entry.name, sub.get(), child))
             return false;
     }
     return true;
 }
 
-bool Walker::DeleteTree(int parent, const std::string& name, const std::string& path) {
-    Fd fd = OpenSubFolder(parent, name);
-    if (!fd.valid())
-        return FailWith(path, "cannot be listed", errno);
-    std::vector<Entry> entries;
-    if (!List(fd.get(), path, entries))
-        return false;
-    for (const Entry& entry : entries) {
-        if (IsAdminFolder(entry))
-            return Fail(path + " was not deleted: it holds the administrative folder " + entry.name +
-                        " of a working copy");
+Walker::Tree Walker::DeleteTree(int parent, const std::string& name, const std::string& path) {
+    Fd fd;
+    int error = 0;
+    switch (Enter(parent, name, path, fd, error)) {
+    case Entered::OtherFileSystem:
+        return Tree::Stays;
+    case Entered::Failed:
+        Note(path, "could not be deleted", error);
+        return Tree::Stays;
+    case Entered::Yes:
+        break;
     }
+    std::vector<Entry> entries;
+    if (int error = ListEntries(fd.get(), entries); error != 0) {
+        Note(path, "could not be deleted", error);
+        return Tree::Stays;
+    }
+    for (const Entry& entry : entries) {
+        if (!IsAdminFolder(entry))
+            continue;
+        // Never deleted: a working copy of its own is cleaned as one, anything else left as it is.
+        bool own = false;
+        if (!IsOwnWorkingCopy(path, own))
+            return Tree::WalkFailed;
+        if (!own) {
+            notDeleted.push_back(path + " was not deleted: it holds the administrative folder " + entry.name +
+                                 " of a working copy");
+            return Tree::Stays;
+        }
+        notDeleted.push_back(path + " was kept: it is a working copy of its own");
+        return WorkingCopy(fd.get(), path) ? Tree::Stays : Tree::WalkFailed;
+    }
+    bool whole = true;
     for (const Entry& entry : entries) {
         const std::string child = Join(path, entry.name);
-        if (!CheckLength(child))
-            return false;
-        if (entry.folder) {
-            if (!DeleteTree(fd.get(), entry.name, child))
-                return false;
+        if (child.size() > kLongestPath) {
+            notDeleted.push_back(TooLong(child));
+            whole = false;
+        } else if (entry.folder) {
+            Tree sub = DeleteTree(fd.get(), entry.name, child);
+            if (sub == Tree::WalkFailed)
+                return sub;
+            whole = whole && sub == Tree::Gone;
         } else if (::unlinkat(fd.get(), entry.name.c_str(), 0) != 0) {
-            return FailWith(child, "could not be deleted", errno);
+            Note(child, "could not be deleted", errno);
+            whole = false;
         }
     }
-    if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0)
-        return FailWith(path, "could not be deleted", errno);
-    return true;
+    if (!whole)
+        return Tree::Stays;
+    if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0) {
+        Note(path, "could not be deleted", errno);
+        return Tree::Stays;
+    }
+    return Tree::Gone;
 }
 
 } // namespace
 
 WalkResult CleanWorkingFolder(const std::string& folder, IVexorClient* client) {
-    Walker walker(client);
     WalkResult result;
-    if (!walker.CheckLength(folder)) {
-        result.ok = false;
-        result.failure = walker.failure;
+    result.ok = false;
+    if (folder.size() > kLongestPath) {
+        result.failure = TooLong(folder);
         return result;
     }
     // The folder the user chose may itself be reached through a link; nothing below it is.
     Fd root(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!root.valid()) {
-        result.ok = false;
+    FileSystemId id;
+    if (!root.valid() || !IdOf(root.get(), id)) {
         result.failure = folder + " cannot be listed: " + std::strerror(errno);
         return result;
     }
+    Walker walker(client, id);
     result.ok = walker.WorkingCopy(root.get(), folder);
     result.failure = walker.failure;
+    result.notDeleted = std::move(walker.notDeleted);
     return result;
 }
 

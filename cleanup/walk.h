@@ -9,13 +9,20 @@
 // like a file (deleted itself when unversioned, never its target). The administrative folders
 // ".svn" and "_svn" are never entered nor deleted, and a tree holding one is never deleted: an
 // unversioned folder holding one is asked of Vexor, and walked as a working copy of its own when
-// it is one. A path longer than the system allows is refused, never cut short.
+// it is one. A path longer than the system allows is refused, never cut short. Nor does the walk
+// cross onto another file system: a folder mounted below the root (a bind mount too) is neither
+// entered nor deleted, and its mount point stays.
+//
+// An unversioned folder that cannot be deleted whole (a file that will not go, a working copy or
+// a mount point inside) loses everything else and stays; the walk goes on, and what stayed is
+// listed.
 #pragma once
 
 #include "components/vexor/vexor.h"
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brask {
 
@@ -27,11 +34,13 @@ struct WalkResult {
     bool ok = true;
     // What failed, for people: the path and the reason.
     std::string failure;
+    // What the walk left where it went on, for people: one line each, the path and the reason.
+    std::vector<std::string> notDeleted;
 };
 
-// Walks the versioned folder, spelled as Vexor spells it. The first failure ends the walk: a file or folder
-// that could not be deleted, a folder that could not be listed, a status call that failed (with Vexor's
-// description). What was deleted before stays deleted.
+// Walks the versioned folder, spelled as Vexor spells it. The first failure ends the walk: a file of a
+// versioned folder that could not be deleted, a folder that could not be listed, a status call that failed
+// (with Vexor's description). What was deleted before stays deleted.
 WalkResult CleanWorkingFolder(const std::string& folder, IVexorClient* client);
 
 } // namespace brask

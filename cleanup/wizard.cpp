@@ -43,9 +43,13 @@ void CpsWizard::OnWizNext() {
     case brask::CleanupRun::NotWorkingCopy:
         MessageBox((text + " is not working copy").c_str(), "Error", MB_ICONERROR | MB_OK);
         return;
-    case brask::CleanupRun::Failed:
-        MessageBox((text + " Error\n" + run.failure).c_str(), "Error", MB_ICONERROR | MB_OK);
+    case brask::CleanupRun::Failed: {
+        std::string box = text + " Error\n" + run.failure;
+        for (const std::string& line : run.notDeleted)
+            box += "\n" + line;
+        MessageBox(box.c_str(), "Error", MB_ICONERROR | MB_OK);
         return;
+    }
     case brask::CleanupRun::Done:
         break;
     }

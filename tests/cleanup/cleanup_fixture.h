@@ -60,6 +60,20 @@ protected:
     std::string StatusLine(char state, const std::string& rel) const {
         return std::string(1, state) + "       " + wc_->Path(rel).string();
     }
+    // Whether the run lists the path among what it did not delete, for the reason given.
+    bool Listed(const CleanupRun& run, const std::string& rel, const std::string& why) const {
+        const std::string path = wc_->Path(rel).string() + " ";
+        for (const std::string& line : run.notDeleted)
+            if (line.starts_with(path) && line.find(why) != std::string::npos)
+                return true;
+        return false;
+    }
+    static std::string Notes(const CleanupRun& run) {
+        std::string all;
+        for (const std::string& line : run.notDeleted)
+            all += line + "\n";
+        return all;
+    }
 
 private:
     std::optional<testsupport::Repository> repo_;

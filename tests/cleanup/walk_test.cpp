@@ -3,6 +3,7 @@
 #include "cleanup/vexor_calls.h"
 #include "cleanup/walk.h"
 #include "tests/cleanup/cleanup_fixture.h"
+#include "tests/cleanup/private_mounts.h"
 
 #include "tests/support/components/libsvn_process.h"
 
@@ -67,6 +68,39 @@ TEST_F(CleanupTest, ALinkOutOfTheWorkingCopyGoesButNeverWhatItPointsTo) {
               (testsupport::Tree{{"precious.txt", "keep me\n"}, {"inner/more.txt", "me too\n"}}));
 }
 
+TEST_F(CleanupTest, AFolderMountedInsideTheWorkingCopyIsLeftAloneWithEverythingOnIt) {
+    // Mounted from the test's own sandbox: a walk that crossed would delete nothing else.
+    const fs::path outside = Path("outside");
+    const testsupport::Tree precious{{"precious.txt", "keep me\n"}, {"inner/more.txt", "me too\n"}};
+    testsupport::WriteTree(outside, precious);
+    Write("junk/a.txt");
+    Write("zz-stray.txt");
+    for (const char* folder : {"junk/mnt", "junk/disk", "src/mnt"})
+        fs::create_directories(wc().Path(folder));
+    // Where the bind mounts stand: inside an unversioned tree, an unversioned folder of a versioned
+    // one, a versioned folder; and a file system of its own inside the unversioned tree.
+    const std::vector<std::string> bound = {"junk/mnt", "src/mnt", "docs"};
+    PrivateMounts mounts;
+    for (const std::string& at : bound) {
+        if (!mounts.Bind(outside, wc().Path(at)))
+            GTEST_SKIP() << "mounting is not permitted here: " << mounts.why();
+    }
+    ASSERT_TRUE(mounts.Tmpfs(wc().Path("junk/disk"))) << mounts.why();
+    Write("junk/disk/on-disk.txt", "in memory\n");
+
+    CleanupRun run = RunCleanup(Root());
+    EXPECT_EQ(run.outcome, CleanupRun::Done) << run.failure;
+    EXPECT_EQ(testsupport::ReadTree(outside), precious);
+    EXPECT_EQ(wc().Read("junk/disk/on-disk.txt"), "in memory\n");
+    EXPECT_FALSE(Exists("junk/a.txt"));
+    EXPECT_FALSE(Exists("zz-stray.txt"));
+    for (const char* at : {"junk/mnt", "junk/disk", "src/mnt", "docs"})
+        EXPECT_TRUE(Listed(run, at, "another file system")) << at << "\n" << Notes(run);
+    EXPECT_EQ(StatusLines(),
+              (std::set<std::string>{StatusLine('?', "junk"), StatusLine('?', "src/mnt"),
+                                     StatusLine('?', "docs/precious.txt"), StatusLine('?', "docs/inner")}));
+}
+
 TEST_F(CleanupTest, AFolderThatIsNoVersionedFolderIsRefusedBeforeAnythingIsDeleted) {
     const fs::path plain = Path("plain");
     testsupport::WriteTree(plain, {{"a.txt", "a\n"}, {"sub/b.txt", "b\n"}});
@@ -83,23 +117,60 @@ TEST_F(CleanupTest, AFolderThatIsNoVersionedFolderIsRefusedBeforeAnythingIsDelet
     EXPECT_TRUE(Exists("ignored/file.txt"));
 }
 
-TEST_F(CleanupTest, AFileThatCannotBeDeletedEndsTheWalkAndSaysWhichAndWhy) {
+TEST_F(CleanupTest, AFileThatCannotBeDeletedEndsTheWalkInAVersionedFolderAndIsListedInAnUnversionedOne) {
     struct Case {
         const char* frozen; // the folder made unchangeable
         const char* file;   // the unversioned file in it
+        CleanupRun::Outcome outcome;
     };
-    for (Case c : {Case{"src", "src/stray.c"}, Case{"junk/inner", "junk/inner/stray.c"}}) {
+    for (Case c : {Case{"src", "src/stray.c", CleanupRun::Failed},
+                   Case{"junk/inner", "junk/inner/stray.c", CleanupRun::Done}}) {
         SCOPED_TRACE(c.file);
         Write(c.file);
+        Write("junk/beside.txt");
+        Write("later.txt");
         FrozenFolder frozen(wc().Path(c.frozen));
         if (!frozen.ok())
             GTEST_SKIP() << "this file system cannot make a folder unchangeable";
         CleanupRun run = RunCleanup(Root());
-        EXPECT_EQ(run.outcome, CleanupRun::Failed);
-        EXPECT_NE(run.failure.find(wc().Path(c.file).string() + " could not be deleted: "), std::string::npos)
-            << run.failure;
+        EXPECT_EQ(run.outcome, c.outcome) << run.failure;
+        const std::string why = wc().Path(c.file).string() + " could not be deleted: ";
+        if (c.outcome == CleanupRun::Failed) {
+            EXPECT_NE(run.failure.find(why), std::string::npos) << run.failure;
+        } else {
+            // A tree that cannot go whole loses all else and the walk goes on.
+            EXPECT_TRUE(Listed(run, c.file, "could not be deleted: ")) << Notes(run);
+            EXPECT_FALSE(Exists("junk/beside.txt"));
+            EXPECT_FALSE(Exists("later.txt"));
+        }
         EXPECT_TRUE(Exists(c.file));
     }
+}
+
+TEST_F(CleanupTest, AnUnversionedFolderBesideANestedWorkingCopyGoesAllButThatAndTheWalkGoesOn) {
+    Write("holder/h.txt");
+    Write("holder/sub/s.txt");
+    testsupport::WorkingCopy inner = repo().Checkout(wc().Path("holder/inner"), "project");
+    inner.Write("mod.txt", "my change\n");
+    inner.Write("stray.txt", "x\n");
+    Write("zz-later.txt");
+    Write("src/deep/later.c");
+    Write("zz-junk/a.txt");
+
+    CleanupRun run = RunCleanup(Root());
+    ASSERT_EQ(run.outcome, CleanupRun::Done) << run.failure;
+    EXPECT_EQ(StatusLines(), (std::set<std::string>{StatusLine('?', "holder")}));
+    EXPECT_EQ(testsupport::ReadTree(wc().Path("holder/inner")),
+              (testsupport::Tree{{"docs/", ""},
+                                 {"keep.txt", "kept\n"},
+                                 {"mod.txt", "my change\n"},
+                                 {"src/main.c", "int main;\n"},
+                                 {"src/deep/util.c", "util\n"}}));
+    EXPECT_EQ(inner.Status({}, {"--no-ignore"}), "M       " + inner.Path("mod.txt").string() + "\n");
+    EXPECT_TRUE(Listed(run, "holder/inner", "working copy")) << Notes(run);
+    EXPECT_EQ(run.notDeleted.size(), 1u) << Notes(run);
+    EXPECT_TRUE(run.log.ends_with("\r\nNot deleted:\r\n" + run.notDeleted.front() + "\r\n\r\nFinished."))
+        << run.log;
 }
 
 TEST_F(CleanupTest, AWorkingCopyCheckedOutInsideIsCleanedAsOneNotDeletedWhole) {
@@ -142,9 +213,10 @@ TEST_F(CleanupTest, AnAdministrativeFolderIsNeverEnteredNorDeletedEvenInsideUnve
     EXPECT_TRUE(Exists("_svn/entries"));
     EXPECT_TRUE(Exists("src/_svn/file"));
     EXPECT_TRUE(Exists("junk/.svn/file"));
-    EXPECT_EQ(run.outcome, CleanupRun::Failed) << "a tree holding an administrative folder is not deleted";
-    EXPECT_NE(run.failure.find(wc().Path("junk").string() + " was not deleted"), std::string::npos)
-        << run.failure;
+    EXPECT_TRUE(Exists("junk/file.txt")) << "a tree holding an administrative folder is left as it is";
+    EXPECT_EQ(run.outcome, CleanupRun::Done) << run.failure;
+    EXPECT_TRUE(Listed(run, "junk", "was not deleted: it holds the administrative folder .svn"))
+        << Notes(run);
 }
 
 // Makes folder/name/name/... until the path is longer than the system allows, with a file at the
@@ -178,15 +250,15 @@ void RemoveChain(int parent, const char* name) {
 }
 
 TEST_F(CleanupTest, APathLongerThanTheSystemAllowsIsRefusedNotCutShort) {
-    fs::create_directories(wc().Path("deep"));
-    MakeTooDeepChain(wc().Path("deep"));
-    Write("deep/zz-unreached.txt");
+    // Folders alone, so that the walk reaches the chain's end rather than deleting it as a tree.
+    fs::create_directories(wc().Path("docs/deep"));
+    MakeTooDeepChain(wc().Path("docs/deep"));
 
     CleanupRun run = RunCleanup(Root());
     EXPECT_EQ(run.outcome, CleanupRun::Failed);
     EXPECT_NE(run.failure.find(" is too long"), std::string::npos) << run.failure;
-    EXPECT_TRUE(Exists("deep/" + std::string(200, 'd')));
-    RemoveChain(AT_FDCWD, wc().Path("deep").c_str());
+    EXPECT_TRUE(Exists("docs/deep/" + std::string(200, 'd')));
+    RemoveChain(AT_FDCWD, wc().Path("docs/deep").c_str());
 
     CleanupRun tooLong = RunCleanup(Root() + "/" + std::string(PATH_MAX, 'x'));
     EXPECT_EQ(tooLong.outcome, CleanupRun::Failed);
