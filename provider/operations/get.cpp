@@ -266,12 +266,13 @@ bool COrbelCvs::Get(const CStrList& paths, const CAdvancedGetOptions* options) {
                 stale.Add(folder);
 
             CStr conflicts;
+            CStrList conflicted;
             for (const GroupedFile& file : files) {
                 const CStr path = JoinPath(folder, file.Name);
                 LONG flags = 0;
                 QueryInfo(path.c_str(), &flags, false);
                 if ((flags & SCC_STATUS_MERGED) != 0) {
-                    work.Add(path);
+                    conflicted.push_back(path);
                     conflicts += path + "\n";
                 }
             }
@@ -303,6 +304,8 @@ bool COrbelCvs::Get(const CStrList& paths, const CAdvancedGetOptions* options) {
                         return false;
                     }
                 }
+                for (const CStr& path : conflicted)
+                    work.Add(path);
                 CheckVexor(work->Resolved(work.List, VARIANT_FALSE));
                 work.Clear();
                 if (!FetchStatus(folder.c_str(), true, false))

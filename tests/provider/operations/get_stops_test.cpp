@@ -77,29 +77,54 @@ TEST_F(GetServerGoneTest, AGetWhoseServerStatusFailsAfterTheGateFailsWithTheReas
     EXPECT_EQ(swc().InfoItem("revision", "stale.txt"), "1");
 }
 
-TEST_F(GetStopsTest, DecliningOldConflictsOfALaterFolderLeavesTheEarlierFoldersUpdated) {
-    MakeWorkingCopy({{"one/a.txt", "a\n"}, {"two/b.txt", "b\n"}, {"two/c.txt", "c\n"}});
-    testsupport::WorkingCopy other = wc().CheckoutAnother(Path("other"));
-    other.Write("one/a.txt", "a from a colleague\n");
-    other.Write("two/b.txt", "theirs\n");
-    other.Write("two/c.txt", "c from a colleague\n");
-    other.Commit("colleague");
-    wc().Write("two/b.txt", "mine\n");
-    wc().Update("two/b.txt");
-    ASSERT_EQ(StatusColumn("two/b.txt", 0), 'C');
-    const std::string head = std::to_string(repo().Head());
+// Folders "one" and "two" a colleague changed; two/b.txt holds a conflict from before, two/c.txt is
+// out of date as well.
+class LaterFolderConflictTest : public GetStopsTest {
+protected:
+    void MakeConflictInSecondFolder() {
+        MakeWorkingCopy({{"one/a.txt", "a\n"}, {"two/b.txt", "b\n"}, {"two/c.txt", "c\n"}});
+        testsupport::WorkingCopy other = wc().CheckoutAnother(Path("other"));
+        other.Write("one/a.txt", "a from a colleague\n");
+        other.Write("two/b.txt", "theirs\n");
+        other.Write("two/c.txt", "c from a colleague\n");
+        other.Commit("colleague");
+        wc().Write("two/b.txt", "mine\n");
+        wc().Update("two/b.txt");
+        ASSERT_EQ(StatusColumn("two/b.txt", 0), 'C');
+        head_ = std::to_string(repo().Head());
+    }
+    SCCRTN GetAll() { return env().Get({P("one/a.txt"), P("two/b.txt"), P("two/c.txt")}, 0); }
+    std::string head_;
+};
+
+TEST_F(LaterFolderConflictTest, DecliningOldConflictsOfALaterFolderLeavesTheEarlierFoldersUpdated) {
+    MakeConflictInSecondFolder();
     Open();
     ui().driver().AnswerBox(ui::BoxAnswer::Press(IDNO).Containing("Are you sure that conflicts resolved?"));
     ui().driver().AnswerBox(ui::BoxAnswer::Press(IDNO).Containing("reopen conflict editor"));
     ui().driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
-    EXPECT_EQ(env().Get({P("one/a.txt"), P("two/b.txt"), P("two/c.txt")}, 0), SCC_E_NONSPECIFICERROR);
+    EXPECT_EQ(GetAll(), SCC_E_NONSPECIFICERROR);
     EXPECT_EQ(LastBoxText("SVN error"), "Operation canceled by user");
     // The first folder is at HEAD; nothing of the declined one moved.
-    EXPECT_EQ(wc().InfoItem("revision", "one/a.txt"), head);
+    EXPECT_EQ(wc().InfoItem("revision", "one/a.txt"), head_);
     EXPECT_EQ(wc().Read("one/a.txt"), "a from a colleague\n");
+    EXPECT_EQ(wc().Status("one"), "");
     EXPECT_EQ(wc().InfoItem("revision", "two/c.txt"), "1");
     EXPECT_EQ(wc().Read("two/c.txt"), "c\n");
     EXPECT_EQ(StatusColumn("two/b.txt", 0), 'C');
+}
+
+TEST_F(LaterFolderConflictTest, OldConflictsOfALaterFolderSettledGoOnWithThatFolder) {
+    MakeConflictInSecondFolder();
+    Open();
+    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDYES).Containing("Are you sure that conflicts resolved?"));
+    EXPECT_EQ(GetAll(), SCC_OK);
+    for (const char* file : {"one/a.txt", "two/c.txt"}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(wc().InfoItem("revision", file), head_);
+    }
+    EXPECT_EQ(wc().Read("two/c.txt"), "c from a colleague\n");
+    EXPECT_EQ(StatusColumn("two/b.txt", 0), 'M');
     EXPECT_EQ(wc().Status("one"), "");
 }
 
