@@ -176,12 +176,80 @@ bool COrbelCvs::Get(const CStrList& paths, const CAdvancedGetOptions* options) {
         ClientWork work(Client);
         std::vector<PendingUpdate> updates;
         StaleFolders stale(*this);
-        for (const auto& [folder, files] : groups) {
+
+        // The updates gathered so far, then forgotten; false when one failed.
+        auto runUpdates = [&]() -> bool {
+            if (updates.empty())
+                return true;
+            const std::vector<PendingUpdate> batch = std::move(updates);
+            updates.clear();
+            // Folders that are each updated with their files are updated as one tree when nothing
+            // else in it would change: one target is one wait for the file system's clock, short
+            // after a single target, up to a second after several.
+            std::vector<CStr> covered;
+            CStr tree;
+            if (batch.size() > 1 && std::all_of(batch.begin(), batch.end(), [](const PendingUpdate& u) {
+                    return u.Paths.size() == 1 && u.Paths.front() == u.Folder;
+                })) {
+                NamedFiles named;
+                for (const PendingUpdate& u : batch)
+                    for (const GroupedFile& file : groups.at(u.Folder))
+                        named[NormalPath(u.Folder)].insert(file.Name);
+                tree = TreeUpdateRoot(*this, named, covered);
+            }
+            if (!tree.IsEmpty())
+                for (const CStr& folder : covered)
+                    stale.Add(folder);
+            stale.ForgetAll();
+            if (!tree.IsEmpty()) {
+                for (const PendingUpdate& u : batch)
+                    WriteStatusLine(*this, "Getting files in: ", u.Folder);
+                work.Add(tree);
+                IVexorNotifyList* rawList = nullptr;
+                CheckVexor(work->Update(work.List, ToBstr(batch.front().Revision.c_str()), VARIANT_TRUE,
+                                        VARIANT_TRUE, &rawList));
+                IVexorNotifyListPtr list(rawList, false);
+                work.Clear();
+                return settleNewConflicts(ReadNotifications(list), work, askPlain);
+            }
+
+            // The folders that go to one revision are updated in one client call: each call ends
+            // with the client's wait for the file system's clock, which a call per folder would pay
+            // again and again.
+            std::vector<bool> done(batch.size(), false);
+            for (size_t first = 0; first < batch.size(); ++first) {
+                if (done[first])
+                    continue;
+                for (size_t i = first; i < batch.size(); ++i) {
+                    if (done[i] || batch[i].Revision != batch[first].Revision)
+                        continue;
+                    done[i] = true;
+                    WriteStatusLine(*this, "Getting files in: ", batch[i].Folder);
+                    for (const CStr& path : batch[i].Paths)
+                        work.Add(path);
+                }
+                IVexorNotifyList* rawList = nullptr;
+                CheckVexor(work->Update(work.List, ToBstr(batch[first].Revision.c_str()), VARIANT_FALSE,
+                                        VARIANT_FALSE, &rawList));
+                IVexorNotifyListPtr list(rawList, false);
+                work.Clear();
+                if (!settleNewConflicts(ReadNotifications(list), work, askPlain))
+                    return false;
+            }
+            return true;
+        };
+
+        // What one folder contributes: its missing files restored, its old conflicts settled, its
+        // files to update added to the updates gathered; false when the get stops there.
+        auto gatherFolder = [&](const CStr& folder, const std::vector<GroupedFile>& files) -> bool {
             if (!EnsureControlled(folder.c_str(), false, true))
                 return false;
             CStr folderRevision = revision;
             const bool pinned = GetExternalsRevision(folder.c_str(), folderRevision);
-            FetchStatus(folder.c_str(), true, false);
+            // Which files are out of date is the server's word: without it the get would bring
+            // nothing and still say it got the files.
+            if (!FetchStatus(folder.c_str(), true, false))
+                return false;
 
             bool missing = false;
             for (const GroupedFile& file : files)
@@ -194,18 +262,25 @@ bool COrbelCvs::Get(const CStrList& paths, const CAdvancedGetOptions* options) {
                     com::SetErrorInfo(0, nullptr);
                 work.Clear();
             }
+            if (missing)
+                stale.Add(folder);
 
             CStr conflicts;
+            CStrList conflicted;
             for (const GroupedFile& file : files) {
                 const CStr path = JoinPath(folder, file.Name);
                 LONG flags = 0;
                 QueryInfo(path.c_str(), &flags, false);
                 if ((flags & SCC_STATUS_MERGED) != 0) {
-                    work.Add(path);
+                    conflicted.push_back(path);
                     conflicts += path + "\n";
                 }
             }
             if (!conflicts.empty()) {
+                // The folders before this one are brought up to date before the person is asked,
+                // so that declining here leaves them as a get folder by folder would.
+                if (!runUpdates())
+                    return false;
                 const CStr question =
                     CStr(Tr("SVN reports that some files (listed below) marked as conflicted:\n")) + "\n" +
                     conflicts + "\n" + Tr("Are you sure that conflicts resolved?");
@@ -229,9 +304,12 @@ bool COrbelCvs::Get(const CStrList& paths, const CAdvancedGetOptions* options) {
                         return false;
                     }
                 }
+                for (const CStr& path : conflicted)
+                    work.Add(path);
                 CheckVexor(work->Resolved(work.List, VARIANT_FALSE));
                 work.Clear();
-                FetchStatus(folder.c_str(), true, false);
+                if (!FetchStatus(folder.c_str(), true, false))
+                    return false;
             }
 
             CStrList update;
@@ -247,67 +325,30 @@ bool COrbelCvs::Get(const CStrList& paths, const CAdvancedGetOptions* options) {
             if (!update.empty() && options == nullptr && !pinned && IsHead(folderRevision) &&
                 FolderUpdateDoesNoMore(*this, folder, files))
                 update.assign(1, folder);
-            if (!update.empty() || missing)
+            if (!update.empty()) {
                 stale.Add(folder);
-            if (!update.empty())
                 updates.push_back({folder, folderRevision, std::move(update)});
-        }
-
-        // Folders that are each updated with their files are updated as one tree when nothing
-        // else in it would change: one target is one wait for the file system's clock, short
-        // after a single target, up to a second after several.
-        std::vector<CStr> covered;
-        CStr tree;
-        if (updates.size() > 1 && std::all_of(updates.begin(), updates.end(), [](const PendingUpdate& u) {
-                return u.Paths.size() == 1 && u.Paths.front() == u.Folder;
-            })) {
-            NamedFiles named;
-            for (const PendingUpdate& u : updates)
-                for (const GroupedFile& file : groups.at(u.Folder))
-                    named[NormalPath(u.Folder)].insert(file.Name);
-            tree = TreeUpdateRoot(*this, named, covered);
-        }
-        if (!tree.IsEmpty())
-            for (const CStr& folder : covered)
-                stale.Add(folder);
-        stale.ForgetAll();
-        if (!tree.IsEmpty()) {
-            for (const PendingUpdate& u : updates)
-                WriteStatusLine(*this, "Getting files in: ", u.Folder);
-            work.Add(tree);
-            IVexorNotifyList* rawList = nullptr;
-            CheckVexor(work->Update(work.List, ToBstr(updates.front().Revision.c_str()), VARIANT_TRUE,
-                                    VARIANT_TRUE, &rawList));
-            IVexorNotifyListPtr list(rawList, false);
-            work.Clear();
-            return settleNewConflicts(ReadNotifications(list), work, askPlain);
-        }
-
-        // The folders that go to one revision are updated in one client call: each call ends with
-        // the client's wait for the file system's clock, which a call per folder would pay again
-        // and again.
-        std::vector<bool> done(updates.size(), false);
-        for (size_t first = 0; first < updates.size(); ++first) {
-            if (done[first])
-                continue;
-            for (size_t i = first; i < updates.size(); ++i) {
-                if (done[i] || updates[i].Revision != updates[first].Revision)
-                    continue;
-                done[i] = true;
-                WriteStatusLine(*this, "Getting files in: ", updates[i].Folder);
-                for (const CStr& path : updates[i].Paths)
-                    work.Add(path);
             }
-            IVexorNotifyList* rawList = nullptr;
-            CheckVexor(work->Update(work.List, ToBstr(updates[first].Revision.c_str()), VARIANT_FALSE,
-                                    VARIANT_FALSE, &rawList));
-            IVexorNotifyListPtr list(rawList, false);
-            work.Clear();
-            if (!settleNewConflicts(ReadNotifications(list), work, askPlain))
+            return true;
+        };
+
+        for (const auto& [folder, files] : groups) {
+            bool gathered = false;
+            try {
+                gathered = gatherFolder(folder, files);
+            } catch (const com::_com_error& error) {
+                gathered = ClientFailed(error);
+            }
+            if (!gathered) {
+                // The folders before the stop are updated all the same; the stop's reason stands.
+                const CStr reason = GetLastErrorText();
+                if (runUpdates())
+                    SetLastErrorText(reason);
                 return false;
+            }
         }
+        return runUpdates();
     } catch (const com::_com_error& error) {
         return ClientFailed(error);
     }
-    return true;
 }
