@@ -96,6 +96,25 @@ TEST_F(RootWatcherTest, ARootInsideAWorkingCopyHasItsFilesMadeReadOnlyByACommitF
     EXPECT_EQ(testsupport::ReadFile(CheckoutListPath(File(wc.Root()), File(wc.Root()), ".svn")), "a.c\n\r");
 }
 
+TEST_F(RootWatcherTest, ARootInsideAWorkingCopyFollowsAnUpdateFromOutsideThereAndNowhereElse) {
+    testsupport::Svn svn(sandbox());
+    auto repo = testsupport::Repository::Create(svn, Path("repo"));
+    repo.Import({{"a.c", "a"}, {"src/b.c", "b"}});
+    auto wc = repo.Checkout(Path("wc"));
+    StartAndWait(wc.Path("src"));
+    repo.Import({{"new.c", "n"}, {"newdir/e.c", "e"}}, "src");
+    repo.Import({{"top.c", "t"}});
+    wc.Update();
+
+    // The update brings new files and a new folder, and changes the revision of every file.
+    ASSERT_TRUE(WaitFor([&] {
+        return !IsWritable(wc.Path("src/new.c")) && !IsWritable(wc.Path("src/newdir/e.c")) &&
+               !IsWritable(wc.Path("src/b.c"));
+    }));
+    EXPECT_TRUE(IsWritable(wc.Path("a.c")));
+    EXPECT_TRUE(IsWritable(wc.Path("top.c")));
+}
+
 TEST_F(RootWatcherTest, OldEntriesFilesThatChangeMakeTheirFilesReadOnly) {
     auto root = Path("root");
     auto folder = root / "old";
