@@ -14,9 +14,6 @@
 #include "platform/com/runtime.h"
 #include "platform/ui/mfc.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-
 #include <cstdio>
 
 namespace tillet {
@@ -86,12 +83,6 @@ int Start(InstanceLock& lock) {
 
 } // namespace
 
-void RenameOldCacheFolder(const std::string& exeFolder) {
-    // Never over an existing "cache": both stay as they are then.
-    ::renameat2(AT_FDCWD, (exeFolder + "cashe").c_str(), AT_FDCWD, (exeFolder + "cache").c_str(),
-                RENAME_NOREPLACE);
-}
-
 void ChooseAdminFolderName() {
     std::string choice;
     RegReadString(HKEY_CURRENT_USER, "\\Software\\Zarnik Software\\Halvyn\\SVN\\NET_NET", choice);
@@ -135,7 +126,6 @@ int TilletMain(const std::string& commandLine) {
     _Module.Init(nullptr, nullptr);
     RegisterTemplates();
     SetExePathFromProcess();
-    RenameOldCacheFolder(ExeFolder());
     ChooseAdminFolderName();
     int exitCode = RunInstance(commandLine);
     _Module.Term();

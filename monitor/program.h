@@ -15,9 +15,6 @@ int TilletMain(const std::string& commandLine);
 // The single-instance decision and, for the first instance, the program's whole run.
 int RunInstance(const std::string& commandLine);
 
-// Renames a "cashe" beside the program to "cache", unless "cache" exists.
-void RenameOldCacheFolder(const std::string& exeFolder);
-
 // The working-copy folder name chosen by the provider's setting ("_svn" when NET_NET is "1").
 void ChooseAdminFolderName();
 

@@ -73,6 +73,16 @@ std::string Unescape(const std::string& name, int lowest) {
     return out;
 }
 
+// Makes the folder and every missing folder above it, private to the user as the user's cache
+// folders are meant to be; one that exists is left as it is.
+void MakeFolders(const std::string& folder) {
+    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        ::mkdir(folder.substr(0, slash).c_str(), 0700);
+        if (slash == std::string::npos)
+            return;
+    }
+}
+
 // Folder paths in a cache line: a folder name here may hold the line's own separators ("|", ";")
 // and line ends, so those (and "%") are escaped as in file names.
 constexpr std::string_view LineEscapes = "%|;";
@@ -109,7 +119,7 @@ bool IsPathPrefix(const std::string& prefix, const std::string& path) {
 
 void SaveRootCache(const std::string& root, const FolderModes& modes) {
     std::string folder = CacheFolder();
-    ::mkdir(WithoutSlash(folder).c_str(), 0700);
+    MakeFolders(WithoutSlash(folder));
     std::ofstream out(folder + EscapeRootName(root) + ".txt", std::ios::binary | std::ios::trunc);
     if (!out)
         return;

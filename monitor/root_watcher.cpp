@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -60,15 +61,78 @@ void MakeReadOnly(const std::string& path) {
     win::SetFileAttributesA(path.c_str(), attributes | FILE_ATTRIBUTE_READONLY);
 }
 
+bool IsArrivalOrWrite(DWORD action) {
+    return action == FILE_ACTION_ADDED || action == FILE_ACTION_MODIFIED ||
+           action == FILE_ACTION_RENAMED_NEW_NAME;
+}
+
+// One folder opened for change notification, with its request.
+struct ChangeWatch {
+    std::string base; // the folder, ending in "/": the records' names are relative to it
+    BOOL subtree = TRUE;
+    win::UniqueHandle folder;
+    win::UniqueHandle completion;
+    OVERLAPPED overlapped{};
+    std::vector<char> buffer = std::vector<char>(BufferBytes);
+    bool outstanding = false;
+    bool failed = false;
+
+    ChangeWatch(std::string path, BOOL watchSubtree) : base(std::move(path)), subtree(watchSubtree) {
+        folder.Reset(win::OpenDirectoryChangeHandle(base.c_str()));
+        completion.Reset(win::CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    }
+
+    // Asks for the next changes unless a request is outstanding or watching failed for good.
+    void Issue() {
+        if (outstanding || failed)
+            return;
+        overlapped = OVERLAPPED{};
+        overlapped.hEvent = completion.Get();
+        if (folder && win::ReadDirectoryChangesW(folder.Get(), buffer.data(), BufferBytes, subtree,
+                                                 WatchFilter, nullptr, &overlapped, nullptr))
+            outstanding = true;
+        else
+            failed = true;
+    }
+
+    bool Completed() const {
+        return outstanding && win::WaitForSingleObject(completion.Get(), 0) == WAIT_OBJECT_0;
+    }
+
+    // The records of the completed request; none when it failed or overflowed (those changes are
+    // lost).
+    std::vector<win::DirectoryChange> Collect() {
+        DWORD bytes = 0;
+        BOOL ok = win::GetOverlappedResult(folder.Get(), &overlapped, &bytes, TRUE);
+        DWORD error = ok ? ERROR_SUCCESS : win::GetLastError();
+        win::ResetEvent(completion.Get());
+        outstanding = false;
+        // The folder itself went away: nothing more can come, so it is not asked again (that
+        // would fail at once, over and over).
+        if (!ok && error == ERROR_ACCESS_DENIED)
+            failed = true;
+        if (!ok || bytes == 0)
+            return {};
+        return win::ParseNotifyBuffer(buffer.data(), bytes);
+    }
+
+    void Close() {
+        if (folder)
+            win::CancelIo(folder.Get());
+        folder.Reset();
+    }
+};
+
 class RootWatcher {
 public:
-    RootWatcher(std::string root, HANDLE stop) : root_(std::move(root)), stop_(stop) {}
+    RootWatcher(std::string root, HANDLE stop) : root_(std::move(root)), stop_(stop), tree_(root_, TRUE) {}
 
     DWORD Run() {
         // Watching starts before the states are learnt, so that nothing written meanwhile is lost.
-        folder_.Reset(win::OpenDirectoryChangeHandle(root_.c_str()));
-        completion_.Reset(win::CreateEventA(nullptr, TRUE, FALSE, nullptr));
-        Issue();
+        WatchRecordsAbove();
+        tree_.Issue();
+        if (above_)
+            above_->Issue();
         if (!Establish())
             return Finish(false);
         // The quiet second counts from the last notification as it came in, not from when its
@@ -76,35 +140,35 @@ public:
         // rescan's end, as changes made during it are only seen by the next request.
         std::optional<Clock::time_point> quietSince;
         for (;;) {
-            if (!outstanding_ && !watchFailed_)
-                Issue();
+            tree_.Issue();
+            if (above_)
+                above_->Issue();
             DWORD timeout = INFINITE;
             if (quietSince)
                 timeout = RemainingMs(*quietSince + std::chrono::milliseconds(QuietMs));
-            HANDLE handles[2] = {stop_, completion_.Get()};
-            DWORD wait = win::WaitForMultipleObjects(outstanding_ ? 2 : 1, handles, FALSE, timeout);
+            HANDLE handles[3] = {stop_};
+            DWORD count = 1;
+            for (ChangeWatch* watch : {&tree_, above_.get()})
+                if (watch != nullptr && watch->outstanding)
+                    handles[count++] = watch->completion.Get();
+            DWORD wait = win::WaitForMultipleObjects(count, handles, FALSE, timeout);
             if (wait == WAIT_OBJECT_0)
                 return Finish(true);
             if (wait == WAIT_TIMEOUT) {
                 ProcessPending();
                 pending_.clear();
                 quietSince.reset();
-            } else if (wait == WAIT_OBJECT_0 + 1) {
+            } else if (wait > WAIT_OBJECT_0 && wait < WAIT_OBJECT_0 + count) {
                 Clock::time_point arrived = Clock::now();
-                DWORD bytes = 0;
-                BOOL ok = win::GetOverlappedResult(folder_.Get(), &overlapped_, &bytes, TRUE);
-                DWORD error = ok ? ERROR_SUCCESS : win::GetLastError();
-                win::ResetEvent(completion_.Get());
-                outstanding_ = false;
-                // The root itself went away: nothing more can come, so only the stop is waited for
-                // (asking again would fail at once, over and over).
-                if (!ok && error == ERROR_ACCESS_DENIED)
-                    watchFailed_ = true;
                 rescanned_ = false;
-                if (ok && bytes != 0) {
-                    for (const win::DirectoryChange& change : win::ParseNotifyBuffer(buffer_.data(), bytes))
+                // Every request that has completed, so that a busy tree never keeps the records
+                // above it waiting, nor the other way round.
+                if (tree_.Completed())
+                    for (const win::DirectoryChange& change : tree_.Collect())
                         Handle(change);
-                }
+                if (above_ && above_->Completed())
+                    for (const win::DirectoryChange& change : above_->Collect())
+                        HandleRecordsAbove(change);
                 if (!pending_.empty())
                     quietSince = rescanned_ ? Clock::now() : arrived;
             } else {
@@ -141,29 +205,32 @@ private:
     DWORD Finish(bool save) {
         if (save)
             SaveRootCache(root_, modes_);
-        if (folder_)
-            win::CancelIo(folder_.Get());
-        folder_.Reset();
+        tree_.Close();
+        if (above_)
+            above_->Close();
         return 0;
     }
 
-    void Issue() {
-        if (!folder_ || outstanding_) {
-            watchFailed_ = watchFailed_ || !folder_;
+    // A root inside a working copy of today's format: the working copy's records lie in its root's
+    // administrative folder, above the tree, and are watched there.
+    void WatchRecordsAbove() {
+        if (!DatabaseAdminDir(root_).empty())
             return;
-        }
-        overlapped_ = OVERLAPPED{};
-        overlapped_.hEvent = completion_.Get();
-        if (win::ReadDirectoryChangesW(folder_.Get(), buffer_.data(), BufferBytes, TRUE, WatchFilter, nullptr,
-                                       &overlapped_, nullptr))
-            outstanding_ = true;
-        else
-            watchFailed_ = true;
+        std::string wcRoot = reader_.RootOf(root_);
+        if (wcRoot.empty() || wcRoot == root_ || !IsPathPrefix(wcRoot, root_))
+            return;
+        std::string admin = DatabaseAdminDir(wcRoot);
+        if (!admin.empty())
+            above_ = std::make_unique<ChangeWatch>(wcRoot + admin + "/", FALSE);
+    }
+
+    void HandleRecordsAbove(const win::DirectoryChange& change) {
+        if (IsArrivalOrWrite(change.Action) && change.FileName == "wc.db" && SettingsFlags().CheckSVN.load())
+            pending_.insert(above_->base + change.FileName);
     }
 
     void Handle(const win::DirectoryChange& change) {
-        if (change.Action != FILE_ACTION_ADDED && change.Action != FILE_ACTION_MODIFIED &&
-            change.Action != FILE_ACTION_RENAMED_NEW_NAME)
+        if (!IsArrivalOrWrite(change.Action))
             return;
         std::string full = root_ + change.FileName;
         if (states_.count(full) != 0) {
@@ -251,7 +318,10 @@ private:
         std::string admin = path.substr(0, path.size() - 6);
         std::string adminName = admin.substr(admin.rfind('/') + 1);
         std::string wcRoot = admin.substr(0, admin.size() - adminName.size());
-        std::optional<WcRecords> records = reader_.Load(wcRoot, adminName);
+        // Of a working copy that holds the root from above, only the root's part is read: its
+        // other files belong to no location of this watcher.
+        std::optional<WcRecords> records =
+            reader_.Load(wcRoot, adminName, IsPathPrefix(wcRoot, root_) ? root_ : "");
         if (!records)
             return;
         for (const std::string& folder : records->folders) {
@@ -303,12 +373,8 @@ private:
     FolderModes modes_;
     std::map<std::string, ULONGLONG> lastWrites_;
     std::set<std::string> pending_;
-    win::UniqueHandle folder_;
-    win::UniqueHandle completion_;
-    OVERLAPPED overlapped_{};
-    std::vector<char> buffer_ = std::vector<char>(BufferBytes);
-    bool outstanding_ = false;
-    bool watchFailed_ = false;
+    ChangeWatch tree_;                   // the root's whole tree
+    std::unique_ptr<ChangeWatch> above_; // the administrative folder of a working copy above the root
     bool interrupted_ = false;
     bool rescanned_ = false; // a new working copy was scanned while records were handled
 };

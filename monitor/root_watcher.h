@@ -3,7 +3,8 @@
 // tree. When an entries file or a working-copy database of a monitored folder has been written
 // and the tree has been quiet for a second, it reads the entries again and makes read-only every
 // file whose state changed (taking a Subversion file off the check-out list) and every new file
-// whose state is not "0".
+// whose state is not "0". A root inside a working copy has that working copy's database watched
+// too, above the tree; of it, only the files of the root's tree are handled.
 #pragma once
 
 #include "platform/win/types.h"

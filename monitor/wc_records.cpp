@@ -57,14 +57,16 @@ WcReader::WcReader() {
         records_ = client_;
 }
 
-std::optional<WcRecords> WcReader::Load(const std::string& root, const std::string& adminDir) {
+std::optional<WcRecords> WcReader::Load(const std::string& root, const std::string& adminDir,
+                                        const std::string& from) {
     if (!records_)
         return std::nullopt;
     // One status walk of the tree (every item, no server) that keeps only each item's kind,
     // revision and scheduling, and each folder's committed rule property: it reads each folder's
     // records at once, where the info call reads them item by item, several times slower.
     IVexorWcRecordListPtr list;
-    if (FAILED(records_->WcRecords(com::_bstr_t(Target(root)), com::_bstr_t(RuleProperty), &list)) || !list)
+    std::string walked = from.empty() ? WithSlash(root) : WithSlash(from);
+    if (FAILED(records_->WcRecords(com::_bstr_t(Target(walked)), com::_bstr_t(RuleProperty), &list)) || !list)
         return std::nullopt;
     WcRecords records;
     records.root = WithSlash(root);
@@ -92,7 +94,7 @@ std::optional<WcRecords> WcReader::Load(const std::string& root, const std::stri
         std::string state = added != VARIANT_FALSE ? "0" : revision >= 0 ? std::to_string(revision) : "";
         records.files[item.substr(0, slash + 1)][item.substr(slash + 1)] = std::move(state);
     }
-    if (!records.HasFolder(records.root))
+    if (!records.HasFolder(walked))
         return std::nullopt;
     return records;
 }

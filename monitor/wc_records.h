@@ -32,9 +32,10 @@ std::string DatabaseAdminDir(const std::string& folder);
 class WcReader {
 public:
     WcReader();
-    // The records of the working copy at `root` (a folder ending in "/"); none when libsvn cannot
-    // read it.
-    std::optional<WcRecords> Load(const std::string& root, const std::string& adminDir);
+    // The records of the working copy at `root` (a folder ending in "/"), or only of the tree of
+    // its versioned folder `from` when that is given; none when libsvn cannot read them.
+    std::optional<WcRecords> Load(const std::string& root, const std::string& adminDir,
+                                  const std::string& from = {});
     // The root of the working copy that holds `folder` as a versioned folder, ending in "/";
     // empty when it is none.
     std::string RootOf(const std::string& folder);

@@ -172,19 +172,6 @@ TEST_F(TilletProgramTest, TheStopRequestEndsTheWatchersAfterTheySavedTheirCaches
     EXPECT_FALSE(tillet::FindRootCacheFile(sandbox().Home().string() + "/").empty());
 }
 
-TEST_F(TilletProgramTest, AnOldCacheFolderBesideTheProgramIsRenamedUnlessTheNewOneExists) {
-    std::filesystem::path folder = Path("program");
-    std::filesystem::create_directories(folder / "cashe");
-    tillet::RenameOldCacheFolder(folder.string() + "/");
-    EXPECT_TRUE(std::filesystem::exists(folder / "cache"));
-    EXPECT_FALSE(std::filesystem::exists(folder / "cashe"));
-
-    std::filesystem::create_directories(folder / "cashe");
-    tillet::RenameOldCacheFolder(folder.string() + "/");
-    EXPECT_TRUE(std::filesystem::exists(folder / "cache"));
-    EXPECT_TRUE(std::filesystem::exists(folder / "cashe"));
-}
-
 TEST_F(TilletProgramTest, TheCredentialCheckTellsTheSocketPeersUser) {
     int pair[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace tillet;
 
 namespace {
@@ -57,6 +59,33 @@ protected:
 
 TEST_F(RootCacheTest, TheCacheLivesInTheUsersCacheFolder) {
     EXPECT_EQ(CacheFolder(), Folder(sandbox().CacheHome() / "ZarnikTillet"));
+}
+
+TEST_F(RootCacheTest, TheCacheIsWrittenWhenTheUsersCacheFolderDoesNotExistYet) {
+    OldWorkingFolder(Path("root/a"), {{"a.c", "3"}});
+    std::string r = Folder(Path("root"));
+    std::filesystem::create_directories(Path("fresh-home"));
+    struct Case {
+        const char* what;
+        std::optional<std::string> cacheHome;
+        std::string home;
+    };
+    const Case cases[] = {
+        {"XDG_CACHE_HOME two levels below an existing folder", Path("new/cache/home").string(),
+         sandbox().Home().string()},
+        {"no XDG_CACHE_HOME, a home without .cache", std::nullopt, Path("fresh-home").string()},
+    };
+    for (const Case& c : cases) {
+        sandbox().Env().Set("XDG_CACHE_HOME", c.cacheHome);
+        sandbox().Env().Set("HOME", c.home);
+        ASSERT_FALSE(std::filesystem::exists(CacheFolder())) << c.what;
+        SaveRootCache(r, {{r + "a/", CheckTree}});
+        EXPECT_EQ(FindRootCacheFile(r), CacheFolder() + EscapeRootName(r) + ".txt") << c.what;
+        states.clear();
+        modes.clear();
+        EXPECT_TRUE(Load(Path("root"))) << c.what;
+        EXPECT_EQ(modes, (FolderModes{{r + "a/", CheckTree}})) << c.what;
+    }
 }
 
 TEST_F(RootCacheTest, ASavedCacheLoadsTheModesAndReadsTheStatesAgain) {

@@ -69,6 +69,52 @@ TEST_F(RootWatcherTest, ACommitFromOutsideMakesTheCommittedFilesReadOnlyAndTakes
     EXPECT_TRUE(IsWritable(wc.Path("c.c")));
 }
 
+TEST_F(RootWatcherTest, ARootInsideAWorkingCopyHasItsFilesMadeReadOnlyByACommitFromOutsideAndNoOthers) {
+    testsupport::Svn svn(sandbox());
+    auto repo = testsupport::Repository::Create(svn, Path("repo"));
+    repo.Import({{"a.c", "a"}, {"src/b.c", "b"}, {"src/c.c", "c"}, {"src/deep/d.c", "d"}});
+    auto wc = repo.Checkout(Path("wc"));
+    CheckedOut(wc.Root(), wc.Root(), {"a.c"});
+    CheckedOut(wc.Root(), wc.Path("src"), {"b.c", "c.c"});
+    CheckedOut(wc.Root(), wc.Path("src/deep"), {"d.c"});
+    for (const char* rel : {"a.c", "src/b.c", "src/deep/d.c"})
+        wc.Write(rel, "changed");
+
+    // The working copy's records lie in its root's administrative folder, above the watched tree.
+    StartAndWait(wc.Path("src"));
+    wc.Commit("from outside", std::vector<std::string>{"a.c", "src/b.c", "src/deep/d.c"});
+
+    ASSERT_TRUE(
+        WaitFor([&] { return !IsWritable(wc.Path("src/b.c")) && !IsWritable(wc.Path("src/deep/d.c")); }));
+    EXPECT_EQ(testsupport::ReadFile(CheckoutListPath(File(wc.Root()), File(wc.Path("src")), ".svn")),
+              "c.c\n\r");
+    EXPECT_EQ(testsupport::ReadFile(CheckoutListPath(File(wc.Root()), File(wc.Path("src/deep")), ".svn")),
+              "");
+    EXPECT_TRUE(IsWritable(wc.Path("src/c.c")));
+    // A file of the working copy outside the watched tree is no file of this root: left as it is.
+    EXPECT_TRUE(IsWritable(wc.Path("a.c")));
+    EXPECT_EQ(testsupport::ReadFile(CheckoutListPath(File(wc.Root()), File(wc.Root()), ".svn")), "a.c\n\r");
+}
+
+TEST_F(RootWatcherTest, ARootInsideAWorkingCopyFollowsAnUpdateFromOutsideThereAndNowhereElse) {
+    testsupport::Svn svn(sandbox());
+    auto repo = testsupport::Repository::Create(svn, Path("repo"));
+    repo.Import({{"a.c", "a"}, {"src/b.c", "b"}});
+    auto wc = repo.Checkout(Path("wc"));
+    StartAndWait(wc.Path("src"));
+    repo.Import({{"new.c", "n"}, {"newdir/e.c", "e"}}, "src");
+    repo.Import({{"top.c", "t"}});
+    wc.Update();
+
+    // The update brings new files and a new folder, and changes the revision of every file.
+    ASSERT_TRUE(WaitFor([&] {
+        return !IsWritable(wc.Path("src/new.c")) && !IsWritable(wc.Path("src/newdir/e.c")) &&
+               !IsWritable(wc.Path("src/b.c"));
+    }));
+    EXPECT_TRUE(IsWritable(wc.Path("a.c")));
+    EXPECT_TRUE(IsWritable(wc.Path("top.c")));
+}
+
 TEST_F(RootWatcherTest, OldEntriesFilesThatChangeMakeTheirFilesReadOnly) {
     auto root = Path("root");
     auto folder = root / "old";
