@@ -25,6 +25,7 @@ constexpr const char* kTrackedSub = "tracked/sub"; // inherits from "tracked"
 constexpr const char* kPrepended = "prepended";    // "Issue: %BUGID%", appending off
 constexpr const char* kRegex = "regex";            // the two-step expression
 constexpr const char* kBoth = "both";              // the template and the two-step expression
+constexpr const char* kLettered = "lettered";      // "Ticket %BUGID%", any id text, a warning for none
 
 // What the session remembers when the row's check-in starts: the message (and, in a folder with a
 // template, the issue id) confirmed in the dialog of an earlier check-in of the same batch.
@@ -38,6 +39,7 @@ struct Answer {
     const char* message = nullptr; // nullptr: the proposed text stays
     const char* bugId = nullptr;   // typed into the issue id field
     bool doNotAskAgain = false;    // "Do not show this window again (allow empty log messages)"
+    bool confirmNoIssueId = false; // Yes to "Continue with empty Bug-ID?"
     bool cancel = false;           // the close box
 };
 
@@ -154,6 +156,14 @@ const Row kRows[] = {
      .folder = kPrepended, .ask = "1", .comment = "Fix it",
      .answer = {.bugId = "7"},
      .asks = true, .proposed = "Fix it", .issueIdField = true, .log = "Issue: 7\nFix it"},
+    {.sentence = "AnIssueIdOfLettersIsTakenWhenTheTrackerAllowsThem",
+     .folder = kLettered, .ask = "1", .comment = "Fix it",
+     .answer = {.bugId = "PRJ-12"},
+     .asks = true, .proposed = "Fix it", .issueIdField = true, .log = "Fix it\nTicket PRJ-12\n"},
+    {.sentence = "AnEmptyIssueIdConfirmedAfterTheWarningAddsNoLine",
+     .folder = kLettered, .ask = "1", .comment = "Fix it",
+     .answer = {.bugId = "", .confirmNoIssueId = true},
+     .asks = true, .proposed = "Fix it", .issueIdField = true, .log = "Fix it"},
 
     // The two-step expression: "Issue #12", "issues #12 and #34".
     {.sentence = "AMessageWhoseIdsTheExpressionFindsIsCommittedWithoutAsking",
@@ -197,7 +207,7 @@ protected:
                                          "-U",           s.repo->Url(),
                                          "mkdir",        "project"};
         auto add = [&](std::initializer_list<std::string> steps) { argv.insert(argv.end(), steps); };
-        for (const char* folder : {kPlain, kTracked, kTrackedSub, kPrepended, kRegex, kBoth}) {
+        for (const char* folder : {kPlain, kTracked, kTrackedSub, kPrepended, kRegex, kBoth, kLettered}) {
             const std::string at = std::string("project/") + folder;
             add({"mkdir", at, "put", content.string(), at + "/work.txt", "put", content.string(),
                  at + "/earlier.txt"});
@@ -211,6 +221,9 @@ protected:
         propset("bugtraq:logregex", kTwoStepExpression, kRegex);
         propset("bugtraq:message", "Issue: %BUGID%", kBoth);
         propset("bugtraq:logregex", kTwoStepExpression, kBoth);
+        propset("bugtraq:message", "Ticket %BUGID%", kLettered);
+        propset("bugtraq:number", "no", kLettered);
+        propset("bugtraq:warnifnoissue", "yes", kLettered);
         testsupport::RunTool(argv);
         s.wc.emplace(s.repo->Checkout(s.sandbox.Path("wc"), "project"));
     }
@@ -330,6 +343,8 @@ TEST_P(CommitMessageTest, Rule) {
             script.Click(IDOK);
         ui().driver().OnDialog(kCommitMessageDialog, script);
     }
+    if (row.answer.confirmNoIssueId)
+        ui().driver().AnswerBox(ui::BoxAnswer::Press(IDYES).Containing("Continue with empty Bug-ID?"));
     if (!row.log)
         ui().driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
     const long before = repo().Head();
@@ -350,6 +365,10 @@ TEST_P(CommitMessageTest, Rule) {
             EXPECT_EQ(issueId->text, "") << "the issue id field starts empty";
         }
     }
+    size_t noIssueIdWarnings = 0;
+    for (const ui::BoxRecord& box : ui().Boxes())
+        noIssueIdWarnings += box.request.text == "Continue with empty Bug-ID?" ? 1 : 0;
+    EXPECT_EQ(noIssueIdWarnings, row.answer.confirmNoIssueId ? 1u : 0u);
     if (row.log) {
         ASSERT_EQ(result, SCC_OK);
         EXPECT_EQ(repo().Head(), before + 1);
