@@ -1,7 +1,9 @@
 // A check-in whose server dies while the client is still sending: the environment's process lives
 // on (its SIGPIPE left at the default, as scc-host has it), the call fails with the client's own
-// words, and the working copy is usable for the next call.
+// words, and the working copy is usable for the next call. A check-in whose server dies right after
+// the commit went in: tried again, it leaves the repository holding the files as they stand.
 #include "tests/support/cutting_relay.h"
+#include "tests/support/host/host_server_fixture.h"
 #include "tests/support/testsupport.h"
 
 #include "scc/scc.h"
@@ -140,3 +142,40 @@ TEST_F(DyingServerTest, ACheckinCutOffWhileSendingFailsWithTheClientsTextAndTheH
 }
 
 } // namespace
+
+namespace providertest {
+namespace {
+
+// The server dies right after a commit went in (its post-commit hook kills it), so the client never
+// hears that it did.
+class LostAnswerTest : public HostServerProjectTest {};
+
+TEST_F(LostAnswerTest, ACheckinRetriedAfterItsCommitLandedUnheardCommitsTheFilesAsTheyNowStand) {
+    ServeWorkingCopy({{"a.txt", "a\n"}, {"b.txt", "b\n"}, {"c.txt", "c\n"}}, true);
+    OpenServedProject(true);
+    const std::vector<std::string> names = {"a.txt", "b.txt", "c.txt"};
+    std::vector<std::string> files;
+    for (const std::string& name : names) {
+        swc().Write(name, swc().Read(name) + "first\n");
+        files.push_back(swc().Path(name).string());
+    }
+    const std::filesystem::path hook = repo().Path() / "hooks" / "post-commit";
+    testsupport::WriteFile(hook, "#!/bin/sh\nkill -9 $PPID\n");
+    std::filesystem::permissions(hook, std::filesystem::perms::owner_all);
+    const long before = repo().Head();
+    EXPECT_EQ(env().Checkin(files, host::Comment::Of("unheard"), 0), SCC_E_NONSPECIFICERROR);
+    ASSERT_EQ(repo().Head(), before + 1);
+
+    std::filesystem::remove(hook);
+    server().Stop();
+    server().Start();
+    // The environment goes on changing one file before it tries again.
+    swc().Write("b.txt", swc().Read("b.txt") + "second\n");
+    EXPECT_EQ(env().Checkin(files, host::Comment::Of("again"), 0), SCC_OK);
+    for (const std::string& name : names)
+        EXPECT_EQ(svn().Cat(server().Url("project/" + name)), swc().Read(name)) << name;
+    EXPECT_EQ(swc().Status(), "");
+}
+
+} // namespace
+} // namespace providertest
