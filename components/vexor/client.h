@@ -1,10 +1,11 @@
 // The client class of Vexor: one APR pool and one libsvn client context per object; every
-// method runs in a frame (Client::Run) that serialises calls on the object, gives the call a
-// scratch pool, raises the events on the calling thread and turns every failure into an
-// HRESULT with an error object.
+// method runs in a frame (Client::Run) that serialises calls on the object, keeps SIGPIPE from the
+// calling thread, gives the call a scratch pool, raises the events on the calling thread and turns
+// every failure into an HRESULT with an error object.
 #pragma once
 
 #include "components/common/pool.h"
+#include "components/common/sigpipe_hold.h"
 #include "components/common/svn_error.h"
 #include "components/common/svn_runtime.h"
 #include "components/vexor/client_auth.h"
@@ -310,6 +311,8 @@ template <class Body> HRESULT Client::Run(REFIID iid, Body&& body, WcUse use) {
             kReentrantCall,
             "The client is already running a call on this thread; an event handler cannot call it again");
     std::lock_guard lock(callMutex_);
+    // libsvn writes to the server on this thread; a server that dies meanwhile is the call's error.
+    components::SigpipeHold sigpipe;
     callThread_.store(std::this_thread::get_id());
     cancelled_.store(false);
     HRESULT hr = S_OK;

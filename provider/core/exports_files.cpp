@@ -16,15 +16,15 @@
 
 namespace {
 
-constexpr ExportFrameInfo kGet{"SccGet", 791, true};
-constexpr ExportFrameInfo kCheckout{"SccCheckout", 815, true};
-constexpr ExportFrameInfo kCheckin{"SccCheckin", 843, true};
-constexpr ExportFrameInfo kUncheckout{"SccUncheckout", 867, true};
-constexpr ExportFrameInfo kAdd{"SccAdd", 895, true};
-constexpr ExportFrameInfo kRemove{"SccRemove", 924, true};
-constexpr ExportFrameInfo kRename{"SccRename", 962, true};
-constexpr ExportFrameInfo kRemoveDir{"SccRemoveDir", 2126, true};
-constexpr ExportFrameInfo kBackgroundGet{"SccBackgroundGet", 1764, false};
+constexpr ExportFrameInfo kGet{"SccGet", 791, true, true};
+constexpr ExportFrameInfo kCheckout{"SccCheckout", 815, true, true};
+constexpr ExportFrameInfo kCheckin{"SccCheckin", 843, true, true};
+constexpr ExportFrameInfo kUncheckout{"SccUncheckout", 867, true, true};
+constexpr ExportFrameInfo kAdd{"SccAdd", 895, true, true};
+constexpr ExportFrameInfo kRemove{"SccRemove", 924, true, true};
+constexpr ExportFrameInfo kRename{"SccRename", 962, true, true};
+constexpr ExportFrameInfo kRemoveDir{"SccRemoveDir", 2126, true, true};
+constexpr ExportFrameInfo kBackgroundGet{"SccBackgroundGet", 1764, false, true};
 
 // The get of SccGet and SccBackgroundGet after the gate. owner null: remembered options that have
 // grown old are not used and nothing is asked.

@@ -9,6 +9,7 @@
 #include "provider/core/win32_exception.h"
 #include "provider/core/environment_window.h"
 #include "provider/core/live_contexts.h"
+#include "provider/core/wc_turn_seam.h"
 
 #include <exception>
 #include <optional>
@@ -103,7 +104,10 @@ SCCRTN FullFrame(const ExportFrameInfo& info, LPVOID context, HWND window, const
         ComForCall com;
         bool inCall = false;
         bool inUi = false;
+        std::unique_ptr<WorkingCopyTurn> turn;
         try {
+            if (info.ChangesWorkingCopy)
+                turn = TakeWorkingCopyTurn(session);
             session.SetParentWindow(window);
             inCall = session.BeginCall();
             inUi = session.BeginUI();
@@ -131,6 +135,7 @@ SCCRTN FullFrame(const ExportFrameInfo& info, LPVOID context, HWND window, const
             if (inCall)
                 session.EndCall();
         });
+        turn.reset();
     }
     GiveFocusTo(window);
     return result;
@@ -149,16 +154,20 @@ SCCRTN RunFullFrameLateTranslator(const ExportFrameInfo& info, LPVOID context, H
 
 namespace {
 
-// The plain and the short frame: COM, the context check and the call bracket around body.
-SCCRTN CallFrame(LPVOID context, const ExportWork& body) {
+// The plain and the short frame: COM, the context check and the call bracket around body, inside
+// the working copy's turn when asked.
+SCCRTN CallFrame(LPVOID context, bool changesWorkingCopy, const ExportWork& body) {
     RootPtr<IKwScc> held = HoldLiveContext(context);
     if (!held)
         return SCC_E_NONSPECIFICERROR;
     IKwScc& session = *held.get();
     SCCRTN result = SCC_E_NONSPECIFICERROR;
     ComForCall com;
+    std::unique_ptr<WorkingCopyTurn> turn;
     bool inCall = false;
     try {
+        if (changesWorkingCopy)
+            turn = TakeWorkingCopyTurn(session);
         inCall = session.BeginCall();
         result = body(session);
     } catch (...) {
@@ -175,9 +184,10 @@ SCCRTN CallFrame(LPVOID context, const ExportWork& body) {
 } // namespace
 
 SCCRTN RunPlainFrame(const ExportFrameInfo& info, LPVOID context, const ExportWork& work) {
-    return CallFrame(context, [&](IKwScc& session) { return RunHandled(info, session, work); });
+    return CallFrame(context, info.ChangesWorkingCopy,
+                     [&](IKwScc& session) { return RunHandled(info, session, work); });
 }
 
 SCCRTN RunShortFrame(LPVOID context, const ExportWork& work) {
-    return CallFrame(context, work);
+    return CallFrame(context, false, work);
 }

@@ -20,6 +20,8 @@ struct ExportFrameInfo {
     int Line;
     // Whether a failed operation shows LastErrorText in an "SVN error" box.
     bool ErrorBox;
+    // Whether the work may change the working copy: it then waits for the working copy's turn.
+    bool ChangesWorkingCopy = false;
 };
 
 using ExportWork = std::function<SCCRTN(IKwScc& session)>;

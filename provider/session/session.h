@@ -9,5 +9,5 @@
 #pragma once
 
 // Installs the session part's hooks in the core (its shared-table resets, the known-path rename,
-// the session-value lookup). Once per process, before the first session is made.
+// the session-value lookup, the working-copy turns). Once per process, before the first session is made.
 void InstallSessionPart();

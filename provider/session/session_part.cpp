@@ -3,9 +3,11 @@
 #include "provider/core/known_paths_seam.h"
 #include "provider/core/process_state.h"
 #include "provider/core/session_values_lookup.h"
+#include "provider/core/wc_turn_seam.h"
 #include "provider/session/change_queues.h"
 #include "provider/session/known_modules.h"
 #include "provider/session/project_record.h"
+#include "provider/session/wc_turns.h"
 
 #include <mutex>
 
@@ -17,5 +19,6 @@ void InstallSessionPart() {
         RegisterSharedTableReset(&ResetProjectTables);
         SetKnownPathRename(&MoveKnownPath);
         SetSessionValuesLookup(&OpenCallSessionValues);
+        SetWorkingCopyTurnHook(&TakeProjectTurn);
     });
 }

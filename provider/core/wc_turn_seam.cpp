@@ -1,0 +1,17 @@
+#include "provider/core/wc_turn_seam.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<WorkingCopyTurnHook> InstalledHook{nullptr};
+}
+
+void SetWorkingCopyTurnHook(WorkingCopyTurnHook hook) {
+    InstalledHook.store(hook);
+}
+
+std::unique_ptr<WorkingCopyTurn> TakeWorkingCopyTurn(IKwScc& session) {
+    if (WorkingCopyTurnHook hook = InstalledHook.load())
+        return hook(session);
+    return nullptr;
+}

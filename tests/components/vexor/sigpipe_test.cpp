@@ -1,0 +1,118 @@
+// SIGPIPE and the host: a server that dies while the client writes to it is the call's error, never
+// a signal in the host's process, and the host's own handling of SIGPIPE stays as it was.
+#include "tests/components/vexor/vexor_fixture.h"
+#include "tests/support/cutting_relay.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <ctime>
+#include <optional>
+#include <random>
+
+namespace vexortest {
+namespace {
+
+std::atomic<int> g_hostHandlerRuns{0};
+
+extern "C" void CountingHandler(int) {
+    g_hostHandlerRuns.fetch_add(1);
+}
+
+// The host's SIGPIPE handler for the test, the one before put back at the end.
+class HostHandler {
+public:
+    HostHandler() {
+        g_hostHandlerRuns.store(0);
+        struct sigaction action {};
+        action.sa_handler = CountingHandler;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGPIPE, &action, &previous_);
+    }
+    ~HostHandler() { sigaction(SIGPIPE, &previous_, nullptr); }
+    HostHandler(const HostHandler&) = delete;
+    HostHandler& operator=(const HostHandler&) = delete;
+
+    static bool Installed() {
+        struct sigaction now {};
+        sigaction(SIGPIPE, nullptr, &now);
+        return now.sa_handler == CountingHandler;
+    }
+
+private:
+    struct sigaction previous_ {};
+};
+
+bool SigpipeBlockedHere() {
+    sigset_t mask;
+    pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+    return sigismember(&mask, SIGPIPE) == 1;
+}
+
+bool SigpipePending() {
+    sigset_t pending;
+    sigpending(&pending);
+    return sigismember(&pending, SIGPIPE) == 1;
+}
+
+std::string RandomText(size_t size) {
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> letter('a', 'z');
+    std::string text(size, '\n');
+    for (size_t i = 0; i < size; ++i)
+        if (i % 80 != 79)
+            text[i] = static_cast<char>(letter(random));
+    return text;
+}
+
+using SigpipeTest = VexorTest;
+
+TEST_F(SigpipeTest, ACommitCutOffWhileSendingFailsWithTheWriteErrorAndTheHostsHandlerNeverRuns) {
+    testsupport::Repository repo = MakeRepo("repo", false);
+    repo.Import({{"big.txt", "small\n"}}, "project");
+    testsupport::SvnServeConfig config;
+    config.anonAccess = testsupport::AnonAccess::Write;
+    testsupport::SvnServe server(repo, config);
+    // Cut once the commit has sent a quarter of the file; the server goes with the connection.
+    testsupport::CuttingRelay relay(server.Port(), 512 * 1024, [&] { server.Stop(); });
+    const std::string url = "svn://127.0.0.1:" + std::to_string(relay.Port()) + "/repo/project";
+    svn().Checkout(url, Path("wc"));
+    testsupport::WriteFile(Path("wc/big.txt"), RandomText(2 * 1024 * 1024));
+
+    HostHandler host;
+    Outcome commit = Call(client->Commit(List({Path("wc/big.txt").string()}), B("cut off"), F, F));
+    EXPECT_TRUE(relay.Cut());
+    EXPECT_FALSE(commit.ok());
+    EXPECT_NE(commit.text.find("Can't write to connection"), std::string::npos) << commit.text;
+    EXPECT_EQ(g_hostHandlerRuns.load(), 0);
+    EXPECT_TRUE(HostHandler::Installed());
+    EXPECT_FALSE(SigpipeBlockedHere());
+    EXPECT_FALSE(SigpipePending());
+    // Nothing of the call stays locked in the working copy.
+    EXPECT_EQ(svn().Run({"status", Path("wc").string()}), "M       " + Path("wc/big.txt").string() + "\n");
+}
+
+TEST_F(SigpipeTest, ASigpipeTheHostHadWaitingBeforeACallIsStillWaitingAfterIt) {
+    sigset_t pipe, previous;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, &previous);
+    pthread_kill(pthread_self(), SIGPIPE);
+    ASSERT_TRUE(SigpipePending());
+
+    VARIANT on;
+    com::VariantInit(&on);
+    V_VT(&on) = VT_BOOL;
+    V_BOOL(&on) = VARIANT_TRUE;
+    VEXOR_EXPECT_OK(client->SetOption(VEXOR_OPTION_FIXED, on));
+
+    EXPECT_TRUE(SigpipePending());
+    EXPECT_TRUE(SigpipeBlockedHere());
+    const timespec now{};
+    sigtimedwait(&pipe, nullptr, &now);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+} // namespace
+} // namespace vexortest
