@@ -201,6 +201,46 @@ TEST_F(TilletWindowsTest, TheStopRequestEndsWith666AndOtherMovesAreLeftAlone) {
     EXPECT_EQ(PostedQuit(), 666);
 }
 
+// The stop request arrives while the clean-up's box shows, as when `tillet stop` runs then.
+class StopWhileBoxDriver : public ui::HeadlessDriver {
+public:
+    HWND Main = nullptr;
+    ui::BoxResponse ShowBox(const ui::BoxRequest&) override {
+        win::SendMessageA(Main, WM_MOVE, 666, 666);
+        return {IDOK, false};
+    }
+};
+
+TEST_F(TilletWindowsTest, TheStopRequestDuringApplysBoxStoresWhatTheWindowShowedAndCleansUpWithoutRestart) {
+    auto driver = std::make_shared<StopWhileBoxDriver>();
+    driver->SetFailureHandler([](const std::string& failure) { ADD_FAILURE() << failure; });
+    ui::SetDriver(driver);
+    CZarnikTilletMainDlg main;
+    ASSERT_NE(main.Create(nullptr), nullptr);
+    main.ShowWindow(SW_SHOW);
+    driver->Main = main.m_hWnd;
+    std::atomic<int> scansEnded{0};
+    tillet::SetScanProgressSink([&](bool show) { scansEnded += show ? 0 : 1; });
+    ASSERT_TRUE(driver->Drive(main.m_hWnd, ui::Script().Click(IDOK)));
+    ASSERT_TRUE(WaitFor([&] { return scansEnded == 1; }));
+    ASSERT_FALSE(tillet::FindRootCacheFile(Home()).empty());
+
+    ASSERT_TRUE(
+        driver->Drive(main.m_hWnd, ui::Script().Check(IDC_CHECK_SVN, false).Check(IDC_START_WITH_SESSION)));
+    main.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    EXPECT_FALSE(main.IsWindow());
+    EXPECT_EQ(PostedQuit(), 666);
+    EXPECT_EQ(Setting("CheckSVN"), "0");
+    EXPECT_EQ(Setting("CheckDrivers"), Home() + ";1;");
+    std::string startup;
+    ASSERT_TRUE(tillet::ReadStartupValue(startup));
+    EXPECT_EQ(startup, "/opt/zarnik/tillet");
+    // The caches were made with the switches before: they go, and nothing scans again.
+    EXPECT_TRUE(tillet::RunningMonitors().empty());
+    EXPECT_TRUE(tillet::FindRootCacheFile(Home()).empty());
+    ui::SetDriver(driver_);
+}
+
 TEST_F(TilletWindowsTest, DeleteLeavesDrivesAndAddIgnoresAFolderListedInAnotherCase) {
     std::string work = sandbox().MakeDir("Work").string() + "/";
     std::filesystem::path lower = Path("work");
