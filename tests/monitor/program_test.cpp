@@ -198,9 +198,12 @@ TEST_P(TilletOpenWhileStoppedTest, TheStopRequestClosesTheBoxOrChooserAndTheProg
     std::string home = sandbox().Home().string() + "/";
     TilletProcess instance(LogPath("instance"), {}, DRIVEN_TILLET_PROGRAM);
     ASSERT_TRUE(instance.WaitForLog("tillet: running")) << instance.Log();
-    ASSERT_TRUE(instance.WaitForLog("tillet: full scan ended")) << instance.Log();
-    std::string cache = tillet::FindRootCacheFile(home);
-    ASSERT_FALSE(cache.empty());
+    // The scan's end is told before its cache is saved.
+    std::string cache;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((cache = tillet::FindRootCacheFile(home)).empty() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_FALSE(cache.empty()) << instance.Log();
     // What the stop writes, and only it.
     std::filesystem::remove(cache);
     EXPECT_EQ(RunTillet({}), 0);

@@ -222,8 +222,7 @@ TEST_F(TilletWindowsTest, TheStopRequestDuringApplysBoxStoresWhatTheWindowShowed
     std::atomic<int> scansEnded{0};
     tillet::SetScanProgressSink([&](bool show) { scansEnded += show ? 0 : 1; });
     ASSERT_TRUE(driver->Drive(main.m_hWnd, ui::Script().Click(IDOK)));
-    ASSERT_TRUE(WaitFor([&] { return scansEnded == 1; }));
-    ASSERT_FALSE(tillet::FindRootCacheFile(Home()).empty());
+    ASSERT_TRUE(WaitFor([&] { return scansEnded == 1 && !tillet::FindRootCacheFile(Home()).empty(); }));
 
     ASSERT_TRUE(
         driver->Drive(main.m_hWnd, ui::Script().Check(IDC_CHECK_SVN, false).Check(IDC_START_WITH_SESSION)));
