@@ -130,13 +130,13 @@ void CZarnikTilletMainDlg::ReadCheckDrivers() {
     }
 }
 
-void CZarnikTilletMainDlg::WriteCheckDrivers() {
+std::string CZarnikTilletMainDlg::CheckDriversValue() {
     std::string value;
     for (HTREEITEM item : Tree()->Children(TVI_ROOT)) {
         value += Tree()->ItemText(item).substr(0, tillet::kMaxItemText) + ";";
         value += Tree()->GetCheck(item) ? "1;" : "0;";
     }
-    tillet::RegWriteString(HKEY_CURRENT_USER, tillet::SettingPath("CheckDrivers"), value);
+    return value;
 }
 
 void CZarnikTilletMainDlg::SplitLocations(std::vector<std::string>& roots, std::vector<std::string>& others) {
@@ -157,12 +157,19 @@ LRESULT CZarnikTilletMainDlg::OnApply(WORD, WORD, HWND, BOOL&) {
     store(flags.InversLogic, IsDlgButtonChecked(IDC_RADIO_NOT_MONITORED) == BST_CHECKED, "InversLogic");
     store(flags.CheckSVN, IsDlgButtonChecked(IDC_CHECK_SVN) == BST_CHECKED, "CheckSVN");
     store(flags.CheckCVS, IsDlgButtonChecked(IDC_CHECK_CVS) == BST_CHECKED, "CheckCVS");
+    // What the window shows now is stored even when the stop request ends the window while the
+    // clean-up's box is up; the watchers are then left to the exit.
+    bool startWithSession = IsDlgButtonChecked(IDC_START_WITH_SESSION) == BST_CHECKED;
+    std::string locations = CheckDriversValue();
     if (changed) {
         BOOL handled = TRUE;
         OnCleanupAndRestart(BN_CLICKED, IDC_CLEANUP_RESTART, nullptr, handled);
     }
-    tillet::WriteStartupValue(IsDlgButtonChecked(IDC_START_WITH_SESSION) == BST_CHECKED ? tillet::ExePath()
-                                                                                        : std::string());
+    tillet::WriteStartupValue(startWithSession ? tillet::ExePath() : std::string());
+    if (!IsWindow()) {
+        tillet::RegWriteString(HKEY_CURRENT_USER, tillet::SettingPath("CheckDrivers"), locations);
+        return 0;
+    }
     std::vector<std::string> gone;
     for (const auto& [root, thread] : tillet::RunningMonitors())
         if (LocationItems.count(root) == 0)
@@ -178,12 +185,15 @@ LRESULT CZarnikTilletMainDlg::OnApply(WORD, WORD, HWND, BOOL&) {
     if (flags.CheckSVN || flags.CheckCVS)
         for (const std::string& root : roots)
             tillet::StartMonitor(root);
-    WriteCheckDrivers();
+    tillet::RegWriteString(HKEY_CURRENT_USER, tillet::SettingPath("CheckDrivers"), locations);
     return 0;
 }
 
 LRESULT CZarnikTilletMainDlg::OnOk(WORD code, WORD, HWND control, BOOL& handled) {
     OnApply(code, IDOK, control, handled);
+    // The stop request ended the program meanwhile.
+    if (!IsWindow())
+        return 0;
     return OnCancel(code, IDC_OK_APPLY_HIDE, control, handled);
 }
 
@@ -229,6 +239,8 @@ LRESULT CZarnikTilletMainDlg::OnCleanupAndRestart(WORD, WORD, HWND, BOOL&) {
         "examined.\n\nNote, the service will not work properly untill it finishes re-scanning.\nCheck "
         "your harddisks activity to find when re-scanning will be finished.",
         "Information", MB_OK | MB_ICONINFORMATION);
+    // The box only informs: the clean-up goes on also when the stop request ended the window
+    // while the box was up (closing it); only the restart is left to no one then.
     tillet::StopMonitor("ALL");
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(tillet::CacheFolder(), error)) {
@@ -239,7 +251,7 @@ LRESULT CZarnikTilletMainDlg::OnCleanupAndRestart(WORD, WORD, HWND, BOOL&) {
         std::filesystem::remove(entry.path(), ignored);
     }
     auto& flags = tillet::SettingsFlags();
-    if (flags.CheckSVN || flags.CheckCVS) {
+    if (IsWindow() && (flags.CheckSVN || flags.CheckCVS)) {
         std::vector<std::string> roots, others;
         SplitLocations(roots, others);
         for (const std::string& root : roots)
@@ -250,7 +262,8 @@ LRESULT CZarnikTilletMainDlg::OnCleanupAndRestart(WORD, WORD, HWND, BOOL&) {
 
 LRESULT CZarnikTilletMainDlg::OnAdd(WORD, WORD, HWND, BOOL&) {
     std::optional<std::string> chosen = ui::ChooseFolder(m_hWnd, "Select folder", "", BIF_RETURNONLYFSDIRS);
-    if (!chosen || chosen->empty())
+    // The stop request ends the window, and the chooser with it.
+    if (!chosen || chosen->empty() || !IsWindow())
         return 0;
     std::string path = *chosen;
     while (!path.empty() && path.back() == '/')

@@ -78,7 +78,8 @@ private:
     ui::TreeViewControl* Tree() const;
     HTREEITEM InsertLocationItem(const std::string& path);
     void ReadCheckDrivers();
-    void WriteCheckDrivers();
+    // The "CheckDrivers" value of the tree's items and check marks.
+    std::string CheckDriversValue();
 
     std::map<std::string, HTREEITEM> LocationItems;
     std::set<HTREEITEM> DriveItems;

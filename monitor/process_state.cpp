@@ -25,6 +25,15 @@ std::atomic<long>& FolderCounter() {
 }
 
 void ShowScanProgress(bool show) {
+    // Scans that run now, as the watchers see them: the window hears of them later, maybe after a
+    // quick scan counted its folders, so the count starts here, when the first of them starts.
+    static std::atomic<long> scans{0};
+    if (show) {
+        if (scans.fetch_add(1) == 0)
+            FolderCounter() = 0;
+    } else {
+        scans.fetch_sub(1);
+    }
     if (Sink())
         Sink()(show);
 }

@@ -39,8 +39,9 @@ LRESULT CProgressDlg::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
     return 0;
 }
 
+// The count started with the first scan (tillet::ShowScanProgress), which may have met folders
+// before this request arrived.
 void CProgressDlg::StartAnimation() {
-    tillet::FolderCounter() = 0;
     SetTimer(1, 1000);
     ShowCount();
     animation_.SendMessage(ACM_PLAY, static_cast<WPARAM>(-1), MAKELPARAM(0, 0xFFFF));

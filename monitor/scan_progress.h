@@ -8,11 +8,13 @@
 
 namespace tillet {
 
-// Folders met by scans; the window sets it to 0 each time it is shown.
+// Folders met by scans; 0 again each time a scan starts while none runs (so when the window is
+// shown for it, whenever its request arrives).
 std::atomic<long>& FolderCounter();
 
-// Called from watcher threads: true when a full scan starts, false when it ends. The sink must not
-// wait for the main thread, which may itself be waiting for the watcher to stop.
+// Called from watcher threads: true when a full scan starts (before it counts), false when it
+// ends. The sink must not wait for the main thread, which may itself be waiting for the watcher
+// to stop.
 void ShowScanProgress(bool show);
 
 // Installs the sink (an empty function removes it); set while no watcher runs.

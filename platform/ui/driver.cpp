@@ -20,6 +20,8 @@ void Driver::CursorChanged(DWORD, HCURSOR) {}
 
 void Driver::BoxRemembered(const BoxRequest&, int) {}
 
+void Driver::CloseShown(HWND) {}
+
 void Driver::ShutDown() {}
 
 void Driver::Fault(const std::string& text) {

@@ -36,6 +36,7 @@ struct BoxRequest {
     int defaultButton = 0;          // an id among the buttons
     std::string checkBox;           // the kit's "Don't ask me again" and the like; empty when none
     bool kit = false;               // shown through the XMessageBox kit
+    HWND window = nullptr;          // the box's own window while it shows (see Driver::CloseShown)
 };
 
 struct BoxResponse {
@@ -51,7 +52,8 @@ struct FileRequest {
     std::string fileName; // proposed name
     std::string filter;   // "Text files (*.txt)|*.txt|All files|*.*||"
     std::string initialDir;
-    DWORD flags = 0; // OFN_*
+    DWORD flags = 0;       // OFN_*
+    HWND window = nullptr; // the chooser's own window while it shows (see Driver::CloseShown)
 };
 
 struct FolderRequest {
@@ -59,6 +61,7 @@ struct FolderRequest {
     std::string title;
     std::string initialPath; // selection at start; empty when none
     UINT flags = 0;          // BIF_*
+    HWND window = nullptr;   // the chooser's own window while it shows (see Driver::CloseShown)
 };
 
 class Driver {
@@ -78,6 +81,11 @@ public:
     // The chosen paths; empty when cancelled.
     virtual std::vector<std::string> ChooseFiles(const FileRequest& request) = 0;
     virtual std::optional<std::string> ChooseFolder(const FolderRequest& request) = 0;
+    // The owner of the box or chooser that shows as `window` (its request's) is being destroyed:
+    // end it now, unanswered. Called on the asking thread while ShowBox or a chooser runs there
+    // (from a message it handles while it waits); the asker gets the cancel answer whatever the
+    // driver returns.
+    virtual void CloseShown(HWND window);
     // A thread set its cursor (ui::SetCursor).
     virtual void CursorChanged(DWORD threadId, HCURSOR cursor);
     // The kit answered a box from a remembered answer, without showing it.

@@ -2,6 +2,7 @@
 
 #include "platform/ui/driver.h"
 #include "platform/ui/msgbox.h"
+#include "platform/ui/shown_window.h"
 
 #include <sys/stat.h>
 
@@ -41,7 +42,14 @@ INT_PTR CFileDialog::DoModal() {
     request.flags = m_ofn.Flags;
     chosen_.clear();
 
-    std::vector<std::string> paths = ui::CurrentDriver()->ChooseFiles(request);
+    std::vector<std::string> paths;
+    {
+        ui::ShownWindow shown(request.owner != nullptr ? win::GetAncestor(request.owner, GA_ROOT) : nullptr);
+        request.window = shown.Window();
+        paths = ui::CurrentDriver()->ChooseFiles(request);
+        if (shown.Closed())
+            paths.clear();
+    }
     if (paths.empty())
         return IDCANCEL;
     if ((m_ofn.Flags & OFN_ALLOWMULTISELECT) == 0)

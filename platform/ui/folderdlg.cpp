@@ -1,6 +1,7 @@
 #include "platform/ui/folderdlg.h"
 
 #include "platform/ui/driver.h"
+#include "platform/ui/shown_window.h"
 
 #include <cstring>
 
@@ -93,7 +94,14 @@ std::optional<std::string> ChooseFolder(HWND owner, const std::string& title, co
     bool disabled = top != nullptr && win::IsWindowEnabled(top);
     if (disabled)
         win::EnableWindow(top, FALSE);
-    std::optional<std::string> folder = CurrentDriver()->ChooseFolder(request);
+    std::optional<std::string> folder;
+    {
+        ShownWindow shown(top);
+        request.window = shown.Window();
+        folder = CurrentDriver()->ChooseFolder(request);
+        if (shown.Closed())
+            folder.reset();
+    }
     if (disabled && win::IsWindow(top))
         win::EnableWindow(top, TRUE);
     if (folder) {

@@ -1,5 +1,7 @@
 #include "platform/ui/msgbox.h"
 
+#include "platform/ui/shown_window.h"
+
 #include <cerrno>
 #include <mutex>
 
@@ -55,23 +57,35 @@ int DefaultButton(const std::vector<BoxButton>& buttons, UINT style) {
     return which < buttons.size() ? buttons[which].id : buttons.front().id;
 }
 
-BoxResponse ShowBox(const BoxRequest& request) {
-    HWND owner = request.owner != nullptr && win::IsWindow(request.owner)
-                     ? win::GetAncestor(request.owner, GA_ROOT)
-                     : nullptr;
+int EscapeAnswer(const std::vector<BoxButton>& buttons) {
+    for (const BoxButton& b : buttons) {
+        if (b.id == IDCANCEL)
+            return IDCANCEL;
+    }
+    return buttons.size() == 1 ? buttons.front().id : IDCANCEL;
+}
+
+BoxResponse ShowBox(const BoxRequest& asked) {
+    HWND owner = asked.owner != nullptr && win::IsWindow(asked.owner) ? win::GetAncestor(asked.owner, GA_ROOT)
+                                                                      : nullptr;
     bool disabled = false;
     if (owner != nullptr && win::IsWindowEnabled(owner)) {
         win::EnableWindow(owner, FALSE);
         disabled = true;
     }
+    ShownWindow shown(owner);
+    BoxRequest request = asked;
+    request.window = shown.Window();
     BoxResponse response;
     try {
         response = CurrentDriver()->ShowBox(request);
     } catch (...) {
-        if (disabled)
+        if (disabled && win::IsWindow(owner))
             win::EnableWindow(owner, TRUE);
         throw;
     }
+    if (shown.Closed())
+        response = {EscapeAnswer(request.buttons), false};
     if (disabled && win::IsWindow(owner))
         win::EnableWindow(owner, TRUE);
     return response;

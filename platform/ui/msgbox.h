@@ -20,7 +20,12 @@ std::vector<BoxButton> PlainButtons(UINT style);
 // The default button's id: MB_DEFBUTTONn counts among `buttons`; the first when out of range.
 int DefaultButton(const std::vector<BoxButton>& buttons, UINT style);
 
-// Shows a box through the current driver with its owner disabled meanwhile; the answer.
+// What Escape answers in a box of these buttons: Cancel when it has one, else its only button
+// (IDCANCEL when neither).
+int EscapeAnswer(const std::vector<BoxButton>& buttons);
+
+// Shows a box through the current driver with its owner disabled meanwhile; the answer. A box whose
+// owner is destroyed while it shows ends as Escape would end it.
 BoxResponse ShowBox(const BoxRequest& request);
 
 // The plain message box (what MessageBoxA did): the pressed button's id.

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -19,18 +20,31 @@
 
 class TilletProcess {
 public:
-    TilletProcess(const std::filesystem::path& log, const std::vector<std::string>& args) : log_(log) {
+    // `program`: the built `tillet`, or `driven_tillet`, which reads what to click from its input.
+    TilletProcess(const std::filesystem::path& log, const std::vector<std::string>& args,
+                  const char* program = TILLET_PROGRAM)
+        : log_(log) {
+        // Input for a program that ended fails instead of ending the test.
+        ::signal(SIGPIPE, SIG_IGN);
         int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        int input[2] = {-1, -1};
+        if (::pipe2(input, O_CLOEXEC) != 0)
+            throw std::runtime_error("no pipe for the program's input");
         testsupport::SpawnRequest request;
-        request.argv = {TILLET_PROGRAM};
+        request.argv = {program};
         request.argv.insert(request.argv.end(), args.begin(), args.end());
         request.stderrFd = fd;
+        request.stdinFd = input[0];
         pid_ = testsupport::Spawn(request);
         ::close(fd);
+        ::close(input[0]);
+        input_ = input[1];
     }
     TilletProcess(const TilletProcess&) = delete;
     TilletProcess& operator=(const TilletProcess&) = delete;
     ~TilletProcess() {
+        if (input_ >= 0)
+            ::close(input_);
         if (pid_ > 0) {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
@@ -68,6 +82,11 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
+    // Writes a line to the program's input; false when the program no longer reads it.
+    bool Input(const std::string& line) {
+        std::string text = line + "\n";
+        return ::write(input_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    }
     bool Running() const {
         siginfo_t info{};
         return pid_ > 0 &&
@@ -78,6 +97,7 @@ public:
 private:
     std::filesystem::path log_;
     pid_t pid_ = -1;
+    int input_ = -1;
 };
 
 // A short run of the program with one command line; its exit code.

@@ -3,6 +3,8 @@
 #include "monitor/autostart.h"
 #include "monitor/instance_channel.h"
 #include "monitor/program.h"
+#include "monitor/resource.h"
+#include "monitor/settings_store.h"
 #include "monitor/root_cache.h"
 #include "tests/monitor/program_fixture.h"
 
@@ -171,6 +173,70 @@ TEST_F(TilletProgramTest, TheStopRequestEndsTheWatchersAfterTheySavedTheirCaches
     StopInstance(instance);
     EXPECT_FALSE(tillet::FindRootCacheFile(sandbox().Home().string() + "/").empty());
 }
+
+struct OpenWhileStoppedCase {
+    std::string name;
+    int button;        // of the settings window
+    std::string shown; // what the driven program says as it opens
+    bool cleanup;      // the clean-up, which the box only informs about, goes on
+    bool realWindows;  // shown by the real-window driver (drawn in memory), else held open headless
+    friend void PrintTo(const OpenWhileStoppedCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class TilletOpenWhileStoppedTest : public TilletProgramTest,
+                                   public ::testing::WithParamInterface<OpenWhileStoppedCase> {};
+
+// The stop request ends the settings window, and the box or chooser it shows with it; the program
+// ends as on any stop, writing its settings, its watchers saving their caches.
+TEST_P(TilletOpenWhileStoppedTest, TheStopRequestClosesTheBoxOrChooserAndTheProgramEndsAsOnAnyStop) {
+    const OpenWhileStoppedCase& c = GetParam();
+    if (c.realWindows) {
+        sandbox().Env().Set("ZARNIK_WINDOWS", "1");
+        sandbox().Env().Set("QT_QPA_PLATFORM", "offscreen");
+    }
+    testsupport::WriteFile(sandbox().Home() / "wc" / ".svn" / "entries", "10\n\ndir\n3\n");
+    std::string home = sandbox().Home().string() + "/";
+    TilletProcess instance(LogPath("instance"), {}, DRIVEN_TILLET_PROGRAM);
+    ASSERT_TRUE(instance.WaitForLog("tillet: running")) << instance.Log();
+    // The scan's end is told before its cache is saved.
+    std::string cache;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((cache = tillet::FindRootCacheFile(home)).empty() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_FALSE(cache.empty()) << instance.Log();
+    // What the stop writes, and only it.
+    std::filesystem::remove(cache);
+    EXPECT_EQ(RunTillet({}), 0);
+    ASSERT_TRUE(instance.WaitForLog("settings window shown")) << instance.Log();
+
+    ASSERT_TRUE(instance.Input("click " + std::to_string(c.button)));
+    ASSERT_TRUE(instance.WaitForLog("driven: " + c.shown)) << instance.Log();
+    EXPECT_EQ(RunTillet({"stop"}), 0);
+    // A person answering what may still show changes nothing.
+    instance.Input("answer " + std::to_string(1) /* OK */);
+    EXPECT_EQ(instance.WaitForExit(), kStopRequestExit) << instance.Log();
+
+    std::string log = instance.Log();
+    EXPECT_NE(log.find("driven: closed"), std::string::npos) << log;
+    EXPECT_NE(log.find("tillet: ended with 666"), std::string::npos) << log;
+    for (const char* name : {"CheckSVN", "CheckCVS"}) {
+        std::string value = "(missing)";
+        tillet::RegReadString(HKEY_CURRENT_USER, tillet::SettingPath(name), value);
+        EXPECT_EQ(value, "1") << name;
+    }
+    // A clean-up throws the caches away (the next start scans in full); otherwise the stopped
+    // watcher saved its cache.
+    EXPECT_EQ(tillet::FindRootCacheFile(home).empty(), c.cleanup) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Openings, TilletOpenWhileStoppedTest,
+    ::testing::Values(
+        OpenWhileStoppedCase{"Box", IDC_CLEANUP_RESTART, "box \"Information\" shown", true, false},
+        OpenWhileStoppedCase{"Chooser", IDC_ADD_LOCATION, "folder chooser shown", false, false},
+        OpenWhileStoppedCase{"BoxInAWindow", IDC_CLEANUP_RESTART, "box \"Information\" shown", true, true},
+        OpenWhileStoppedCase{"ChooserInAWindow", IDC_ADD_LOCATION, "folder chooser shown", false, true}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(TilletProgramTest, TheCredentialCheckTellsTheSocketPeersUser) {
     int pair[2];

@@ -201,6 +201,45 @@ TEST_F(TilletWindowsTest, TheStopRequestEndsWith666AndOtherMovesAreLeftAlone) {
     EXPECT_EQ(PostedQuit(), 666);
 }
 
+// The stop request arrives while the clean-up's box shows, as when `tillet stop` runs then.
+class StopWhileBoxDriver : public ui::HeadlessDriver {
+public:
+    HWND Main = nullptr;
+    ui::BoxResponse ShowBox(const ui::BoxRequest&) override {
+        win::SendMessageA(Main, WM_MOVE, 666, 666);
+        return {IDOK, false};
+    }
+};
+
+TEST_F(TilletWindowsTest, TheStopRequestDuringApplysBoxStoresWhatTheWindowShowedAndCleansUpWithoutRestart) {
+    auto driver = std::make_shared<StopWhileBoxDriver>();
+    driver->SetFailureHandler([](const std::string& failure) { ADD_FAILURE() << failure; });
+    ui::SetDriver(driver);
+    CZarnikTilletMainDlg main;
+    ASSERT_NE(main.Create(nullptr), nullptr);
+    main.ShowWindow(SW_SHOW);
+    driver->Main = main.m_hWnd;
+    std::atomic<int> scansEnded{0};
+    tillet::SetScanProgressSink([&](bool show) { scansEnded += show ? 0 : 1; });
+    ASSERT_TRUE(driver->Drive(main.m_hWnd, ui::Script().Click(IDOK)));
+    ASSERT_TRUE(WaitFor([&] { return scansEnded == 1 && !tillet::FindRootCacheFile(Home()).empty(); }));
+
+    ASSERT_TRUE(
+        driver->Drive(main.m_hWnd, ui::Script().Check(IDC_CHECK_SVN, false).Check(IDC_START_WITH_SESSION)));
+    main.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    EXPECT_FALSE(main.IsWindow());
+    EXPECT_EQ(PostedQuit(), 666);
+    EXPECT_EQ(Setting("CheckSVN"), "0");
+    EXPECT_EQ(Setting("CheckDrivers"), Home() + ";1;");
+    std::string startup;
+    ASSERT_TRUE(tillet::ReadStartupValue(startup));
+    EXPECT_EQ(startup, "/opt/zarnik/tillet");
+    // The caches were made with the switches before: they go, and nothing scans again.
+    EXPECT_TRUE(tillet::RunningMonitors().empty());
+    EXPECT_TRUE(tillet::FindRootCacheFile(Home()).empty());
+    ui::SetDriver(driver_);
+}
+
 TEST_F(TilletWindowsTest, DeleteLeavesDrivesAndAddIgnoresAFolderListedInAnotherCase) {
     std::string work = sandbox().MakeDir("Work").string() + "/";
     std::filesystem::path lower = Path("work");
@@ -253,51 +292,68 @@ protected:
         TilletWindowsTest::TearDown();
     }
     std::string CounterText() { return win::GetWindowTextString(progress_.GetDlgItem(IDC_PROGRESS_TEXT)); }
+    // Handles the requests posted to this thread, the window's.
+    static void HandleQueued() {
+        MSG msg{};
+        while (win::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            win::DispatchMessageA(&msg);
+    }
     CProgressDlg progress_;
 };
 
 TEST_F(ScanProgressWindowTest, TwoScansShowTheWindowOnceAndItHidesWhenTheLastEnds) {
+    progress_.InstallSink();
     tillet::FolderCounter() = 17;
-    progress_.ShowScanProgress(true);
+    tillet::ShowScanProgress(true);
+    HandleQueued();
     EXPECT_TRUE(progress_.IsWindowVisible());
     EXPECT_NE(CounterText().find("Directories processing: 0"), std::string::npos) << CounterText();
-    tillet::FolderCounter() = 5;
-    progress_.ShowScanProgress(true);
+    tillet::FolderCounter() += 5;
+    tillet::ShowScanProgress(true);
+    HandleQueued();
     ASSERT_TRUE(driver_->Drive(progress_.m_hWnd, ui::Script().Advance(1000)));
     EXPECT_NE(CounterText().find("Directories processing: 5"), std::string::npos) << CounterText();
-    progress_.ShowScanProgress(false);
+    tillet::ShowScanProgress(false);
+    HandleQueued();
     EXPECT_TRUE(progress_.IsWindowVisible());
-    progress_.ShowScanProgress(false);
+    tillet::ShowScanProgress(false);
+    HandleQueued();
     EXPECT_FALSE(progress_.IsWindowVisible());
 
     tillet::FolderCounter() = 9;
-    progress_.ShowScanProgress(true);
+    tillet::ShowScanProgress(true);
+    HandleQueued();
     EXPECT_NE(CounterText().find("Directories processing: 0"), std::string::npos) << CounterText();
-    progress_.ShowScanProgress(false);
+    tillet::ShowScanProgress(false);
+    HandleQueued();
 }
 
+// The window hears of the scan only after the scan is over, as after a quick scan: it still
+// shows every folder the scan met.
 TEST_F(ScanProgressWindowTest, AFullScanShowsTheWindowAndCountsTheFoldersItMeets) {
-    OldWorkingFolder(sandbox().Home() / "wc", {{"a.txt", "3"}});
-    OldWorkingFolder(sandbox().Home() / "wc" / "sub", {{"b.txt", "3"}});
+    // A root of its own: nothing else makes folders in it while it is scanned.
+    std::filesystem::path root = sandbox().MakeDir("tree");
+    OldWorkingFolder(root / "wc", {{"a.txt", "3"}});
+    OldWorkingFolder(root / "wc" / "sub", {{"b.txt", "3"}});
     progress_.InstallSink();
-    tillet::StartMonitor(Home());
-    bool seenShown = false;
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < end) {
-        MSG msg{};
-        if (win::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            win::DispatchMessageA(&msg);
-            seenShown = seenShown || progress_.IsWindowVisible();
-            if (seenShown && !progress_.IsWindowVisible())
-                break;
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+    tillet::FolderCounter() = 17;
+    tillet::StartMonitor(Folder(root));
+    // The cache is saved after the scan asked to hide the window.
+    ASSERT_TRUE(WaitFor([&] { return !tillet::FindRootCacheFile(Folder(root)).empty(); }));
+    // wc, its .svn, sub and its .svn.
+    EXPECT_EQ(tillet::FolderCounter(), 4);
+
+    std::vector<std::string> shown;
+    MSG msg{};
+    while (win::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        win::DispatchMessageA(&msg);
+        if (progress_.IsWindowVisible())
+            shown.push_back(CounterText());
     }
-    EXPECT_TRUE(seenShown);
+    ASSERT_EQ(shown.size(), 1u) << "shown once, hidden by the next request";
+    EXPECT_NE(shown[0].find("Directories processing: 4"), std::string::npos) << shown[0];
     EXPECT_FALSE(progress_.IsWindowVisible());
     EXPECT_EQ(tillet::ShowCounter(), 0);
-    EXPECT_GT(tillet::FolderCounter(), 0);
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <map>
+
 namespace ui::qt {
 
 namespace {
@@ -51,7 +53,33 @@ QMessageBox::ButtonRole RoleOf(int id) {
     }
 }
 
+// GUI thread: the boxes and choosers that show, by the layer's window of each.
+std::map<HWND, QDialog*>& OpenDialogs() {
+    static auto* open = new std::map<HWND, QDialog*>(); // used by the GUI thread until the process ends
+    return *open;
+}
+
+// GUI thread: the dialog shows for the window until it finishes.
+void Track(HWND window, QDialog* dialog) {
+    if (window == nullptr)
+        return;
+    OpenDialogs()[window] = dialog;
+    QObject::connect(dialog, &QDialog::finished, dialog, [window, dialog](int) {
+        auto it = OpenDialogs().find(window);
+        if (it != OpenDialogs().end() && it->second == dialog)
+            OpenDialogs().erase(it);
+    });
+}
+
 } // namespace
+
+void CloseShownDialog(HWND window) {
+    GuiThread::Post([window] {
+        auto it = OpenDialogs().find(window);
+        if (it != OpenDialogs().end())
+            it->second->reject();
+    });
+}
 
 BoxResponse ShowMessageBox(const BoxRequest& request) {
     BoxResponse response{IDCANCEL, false};
@@ -89,6 +117,7 @@ BoxResponse ShowMessageBox(const BoxRequest& request) {
             response.checked = check != nullptr && check->isChecked();
             finish();
         });
+        Track(request.window, box);
         box->open();
     });
     return response;
@@ -152,6 +181,7 @@ std::vector<std::string> ShowFileChooser(const FileRequest& request) {
             }
             finish();
         });
+        Track(request.window, dialog);
         dialog->open();
     });
     return chosen;
@@ -173,6 +203,7 @@ std::optional<std::string> ShowFolderChooser(const FolderRequest& request) {
                 chosen = dialog->selectedFiles().front().toStdString();
             finish();
         });
+        Track(request.window, dialog);
         dialog->open();
     });
     return chosen;

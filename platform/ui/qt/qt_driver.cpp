@@ -248,6 +248,10 @@ std::optional<std::string> QtDriver::ChooseFolder(const FolderRequest& request) 
     return ShowFolderChooser(request);
 }
 
+void QtDriver::CloseShown(HWND window) {
+    CloseShownDialog(window);
+}
+
 void QtDriver::CursorChanged(DWORD threadId, HCURSOR cursor) {
     bool wait = CursorIdOf(cursor) == 32514;
     bool before = false, after = false;

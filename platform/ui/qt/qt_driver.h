@@ -30,6 +30,7 @@ public:
     BoxResponse ShowBox(const BoxRequest& request) override;
     std::vector<std::string> ChooseFiles(const FileRequest& request) override;
     std::optional<std::string> ChooseFolder(const FolderRequest& request) override;
+    void CloseShown(HWND window) override;
     void CursorChanged(DWORD threadId, HCURSOR cursor) override;
     void ShutDown() override;
 

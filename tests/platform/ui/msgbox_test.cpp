@@ -225,3 +225,99 @@ TEST_F(MessageBoxTest, AnswersFitTheirBoxByCaptionAndTextWhateverTheOrder) {
 }
 
 } // namespace
+
+namespace {
+
+// A driver whose person, while a box or chooser shows, makes its owner's window go (as a stop
+// request destroying a program's window does), and then answers all the same.
+class OwnerEndingDriver : public ui::HeadlessDriver {
+public:
+    HWND Owner = nullptr;
+    std::vector<HWND> Shown, Closed;
+
+    ui::BoxResponse ShowBox(const ui::BoxRequest& request) override {
+        EndOwner(request.window);
+        return {IDOK, false};
+    }
+    std::optional<std::string> ChooseFolder(const ui::FolderRequest& request) override {
+        EndOwner(request.window);
+        return "/work";
+    }
+    std::vector<std::string> ChooseFiles(const ui::FileRequest& request) override {
+        EndOwner(request.window);
+        return {"/work/a.txt"};
+    }
+    void CloseShown(HWND window) override { Closed.push_back(window); }
+
+private:
+    void EndOwner(HWND window) {
+        Shown.push_back(window);
+        if (Owner != nullptr)
+            win::DestroyWindow(Owner);
+    }
+};
+
+struct OwnerEndCase {
+    std::string name;
+    std::function<std::string(HWND owner)> ask; // the answer the asker got
+    std::string closedAnswer;                   // when the owner went meanwhile
+    std::string keptAnswer;                     // the driver's, when the owner stays
+    friend void PrintTo(const OwnerEndCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class OwnerEndTest : public UiTest, public ::testing::WithParamInterface<OwnerEndCase> {};
+
+TEST_P(OwnerEndTest, ABoxOrChooserWhoseOwnerGoesWhileItShowsIsClosedAndAnswersAsEscapeWould) {
+    const OwnerEndCase& c = GetParam();
+    auto driver = std::make_shared<OwnerEndingDriver>();
+    std::shared_ptr<ui::Driver> previous = ui::SetDriver(driver);
+    CWnd frame;
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200, nullptr,
+                               nullptr));
+    CWnd child;
+    ASSERT_TRUE(child.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, frame.m_hWnd, nullptr));
+    driver->Owner = frame.m_hWnd;
+    EXPECT_EQ(c.ask(child.m_hWnd), c.closedAnswer);
+    EXPECT_FALSE(win::IsWindow(frame.m_hWnd));
+    ASSERT_EQ(driver->Shown.size(), 1u);
+    ASSERT_NE(driver->Shown[0], nullptr) << "the box or chooser has a window of its own";
+    EXPECT_EQ(driver->Closed, driver->Shown) << "the driver is told to close it";
+    EXPECT_FALSE(win::IsWindow(driver->Shown[0]));
+
+    // While the owner stays, the answer stands and the box's window goes with the box.
+    CWnd other;
+    ASSERT_TRUE(other.CreateEx(0, nullptr, "Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200, nullptr,
+                               nullptr));
+    driver->Owner = nullptr;
+    EXPECT_EQ(c.ask(other.m_hWnd), c.keptAnswer);
+    EXPECT_TRUE(win::IsWindow(other.m_hWnd));
+    EXPECT_EQ(driver->Closed.size(), 1u);
+    EXPECT_FALSE(win::IsWindow(driver->Shown.back()));
+    other.DestroyWindow();
+    ui::SetDriver(previous);
+}
+
+std::string Box(HWND owner, UINT style) {
+    return std::to_string(ui::MessageBox(owner, "Sure?", "Ask", style));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, OwnerEndTest,
+    ::testing::Values(
+        OwnerEndCase{"OkBox", [](HWND owner) { return Box(owner, MB_OK); }, "1", "1"},
+        OwnerEndCase{"OkCancelBox", [](HWND owner) { return Box(owner, MB_OKCANCEL); }, "2", "1"},
+        OwnerEndCase{"YesNoBox", [](HWND owner) { return Box(owner, MB_YESNO); }, "2", "1"},
+        OwnerEndCase{
+            "FolderChooser",
+            [](HWND owner) { return ui::ChooseFolder(owner, "Select folder", "").value_or("(none)"); },
+            "(none)", "/work"},
+        OwnerEndCase{"FileChooser",
+                     [](HWND owner) {
+                         CFileDialog dialog(TRUE, nullptr, nullptr, 0, nullptr, CWnd::FromHandle(owner));
+                         return dialog.DoModal() == IDOK ? std::string(dialog.GetPathName().c_str())
+                                                         : std::string("(none)");
+                     },
+                     "(none)", "/work/a.txt"}),
+    [](const auto& info) { return info.param.name; });
+
+} // namespace
