@@ -180,7 +180,7 @@ public:
     HRESULT HoldWorkingCopyContext(VARIANT_BOOL hold) override;
     // IVexorKeepLocal
     HRESULT DeleteKeepLocal(IVexorStringList* paths, VARIANT_BOOL force) override;
-    HRESULT RevertKeepLocal(IVexorStringList* paths) override;
+    HRESULT RevertKeepLocal(IVexorStringList* paths, VARIANT_BOOL recurse) override;
     // IVexorPropCommit
     HRESULT CommitProperty(BSTR path, BSTR name, BSTR message, LONG* revision) override;
     // IVexorWcRecords

@@ -14,13 +14,14 @@ HRESULT Client::DeleteKeepLocal(IVexorStringList* paths, VARIANT_BOOL force) {
     });
 }
 
-HRESULT Client::RevertKeepLocal(IVexorStringList* paths) {
+HRESULT Client::RevertKeepLocal(IVexorStringList* paths, VARIANT_BOOL recurse) {
     return Run(com::uuidof<IVexorKeepLocal>(), [&](CallState& call) -> svn_error_t* {
         apr_array_header_t* targets = detail::TargetArray(detail::ReadList(paths, "RevertKeepLocal"),
                                                           "RevertKeepLocal", call.pool, false, true);
         if (targets->nelts == 0)
             return SVN_NO_ERROR;
-        return svn_client_revert4(targets, svn_depth_empty, nullptr, FALSE, TRUE, TRUE, ctx(), call.pool);
+        return svn_client_revert4(targets, detail::DepthOf(recurse, svn_depth_empty), nullptr, FALSE, TRUE,
+                                  TRUE, ctx(), call.pool);
     });
 }
 

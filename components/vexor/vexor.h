@@ -493,9 +493,10 @@ struct IVexorKeepLocal : IUnknown {
     // Schedules working-copy paths for deletion and leaves them on disk as unversioned items
     // (libsvn's keep-local delete); edited files are kept as they are, force or not.
     virtual HRESULT DeleteKeepLocal(IVexorStringList* paths, VARIANT_BOOL force) = 0;
-    // Undoes what is scheduled on the paths (not below them) in the working copy's records only;
-    // the files on disk stay as they are (libsvn's metadata-only revert).
-    virtual HRESULT RevertKeepLocal(IVexorStringList* paths) = 0;
+    // Undoes what is scheduled on the paths, and with recurse below them too, in the working copy's
+    // records only; the files on disk stay as they are (libsvn's metadata-only revert). A folder's
+    // scheduled deletion can only be undone with recurse.
+    virtual HRESULT RevertKeepLocal(IVexorStringList* paths, VARIANT_BOOL recurse) = 0;
 };
 
 // Our own addition: a change of one property of a working file committed alone, so that edits

@@ -14,6 +14,7 @@
 #include "provider/session/vexor_calls.h"
 
 #include <set>
+#include <string>
 
 namespace {
 
@@ -97,8 +98,11 @@ bool COrbelCvs::Checkout(const CStrList& paths, const char*) {
     GroupFilesByFolder(paths, groups);
 
     // Nothing changes while a file is locked in another working copy. A file this working copy
-    // holds locked already is not locked again (the repository would refuse it as locked).
+    // holds locked already is not locked again (the repository would refuse it as locked). A file
+    // scheduled for addition has nothing in the repository yet to lock or bring up to date: being
+    // added is its whole check-out until its first commit.
     std::set<CStr> lockedHere;
+    std::set<CStr> scheduledForAddition;
     for (const auto& [folder, files] : groups) {
         bool lockedElsewhere = false;
         CLockHolder hold(ProviderLock);
@@ -112,6 +116,8 @@ bool COrbelCvs::Checkout(const CStrList& paths, const char*) {
                     lockedElsewhere = true;
                 else if (StatusColumn(text, kLockColumn) == 'K')
                     lockedHere.insert(JoinPath(folder, file.Name));
+                if (StatusColumn(text, 0) == 'A')
+                    scheduledForAddition.insert(JoinPath(folder, file.Name));
             }
         });
         if (lockedElsewhere) {
@@ -141,10 +147,15 @@ bool COrbelCvs::Checkout(const CStrList& paths, const char*) {
                 work.Clear();
             }
 
+            const auto added = [&](const GroupedFile& file) {
+                return scheduledForAddition.count(JoinPath(folder, file.Name)) != 0;
+            };
             std::set<CStr> needsLock;
             std::set<CStr> binary;
             if (!(reserveAll && updateAll)) {
                 for (const GroupedFile& file : files) {
+                    if (added(file))
+                        continue;
                     const CStr path = JoinPath(folder, file.Name);
                     if (PropertyOf(work, path, "svn:needs-lock").find('*') != std::string::npos)
                         needsLock.insert(file.Name);
@@ -158,6 +169,8 @@ bool COrbelCvs::Checkout(const CStrList& paths, const char*) {
             std::set<CStr> reserve;
             CStrList update;
             for (const GroupedFile& file : files) {
+                if (added(file))
+                    continue;
                 const bool isNeedsLock = needsLock.count(file.Name) != 0;
                 const bool isBinary = binary.count(file.Name) != 0;
                 if (reserveAll || isNeedsLock || (reserveBinary && isBinary))
@@ -195,8 +208,14 @@ bool COrbelCvs::Checkout(const CStrList& paths, const char*) {
             if (files.size() > reserve.size())
                 WriteStatusLine(*this, "Concurrent checkout files in: ", folder);
 
-            UpdateCheckoutList(work.Client, folder, files, true, &reserve);
+            std::string failure;
+            const bool recorded = UpdateCheckoutList(work.Client, folder, files, true, &reserve, &failure);
             ForgetFolder(*this, folder);
+            if (!recorded) {
+                SetLastErrorText(CStr(Tr("The check-out could not be recorded for the files in: ")) + folder +
+                                 "\n" + failure);
+                return false;
+            }
         }
     } catch (const com::_com_error& error) {
         return ClientFailed(error);

@@ -28,7 +28,7 @@ void MoveBack(const std::vector<MovedAside>& moved) {
 // The scheduled deletions undone in the working copy's records; the files are still aside.
 void Unschedule(ClientWork& work) {
     IVexorKeepLocalPtr keepLocal(work.Client);
-    if (!keepLocal || FAILED(keepLocal->RevertKeepLocal(work.List)))
+    if (!keepLocal || FAILED(keepLocal->RevertKeepLocal(work.List, VARIANT_FALSE)))
         com::SetErrorInfo(0, nullptr);
 }
 

@@ -66,7 +66,7 @@ void MoveBoundSibling(IVexorClient* client, const CStr& removed, const CStr& fou
         CheckVexor(moved);
     } catch (const com::_com_error&) {
         // The sibling's binding and its folder go back to what the user had.
-        if (FAILED(keepLocal->RevertKeepLocal(ListOf({found}))))
+        if (FAILED(keepLocal->RevertKeepLocal(ListOf({found}), VARIANT_FALSE)))
             com::SetErrorInfo(0, nullptr);
         if (!CFilePath(found).Exists())
             win::MoveFileA(removed.c_str(), found.c_str());
@@ -86,6 +86,23 @@ void MoveRenamedFolder(IVexorClient* client, const CStr& removed, const CStr& fo
     } catch (const com::_com_error&) {
         if (!CFilePath(found).Exists())
             win::MoveFileA(removed.c_str(), found.c_str());
+        throw;
+    }
+}
+
+// Commits what the call scheduled on `targets`; when the commit fails (a hook refuses it, the server
+// is gone) that leaves the working copy's records again, and the folders stay on disk as they are.
+void CommitOrUnschedule(IVexorClient* client, std::initializer_list<CStr> targets, const com::_bstr_t& log) {
+    const HRESULT committed = client->Commit(ListOf(targets), log, VARIANT_FALSE, VARIANT_FALSE);
+    try {
+        CheckVexor(committed);
+    } catch (const com::_com_error&) {
+        try {
+            if (FAILED(KeepLocal(client)->RevertKeepLocal(ListOf(targets), VARIANT_TRUE)))
+                com::SetErrorInfo(0, nullptr);
+        } catch (const com::_com_error&) {
+            // The commit's own failure is the one to report.
+        }
         throw;
     }
 }
@@ -135,7 +152,7 @@ bool COrbelCvs::RemoveDir(const CStrList& folders, const char* comment) {
                     else
                         MoveRenamedFolder(client, removed, found, log);
                     // Only the two halves of the rename go in: other changes below stay local.
-                    CheckVexor(client->Commit(ListOf({removed, found}), log, VARIANT_FALSE, VARIANT_FALSE));
+                    CommitOrUnschedule(client, {removed, found}, log);
                     continue;
                 }
                 // The sibling leaves version control with everything in it kept on disk; an
@@ -145,7 +162,7 @@ bool COrbelCvs::RemoveDir(const CStrList& folders, const char* comment) {
             }
             // Whatever of the folder is still on disk stays there, unversioned.
             CheckVexor(KeepLocal(client)->DeleteKeepLocal(ListOf({removed}), VARIANT_TRUE));
-            CheckVexor(client->Commit(ListOf({removed}), log, VARIANT_FALSE, VARIANT_FALSE));
+            CommitOrUnschedule(client, {removed}, log);
         } catch (const com::_com_error& error) {
             return ClientFailed(error);
         }

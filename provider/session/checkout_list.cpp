@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -106,26 +107,42 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
-// Replaces the file at path by bytes: a temporary file beside it, renamed over it.
+// Replaces the file at path by bytes: a temporary file beside it, renamed over it. errno tells
+// why when it fails.
 bool ReplaceFile(const CStr& path, const std::string& bytes, mode_t mode) {
     std::string temp = path + ".XXXXXX";
     Fd out(::mkostemp(temp.data(), O_CLOEXEC));
     if (out.Get() < 0)
         return false;
     bool ok = ::fchmod(out.Get(), mode & 0777) == 0 && WriteAll(out.Get(), bytes) && ::fsync(out.Get()) == 0;
+    int error = errno;
     out.Reset();
     if (ok && ::rename(temp.c_str(), path.c_str()) == 0)
         return true;
+    if (ok)
+        error = errno;
     ::unlink(temp.c_str());
+    errno = error;
     return false;
+}
+
+// Why a step on the list failed, from the errno it left: for the person to read.
+std::string Reason(const CStr& listPath, int error) {
+    const std::string why = error == EWOULDBLOCK ? std::string("the list is held locked by another program")
+                                                 : std::generic_category().message(error);
+    return listPath + ": " + why;
 }
 
 bool MakeFolders(const CStr& folder) {
     if (folder.empty())
         return true;
     struct stat info {};
-    if (::stat(folder.c_str(), &info) == 0)
-        return S_ISDIR(info.st_mode);
+    if (::stat(folder.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode))
+            return true;
+        errno = ENOTDIR;
+        return false;
+    }
     size_t slash = folder.find_last_of('/');
     if (slash != std::string::npos && slash > 0 && !MakeFolders(folder.substr(0, slash)))
         return false;
@@ -183,17 +200,26 @@ CheckoutListRead ReadCheckoutListFile(const CStr& listPath, CheckoutNameSet& nam
 }
 
 bool EditCheckoutListFile(const CStr& listPath, const std::function<void(CheckoutNameSet&)>& edit,
-                          const std::set<CStr>* leaveOut) {
-    size_t slash = listPath.find_last_of('/');
-    if (slash == std::string::npos || !MakeFolders(listPath.substr(0, slash)))
+                          const std::set<CStr>* leaveOut, std::string* failure) {
+    const auto failed = [&] {
+        if (failure != nullptr)
+            *failure = Reason(listPath, errno);
         return false;
+    };
+    size_t slash = listPath.find_last_of('/');
+    if (slash == std::string::npos) {
+        errno = EINVAL;
+        return failed();
+    }
+    if (!MakeFolders(listPath.substr(0, slash)))
+        return failed();
     Fd fd;
     struct stat info {};
     if (OpenLocked(listPath, true, fd, info) != OpenResult::Locked)
-        return false;
+        return failed();
     std::string bytes;
     if (!ReadAll(fd.Get(), bytes))
-        return false;
+        return failed();
     CheckoutNameSet names;
     ParseCheckoutList(bytes, names);
     edit(names);
@@ -202,7 +228,7 @@ bool EditCheckoutListFile(const CStr& listPath, const std::function<void(Checkou
         return true;
     // Replaced while the lock on the old file is still held, so the next one in line finds the
     // name leading elsewhere and starts again on the new file.
-    return ReplaceFile(listPath, text, info.st_mode);
+    return ReplaceFile(listPath, text, info.st_mode) || failed();
 }
 
 bool FindWorkingCopyRoot(IVexorClient* client, const CStr& folder, CStr& root) {
@@ -279,36 +305,32 @@ bool ReadCheckoutList(IVexorClient* client, const CStr& folder, CheckoutNameSet&
     return !list.empty() && ReadCheckoutListFile(list, names) == CheckoutListRead::Read;
 }
 
-void UpdateCheckoutList(IVexorClient* client, const CStr& folder, const std::vector<GroupedFile>& files,
-                        bool checkedOut, const std::set<CStr>* lockedNames) {
+bool UpdateCheckoutList(IVexorClient* client, const CStr& folder, const std::vector<GroupedFile>& files,
+                        bool checkedOut, const std::set<CStr>* lockedNames, std::string* failure) {
     if (folder.empty())
-        return;
+        return true;
     CStr folderPath = Normalised(folder);
     CStr keepLocked = "1";
     ReadSetting("/SVN/CHECKOUTLOCKED", keepLocked);
     const std::set<CStr>* leaveOut = keepLocked == "1" ? nullptr : lockedNames;
-
-    if (checkedOut) {
-        for (const GroupedFile& file : files) {
-            CStr path = folderPath + "/" + file.Name;
-            DWORD attributes = win::GetFileAttributesA(path.c_str());
-            if (attributes != INVALID_FILE_ATTRIBUTES)
-                win::SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-        }
-    }
+    const auto notVersioned = [&] {
+        if (failure != nullptr)
+            *failure = folderPath + ": not a folder of a working copy";
+        return false;
+    };
 
     CStr root;
     if (!FindWorkingCopyRoot(client, folderPath, root))
-        return;
+        return notVersioned();
     // The administrative folder is libsvn's to make; a list is only ever put into one that exists.
     struct stat admin {};
     CStr adminPath = root + "/" + AdminDirName;
     if (::stat(adminPath.c_str(), &admin) != 0 || !S_ISDIR(admin.st_mode))
-        return;
+        return notVersioned();
     CStr list = CheckoutListPathOf(root, folderPath, AdminDirName);
     if (list.empty())
-        return;
-    EditCheckoutListFile(
+        return notVersioned();
+    const bool written = EditCheckoutListFile(
         list,
         [&](CheckoutNameSet& names) {
             for (const GroupedFile& file : files) {
@@ -318,5 +340,16 @@ void UpdateCheckoutList(IVexorClient* client, const CStr& folder, const std::vec
                     names.erase(file.Name);
             }
         },
-        leaveOut);
+        leaveOut, failure);
+
+    // A file becomes writable only once it is recorded as checked out.
+    if (written && checkedOut) {
+        for (const GroupedFile& file : files) {
+            CStr path = folderPath + "/" + file.Name;
+            DWORD attributes = win::GetFileAttributesA(path.c_str());
+            if (attributes != INVALID_FILE_ATTRIBUTES)
+                win::SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+        }
+    }
+    return written;
 }

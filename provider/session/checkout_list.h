@@ -44,9 +44,9 @@ CheckoutListRead ReadCheckoutListFile(const CStr& listPath, CheckoutNameSet& nam
 // new file) and changes them, and the file is replaced by the result (see FormatCheckoutList).
 // Missing folders on the way to the file are made. False, with the file as it was, when the lock
 // could not be had in time or the file could not be read or written: a list that could not be
-// read is never written, so no name is ever lost.
+// read is never written, so no name is ever lost. `failure` then gets the list's path and why.
 bool EditCheckoutListFile(const CStr& listPath, const std::function<void(CheckoutNameSet&)>& edit,
-                          const std::set<CStr>* leaveOut = nullptr);
+                          const std::set<CStr>* leaveOut = nullptr, std::string* failure = nullptr);
 
 // How long a reader or writer waits for another process's lock before giving up.
 inline constexpr unsigned CheckoutListLockWaitMs = 30000;
@@ -69,8 +69,9 @@ bool CheckoutListMayExist(const CStr& folder);
 bool ReadCheckoutList(IVexorClient* client, const CStr& folder, CheckoutNameSet& names);
 
 // The check-out list update of check-out, check-in and undo check-out for the files of one folder:
-// checkedOut adds their names (and makes each file writable), otherwise removes them. Names of
-// `lockedNames` are kept out of the written list unless /SVN/CHECKOUTLOCKED is "1". Failures are
-// silent; the list is then left as it was.
-void UpdateCheckoutList(IVexorClient* client, const CStr& folder, const std::vector<GroupedFile>& files,
-                        bool checkedOut, const std::set<CStr>* lockedNames);
+// checkedOut adds their names (and, once they are written, makes each file writable), otherwise
+// removes them. Names of `lockedNames` are kept out of the written list unless
+// /SVN/CHECKOUTLOCKED is "1". False when the list could not be written (a full disk, a folder
+// outside a working copy), with the list and the files left as they were and `failure` saying why.
+bool UpdateCheckoutList(IVexorClient* client, const CStr& folder, const std::vector<GroupedFile>& files,
+                        bool checkedOut, const std::set<CStr>* lockedNames, std::string* failure = nullptr);

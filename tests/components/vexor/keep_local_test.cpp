@@ -34,9 +34,21 @@ TEST_F(KeepLocalTest, ADeletionLeavesFilesAndFoldersOnDiskAndItsRevertLeavesEdit
     EXPECT_EQ(wc->Read("a.txt"), "edited\n");
     EXPECT_EQ(wc->Read("dir/b.txt"), "b\n");
 
-    VEXOR_OK(keepLocal->RevertKeepLocal(List({P("a.txt")})));
+    VEXOR_OK(keepLocal->RevertKeepLocal(List({P("a.txt")}), F));
     EXPECT_EQ(wc->Status("a.txt").substr(0, 1), "M");
     EXPECT_EQ(wc->Read("a.txt"), "edited\n");
+}
+
+TEST_F(KeepLocalTest, AFoldersDeletionIsUndoneWithEverythingBelowItOnlyWhenAskedToRecurse) {
+    wc->Write("dir/b.txt", "edited\n");
+    VEXOR_OK(keepLocal->DeleteKeepLocal(List({P("dir")}), T));
+    // Without recurse only the folder itself comes back; its files stay scheduled.
+    VEXOR_OK(keepLocal->RevertKeepLocal(List({P("dir")}), F));
+    EXPECT_EQ(wc->Status("dir"), "D       " + P("dir/b.txt") + "\n");
+
+    VEXOR_OK(keepLocal->RevertKeepLocal(List({P("dir")}), T));
+    EXPECT_EQ(wc->Status("dir"), "M       " + P("dir/b.txt") + "\n");
+    EXPECT_EQ(wc->Read("dir/b.txt"), "edited\n");
 }
 
 TEST_F(KeepLocalTest, AModifiedFileIsKeptEvenWithoutForce) {

@@ -52,6 +52,57 @@ TEST_F(AddTest, TheNeedsLockSettingMarksAndCommitsEveryAddedFile) {
     EXPECT_TRUE(Writable("two.txt"));
 }
 
+// A new file the settings would reserve has nothing in the repository to lock or update yet: it is
+// checked out by its addition alone, and a later add of it is not needed.
+TEST_F(AddTest, KeptFilesTheSettingsWouldReserveAreCheckedOutByBeingAdded) {
+    struct Row {
+        const char* what;
+        const char* name;
+        std::string content;
+        const char* reservedCheckout; // /SVN/RESERVEDCHECKOUT
+    } rows[] = {
+        {"a binary file with the defaults", "image.bin", std::string("\x89PNG\r\n\x1a\n\0\0\xff", 11), "0"},
+        {"a text file with reserved check-out", "notes.txt", "n\n", "1"},
+    };
+    MakeWorkingCopy({{"a.txt", "a\n"}});
+    Open();
+    const long before = repo().Head();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        WriteSetting("SVN", "RESERVEDCHECKOUT", row.reservedCheckout);
+        testsupport::WriteFile(P(row.name), row.content);
+        std::filesystem::permissions(P(row.name), std::filesystem::perms::owner_read);
+        EXPECT_EQ(env().Add({P(row.name)}, host::Comment::Of("kept"), SCC_KEEP_CHECKEDOUT), SCC_OK);
+        EXPECT_EQ(wc().Status(row.name), "A       " + P(row.name) + "\n");
+        EXPECT_NE(CheckoutList().find(row.name), std::string::npos);
+        EXPECT_TRUE(Writable(row.name));
+        EXPECT_NE(FlagsOf(row.name) & SCC_STATUS_CHECKEDOUT, 0);
+        EXPECT_EQ(wc().Read(row.name), row.content);
+    }
+    EXPECT_EQ(svn().PropGet("svn:mime-type", P("image.bin")), "application/octet-stream");
+    EXPECT_EQ(repo().Head(), before);
+    EXPECT_TRUE(ui().Boxes().empty());
+}
+
+// A kept file that is committed first (it is to need a lock) is checked out like any other, and a
+// check-out the repository refuses is still reported.
+TEST_F(AddTest, ACheckOutThatFailsAfterTheAddIsStillReported) {
+    MakeWorkingCopy({{"a.txt", "a\n"}});
+    std::filesystem::path hook = repo().Path() / "hooks" / "pre-lock";
+    testsupport::WriteFile(hook, "#!/bin/sh\necho 'No locks today' >&2\nexit 1\n");
+    std::filesystem::permissions(hook, std::filesystem::perms::owner_all);
+    testsupport::WriteFile(P("kept.txt"), "k\n");
+    WriteSetting("SVN", "SETNEEDSLOCK", "1");
+    Open();
+    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
+    EXPECT_EQ(env().Add({P("kept.txt")}, host::Comment::Of("kept"), SCC_KEEP_CHECKEDOUT),
+              SCC_E_NONSPECIFICERROR);
+    EXPECT_NE(LastBoxText("SVN error").find("No locks today"), std::string::npos) << LastBoxText("SVN error");
+    EXPECT_EQ(svn().Run({"cat", repo().Url("project/kept.txt")}), "k\n");
+    EXPECT_EQ(StatusColumn("kept.txt", 5), ' ');
+    EXPECT_EQ(CheckoutList().find("kept.txt"), std::string::npos);
+}
+
 class GetTest : public FileOpsTest {};
 
 // A working copy whose a.txt conflicts with a colleague's change once it is updated.

@@ -3,6 +3,12 @@
 #include "tests/provider/operations/file_ops_fixture.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace providertest {
 namespace {
@@ -127,6 +133,70 @@ TEST_F(CheckoutTest, TheDeletionQuestionOffersThisTimeThisSessionAndForever) {
     EXPECT_EQ(labels, (std::vector<std::string>{"At this time", "In this session", "Forever"}));
     // Checked out again and again, the file stays locked here.
     EXPECT_EQ(StatusColumn("b.txt", 5), 'K');
+}
+
+// The working copy on a small file system of its own, which the test fills to the last byte: a
+// full disk as a person meets it, for the provider and libsvn alike.
+class FullDiskCheckoutTest : public CheckoutTest {
+protected:
+    void SetUp() override {
+        CheckoutTest::SetUp();
+        const std::filesystem::path disk = Path("wc");
+        std::filesystem::create_directories(disk);
+        if (::mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=16m,mode=0755") != 0)
+            GTEST_SKIP() << "no file system of its own can be mounted here: " << std::strerror(errno);
+        mounted_ = disk;
+    }
+    void TearDown() override {
+        CheckoutTest::TearDown();
+        if (!mounted_.empty())
+            ::umount2(mounted_.c_str(), MNT_DETACH);
+    }
+
+    // Writes a file until the file system has no byte left.
+    void FillDisk() {
+        const int fd = ::open(P("filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        const std::string chunk(1 << 16, 'x');
+        for (size_t size = chunk.size(); size > 0; size /= 2)
+            while (::write(fd, chunk.data(), size) > 0) {
+            }
+        const int error = errno;
+        ::close(fd);
+        ASSERT_EQ(error, ENOSPC);
+    }
+    void FreeDisk() { std::filesystem::remove(P("filler")); }
+
+private:
+    std::filesystem::path mounted_;
+};
+
+TEST_F(FullDiskCheckoutTest, ACheckOutThatCannotBeRecordedFailsWithTheReasonAndTheListKeepsItsNames) {
+    MakeWorkingCopy({{"a.txt", "a\n"}, {"b.txt", "b\n"}});
+    Open();
+    ASSERT_EQ(env().Checkout({P("a.txt")}, host::Comment::None(), 0), SCC_OK);
+    ASSERT_EQ(CheckoutList(), "a.txt\n\r");
+    std::filesystem::permissions(P("b.txt"), std::filesystem::perms::owner_read);
+
+    FillDisk();
+    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
+    EXPECT_EQ(env().Checkout({P("b.txt")}, host::Comment::None(), 0), SCC_E_NONSPECIFICERROR);
+    const std::string text = LastBoxText("SVN error");
+    EXPECT_EQ(
+        text.rfind("The check-out could not be recorded for the files in: " + wc().Root().string() + "\n", 0),
+        0u)
+        << text;
+    EXPECT_NE(text.find("No space left on device"), std::string::npos) << text;
+    EXPECT_EQ(CheckoutList(), "a.txt\n\r");
+    EXPECT_FALSE(Writable("b.txt"));
+    EXPECT_EQ(FlagsOf("b.txt") & SCC_STATUS_CHECKEDOUT, 0);
+    EXPECT_NE(FlagsOf("a.txt") & SCC_STATUS_CHECKEDOUT, 0);
+
+    // With room again the same check-out goes through.
+    FreeDisk();
+    ASSERT_EQ(env().Checkout({P("b.txt")}, host::Comment::None(), 0), SCC_OK);
+    EXPECT_EQ(CheckoutList(), "a.txt\n\rb.txt\n\r");
+    EXPECT_TRUE(Writable("b.txt"));
 }
 
 } // namespace

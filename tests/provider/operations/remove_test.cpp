@@ -213,6 +213,40 @@ TEST_F(RemoveDirTest, TheRenameQuestionNamesBothFoldersAndEitherAnswerLosesNothi
     }
 }
 
+// The repository refuses the commit: whatever the removal scheduled is taken back, so nothing waits
+// for a later commit, and every file stays on disk as the person had it.
+TEST_F(RemoveDirTest, ARemovalTheRepositoryRefusesLeavesNothingScheduledAndEveryFileOnDisk) {
+    struct Row {
+        const char* what;
+        bool renamedOnDisk; // renamed to "renamed", confirmed as a rename
+    } rows[] = {
+        {"the folder still on disk", false},
+        {"the folder renamed on disk", true},
+    };
+    std::filesystem::path hook = repo().Path() / "hooks" / "pre-commit";
+    testsupport::WriteFile(hook, "#!/bin/sh\necho 'Refused by policy' >&2\nexit 1\n");
+    std::filesystem::permissions(hook, std::filesystem::perms::owner_all);
+    wc().Write("old/f.txt", "edited\n");
+    Open();
+    const long before = repo().Head();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string folder = row.renamedOnDisk ? "renamed" : "old";
+        if (row.renamedOnDisk) {
+            fs::rename(P("old"), P("renamed"));
+            ui().driver().AnswerBox(ui::BoxAnswer::Press(IDYES).ForCaption("Question"));
+        }
+        const std::string statusBefore = wc().Status();
+        ui().driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
+        EXPECT_EQ(env().RemoveDir({P("old")}, host::Comment::Of("drop old"), 0), SCC_E_NONSPECIFICERROR);
+        EXPECT_NE(LastBoxText("SVN error").find("Refused by policy"), std::string::npos);
+        EXPECT_EQ(repo().Head(), before);
+        EXPECT_EQ(wc().Status(), statusBefore);
+        EXPECT_EQ(wc().Read(folder + "/f.txt"), "edited\n");
+        EXPECT_EQ(wc().Read(folder + "/sub/g.txt"), "g\n");
+    }
+}
+
 TEST_F(RemoveDirTest, ASiblingThatIsNotUnderVersionControlIsNeverOffered) {
     Open();
     fs::create_directories(P("loose"));

@@ -161,7 +161,9 @@ TEST_F(CheckoutListTest, NoListForFoldersOutsideVersionControl) {
     for (const std::string& folder : {root + "/loose", Slash(Path("elsewhere"))}) {
         SCOPED_TRACE(folder);
         EXPECT_EQ(CheckoutListFileOf(nullptr, folder), "");
-        UpdateCheckoutList(nullptr, folder, Files({"f.c"}), true, nullptr);
+        std::string failure;
+        EXPECT_FALSE(UpdateCheckoutList(nullptr, folder, Files({"f.c"}), true, nullptr, &failure));
+        EXPECT_EQ(failure, folder + ": not a folder of a working copy");
         CheckoutNameSet names;
         EXPECT_FALSE(ReadCheckoutList(nullptr, folder, names));
     }
@@ -174,7 +176,9 @@ TEST_F(CheckoutListTest, NoListForFoldersOutsideVersionControl) {
 TEST_F(CheckoutListTest, AListThatCannotBeReadIsNeverWritten) {
     WriteFile(Path("users-file.txt"), "keep me");
     std::filesystem::create_symlink(Path("users-file.txt"), ListOfRoot());
-    UpdateCheckoutList(nullptr, root, Files({"a.c"}), true, nullptr);
+    std::string failure;
+    EXPECT_FALSE(UpdateCheckoutList(nullptr, root, Files({"a.c"}), true, nullptr, &failure));
+    EXPECT_EQ(failure.rfind(ListOfRoot() + ": ", 0), 0u) << failure;
     EXPECT_TRUE(std::filesystem::is_symlink(ListOfRoot()));
     EXPECT_EQ(ReadFile(Path("users-file.txt")), "keep me");
     CheckoutNameSet names;
@@ -182,7 +186,7 @@ TEST_F(CheckoutListTest, AListThatCannotBeReadIsNeverWritten) {
     std::filesystem::remove(ListOfRoot());
 
     std::filesystem::create_directory(ListOfRoot());
-    UpdateCheckoutList(nullptr, root, Files({"a.c"}), false, nullptr);
+    EXPECT_FALSE(UpdateCheckoutList(nullptr, root, Files({"a.c"}), false, nullptr));
     EXPECT_TRUE(std::filesystem::is_directory(ListOfRoot()));
 }
 
