@@ -7,6 +7,7 @@
 #include "provider/core/translate.h"
 #include "provider/operations/file_work.h"
 #include "provider/session/known_modules.h"
+#include "provider/session/url_text.h"
 #include "provider/session/vexor_calls.h"
 
 #include <exception>
@@ -18,8 +19,9 @@ bool ParentMissing(HRESULT code) {
     return code == VEXOR_E_PARENT_MISSING || code == DISP_E_EXCEPTION;
 }
 
-// The names of name (its components) entered below parent where the cache already holds the
-// folder they are entered in.
+// The names of name (its components, spelt as parts of a URL) entered below parent where the
+// cache already holds the folder they are entered in. The cache holds names as the server lists
+// them, so each is entered with its escapes decoded.
 void RecordCreated(CStr parent, CStr rest) {
     rest.Replace('\\', '/');
     CLockHolder hold(ProviderLock);
@@ -28,7 +30,7 @@ void RecordCreated(CStr parent, CStr rest) {
         const CStr component = slash < 0 ? rest : rest.Left(slash);
         auto known = KnownModuleCache.find(parent);
         if (known != KnownModuleCache.end())
-            known->second.insert(component);
+            known->second.insert(DecodedUrl(component));
         parent = parent + "/" + component;
         rest = slash < 0 ? CStr() : rest.Mid(slash + 1);
     }
