@@ -1,6 +1,6 @@
 // Repository structure made on the user's behalf: folders created below a URL with every missing
 // parent on the way, and versioned properties set on a repository folder through a temporary
-// working copy of its top level.
+// working copy of that folder alone.
 #include "provider/core/filepath.h"
 #include "provider/core/orbel_cvs.h"
 #include "provider/core/process_state.h"
@@ -100,8 +100,20 @@ bool COrbelCvs::SetRepositoryProperties(const char* folderUrl, const CStrList& n
         return false;
     }
     const CStr path = folder.GetPath();
+    CStr revision;
+    GetRevision(revision);
+    const CStr url = NormalizeUrl(folderUrl != nullptr ? folderUrl : "");
     auto work = [&] {
-        if (!PrepareWorkingCopy(folderUrl, path.c_str()))
+        // The folder alone, none of what it holds: its own properties are all that changes, so
+        // a large module costs no more than an empty one.
+        const bool checkedOut = WithClient(Client, [&](IVexorClientPtr& client) {
+            IVexorFolderCheckoutPtr checkout(client);
+            if (!checkout)
+                com::_com_issue_error(E_NOINTERFACE);
+            CheckVexor(checkout->CheckoutFolderOnly(ToBstr(url.c_str()), ToBstr(path.c_str()),
+                                                    ToBstr(revision.c_str())));
+        });
+        if (!checkedOut)
             return false;
         for (size_t i = 0; i < names.size() && i < values.size(); ++i)
             if (!SetProperty(path.c_str(), names[i].c_str(), values[i].c_str(), false))

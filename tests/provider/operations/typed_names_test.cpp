@@ -1,12 +1,13 @@
 // Names a person types for the advanced get (tags, branches, switch and merge targets) reach the
-// repository exactly as typed, and what is recorded of them names what is there. The real svn
-// client is the oracle.
+// repository exactly as typed, and what is recorded of them names what is there; the property save
+// on a repository folder checks out that folder alone. The real svn client is the oracle.
 #include "provider/core/advanced_get_options.h"
 #include "provider/core/ikwscc.h"
 #include "provider/session/externals.h"
 #include "tests/provider/operations/urls_fixture.h"
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -124,6 +125,38 @@ TEST_F(TypedNamesTest, AMergeTakesTheChangeOfTheBranchTyped) {
     options.MergeEndRevision = "HEAD";
     ASSERT_TRUE(session.Get({wc.Path("a.txt").string()}, &options)) << GetLastErrorText();
     EXPECT_EQ(wc.Read("a.txt"), "percent\n");
+}
+
+// The save runs while the repository's pre-commit hook lists what the temporary checkout holds:
+// only the folder itself, whatever the module holds.
+TEST_F(TypedNamesTest, APropertySaveOnARepositoryFolderChecksOutThatFolderAlone) {
+    repo().Import({{"big.bin", std::string(1 << 20, 'x')}, {"lib/c.txt", "c\n"}}, "trunk/more");
+    const std::filesystem::path listing = Path("checkout-listing.txt");
+    const std::filesystem::path hook = repo().Path() / "hooks" / "pre-commit";
+    {
+        std::ofstream script(hook);
+        script << "#!/bin/sh\nfind '" << sandbox().Tmp().string()
+               << "' -mindepth 1 -name .svn -prune -o -print >> '" << listing.string() << "'\nexit 0\n";
+    }
+    std::filesystem::permissions(hook, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+
+    COrbelCvs& session = NewSession();
+    ASSERT_TRUE(session.SetRepositoryProperties(
+        repo().Url("trunk").c_str(), {"halvyn:tags", "halvyn:branches"}, {"/tags", "/branches"}, "binding"))
+        << GetLastErrorText();
+    EXPECT_EQ(svn().Run({"propget", "--strict", "halvyn:tags", repo().Url("trunk")}), "/tags");
+    EXPECT_EQ(svn().Run({"propget", "--strict", "halvyn:branches", repo().Url("trunk")}), "/branches");
+
+    std::ifstream in(listing);
+    std::vector<std::string> seen;
+    for (std::string line; std::getline(in, line);)
+        seen.push_back(line);
+    ASSERT_FALSE(seen.empty()) << "the hook saw no temporary checkout";
+    for (const std::string& entry : seen)
+        EXPECT_EQ(std::filesystem::path(entry).parent_path(), sandbox().Tmp()) << entry;
+    // Nothing of the temporary checkout is left.
+    for (const auto& entry : std::filesystem::directory_iterator(sandbox().Tmp()))
+        EXPECT_NE(entry.path().filename().string().rfind("KwH", 0), 0u) << entry.path();
 }
 
 } // namespace
