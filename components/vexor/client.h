@@ -108,9 +108,9 @@ enum class WcUse { None, Read, Write };
 // Whether a failure may have come from a working-copy database in a state not to keep using.
 bool IsDatabaseFailure(const svn_error_t* err);
 
-class Client final
-    : public com::Object<com::DispatchImpl<IVexorClient4>, IConnectionPointContainer, IVexorWcHold,
-                         IVexorKeepLocal, IVexorPropCommit, IVexorWcRecords, IVexorStatusWalk> {
+class Client final : public com::Object<com::DispatchImpl<IVexorClient4>, IConnectionPointContainer,
+                                        IVexorWcHold, IVexorKeepLocal, IVexorPropCommit, IVexorFolderCheckout,
+                                        IVexorWcRecords, IVexorStatusWalk> {
 public:
     // The class registry's factory: starts libsvn on first use.
     static HRESULT Create(IUnknown** out);
@@ -183,6 +183,8 @@ public:
     HRESULT RevertKeepLocal(IVexorStringList* paths, VARIANT_BOOL recurse) override;
     // IVexorPropCommit
     HRESULT CommitProperty(BSTR path, BSTR name, BSTR message, LONG* revision) override;
+    // IVexorFolderCheckout
+    HRESULT CheckoutFolderOnly(BSTR url, BSTR path, BSTR revision) override;
     // IVexorWcRecords
     HRESULT WcRecords(BSTR path, BSTR property, IVexorWcRecordList** records) override;
     // IVexorStatusWalk

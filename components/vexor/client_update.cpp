@@ -88,6 +88,21 @@ HRESULT Client::Checkout(IVexorStringList* urlAndPath, BSTR revision, BSTR pegRe
     });
 }
 
+HRESULT Client::CheckoutFolderOnly(BSTR url, BSTR path, BSTR revision) {
+    return Run(com::uuidof<IVexorFolderCheckout>(), [&](CallState& call) -> svn_error_t* {
+        const char* from =
+            components::CanonicalUrl(components::TextArg(url), "CheckoutFolderOnly (URL)", call.pool);
+        const char* to =
+            components::CanonicalPath(components::TextArg(path), "CheckoutFolderOnly (folder)", call.pool);
+        svn_opt_revision_t rev =
+            detail::HeadWhenEmpty(components::OptionalText(revision, "CheckoutFolderOnly (revision)"),
+                                  "CheckoutFolderOnly (revision)", call.pool);
+        svn_revnum_t result = SVN_INVALID_REVNUM;
+        return svn_client_checkout3(&result, from, to, &rev, &rev, svn_depth_empty, TRUE, FALSE, ctx(),
+                                    call.pool);
+    });
+}
+
 HRESULT Client::Switch(BSTR path, BSTR url, BSTR revision, VARIANT_BOOL recurse) {
     return Run(com::uuidof<IVexorClient4>(), [&](CallState& call) -> svn_error_t* {
         const char* target = components::CanonicalPath(components::TextArg(path), "Switch (path)", call.pool);

@@ -513,6 +513,16 @@ struct IVexorPropCommit : IUnknown {
     virtual HRESULT CommitProperty(BSTR path, BSTR name, BSTR message, LONG* revision) = 0;
 };
 
+// Our own addition: a working copy of one repository folder alone, none of its files or
+// sub-folders (libsvn's depth empty): all that changing and committing the folder's own
+// properties needs, whatever the folder holds.
+struct IVexorFolderCheckout : IUnknown {
+    ZARNIK_COM_INTERFACE(IVexorFolderCheckout, IUnknown, "{D9DC0D89-256E-4A80-A4E7-C8262296E817}")
+    // Checks the folder at `url` out into the local folder `path` at `revision` (empty: HEAD),
+    // the revision also being the peg revision.
+    virtual HRESULT CheckoutFolderOnly(BSTR url, BSTR path, BSTR revision) = 0;
+};
+
 // Our own addition: what a watcher of working copies keeps of each versioned item, read in one
 // status walk of the working copy (every item, no server, externals left out) without making the
 // full status results.
@@ -572,6 +582,7 @@ ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorClient4);
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorWcHold);
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorKeepLocal);
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorPropCommit);
+ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorFolderCheckout);
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorWcRecords);
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorWcRecordList);
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorStatusWalk);

@@ -8,6 +8,7 @@
 #include "provider/core/scc_frame.h"
 #include "provider/core/sub_project.h"
 #include "provider/core/translate.h"
+#include "provider/core/url_name.h"
 
 #include "scc/scc.h"
 
@@ -130,7 +131,8 @@ SCC_EXPORT SCCRTN SccCreateSubProject(LPVOID pvContext, HWND hWnd, LPSTR lpUser,
             lpSubProjPath == nullptr)
             MissingArgument();
         const CStr parent(lpParentProjPath);
-        const CStr name(lpSubProjName);
+        // Project paths are parts of URLs: the typed name joins them as exactly the name typed.
+        const CStr name = UrlPathOfName(lpSubProjName);
         CStr auxPath(lpAuxProjPath);
         if (auxPath.IsEmpty()) {
             CStr projectPath;

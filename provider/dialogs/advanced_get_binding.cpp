@@ -5,16 +5,22 @@
 #include "provider/core/filepath.h"
 #include "provider/core/process_state.h"
 #include "provider/core/translate.h"
+#include "provider/core/url_name.h"
 #include "provider/dialogs/advanced_get_dlg.h"
 #include "provider/dialogs/binding_dlgs.h"
 #include "provider/session/externals.h"
 #include "provider/session/url_text.h"
 
-// Modules are kept in their readable spelling, the one typed, browsed and predicted modules have,
-// so that two spellings of one folder compare equal.
+// Modules are kept as a person reads and types them, with the names the server lists (escapes
+// decoded), so that two spellings of one folder compare equal; each is escaped again to join the
+// repository's URL.
 CStr GetLatestPropertiDlg::StripRepositoryUrl(const CStr& url) const {
     const int prefix = RootPrefixLength(url, RepositoryUrl);
-    return prefix < 0 || prefix >= url.GetLength() ? CStr() : ReadableUrl(url.Mid(prefix));
+    return prefix < 0 || prefix >= url.GetLength() ? CStr() : DecodedUrl(url.Mid(prefix));
+}
+
+CStr GetLatestPropertiDlg::ModuleUrl(const CStr& module) const {
+    return RepositoryUrl + UrlPathOfName(module);
 }
 
 bool GetLatestPropertiDlg::ReplaceModuleTail(const CStr& text, const CStr& marker, const CStr& replacement,
@@ -67,7 +73,7 @@ CStr GetLatestPropertiDlg::PredictRootModule(const CStr& localPath, const CStr& 
         current = parentUrl;
     }
     const int prefix = RootPrefixLength(current, repositoryRoot);
-    return prefix < 0 ? CStr() : ReadableUrl(current.Mid(prefix));
+    return prefix < 0 ? CStr() : DecodedUrl(current.Mid(prefix));
 }
 
 void GetLatestPropertiDlg::DetermineBinding(const CStr& localPath, const CStr& projectUrl) {
@@ -83,16 +89,15 @@ void GetLatestPropertiDlg::DetermineBinding(const CStr& localPath, const CStr& p
         RootKnown = false;
         RootChanged = true;
     }
-    MainModule = !value.IsEmpty() && Context->ResolveModuleUrl((RepositoryUrl + value).c_str(), nullptr)
-                     ? value
-                     : RootModule;
+    MainModule =
+        !value.IsEmpty() && Context->ResolveModuleUrl(ModuleUrl(value).c_str(), nullptr) ? value : RootModule;
     RefreshBinding();
 }
 
 bool GetLatestPropertiDlg::ReadBindingProperty(const CStr& module, bool tags, CStr& value) {
     value.Empty();
-    if (Context->GetProperty((RepositoryUrl + module).c_str(), tags ? "halvyn:tags" : "halvyn:branches", "",
-                             "HEAD", false, value))
+    if (Context->GetProperty(ModuleUrl(module).c_str(), tags ? "halvyn:tags" : "halvyn:branches", "", "HEAD",
+                             false, value))
         return true;
     value.Empty();
     return false;
@@ -124,7 +129,7 @@ void GetLatestPropertiDlg::RefreshBinding() {
     refresh(false, BranchesModule, BranchesKnown, BranchesChanged);
     CurrentBranchTag = Tr("undefined");
     std::vector<TagEntry> entries;
-    if (Context->GetTags((RepositoryUrl + MainModule).c_str(), entries)) {
+    if (Context->GetTags(ModuleUrl(MainModule).c_str(), entries)) {
         for (const TagEntry& entry : entries)
             (entry.IsTag ? TagPaths : BranchPaths)[entry.Name] = entry.Url;
         if (RootModule == MainModule)
@@ -153,9 +158,8 @@ void GetLatestPropertiDlg::OnSelectRootModule() {
     RootModule = ask.Module;
     RootChanged = true;
     CStr value;
-    MainModule = Context->GetModuleProperty((RepositoryUrl + RootModule).c_str(), "", value) &&
-                         !value.IsEmpty() &&
-                         Context->ResolveModuleUrl((RepositoryUrl + value).c_str(), nullptr)
+    MainModule = Context->GetModuleProperty(ModuleUrl(RootModule).c_str(), "", value) && !value.IsEmpty() &&
+                         Context->ResolveModuleUrl(ModuleUrl(value).c_str(), nullptr)
                      ? value
                      : RootModule;
     RefreshBinding();
@@ -220,8 +224,7 @@ bool GetLatestPropertiDlg::ValidateModules(bool checkTags, bool checkBranches) {
     CBusyGuard busy(*this);
     CStrList invalid;
     auto check = [&](bool wanted, const CStr& module) {
-        if (wanted && !module.IsEmpty() &&
-            !Context->ResolveModuleUrl((RepositoryUrl + module).c_str(), nullptr))
+        if (wanted && !module.IsEmpty() && !Context->ResolveModuleUrl(ModuleUrl(module).c_str(), nullptr))
             invalid.push_back(module);
     };
     check(checkTags, TagsModule);
@@ -239,7 +242,7 @@ bool GetLatestPropertiDlg::ValidateModules(bool checkTags, bool checkBranches) {
     if (MessageBox(text.c_str(), Tr("Question"), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
     for (const CStr& module : invalid) {
-        if (!Context->CreateModule(RepositoryUrl.c_str(), module.Mid(1).c_str())) {
+        if (!Context->CreateModule(RepositoryUrl.c_str(), UrlPathOfName(module.Mid(1)).c_str())) {
             MessageBox((CStr(Tr("Can't create MODULE ")) + module + ":\n" + GetLastErrorText()).c_str(),
                        nullptr, MB_OK | MB_ICONWARNING);
             return false;
@@ -280,7 +283,7 @@ bool GetLatestPropertiDlg::SaveBinding() {
     if (names.empty())
         return true;
     CBusyGuard busy(*this);
-    const CStr url = RepositoryUrl + RootModule;
+    const CStr url = ModuleUrl(RootModule);
     if (Context->SetRepositoryProperties(url.c_str(), names, values,
                                          Tr("Unified root MODULE properties set by Zarnik SVN plugin.")))
         return true;

@@ -602,7 +602,7 @@ void GetLatestPropertiDlg::PickRevision(const CStr& path, int revisionControl) {
     if (Context == nullptr)
         return;
     CStr chosen;
-    if (ChooseRepositoryRevision(nullptr, *Context, RepositoryUrl + path, chosen) != IDOK)
+    if (ChooseRepositoryRevision(nullptr, *Context, ModuleUrl(path), chosen) != IDOK)
         return;
     SetDlgItemText(revisionControl, chosen.IsEmpty() ? "HEAD" : chosen.c_str());
 }

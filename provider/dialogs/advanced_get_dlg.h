@@ -213,6 +213,8 @@ protected:
     bool ReadBindingProperty(const CStr& module, bool tags, CStr& value);
     CStr PredictRootModule(const CStr& localPath, const CStr& url, const CStr& repositoryRoot);
     CStr StripRepositoryUrl(const CStr& url) const;
+    // The URL of a module or path of this dialog (as typed or shown) below the repository root.
+    CStr ModuleUrl(const CStr& module) const;
     bool ConfirmPredictedBinding();
     bool ValidateModules(bool checkTags, bool checkBranches);
     bool SaveBinding();

@@ -3,6 +3,7 @@
 #include "provider/core/process_state.h"
 #include "provider/core/translate.h"
 #include "provider/core/busy_guard.h"
+#include "provider/core/url_name.h"
 
 #include <atomic>
 
@@ -111,7 +112,8 @@ void CAskModuleRootDlg::OnOK() {
     bool exists = false;
     {
         CBusyGuard busy(*this);
-        exists = Context != nullptr && Context->ResolveModuleUrl((RepositoryUrl + Module).c_str(), nullptr);
+        exists = Context != nullptr &&
+                 Context->ResolveModuleUrl((RepositoryUrl + UrlPathOfName(Module)).c_str(), nullptr);
     }
     if (!exists) {
         MessageBox((CStr(Tr("Specified MODULE is invalid!")) + "\n" + GetLastErrorText()).c_str(), nullptr,
@@ -186,7 +188,7 @@ void CAskTagsDirDlg::OnOK() {
     if (Context == nullptr)
         return;
     CBusyGuard busy(*this);
-    if (!Context->ResolveModuleUrl((RepositoryUrl + Module).c_str(), nullptr)) {
+    if (!Context->ResolveModuleUrl((RepositoryUrl + UrlPathOfName(Module)).c_str(), nullptr)) {
         if (Module.empty()) {
             MessageBox(Tr("Specified MODULE is invalid!"), nullptr, MB_OK | MB_ICONWARNING);
             return;
@@ -194,7 +196,7 @@ void CAskTagsDirDlg::OnOK() {
         if (MessageBox(Tr("Specified MODULE is invalid! Do you want to create this MODULE?"), Tr("Question"),
                        MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
-        if (!Context->CreateModule(RepositoryUrl.c_str(), Module.substr(1).c_str())) {
+        if (!Context->CreateModule(RepositoryUrl.c_str(), UrlPathOfName(Module.substr(1)).c_str())) {
             MessageBox((CStr(Tr("Error creating MODULE:\n")) + GetLastErrorText()).c_str(), nullptr,
                        MB_OK | MB_ICONWARNING);
             return;

@@ -4,9 +4,11 @@
 #include "provider/core/offline_gate.h"
 #include "provider/core/process_state.h"
 #include "provider/core/translate.h"
+#include "provider/core/url_name.h"
 #include "provider/dialogs/prop_add_dlg.h"
 #include "provider/session/externals.h"
 #include "provider/session/info_record.h"
+#include "provider/session/url_text.h"
 
 #include <cctype>
 #include <fstream>
@@ -110,16 +112,17 @@ void CFilePropPage::FindBranchOrTag(const CStr& repositoryRoot) {
     CStr module;
     if (!Context->FindModuleRoot(UrlText, CStr(), folderUrl, module) || folderUrl.empty())
         return;
-    CStr moduleUrl = repositoryRoot + module;
+    CStr moduleUrl = repositoryRoot + UrlPathOfName(module);
     if (!Context->ResolveModuleUrl(moduleUrl.c_str(), nullptr))
         moduleUrl = folderUrl;
-    if (IsSameOrParent(moduleUrl, UrlText))
+    if (IsSameOrParent(DecodedUrl(moduleUrl), DecodedUrl(UrlText)))
         BranchText = CStr(Tr("branch: ")) + Tr("** Main **");
     std::vector<TagEntry> tags;
     if (!Context->GetTags(moduleUrl.c_str(), tags))
         return;
-    const CStr below =
-        UrlText.size() >= repositoryRoot.size() ? CStr(UrlText.substr(repositoryRoot.size())) : CStr();
+    // The tag list names paths below the root as the server lists them.
+    const int prefix = RootPrefixLength(UrlText, repositoryRoot);
+    const CStr below = prefix < 0 ? CStr() : DecodedUrl(UrlText.Mid(prefix));
     for (const TagEntry& tag : tags) {
         if (!IsSameOrParent(tag.Url, below))
             continue;

@@ -4,6 +4,7 @@
 #include "provider/core/busy_guard.h"
 #include "provider/core/process_state.h"
 #include "provider/core/translate.h"
+#include "provider/core/url_name.h"
 #include "provider/session/listings.h"
 
 #include <map>
@@ -175,8 +176,9 @@ void CModuleTreeDlg::OnItemExpanded(NMHDR* header, LRESULT* result) {
         path = "/" + CStr(Tree.GetItemText(up)) + path;
     path = path.Mid(1);
 
+    // The tree shows the names the server lists: escaped again to join the URL.
     ListingEntry listing;
-    if (Fetch(Url + "/" + path, listing))
+    if (Fetch(Url + "/" + UrlPathOfName(path), listing))
         FillTree(item, listing.Children);
     else
         MessageBox(GetLastErrorText().c_str(), Tr("Error retrieving folder content"), MB_OK | MB_ICONERROR);

@@ -7,6 +7,7 @@
 #include "provider/core/orbel_cvs.h"
 #include "provider/core/process_state.h"
 #include "provider/core/translate.h"
+#include "provider/core/url_name.h"
 #include "provider/operations/file_work.h"
 #include "provider/operations/update_scope.h"
 #include "provider/session/change_queues.h"
@@ -88,8 +89,11 @@ bool IsHead(const CStr& revision) {
 
 bool COrbelCvs::Get(const CStrList& paths, const CAdvancedGetOptions* options) {
     if (options != nullptr) {
+        // The record's modules and paths are as the person typed or chose them: each is escaped
+        // to join the repository's URL.
         const CStr& base = options->RepositoryUrl;
-        const CStr moduleRoot = base + options->RootModule;
+        auto url = [&base](const CStr& module) { return base + UrlPathOfName(module); };
+        const CStr moduleRoot = url(options->RootModule);
         switch (options->Action) {
         case 1: {
             {
@@ -100,16 +104,16 @@ bool COrbelCvs::Get(const CStrList& paths, const CAdvancedGetOptions* options) {
             return Remove(paths, "Admin action", false);
         }
         case 2:
-            return MakeTagOrBranch(base + options->CopySource, options->CopySourceRevision,
-                                   base + options->CopyDestination, options->LogMessage,
-                                   options->UpdateTagsTracking != 0, base + options->CurrentModule,
+            return MakeTagOrBranch(url(options->CopySource), options->CopySourceRevision,
+                                   url(options->CopyDestination), options->LogMessage,
+                                   options->UpdateTagsTracking != 0, url(options->CurrentModule),
                                    options->TagName, options->CreateTag != 0);
         case 3:
-            return SwitchFiles(paths, moduleRoot, base + options->SwitchPath, options->SwitchRevision,
+            return SwitchFiles(paths, moduleRoot, url(options->SwitchPath), options->SwitchRevision,
                                options->SwitchFolders != 0);
         case 4:
-            return MergeFiles(paths, moduleRoot, base + options->MergeStartPath, options->MergeStartRevision,
-                              base + options->MergeEndPath, options->MergeEndRevision,
+            return MergeFiles(paths, moduleRoot, url(options->MergeStartPath), options->MergeStartRevision,
+                              url(options->MergeEndPath), options->MergeEndRevision,
                               options->IgnoreAncestry != 0, options->DryRun != 0, options->MergeFolders != 0);
         default:
             break;

@@ -1,12 +1,13 @@
 // Repository structure made on the user's behalf: folders created below a URL with every missing
 // parent on the way, and versioned properties set on a repository folder through a temporary
-// working copy of its top level.
+// working copy of that folder alone.
 #include "provider/core/filepath.h"
 #include "provider/core/orbel_cvs.h"
 #include "provider/core/process_state.h"
 #include "provider/core/translate.h"
 #include "provider/operations/file_work.h"
 #include "provider/session/known_modules.h"
+#include "provider/session/url_text.h"
 #include "provider/session/vexor_calls.h"
 
 #include <exception>
@@ -18,8 +19,9 @@ bool ParentMissing(HRESULT code) {
     return code == VEXOR_E_PARENT_MISSING || code == DISP_E_EXCEPTION;
 }
 
-// The names of name (its components) entered below parent where the cache already holds the
-// folder they are entered in.
+// The names of name (its components, spelt as parts of a URL) entered below parent where the
+// cache already holds the folder they are entered in. The cache holds names as the server lists
+// them, so each is entered with its escapes decoded.
 void RecordCreated(CStr parent, CStr rest) {
     rest.Replace('\\', '/');
     CLockHolder hold(ProviderLock);
@@ -28,7 +30,7 @@ void RecordCreated(CStr parent, CStr rest) {
         const CStr component = slash < 0 ? rest : rest.Left(slash);
         auto known = KnownModuleCache.find(parent);
         if (known != KnownModuleCache.end())
-            known->second.insert(component);
+            known->second.insert(DecodedUrl(component));
         parent = parent + "/" + component;
         rest = slash < 0 ? CStr() : rest.Mid(slash + 1);
     }
@@ -98,8 +100,20 @@ bool COrbelCvs::SetRepositoryProperties(const char* folderUrl, const CStrList& n
         return false;
     }
     const CStr path = folder.GetPath();
+    CStr revision;
+    GetRevision(revision);
+    const CStr url = NormalizeUrl(folderUrl != nullptr ? folderUrl : "");
     auto work = [&] {
-        if (!PrepareWorkingCopy(folderUrl, path.c_str()))
+        // The folder alone, none of what it holds: its own properties are all that changes, so
+        // a large module costs no more than an empty one.
+        const bool checkedOut = WithClient(Client, [&](IVexorClientPtr& client) {
+            IVexorFolderCheckoutPtr checkout(client);
+            if (!checkout)
+                com::_com_issue_error(E_NOINTERFACE);
+            CheckVexor(checkout->CheckoutFolderOnly(ToBstr(url.c_str()), ToBstr(path.c_str()),
+                                                    ToBstr(revision.c_str())));
+        });
+        if (!checkedOut)
             return false;
         for (size_t i = 0; i < names.size() && i < values.size(); ++i)
             if (!SetProperty(path.c_str(), names[i].c_str(), values[i].c_str(), false))

@@ -4,6 +4,7 @@
 #include "provider/core/process_state.h"
 #include "provider/core/translate.h"
 #include "provider/session/info_record.h"
+#include "provider/session/url_text.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ bool FitsTagList(const CStr& text) {
 bool COrbelCvs::MakeTagOrBranch(const CStr& sourceUrl, const CStr& sourceRevision, const CStr& destinationUrl,
                                 const CStr& message, bool updateTagsTracking, const CStr& moduleUrl,
                                 const CStr& tagName, bool createTag) {
-    if (updateTagsTracking && (!FitsTagList(tagName) || !FitsTagList(destinationUrl))) {
+    if (updateTagsTracking && (!FitsTagList(tagName) || !FitsTagList(DecodedUrl(destinationUrl)))) {
         SetLastErrorText(Tr("A tag or branch name for the tag list may not hold a comma or a line break."));
         return false;
     }
@@ -36,7 +37,10 @@ bool COrbelCvs::MakeTagOrBranch(const CStr& sourceUrl, const CStr& sourceRevisio
     CStr root;
     if (!GetRepositoryRoot(destinationUrl.c_str(), root))
         return false;
-    const CStr relative = destinationUrl.Mid(root.GetLength());
+    // The path is kept as the server lists its names, the spelling the list's readers show and
+    // escape again to reach it.
+    const int prefix = RootPrefixLength(destinationUrl, root);
+    const CStr relative = DecodedUrl(destinationUrl.Mid(prefix < 0 ? root.GetLength() : prefix));
     CStr value;
     if (!GetProperty(moduleUrl.c_str(), "subclipse:tags", "", "", false, value))
         return false;

@@ -3,7 +3,9 @@
 #include "provider/core/filepath.h"
 #include "provider/core/orbel_cvs.h"
 #include "provider/core/process_state.h"
+#include "provider/core/url_name.h"
 #include "provider/session/known_modules.h"
+#include "provider/session/url_text.h"
 
 bool COrbelCvs::DirQueryInfo(const char* path, LONG* status) {
     if (status != nullptr)
@@ -42,7 +44,9 @@ bool COrbelCvs::FindModuleUrl(const char* url, CStr* resolved, bool* answered) {
     const CStr normal = NormalizeUrl(url);
     const int slash = normal.ReverseFind('/');
     const CStr root = slash >= 0 ? normal.Left(slash) : normal;
-    const CStr module = slash >= 0 ? normal.Mid(slash + 1) : normal;
+    // The cache holds names as the server lists them: the URL's last part is looked up decoded,
+    // and the name found is escaped again to join the URL.
+    const CStr module = DecodedUrl(slash >= 0 ? normal.Mid(slash + 1) : normal);
     {
         CLockHolder hold(ProviderLock);
         auto entry = KnownModuleCache.find(root);
@@ -50,7 +54,7 @@ bool COrbelCvs::FindModuleUrl(const char* url, CStr* resolved, bool* answered) {
             auto name = entry->second.find(module);
             if (name != entry->second.end()) {
                 if (resolved != nullptr)
-                    *resolved = entry->first + "/" + *name;
+                    *resolved = entry->first + "/" + UrlPathOfName(*name);
                 return true;
             }
         }

@@ -5,8 +5,10 @@
 #include "provider/core/filepath.h"
 #include "provider/core/process_state.h"
 #include "provider/core/translate.h"
+#include "provider/core/url_name.h"
 #include "provider/session/known_modules.h"
 #include "provider/session/project_record.h"
+#include "provider/session/url_text.h"
 #include "provider/session/versioned_folder.h"
 #include "provider/session/vexor_calls.h"
 
@@ -138,7 +140,8 @@ bool COrbelCvs::CheckModuleOnServer(const char* url, CStr* resolved, bool* answe
     if (!trimmed.IsEmpty() && trimmed.back() == '/')
         trimmed.pop_back();
     int slash = trimmed.ReverseFind('/');
-    CStr module = slash >= 0 ? trimmed.Mid(slash + 1) : trimmed;
+    // Listed names are plain: the URL's last part is compared decoded.
+    CStr module = DecodedUrl(slash >= 0 ? trimmed.Mid(slash + 1) : trimmed);
     CStr folderUrl = slash >= 0 ? trimmed.Left(slash) : CStr();
     try {
         IVexorClientPtr client(Client);
@@ -195,7 +198,7 @@ bool COrbelCvs::CheckModuleOnServer(const char* url, CStr* resolved, bool* answe
             return false;
         }
         if (resolved != nullptr)
-            *resolved = folderUrl + "/" + *found;
+            *resolved = folderUrl + "/" + UrlPathOfName(*found);
         return true;
     } catch (const com::_com_error& error) {
         SetLastErrorText(VexorErrorText(error));

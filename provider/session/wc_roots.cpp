@@ -11,6 +11,7 @@
 #include "provider/core/process_state.h"
 #include "provider/core/scc_frame.h"
 #include "provider/core/translate.h"
+#include "provider/core/url_name.h"
 #include "provider/session/externals.h"
 #include "provider/session/project_record.h"
 #include "provider/session/url_text.h"
@@ -205,8 +206,7 @@ bool COrbelCvs::WalkDownFrom(const CStr& target, const CStr& projectFolder, bool
         }
         level = level + "/" + next;
         // A local name's "%" is a character of the name, not the start of an escape.
-        name = next;
-        name.Replace("%", "%25");
+        name = UrlPathOfName(next);
         first = false;
     }
 }

@@ -352,6 +352,30 @@ TEST_F(WcOpsTest, CheckoutAndAdjustFolderKeepFilesAlreadyThere) {
     EXPECT_FALSE(outside.text.empty());
 }
 
+TEST_F(WcOpsTest, AFolderCheckedOutAloneHoldsNothingAndCommitsItsOwnProperties) {
+    IVexorFolderCheckoutPtr alone(client);
+    ASSERT_TRUE(alone);
+    const fs::path target = Path("alone");
+    VEXOR_OK(alone->CheckoutFolderOnly(B(repo->Url("trunk")), B(target.string()), B("")));
+    WorkingCopy co(target, svn());
+    EXPECT_EQ(co.InfoItem("depth"), "empty");
+    EXPECT_EQ(co.InfoItem("revision"), std::to_string(repo->Head()));
+    for (const auto& entry : fs::directory_iterator(target))
+        EXPECT_EQ(entry.path().filename(), ".svn");
+
+    VEXOR_OK(client->PropSet(B(target.string()), B("halvyn:tags"), B("/tags"), F, F));
+    VEXOR_OK(client->Commit(List({target.string()}), B("binding"), F, F));
+    EXPECT_EQ(svn().Run({"propget", "--strict", "halvyn:tags", repo->Url("trunk")}), "/tags");
+    EXPECT_EQ(svn().Run({"cat", repo->Url("trunk/dir/c.txt")}), "gamma\n");
+
+    // A revision checks out the folder as it was then; a file is no folder to check out.
+    const fs::path old = Path("old");
+    VEXOR_OK(alone->CheckoutFolderOnly(B(repo->Url("trunk")), B(old.string()), B("1")));
+    EXPECT_EQ(WorkingCopy(old, svn()).InfoItem("revision"), "1");
+    EXPECT_FALSE(
+        Call(alone->CheckoutFolderOnly(B(repo->Url("trunk/a.txt")), B(Path("file").string()), B(""))).ok());
+}
+
 TEST_F(WcOpsTest, SwitchAndMergeDryRun) {
     VEXOR_OK(client->Copy(List({repo->Url("trunk")}), List({repo->Url("branches/b")}), B("branch"), B("")));
     WorkingCopy branch = repo->Checkout(Path("branch"), "branches/b");

@@ -630,6 +630,41 @@ TEST_F(AdvancedGetTest, ASwitchedBranchCarryingTheBindingIsNamedAndTheTrunkStays
                .Click(IDCANCEL));
 }
 
+// A tag typed with "%" and two hex digits is made under that very name, recorded so that the
+// next dialog offers it and reaches it, and, switched there, names it as the current tag.
+TEST_F(AdvancedGetTest, ATagTypedWithAPercentIsMadeRecordedAndReachedUnderThatName) {
+    MakeProject();
+    svn().Run({"mkdir", "-m", "decoy", repo().Url("project/tags/rel 2A")});
+    ASSERT_NE(Choose(ui::Script()
+                         .Check(IDC_AG_ACTION_COPY)
+                         .Check(IDC_AG_CREATE_TAG)
+                         .SetText(IDC_AG_NAME, "")
+                         .Type(IDC_AG_NAME, "rel 2%41")
+                         .Expect(Shows(IDC_AG_DEST, "/project/tags/rel 2%41"), "the destination as typed")
+                         .Click(IDOK)),
+              nullptr);
+    ASSERT_EQ(env().Get({P("a.txt")}, 0), SCC_OK);
+    EXPECT_EQ(svn().Run({"cat", repo().Url("project/tags/rel 2%41/a.txt")}), "a\n");
+    EXPECT_EQ(svn().Run({"list", repo().Url("project/tags/rel 2A")}), "");
+    const std::string tracked =
+        svn().Run({"propget", "--strict", "subclipse:tags", repo().Url("project/trunk")});
+    EXPECT_NE(tracked.find(",rel 2%41,/project/tags/rel 2%41,tag"), std::string::npos) << tracked;
+
+    ASSERT_NE(Choose(ui::Script()
+                         .Check(IDC_AG_ACTION_SWITCH)
+                         .Check(IDC_AG_SWITCH_TAG)
+                         .Select(IDC_AG_SWITCH_TAG_COMBO, "rel 2%41")
+                         .Expect(Shows(IDC_AG_SWITCH_PATH_EDIT, "/project/tags/rel 2%41"), "the tag's path")
+                         .Click(IDOK)),
+              nullptr);
+    ASSERT_EQ(env().Get({P("a.txt")}, 0), SCC_OK);
+    EXPECT_EQ(UrlOf(""), repo().Url("project/tags/rel 2%41"));
+    Choose(ui::Script()
+               .Expect(Shows(IDC_AG_ROOT, "/project/tags/rel 2%41"), "the tag as root module")
+               .Expect(Shows(IDC_AG_CURRENT, "tag: rel 2%41"), "the tag named")
+               .Click(IDCANCEL));
+}
+
 // The root module's property names a folder the repository does not hold: the root module
 // stands for the main line.
 TEST_F(AdvancedGetTest, AModulePropertyNamingNoFolderLeavesTheRootModuleAsTheMainLine) {

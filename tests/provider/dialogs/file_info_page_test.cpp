@@ -114,11 +114,14 @@ TEST_F(FileInfoPageTest, ThePageShowsTheFileAndAddsEditsAndRemovesPropertiesEach
 
 TEST_F(FileInfoPageTest, TheBranchOrTagComesFromTheModulePropertyAndTheModulesTagList) {
     wc().PropSet("halvyn:module", "/project");
-    // The tag list names the tag's folder in other letter case.
-    wc().PropSet("subclipse:tags", "3,v1,/TAGS/V1,tag\n");
+    // The tag list names the tag's folder in other letter case, and a tag whose name a URL
+    // escapes as the server lists it.
+    wc().PropSet("subclipse:tags", "3,v1,/TAGS/V1,tag\n4,rel 2%41,/tags/rel 2%41,tag\n");
     wc().Commit("module");
     svn().Run({"copy", "--parents", "-m", "tag", repo().Url("project"), repo().Url("tags/V1")});
+    svn().Run({"copy", "-m", "tag", repo().Url("project"), repo().Url("tags/rel 2%41")});
     svn().Checkout(repo().Url("tags/V1"), Path("tagwc"));
+    svn().Checkout(repo().Url("tags/rel 2%41"), Path("percentwc"));
     Open();
     const struct {
         std::string path;
@@ -126,6 +129,7 @@ TEST_F(FileInfoPageTest, TheBranchOrTagComesFromTheModulePropertyAndTheModulesTa
     } rows[] = {
         {P("a.txt"), "branch: ** Main **"},
         {Path("tagwc/a.txt").string(), "tag: v1"},
+        {Path("percentwc/a.txt").string(), "tag: rel 2%41"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.path);
