@@ -6,6 +6,7 @@
 #include "provider/core/filepath.h"
 #include "provider/core/process_state.h"
 #include "provider/core/translate.h"
+#include "provider/core/url_name.h"
 #include "provider/dialogs/module_tree_dlg.h"
 #include "provider/session/url_text.h"
 
@@ -323,14 +324,18 @@ void CConnect2CVS::OnBrowseModule() {
     if (!Context)
         return;
     Context->SetUserName(UserName.c_str());
+    // The browser speaks folder names as the server lists them; the field holds the module as a
+    // part of the project's URL, where a "%" of a name is escaped.
     CModuleTreeDlg tree(this);
-    tree.SetModule(Module);
+    tree.SetModule(DecodedUrl(Module));
     tree.SetUrl(Url);
     tree.SetRevision(Revision);
     tree.SetContext(Context.get());
     if (tree.DoModal() != IDOK)
         return;
-    tree.GetModule(Module);
+    CStr chosen;
+    tree.GetModule(chosen);
+    Module = UrlPathOfName(chosen);
     ModuleCtrl.SetWindowText(Module.c_str());
     OnModuleChange(Module);
 }

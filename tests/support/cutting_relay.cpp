@@ -1,4 +1,5 @@
 #include "tests/support/cutting_relay.h"
+#include "tests/support/loopback.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -12,14 +13,6 @@
 
 namespace testsupport {
 namespace {
-
-sockaddr_in Loopback(int port) {
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return addr;
-}
 
 // Sends all of data; false when the peer is gone. MSG_NOSIGNAL: a dead peer never raises SIGPIPE
 // in the test process.

@@ -1,4 +1,5 @@
 #include "tests/support/svnserve.h"
+#include "tests/support/loopback.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -42,14 +43,6 @@ public:
 private:
     int fd_;
 };
-
-sockaddr_in Loopback(int port) {
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return addr;
-}
 
 void CheckConfigText(const std::string& text, bool isUser) {
     bool bad =

@@ -7,6 +7,7 @@
 #include "provider/core/process_state.h"
 #include "provider/dialogs/connect_dlg.h"
 #include "provider/dialogs/dialogs.h"
+#include "provider/dialogs/module_tree_dlg.h"
 #include "tests/support/host/host_server_fixture.h"
 #include "tests/support/provider/session_fixture.h"
 #include "tests/support/svn.h"
@@ -152,6 +153,21 @@ TEST_F(ConnectDlgTest, TheModuleCheckTakesTheRepositorysLetterCaseOrShowsWhy) {
     script.Click(IDCANCEL);
     CConnect2CVS dialog;
     EXPECT_EQ(Run(dialog, script), IDCANCEL);
+}
+
+TEST_F(ConnectDlgTest, AFolderChosenInTheBrowserWithAPercentInItsNameIsTheModuleThatIsChecked) {
+    // Read as an escape, the folder's name would be "50A".
+    repo().Import({{"x.txt", "x\n"}}, "50%41");
+    ui::Script script;
+    script.SetText(IDC_CONNECT_URL, repo().Url()).Click(IDC_CONNECT_MODULE_BROWSE);
+    ExpectText(script, IDC_CONNECT_MODULE, "50%2541");
+    script.Click(IDC_CONNECT_MODULE_CHECK);
+    ExpectText(script, IDC_CONNECT_MODULE_STATUS, "The MODULE is OK");
+    script.Click(IDCANCEL);
+    driver().OnDialog(IDD_MODULE_TREE, ui::Script().SelectItem(IDC_MODULE_TREE, {"50%41"}).Click(IDOK));
+    CConnect2CVS dialog;
+    EXPECT_EQ(Run(dialog, script), IDCANCEL);
+    EXPECT_EQ(driver().PendingScripts(IDD_MODULE_TREE), 0u);
 }
 
 TEST_F(ConnectDlgTest, OkRefusesAModuleTheRepositoryLacksAndAMissingFolderThePersonWillNotHave) {
