@@ -155,6 +155,8 @@ private:
     // Opens a sub-folder to go into it; one on another file system (a mount point) is left alone
     // and noted. On Failed, error says why.
     Entered Enter(int parent, const std::string& name, const std::string& path, Fd& fd, int& error);
+    // Enter for walking on: a folder that cannot be opened ends the walk.
+    Entered EnterToWalk(int parent, const std::string& name, const std::string& path, Fd& fd);
     Tree DeleteTree(int parent, const std::string& name, const std::string& path);
     // Whether the folder is a working copy of its own (a versioned root, not a stray admin folder).
     bool IsOwnWorkingCopy(const std::string& path, bool& own);
@@ -183,6 +185,14 @@ Walker::Entered Walker::Enter(int parent, const std::string& name, const std::st
     }
     fd = std::move(opened);
     return Entered::Yes;
+}
+
+Walker::Entered Walker::EnterToWalk(int parent, const std::string& name, const std::string& path, Fd& fd) {
+    int error = 0;
+    const Entered entered = Enter(parent, name, path, fd, error);
+    if (entered == Entered::Failed)
+        FailWith(path, "cannot be listed", error);
+    return entered;
 }
 
 // The entries of an open folder; 0 or the error that stopped the listing.
@@ -270,12 +280,11 @@ bool Walker::Versioned(int fd, const std::string& path, const StatusTree& tree) 
             if (state == 'I' || state == '~')
                 continue;
             Fd sub;
-            int error = 0;
-            Entered entered = Enter(fd, entry.name, child, sub, error);
+            const Entered entered = EnterToWalk(fd, entry.name, child, sub);
+            if (entered == Entered::Failed)
+                return false;
             if (entered == Entered::OtherFileSystem)
                 continue;
-            if (entered == Entered::Failed)
-                return FailWith(child, "cannot be listed", error);
             bool walked = state == '?'   ? Unversioned(fd, entry.name, sub.get(), child)
                           : state == 'X' ? WorkingCopy(sub.get(), child)
                                          : Versioned(sub.get(), child, tree);
@@ -321,12 +330,11 @@ bool Walker::Unversioned(int parent, const std::string& name, int fd, const std:
         if (!entry.folder)
             return DeleteTree(parent, name, path) != Tree::WalkFailed;
         Fd sub;
-        int error = 0;
-        Entered entered = Enter(fd, entry.name, child, sub, error);
+        const Entered entered = EnterToWalk(fd, entry.name, child, sub);
+        if (entered == Entered::Failed)
+            return false;
         if (entered == Entered::OtherFileSystem)
             continue;
-        if (entered == Entered::Failed)
-            return FailWith(child, "cannot be listed", error);
         if (!Unversioned(fd, entry.name, sub.get(), child))
             return false;
     }

@@ -121,6 +121,16 @@ int RunInstance(const std::string& commandLine) {
     return 0;
 }
 
+std::string CommandLineOf(int argc, char** argv) {
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            commandLine += ' ';
+        commandLine += argv[i];
+    }
+    return commandLine;
+}
+
 int TilletMain(const std::string& commandLine) {
     com::CoInitialize(nullptr);
     _Module.Init(nullptr, nullptr);

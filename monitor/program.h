@@ -12,6 +12,9 @@ namespace tillet {
 // The entry: the command line without the program's name.
 int TilletMain(const std::string& commandLine);
 
+// The command line without the program's name, its words joined by blanks as the system gave it.
+std::string CommandLineOf(int argc, char** argv);
+
 // The single-instance decision and, for the first instance, the program's whole run.
 int RunInstance(const std::string& commandLine);
 

@@ -1,17 +1,8 @@
 #include "monitor/program.h"
 #include "platform/ui/driver.h"
 
-#include <string>
-
-// The command line without the program's name, its words joined by blanks as the system gave it.
 int main(int argc, char** argv) {
-    std::string commandLine;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1)
-            commandLine += ' ';
-        commandLine += argv[i];
-    }
-    const int code = tillet::TilletMain(commandLine);
+    const int code = tillet::TilletMain(tillet::CommandLineOf(argc, argv));
     ui::ShutDownWindows();
     return code;
 }

@@ -142,17 +142,11 @@ void ReadClicks(std::shared_ptr<DrivenDriver> driver) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string commandLine;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1)
-            commandLine += ' ';
-        commandLine += argv[i];
-    }
     std::shared_ptr<ui::Driver> real = ui::WindowsAsked() ? ui::CurrentDriver() : nullptr;
     auto driver = std::make_shared<DrivenDriver>(real);
     ui::SetDriver(driver);
     std::thread(ReadClicks, driver).detach();
-    const int code = tillet::TilletMain(commandLine);
+    const int code = tillet::TilletMain(tillet::CommandLineOf(argc, argv));
     ui::ShutDownWindows();
     return code;
 }

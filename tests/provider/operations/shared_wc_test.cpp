@@ -3,6 +3,7 @@
 // answered otherwise landed, and no working-copy lock stays behind.
 #include "host/environment.h"
 #include "host/provider.h"
+#include "tests/support/host/host_project_fixture.h"
 #include "tests/support/testsupport.h"
 
 #include "scc/scc.h"
@@ -39,38 +40,31 @@ struct CheckinRecord {
     std::map<std::string, std::string> contents;
 };
 
-class SharedWorkingCopyTest : public testsupport::SandboxTest {
+class SharedWorkingCopyTest : public providertest::HostProjectTest {
 protected:
     void SetUp() override {
-        SandboxTest::SetUp();
-        std::filesystem::create_directories(Path("provider"));
-        std::filesystem::copy_file(testsupport::BuildArtifact("liborbel.so"), Path("provider/liborbel.so"));
-        provider_ = std::make_unique<host::Provider>(Path("provider/liborbel.so"));
-        svn_.emplace(sandbox());
-        repo_.emplace(testsupport::Repository::Create(*svn_, Path("repo")));
+        HostProjectTest::SetUp();
         testsupport::Tree tree;
         for (int c = 0; c < kContexts; ++c)
             for (int f = 0; f < kFilesPerContext; ++f)
                 tree[FileName(c, f)] = "start " + FileName(c, f) + "\n";
-        repo_->Import(tree, "project");
-        wc_.emplace(repo_->Checkout(Path("wc"), "project"));
+        MakeWorkingCopy(tree);
     }
-    void TearDown() override { provider_.reset(); }
 
     // One context's whole session: open, then each round check out, append, check in and query.
     std::vector<CheckinRecord> Work(int context) {
         std::vector<CheckinRecord> records;
-        host::Environment env(*provider_);
+        host::Environment env(provider());
         if (env.Initialize("Zarnik Test Host").result != SCC_OK)
             return records;
         env.TestSetTestMode();
         host::OpenProjectResult opened = env.OpenProject(
-            {"tester", "project", wc_->Root().string(), repo_->Url("project")}, host::Comment::None(), 0);
+            {"tester", "project", wc().Root().string(), repo().Url("project")}, host::Comment::None(), 0);
         if (opened.result != SCC_OK)
             return records;
         std::vector<std::string> files;
         for (int f = 0; f < kFilesPerContext; ++f)
-            files.push_back(wc_->Path(FileName(context, f)).string());
+            files.push_back(wc().Path(FileName(context, f)).string());
         for (int round = 0; round < kRounds; ++round) {
             CheckinRecord record;
             record.context = context;
@@ -78,8 +72,8 @@ protected:
             env.Checkout(files, host::Comment::None(), 0);
             for (int f = 0; f < kFilesPerContext; ++f) {
                 const std::string name = FileName(context, f);
-                wc_->Write(name, wc_->Read(name) + Message(context, round) + "\n");
-                record.contents[name] = wc_->Read(name);
+                wc().Write(name, wc().Read(name) + Message(context, round) + "\n");
+                record.contents[name] = wc().Read(name);
             }
             record.result = env.Checkin(files, host::Comment::Of(Message(context, round)), 0);
             env.QueryInfo(files);
@@ -91,18 +85,13 @@ protected:
     // The log message of each revision.
     std::map<std::string, long> RevisionsByMessage() {
         std::map<std::string, long> revisions;
-        for (long rev = 1; rev <= repo_->Head(); ++rev) {
-            std::string message = svn_->Run(
-                {"propget", "--revprop", "-r", std::to_string(rev), "--strict", "svn:log", repo_->Url()});
+        for (long rev = 1; rev <= repo().Head(); ++rev) {
+            std::string message = svn().Run(
+                {"propget", "--revprop", "-r", std::to_string(rev), "--strict", "svn:log", repo().Url()});
             revisions[message] = rev;
         }
         return revisions;
     }
-
-    std::unique_ptr<host::Provider> provider_;
-    std::optional<testsupport::Svn> svn_;
-    std::optional<testsupport::Repository> repo_;
-    std::optional<testsupport::WorkingCopy> wc_;
 };
 
 TEST_F(SharedWorkingCopyTest, EightContextsCheckInTheirOwnFilesAndEveryCheckinLandsExactlyWhenItSaysSo) {
@@ -129,13 +118,13 @@ TEST_F(SharedWorkingCopyTest, EightContextsCheckInTheirOwnFilesAndEveryCheckinLa
             ASSERT_NE(landed, revisions.end()) << message << " answered SCC_OK but is not in the log";
             for (const auto& [name, content] : record.contents)
                 EXPECT_EQ(
-                    svn_->Run({"cat", "-r", std::to_string(landed->second), repo_->Url("project/" + name)}),
+                    svn().Run({"cat", "-r", std::to_string(landed->second), repo().Url("project/" + name)}),
                     content)
                     << message;
         }
     }
     // No working-copy lock is left: `svn status` shows no L in its third column.
-    const std::string status = wc_->Status();
+    const std::string status = wc().Status();
     for (size_t start = 0; start < status.size();) {
         size_t end = status.find('\n', start);
         const std::string line = status.substr(start, end - start);

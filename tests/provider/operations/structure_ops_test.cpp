@@ -28,13 +28,6 @@ protected:
         wc_.reset();
         UrlSessionTest::TearDown();
     }
-    CAdvancedGetOptions Options(int action) {
-        CAdvancedGetOptions options;
-        options.Action = action;
-        options.RepositoryUrl = repo().Url();
-        options.RootModule = "/trunk";
-        return options;
-    }
     // A merge of the branch's change (its revisions after the copy) into the working copy.
     CAdvancedGetOptions BranchMerge() {
         CAdvancedGetOptions options = Options(CAdvancedGetOptions::Merge);

@@ -38,13 +38,6 @@ protected:
         repo().Import({{"a.txt", "a\n"}, {"sub/b.txt", "b\n"}}, "trunk");
         svn().Run({"mkdir", "-m", "layout", repo().Url("tags"), repo().Url("branches")});
     }
-    CAdvancedGetOptions Options(int action) {
-        CAdvancedGetOptions options;
-        options.Action = action;
-        options.RepositoryUrl = repo().Url();
-        options.RootModule = "/trunk";
-        return options;
-    }
     // A branch of the trunk at branches/<name> (a plain name) whose a.txt then reads content.
     void MakeBranch(const std::string& name, const std::string& content) {
         svn().Run({"copy", "-m", "branch", repo().Url("trunk"), repo().Url("branches/" + name)});

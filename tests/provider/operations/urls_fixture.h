@@ -2,6 +2,7 @@
 // known-list operations of the session object.
 #pragma once
 
+#include "provider/core/advanced_get_options.h"
 #include "provider/core/orbel_cvs.h"
 #include "provider/core/process_state.h"
 #include "provider/core/settings.h"
@@ -41,6 +42,15 @@ protected:
     // "svn info --show-item <item>" of a path or URL.
     std::string SvnItem(const std::string& target, const std::string& item) const {
         return svn_->InfoItem(target, item);
+    }
+
+    // The advanced get record of an action on the repository with "/trunk" as its root module.
+    CAdvancedGetOptions Options(int action) const {
+        CAdvancedGetOptions options;
+        options.Action = action;
+        options.RepositoryUrl = repo().Url();
+        options.RootModule = "/trunk";
+        return options;
     }
 
     const testsupport::Svn& svn() const { return *svn_; }

@@ -80,6 +80,8 @@ protected:
     }
 
     host::Environment& env() { return *env_; }
+    // The provider the environment loaded, for more environments of the same process.
+    host::Provider& provider() { return *provider_; }
     const testsupport::Svn& svn() { return *svn_; }
     const testsupport::Repository& repo() { return *repo_; }
     const testsupport::WorkingCopy& wc() { return *wc_; }

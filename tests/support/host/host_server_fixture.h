@@ -63,12 +63,8 @@ protected:
 
 // A working copy of the repository's folder "project" checked out through svnserve, which the test
 // stops and starts again on the same port.
-class HostServerProjectTest : public HostProjectTest {
+class HostServerProjectTest : public HostDriverProjectTest {
 protected:
-    void SetUp() override {
-        HostProjectTest::SetUp();
-        driver_.emplace();
-    }
     void TearDown() override {
         // The provider goes first (its background check may be asking the server), then the server,
         // then the driver that answered the provider's boxes.
@@ -110,7 +106,6 @@ protected:
     DriverScope& boxes() { return *driver_; }
 
 private:
-    std::optional<DriverScope> driver_;
     std::optional<testsupport::SvnServe> server_;
     std::optional<testsupport::WorkingCopy> swc_;
 };
