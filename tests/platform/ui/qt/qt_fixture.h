@@ -16,24 +16,24 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace qttest {
 
 constexpr int kDeadlineMs = 30000;
 
-class QtTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
+// The real-window driver as the dialog layer's driver while it lives; the one before comes back after.
+class QtDriverScope {
+public:
+    QtDriverScope() {
         // Before the GUI thread makes the application: windows are drawn in memory.
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-
-    void SetUp() override {
         driver_ = std::make_shared<ui::qt::QtDriver>();
         previous_ = ui::SetDriver(driver_);
     }
-
-    void TearDown() override { ui::SetDriver(previous_); }
+    ~QtDriverScope() { ui::SetDriver(previous_); }
+    QtDriverScope(const QtDriverScope&) = delete;
+    QtDriverScope& operator=(const QtDriverScope&) = delete;
 
     ui::qt::QtDriver& Driver() { return *driver_; }
 
@@ -45,20 +45,35 @@ protected:
         return dialog;
     }
 
-    // Runs the work on the GUI thread with the dialog's window.
+private:
+    std::shared_ptr<ui::qt::QtDriver> driver_;
+    std::shared_ptr<ui::Driver> previous_;
+};
+
+// Runs the work on the GUI thread with the dialog's window.
+inline void OnWindow(HWND dialog, const std::function<void(ui::qt::DialogWindow&)>& work) {
+    ui::qt::GuiThread::Call([&] {
+        ui::qt::DialogWindow* window = ui::qt::DialogWindow::Of(dialog);
+        ASSERT_NE(window, nullptr) << "no window shows the dialog";
+        work(*window);
+    });
+}
+
+class QtTest : public ::testing::Test {
+protected:
+    void SetUp() override { scope_.emplace(); }
+    void TearDown() override { scope_.reset(); }
+
+    ui::qt::QtDriver& Driver() { return scope_->Driver(); }
+    HWND WaitForWindow(UINT templateId) { return scope_->WaitForWindow(templateId); }
     static void OnWindow(HWND dialog, const std::function<void(ui::qt::DialogWindow&)>& work) {
-        ui::qt::GuiThread::Call([&] {
-            ui::qt::DialogWindow* window = ui::qt::DialogWindow::Of(dialog);
-            ASSERT_NE(window, nullptr) << "no window shows the dialog";
-            work(*window);
-        });
+        qttest::OnWindow(dialog, work);
     }
 
     testsupport::Sandbox sandbox_{"qt"};
 
 private:
-    std::shared_ptr<ui::qt::QtDriver> driver_;
-    std::shared_ptr<ui::Driver> previous_;
+    std::optional<QtDriverScope> scope_;
 };
 
 } // namespace qttest

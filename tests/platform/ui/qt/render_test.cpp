@@ -1,6 +1,7 @@
 // Every registered dialog template, opened as a person would see it with sample data in its
 // fields, rendered to a PNG file in the build folder (dialog-pictures/), and checked: the title,
 // every control there and inside the window, and no text cut off at the template's size.
+#include "tests/platform/ui/qt/cut_text.h"
 #include "tests/platform/ui/qt/qt_fixture.h"
 
 #include "cleanup/resource.h"
@@ -8,16 +9,7 @@
 #include "platform/ui/controls/listview.h"
 #include "platform/ui/controls/treeview.h"
 
-#include <QAbstractButton>
-#include <QCheckBox>
 #include <QDir>
-#include <QFontMetrics>
-#include <QGroupBox>
-#include <QLabel>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QRegularExpression>
-#include <QStyle>
 
 #include <strings.h>
 #include <thread>
@@ -88,53 +80,6 @@ ui::DialogTemplate AsWindow(ui::DialogTemplate t) {
     return t;
 }
 
-// The text of the widget a person reads, when the widget shows one.
-QString ShownText(QWidget* w) {
-    if (auto* label = qobject_cast<QLabel*>(w))
-        return label->text();
-    if (auto* button = qobject_cast<QAbstractButton*>(w))
-        return button->text().remove(QLatin1Char('&'));
-    if (auto* group = qobject_cast<QGroupBox*>(w))
-        return group->title();
-    return QString();
-}
-
-// Why the widget's text does not fit in it; empty when it fits.
-std::string CutOff(QWidget* w) {
-    QString text = ShownText(w);
-    if (text.isEmpty())
-        return {};
-    QFontMetrics metrics(w->font());
-    QSize room = w->size();
-    QSize needed;
-    if (auto* label = qobject_cast<QLabel*>(w)) {
-        int flags = static_cast<int>(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
-        QRect bounds = metrics.boundingRect(QRect(0, 0, room.width(), 100000), flags, text);
-        int widest = 0;
-        for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
-            widest = std::max(widest, metrics.horizontalAdvance(word));
-        needed = QSize(label->wordWrap() ? widest : metrics.horizontalAdvance(text), bounds.height());
-    } else if (qobject_cast<QCheckBox*>(w) != nullptr || qobject_cast<QRadioButton*>(w) != nullptr) {
-        // The indicator, the gap after it and the text (the size hint adds a margin beyond that).
-        const bool check = qobject_cast<QCheckBox*>(w) != nullptr;
-        QStyle* style = w->style();
-        const int indicator = style->pixelMetric(
-            check ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth, nullptr, w);
-        const int gap = style->pixelMetric(
-            check ? QStyle::PM_CheckBoxLabelSpacing : QStyle::PM_RadioButtonLabelSpacing, nullptr, w);
-        needed = QSize(indicator + gap + metrics.horizontalAdvance(text), metrics.height());
-    } else if (qobject_cast<QPushButton*>(w) != nullptr) {
-        needed = QSize(metrics.horizontalAdvance(text) + 6, metrics.height());
-    } else if (qobject_cast<QGroupBox*>(w) != nullptr) {
-        needed = QSize(metrics.horizontalAdvance(text) + 12, metrics.height());
-    }
-    if (needed.width() <= room.width() && needed.height() <= room.height())
-        return {};
-    return "\"" + text.toStdString() + "\" needs " + std::to_string(needed.width()) + "x" +
-           std::to_string(needed.height()) + " pixels but has " + std::to_string(room.width()) + "x" +
-           std::to_string(room.height());
-}
-
 class RenderTest : public QtTest {};
 
 TEST_F(RenderTest, EveryRegisteredDialogShowsItsTitleAndEveryControlWithNoTextCutOff) {
@@ -170,7 +115,7 @@ TEST_F(RenderTest, EveryRegisteredDialogShowsItsTitleAndEveryControlWithNoTextCu
                         << "control " << controlId << " lies outside the window: " << place.x() << ","
                         << place.y() << " " << place.width() << "x" << place.height() << " in "
                         << inside.width() << "x" << inside.height();
-                    EXPECT_EQ(CutOff(widget), "") << "control " << controlId << " cuts its text off";
+                    EXPECT_EQ(qttest::CutOff(widget), "") << "control " << controlId << " cuts its text off";
                 }
                 QString file = QStringLiteral(DIALOG_PICTURES "/dialog-%1.png").arg(id);
                 EXPECT_TRUE(window.grab().save(file)) << "cannot write " << file.toStdString();

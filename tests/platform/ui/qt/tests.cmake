@@ -1,9 +1,10 @@
 # The real-window driver on Qt's offscreen platform: every registered dialog (the provider's, put
-# together by orbel_inprocess, Brask's and Tillet's) rendered to PNG files in the build folder, and a
-# person's clicks and typing through the widgets. Built only when Qt is there.
+# together by orbel_inprocess, Brask's and Tillet's) rendered to PNG files in the build folder, the main
+# dialogs also filled by their own code on real working copies (libsvn in-process), and a person's
+# clicks and typing through the widgets. Built only when Qt is there.
 if(TARGET zarnik_ui_qt)
   find_package(Qt6 REQUIRED COMPONENTS Test)
-  set(ZARNIK_TEST_LIBS zarnik_ui_qt Qt6::Test orbel_inprocess brask_core zarnik_monitor)
+  set(ZARNIK_TEST_LIBS zarnik_ui_qt Qt6::Test orbel_inprocess brask_core zarnik_monitor svn)
   cmake_language(DEFER CALL target_compile_definitions test_platform_ui_qt
     PRIVATE "DIALOG_PICTURES=\"${CMAKE_BINARY_DIR}/dialog-pictures\"")
 else()
