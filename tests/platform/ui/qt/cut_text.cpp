@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QTabBar>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -38,6 +39,13 @@ std::string Size(const QSize& size) {
 } // namespace
 
 std::string CutOff(QWidget* w) {
+    // A tab control's labels: its bar shows every tab whole only when the control has its room.
+    if (auto* bar = w->findChild<QTabBar*>(QStringLiteral("tabs"), Qt::FindDirectChildrenOnly)) {
+        if (bar->count() == 0 || bar->sizeHint().width() <= w->width())
+            return {};
+        return "the tabs need " + std::to_string(bar->sizeHint().width()) + " pixels but have " +
+               std::to_string(w->width());
+    }
     QString text = ShownText(w);
     if (text.isEmpty())
         return {};

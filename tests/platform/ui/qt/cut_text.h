@@ -13,8 +13,8 @@ class QWidget;
 
 namespace qttest {
 
-// Why the text of a label, button, check box, radio button or group box does not fit in it;
-// empty when it fits or the widget shows no text.
+// Why the text of a label, button, check box, radio button, group box or a tab control's tabs
+// does not fit in it; empty when it fits or the widget shows no text.
 std::string CutOff(QWidget* w);
 
 // The headings and cells of a list view's columns that show their text elided, one line each;
