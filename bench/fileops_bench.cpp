@@ -2,13 +2,16 @@
 // SccGet of 1,000 files changed in the repository against one `svn update` of the working copy and
 // one `svn update` of the same files named one by one (what the environment asks for), in one run. Two
 // working copies of one project stand side by side: each round changes the same files in both (or commits a
-// colleague's change that both lack), then `svn` works on one and the provider on the other.
+// colleague's change that both lack), then `svn` works on one and the provider on the other. After the
+// benchmarks, five rounds time `svn` and the provider on the same change in turn, alternating which goes
+// first, and print the medians with the machine's load average.
 #include "bench/bench_world.h"
 #include "host/environment.h"
 #include "host/provider.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -160,6 +163,98 @@ void BM_SccGet(benchmark::State& state) {
         state.SkipWithError("SccGet failed");
 }
 
+double Seconds(const auto& body) {
+    const auto start = std::chrono::steady_clock::now();
+    body();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double LoadAverage() {
+    double load = 0;
+    std::ifstream("/proc/loadavg") >> load;
+    return load;
+}
+
+struct Pair {
+    double svn = 0;
+    double provider = 0;
+};
+
+// Each round prepares the same change for both working copies, then times `svn` and the provider on
+// it, alternating which goes first so that neither always meets the other's after-effects.
+template <typename Prepare, typename Svn, typename Provider>
+void AlternatingSeries(const char* title, int rounds, Prepare prepare, Svn svn, Provider provider) {
+    std::vector<Pair> runs(rounds);
+    const double loadBefore = LoadAverage();
+    for (int r = 0; r < rounds; ++r) {
+        prepare();
+        if (r % 2 == 0) {
+            runs[r].svn = Seconds(svn);
+            runs[r].provider = Seconds(provider);
+        } else {
+            runs[r].provider = Seconds(provider);
+            runs[r].svn = Seconds(svn);
+        }
+    }
+    const double loadAfter = LoadAverage();
+    std::printf("\n%s (load average %.1f, then %.1f)\nrun  svn        provider   ratio\n", title, loadBefore,
+                loadAfter);
+    std::vector<double> svnTimes, providerTimes, ratios;
+    for (int r = 0; r < rounds; ++r) {
+        std::printf("%-4d %7.0f ms %7.0f ms %5.2fx\n", r + 1, runs[r].svn * 1000, runs[r].provider * 1000,
+                    runs[r].provider / runs[r].svn);
+        svnTimes.push_back(runs[r].svn);
+        providerTimes.push_back(runs[r].provider);
+        ratios.push_back(runs[r].provider / runs[r].svn);
+    }
+    std::printf("median %5.0f ms %7.0f ms %5.2fx\n", Median(svnTimes) * 1000, Median(providerTimes) * 1000,
+                Median(ratios));
+}
+
+void AlternatingRuns(World& w) {
+    constexpr int kRounds = 5;
+    const std::vector<std::string> files = w.Files(w.providerWc);
+    bool ok = true;
+    // Commits of the same files in both working copies would collide: `svn` commits to a copy of the
+    // project, made once.
+    const fs::path copyWc = w.root / "svn-copy-wc";
+    if (!fs::exists(copyWc)) {
+        bench::Run(
+            {"svn", "copy", "-q", "--non-interactive", w.config, "-m", "copy", w.url, w.url + "-copy"});
+        bench::Run(
+            {"svn", "checkout", "-q", "--non-interactive", w.config, w.url + "-copy", copyWc.string()});
+    }
+    AlternatingSeries(
+        "svn commit / SccCheckin of 1,000 modified files", kRounds,
+        [&] {
+            w.Update(copyWc);
+            w.Update(w.providerWc);
+            w.ChangeEveryFile(copyWc);
+            --w.round;
+            w.ChangeEveryFile(w.providerWc);
+        },
+        [&] {
+            bench::Run(
+                {"svn", "commit", "-q", "--non-interactive", w.config, "-m", "change", copyWc.string()});
+        },
+        [&] { ok = w.env->Checkin(files, host::Comment::Of("change"), 0) == SCC_OK && ok; });
+    AlternatingSeries(
+        "svn update / SccGet of 1,000 files changed in the repository", kRounds,
+        [&] {
+            w.Update(w.svnWc);
+            ok = w.env->Get(files, 0) == SCC_OK && ok;
+            ColleagueRound(w);
+        },
+        [&] { w.Update(w.svnWc); }, [&] { ok = w.env->Get(files, 0) == SCC_OK && ok; });
+    if (!ok)
+        std::printf("a provider call failed: the figures above do not count\n");
+}
+
 } // namespace
 
 BENCHMARK(BM_SvnCommit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -179,6 +274,7 @@ int main(int argc, char** argv) {
         std::printf("svn update: %.0f ms; SccGet: %.0f ms, ratio %.2fx\n", w.svnUpdate * 1000,
                     w.providerGet * 1000, w.providerGet / w.svnUpdate);
     }
+    AlternatingRuns(w);
     benchmark::Shutdown();
     return 0;
 }
