@@ -12,6 +12,7 @@
 #include "provider/core/iroot.h"
 
 #include <map>
+#include <set>
 
 inline constexpr UINT IDD_RENAMED_CHOOSER = 1033;
 inline constexpr UINT IDD_REMOVED_CHOOSER = 1035;
@@ -112,6 +113,10 @@ protected:
     void OnCheckPassed() override;
     void ApplyChoices() override;
     void EmptyQueues() override;
+
+private:
+    // Removals the repository refused: they stay queued, to be asked about again.
+    std::set<CStr> OfferAgain;
 };
 
 // Files renamed outside the environment: each checked one goes back to its old name on disk, is
@@ -129,7 +134,17 @@ protected:
     void EmptyQueues() override;
 
 private:
+    // Puts the checked items of one folder back at their old names, each in its turn; the ones
+    // moved back, in the order they went.
+    CStrList MoveBackInTurn(const CStrList& oldPaths);
+    // One item back at its old name, when what the watcher saw still holds.
+    bool MoveBack(const CStr& oldPath);
+    // The rename of an item moved back; on failure the item returns to its new name.
+    bool RenameInWorkingCopy(const CStr& oldPath);
+
     std::map<CStr, CStr> NewPathByOld;
+    // Renames that could not be carried out yet: they stay queued, to be asked about again.
+    std::map<CStr, CStr> OfferAgain;
 };
 
 // The monitor worker's choosers: each runs its dialog modally on the calling thread, with no parent.

@@ -33,7 +33,7 @@ void CRemovedChooserDlg::BuildList() {
 
 void CRemovedChooserDlg::OnCheckPassed() {
     CLockHolder hold(ProviderLock);
-    RemovedSet.clear();
+    EmptyQueues();
 }
 
 void CRemovedChooserDlg::ApplyChoices() {
@@ -63,12 +63,22 @@ void CRemovedChooserDlg::ApplyChoices() {
                 item.Delete();
         // The watcher sees that fetch and deletion later; what the repository no longer holds is
         // not offered again.
-        if (removed)
+        if (removed) {
             for (const CStr& path : paths)
                 ForgetRemovedTree(path);
+            continue;
+        }
+        // Refused: the reason is the person's to read, and the files are asked about again.
+        WriteError(GetLastErrorText().c_str());
+        CLockHolder hold(ProviderLock);
+        for (const CStr& path : paths) {
+            OfferAgain.insert(path);
+            RemovedSet.insert(path);
+        }
     }
 }
 
 void CRemovedChooserDlg::EmptyQueues() {
     RemovedSet.clear();
+    RemovedSet.insert(OfferAgain.begin(), OfferAgain.end());
 }

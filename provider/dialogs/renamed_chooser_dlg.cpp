@@ -2,14 +2,24 @@
 // back to its old name, is moved through the working copy and committed with its new name.
 #include "provider/core/filepath.h"
 #include "provider/core/process_state.h"
+#include "provider/core/translate.h"
 #include "provider/dialogs/chooser_dlg.h"
 #include "provider/dialogs/move_tree.h"
 #include "provider/session/change_queues.h"
 #include "provider/session/versioned_folder.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <vector>
 
 namespace {
+
+// Whether anything, a link included, stands at path.
+bool IsPresent(const CStr& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
 
 bool StartsWith(const CStr& text, const CStr& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
@@ -82,50 +92,114 @@ void CRenamedChooserDlg::ApplyChoices() {
     }
     for (const auto& [folder, oldPaths] : byFolder) {
         OpenProjectOf(folder);
+        const CStrList movedBack = MoveBackInTurn(oldPaths);
+        // The working copy takes the moves the other way round: each new name is free in it by
+        // the time a file is moved there (in a chain a -> b, b -> c, b goes to c first).
         CStrList committed;
-        for (const CStr& oldPath : oldPaths) {
-            const CStr& newPath = NewPathByOld[oldPath];
-            MoveTree(newPath, oldPath);
-            const CStr newFolder = CFilePath(newPath).GetFolder();
-            if (!IsVersionedFolder(nullptr, newFolder)) {
-                Context->EnsureControlled(newFolder.c_str(), true, true);
-                CLockHolder hold(ProviderLock);
-                KnowFolderAndParents(newFolder);
-            }
-            // Today's working copies move a folder at once: whether it was one is seen before.
-            const CFilePath old(oldPath);
-            const bool folderMoved = old.Exists() && old.IsFolder();
-            if (!Context->Rename(oldPath.c_str(), newPath.c_str()))
+        for (auto oldPath = movedBack.rbegin(); oldPath != movedBack.rend(); ++oldPath) {
+            if (!RenameInWorkingCopy(*oldPath))
                 continue;
-            {
-                CLockHolder hold(ProviderLock);
-                KnownPaths.erase(oldPath);
-                KnownPaths.insert(newPath);
-            }
-            committed.push_back(oldPath);
-            committed.push_back(newPath);
-            if (folderMoved) {
-                if (old.Exists() && old.IsFolder())
-                    Context->GetFolder(oldPath.c_str(), true);
-                CLockHolder hold(ProviderLock);
-                MoveKnownPathsBelow(oldPath, newPath);
-            }
+            committed.push_back(*oldPath);
+            committed.push_back(NewPathByOld[*oldPath]);
         }
         if (!committed.empty() && !Context->Checkin(committed, Comment().c_str(), false, false))
             WriteError(GetLastErrorText().c_str());
         CloseProject();
     }
-    // Dealt with, whatever came of it: a later showing must not offer them again, since moving
-    // one back a second time would strand it.
+    // Dealt with: a later showing must not offer them again, since moving one back a second time
+    // would strand it. What failed stays, to be asked about again.
     CLockHolder hold(ProviderLock);
     for (const auto& [oldPath, newPath] : NewPathByOld) {
         auto queued = RenamedMap.find(oldPath);
         if (queued != RenamedMap.end() && queued->second == newPath)
             RenamedMap.erase(queued);
     }
+    for (const auto& [oldPath, newPath] : OfferAgain)
+        RenamedMap[oldPath] = newPath;
+}
+
+CStrList CRenamedChooserDlg::MoveBackInTurn(const CStrList& oldPaths) {
+    CStrList pending = oldPaths;
+    CStrList moved;
+    while (!pending.empty()) {
+        // An item waits while another's new name sits on its old one: that one goes back first.
+        auto next = std::find_if(pending.begin(), pending.end(), [&](const CStr& oldPath) {
+            return std::none_of(pending.begin(), pending.end(),
+                                [&](const CStr& other) { return NewPathByOld[other] == oldPath; });
+        });
+        // In a ring none can go first; the checks below then skip them.
+        if (next == pending.end())
+            next = pending.begin();
+        const CStr oldPath = *next;
+        pending.erase(next);
+        if (MoveBack(oldPath))
+            moved.push_back(oldPath);
+    }
+    return moved;
+}
+
+bool CRenamedChooserDlg::MoveBack(const CStr& oldPath) {
+    const CStr& newPath = NewPathByOld[oldPath];
+    const CStr arrow = oldPath + "  -->>  " + newPath;
+    // What the watcher saw may no longer hold: the item at the new name was moved on or deleted,
+    // or the old name was taken again. Then nothing is moved.
+    if (!IsPresent(newPath)) {
+        WriteWarning((CStr(Tr("Not renamed, the new name no longer exists:")) + "  " + newPath).c_str());
+        return false;
+    }
+    if (IsPresent(oldPath)) {
+        WriteWarning((CStr(Tr("Not renamed, the old name is taken:")) + "  " + oldPath).c_str());
+        OfferAgain[oldPath] = newPath;
+        return false;
+    }
+    MoveTree(newPath, oldPath);
+    if (IsPresent(newPath)) {
+        WriteWarning((CStr(Tr("Not renamed, it could not be moved back:")) + "  " + arrow).c_str());
+        // What did move goes back beside the rest.
+        if (IsPresent(oldPath))
+            MoveTree(oldPath, newPath);
+        OfferAgain[oldPath] = newPath;
+        return false;
+    }
+    return true;
+}
+
+bool CRenamedChooserDlg::RenameInWorkingCopy(const CStr& oldPath) {
+    const CStr& newPath = NewPathByOld[oldPath];
+    const CStr newFolder = CFilePath(newPath).GetFolder();
+    if (!IsVersionedFolder(nullptr, newFolder)) {
+        Context->EnsureControlled(newFolder.c_str(), true, true);
+        CLockHolder hold(ProviderLock);
+        KnowFolderAndParents(newFolder);
+    }
+    // Today's working copies move a folder at once: whether it was one is seen before.
+    const CFilePath old(oldPath);
+    const bool folderMoved = old.Exists() && old.IsFolder();
+    if (!Context->Rename(oldPath.c_str(), newPath.c_str())) {
+        WriteError(GetLastErrorText().c_str());
+        // Back where the person put it, so it can be asked about again.
+        if (!IsPresent(newPath))
+            MoveTree(oldPath, newPath);
+        OfferAgain[oldPath] = newPath;
+        return false;
+    }
+    {
+        CLockHolder hold(ProviderLock);
+        KnownPaths.erase(oldPath);
+        KnownPaths.insert(newPath);
+    }
+    if (folderMoved) {
+        if (old.Exists() && old.IsFolder())
+            Context->GetFolder(oldPath.c_str(), true);
+        CLockHolder hold(ProviderLock);
+        MoveKnownPathsBelow(oldPath, newPath);
+    }
+    return true;
 }
 
 void CRenamedChooserDlg::EmptyQueues() {
     IgnoreSet.clear();
     RenamedMap.clear();
+    for (const auto& [oldPath, newPath] : OfferAgain)
+        RenamedMap[oldPath] = newPath;
 }

@@ -2,7 +2,7 @@
 // removed or renamed outside the environment while the monitor settings are on, the questions
 // answered on the monitor worker's thread, and the outcome read back with the svn client.
 #include "platform/win/thread.h"
-#include "tests/provider/operations/file_ops_fixture.h"
+#include "tests/provider/dialogs/chooser_fixture.h"
 #include "tests/support/svnserve.h"
 
 #include <filesystem>
@@ -11,45 +11,6 @@
 
 namespace providertest {
 namespace {
-
-constexpr UINT kRenamedDialog = 1033;
-constexpr UINT kRemovedDialog = 1035;
-constexpr int kTree = 1115;
-constexpr int kComment = 1042;
-constexpr int kLog = 1041;
-constexpr int kDisable = 1049;
-
-std::vector<std::string> TreeTexts(const ui::WindowState& shown) {
-    std::vector<std::string> texts;
-    for (const ui::TreeItemState& item : shown.Find(kTree)->tree)
-        texts.push_back(item.text);
-    return texts;
-}
-
-class ChooserTest : public FileOpsTest {
-protected:
-    // Waits until the dialog has opened and ended `times` times in all.
-    bool WaitForDialogs(UINT id, size_t times) {
-        return WaitUntil([&] {
-            size_t ended = 0;
-            for (const ui::DialogRecord& record : ui().driver().Dialogs())
-                ended += record.templateId == id && record.ended ? 1 : 0;
-            return ended >= times;
-        });
-    }
-    std::string LogOf(UINT id) {
-        const ui::DialogRecord record = ui().driver().LastDialog(id);
-        return record.closed.Find(kLog) != nullptr ? record.closed.Find(kLog)->text : std::string();
-    }
-    std::string HeadLog() { return svn().Run({"log", "-v", "-r", "HEAD", repo().Url()}); }
-    // Known to the environment, so the watcher reports what happens to them.
-    void Know(const std::vector<std::string>& rels) {
-        std::vector<std::string> files;
-        for (const std::string& rel : rels)
-            files.push_back(P(rel));
-        env().QueryInfo(files);
-    }
-};
 
 TEST_F(ChooserTest, RemovedFilesAreAskedAboutOnTheWorkerThreadAndTheCheckedOnesRemovedPerFolder) {
     MakeWorkingCopy({{"a.txt", "a\n"},
