@@ -107,20 +107,22 @@ bool ComboControl::Pick(int index) {
     // The handler may have changed the list; the edit field shows what is selected now.
     if (HasEdit() && items_.Has(CurSel()))
         edit_ = items_[CurSel()].text;
-    dropped_ = false;
+    SetDropped(false);
     SendCommand(CBN_CLOSEUP);
     SendCommand(CBN_SELENDOK);
     return true;
 }
 
+void ComboControl::SetDropped(bool dropped) {
+    if (dropped && !dropped_)
+        ++openings_;
+    dropped_ = dropped;
+}
+
 bool ComboControl::UserSelect(int index, std::string& why) {
-    UserFocus();
-    dropped_ = true;
-    SendCommand(CBN_DROPDOWN);
+    UserOpenList();
     if (index < 0 || index >= Count()) {
-        dropped_ = false;
-        SendCommand(CBN_CLOSEUP);
-        SendCommand(CBN_SELENDCANCEL);
+        UserCloseList();
         why = "no item " + std::to_string(index) + " (the list has " + std::to_string(Count()) + ")";
         return false;
     }
@@ -128,9 +130,7 @@ bool ComboControl::UserSelect(int index, std::string& why) {
 }
 
 bool ComboControl::UserSelectText(const std::string& text, std::string& why) {
-    UserFocus();
-    dropped_ = true;
-    SendCommand(CBN_DROPDOWN);
+    UserOpenList();
     int found = CB_ERR;
     for (int i = 0; i < Count() && found == CB_ERR; ++i) {
         if (items_[i].text == text)
@@ -139,9 +139,7 @@ bool ComboControl::UserSelectText(const std::string& text, std::string& why) {
     if (found == CB_ERR)
         found = FindStringExact(-1, text);
     if (found == CB_ERR) {
-        dropped_ = false;
-        SendCommand(CBN_CLOSEUP);
-        SendCommand(CBN_SELENDCANCEL);
+        UserCloseList();
         why = "no item \"" + text + "\"";
         return false;
     }
@@ -187,11 +185,24 @@ bool ComboControl::UserType(const std::string& text, std::string& why) {
 }
 
 void ComboControl::UserDropDown() {
+    UserOpenList();
+    UserCloseList();
+}
+
+void ComboControl::UserOpenList() {
     UserFocus();
-    dropped_ = true;
+    if (dropped_)
+        return;
+    SetDropped(true);
     SendCommand(CBN_DROPDOWN);
-    dropped_ = false;
+}
+
+void ComboControl::UserCloseList() {
+    if (!dropped_)
+        return;
+    SetDropped(false);
     SendCommand(CBN_CLOSEUP);
+    SendCommand(CBN_SELENDCANCEL);
 }
 
 LRESULT ComboControl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -230,7 +241,7 @@ LRESULT ComboControl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         limit_ = wParam > 0 ? static_cast<int>(wParam) : 0x7FFFFFFE;
         return TRUE;
     case CB_SHOWDROPDOWN:
-        dropped_ = wParam != 0;
+        SetDropped(wParam != 0);
         return TRUE;
     case CB_GETDROPPEDSTATE:
         return dropped_ ? TRUE : FALSE;

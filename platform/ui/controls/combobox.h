@@ -40,18 +40,24 @@ public:
     LPARAM ItemData(int index) const;
     bool SetItemData(int index, LPARAM data);
     bool Dropped() const { return dropped_; }
+    // How often the list was opened so far, by a person or the program.
+    int Openings() const { return openings_; }
 
     // A person opens the list (CBN_DROPDOWN, which may refill it), picks an item and the list
     // closes: CBN_SELCHANGE (the edit field does not show the item yet), the edit field,
-    // CBN_CLOSEUP, CBN_SELENDOK.
+    // CBN_CLOSEUP, CBN_SELENDOK. When the list is open already, the pick alone.
     bool UserSelect(int index, std::string& why);
     bool UserSelectText(const std::string& text, std::string& why);
     // Typing into the edit field: CBN_EDITUPDATE and CBN_EDITCHANGE per change. In a drop-down
     // list, typing selects the first item that begins with the text.
     bool UserSetText(const std::string& text, std::string& why);
     bool UserType(const std::string& text, std::string& why);
-    // Opening the list alone (CBN_DROPDOWN then CBN_CLOSEUP).
+    // Opening the list and closing it again without a pick.
     void UserDropDown();
+    // The list opens (CBN_DROPDOWN, unless it is open) and stays open for a pick.
+    void UserOpenList();
+    // The open list closes without a pick: CBN_CLOSEUP, CBN_SELENDCANCEL.
+    void UserCloseList();
 
 private:
     struct Item {
@@ -59,12 +65,14 @@ private:
         LPARAM data = 0;
     };
     bool Pick(int index);
+    void SetDropped(bool dropped);
 
     // Current(): the selection.
     StringItems<Item> items_;
     std::string edit_;
     int limit_ = 0x7FFFFFFE;
     bool dropped_ = false;
+    int openings_ = 0;
 };
 
 } // namespace ui

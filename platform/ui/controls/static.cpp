@@ -1,6 +1,8 @@
 #include "platform/ui/controls/static.h"
 
 #include "platform/ui/resources.h"
+#include "platform/win/geometry.h"
+#include "platform/win/window.h"
 
 #include <cstdlib>
 
@@ -65,17 +67,32 @@ bool StaticControl::Wraps() const {
 bool StaticControl::SetText(const std::string& text) {
     text_ = text;
     if ((Style() & SS_TYPEMASK) == SS_ICON) {
-        if (HICON icon = IconFromText(text))
+        if (HICON icon = IconFromText(text)) {
             icon_ = icon;
+            FitIcon();
+        }
     }
     return true;
 }
 
+void StaticControl::FitIcon() {
+    DWORD style = Style();
+    if ((style & SS_TYPEMASK) != SS_ICON || icon_ == nullptr ||
+        (style & (SS_CENTERIMAGE | SS_REALSIZECONTROL)) != 0)
+        return;
+    win::SetWindowPos(Hwnd(), nullptr, 0, 0, win::GetSystemMetrics(SM_CXICON),
+                      win::GetSystemMetrics(SM_CYICON), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 LRESULT StaticControl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case WM_CREATE:
+        FitIcon();
+        return Control::Handle(message, wParam, lParam);
     case STM_SETICON: {
         HICON previous = icon_;
         icon_ = reinterpret_cast<HICON>(wParam);
+        FitIcon();
         return reinterpret_cast<LRESULT>(previous);
     }
     case STM_GETICON:
@@ -83,6 +100,7 @@ LRESULT StaticControl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case STM_SETIMAGE: {
         HICON previous = icon_;
         icon_ = reinterpret_cast<HICON>(lParam);
+        FitIcon();
         return reinterpret_cast<LRESULT>(previous);
     }
     case STM_GETIMAGE:

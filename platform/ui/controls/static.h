@@ -1,4 +1,5 @@
-// Static texts (left, centred or right aligned, wrapping or not) and static icons.
+// Static texts (left, centred or right aligned, wrapping or not) and static icons, which take the
+// size of their icon.
 #pragma once
 
 #include "platform/ui/controls/control.h"
@@ -21,6 +22,9 @@ public:
     HICON Icon() const { return icon_; }
 
 private:
+    // An icon static takes the icon's size, unless its icon is centred in it or fitted to it.
+    void FitIcon();
+
     HICON icon_ = nullptr;
 };
 

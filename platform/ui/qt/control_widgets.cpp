@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -22,8 +24,11 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace ui::qt {
 
@@ -125,6 +130,193 @@ private:
     bool passReturn_;
 };
 
+// A combo box whose list opens when the dialog says so: a person's opening asks the dialog first
+// (CBN_DROPDOWN may fill the list), and the list shows what the dialog put in it then.
+class DropDownCombo : public QComboBox {
+public:
+    DropDownCombo(QWidget* parent, Emit emit, const bool* busy)
+        : QComboBox(parent), emit_(std::move(emit)), busy_(busy) {
+        connect(this, &QComboBox::activated, this, [this](int index) {
+            picked_ = true;
+            emit_(UserAction{.type = UserAction::Type::Select, .index = index});
+        });
+        // However the list goes (a pick, Escape, a click elsewhere), its window hides.
+        view()->window()->installEventFilter(this);
+    }
+
+    // The list shows once for each opening the dialog made, and goes when the dialog closed it;
+    // a state read before the dialog saw the person's action never reopens it.
+    void ShowDropped(bool dropped, int openings) {
+        bool open = view()->window()->isVisible();
+        if (dropped && openings != shownOpening_) {
+            shownOpening_ = openings;
+            picked_ = false;
+            if (!open) {
+                opening_ = true;
+                QComboBox::showPopup();
+                opening_ = false;
+            }
+        } else if (!dropped && openings == shownOpening_ && open) {
+            QComboBox::hidePopup();
+        }
+    }
+
+    void showPopup() override {
+        if (opening_) {
+            QComboBox::showPopup();
+            return;
+        }
+        emit_(UserAction{.type = UserAction::Type::DropDown});
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide && watched == view()->window() && !*busy_) {
+            // Qt hides the list before it tells which item was picked.
+            QTimer::singleShot(0, this, [this] {
+                if (!picked_)
+                    emit_(UserAction{.type = UserAction::Type::CloseUp});
+            });
+        }
+        return QComboBox::eventFilter(watched, event);
+    }
+
+private:
+    Emit emit_;
+    const bool* busy_;
+    int shownOpening_ = 0;
+    bool opening_ = false;
+    bool picked_ = false;
+};
+
+// The picture of the program's icon: the desktop's picture of a program when it has one, else a
+// window drawn here.
+QIcon ProgramIcon() {
+    QIcon icon = QApplication::windowIcon();
+    if (icon.isNull())
+        icon = QIcon::fromTheme(QStringLiteral("application-x-executable"));
+    if (!icon.isNull())
+        return icon;
+    QPixmap picture(64, 64);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRectF frame(4.5, 8.5, 55, 47);
+    QPainterPath outline;
+    outline.addRoundedRect(frame, 5, 5);
+    p.fillPath(outline, QColor(250, 250, 250));
+    p.save();
+    p.setClipPath(outline);
+    p.fillRect(QRectF(frame.left(), frame.top(), frame.width(), 11), QColor(52, 101, 164));
+    p.restore();
+    p.setPen(QPen(QColor(46, 52, 54), 2));
+    p.drawPath(outline);
+    p.setPen(QPen(QColor(136, 138, 133), 3, Qt::SolidLine, Qt::RoundCap));
+    for (int line = 0; line < 3; ++line)
+        p.drawLine(QPointF(13, 30 + line * 8), QPointF(line == 2 ? 36 : 51, 30 + line * 8));
+    p.end();
+    return QIcon(picture);
+}
+
+// An icon static: the icon in the control's place (centred with SS_CENTERIMAGE).
+class IconView : public QWidget {
+public:
+    explicit IconView(QWidget* parent) : QWidget(parent) {}
+
+    void ShowIcon(int icon, bool centred) {
+        if (icon == icon_ && centred == centred_)
+            return;
+        icon_ = icon;
+        centred_ = centred;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (icon_ < 0)
+            return;
+        int side = std::min(width(), height());
+        QRect place(0, 0, side, side);
+        if (centred_)
+            place.moveCenter(rect().center());
+        static const QIcon icon = ProgramIcon(); // GUI thread only
+        QPainter p(this);
+        icon.paint(&p, place);
+    }
+
+private:
+    int icon_ = -1;
+    bool centred_ = false;
+};
+
+// An animation control: a busy animation that runs while the control plays its clip and stands
+// still while it is stopped; nothing without a clip. A strip gets a row of dots that a light
+// runs along, anything squarer a ring of dots turning.
+class BusyAnimation : public QWidget {
+public:
+    explicit BusyAnimation(QWidget* parent) : QWidget(parent) {
+        timer_.setInterval(90);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            ++frame_;
+            update();
+        });
+    }
+
+    void ShowClip(bool clip, bool playing, bool centred) {
+        if (clip != clip_ || centred != centred_)
+            update();
+        clip_ = clip;
+        centred_ = centred;
+        if (clip && playing && !timer_.isActive())
+            timer_.start();
+        else if (!(clip && playing))
+            timer_.stop();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!clip_)
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        const QColor lit = palette().color(QPalette::Highlight);
+        const QColor dim = palette().color(QPalette::Mid);
+        auto shade = [&](int dot, int dots) {
+            int behind = ((frame_ - dot) % dots + dots) % dots; // 0: the lit dot
+            QColor c = behind < 3 ? lit : dim;
+            if (behind > 0 && behind < 3)
+                c.setAlphaF(1.0 - behind * 0.3);
+            return c;
+        };
+        if (width() >= 3 * height()) {
+            const int dots = 8;
+            const double step = static_cast<double>(width()) / dots;
+            const double radius = std::min(step, static_cast<double>(height())) * 0.3;
+            for (int dot = 0; dot < dots; ++dot) {
+                p.setBrush(shade(dot, dots));
+                p.drawEllipse(QPointF(step * (dot + 0.5), height() / 2.0), radius, radius);
+            }
+            return;
+        }
+        const int dots = 12;
+        const double side = std::min(width(), height());
+        const QPointF middle =
+            centred_ ? QPointF(width() / 2.0, height() / 2.0) : QPointF(side / 2, side / 2);
+        const double ring = side * 0.36, radius = side * 0.08;
+        for (int dot = 0; dot < dots; ++dot) {
+            double angle = 2 * M_PI * dot / dots - M_PI / 2;
+            p.setBrush(shade(dot, dots));
+            p.drawEllipse(middle + QPointF(ring * std::cos(angle), ring * std::sin(angle)), radius, radius);
+        }
+    }
+
+private:
+    QTimer timer_;
+    int frame_ = 0;
+    bool clip_ = false, centred_ = false;
+};
+
 void ShowItems(QComboBox* combo, const WindowNode& node) {
     const ControlState& s = node.state;
     QStringList wanted;
@@ -142,6 +334,7 @@ void ShowItems(QComboBox* combo, const WindowNode& node) {
         combo->setCurrentIndex(current);
     if (combo->isEditable() && combo->lineEdit()->text() != Q(s.text))
         combo->lineEdit()->setText(Q(s.text));
+    static_cast<DropDownCombo*>(combo)->ShowDropped(node.dropped, node.openings);
 }
 
 void ShowList(QListWidget* list, const WindowNode& node) {
@@ -185,6 +378,21 @@ void ShowListView(QTreeWidget* view, const WindowNode& node) {
         if (view->headerItem()->text(c) != headings[c])
             view->headerItem()->setText(c, headings[c]);
     }
+    // The widths the dialog gave, in the window's scale; a width a person dragged stays until the
+    // dialog sets another.
+    QVariantList given = view->property("layerWidths").toList();
+    QVariantList widths;
+    const LONG layerWidth = s.rect.right - s.rect.left;
+    const double scale = layerWidth > 0 ? static_cast<double>(view->width()) / layerWidth : 1.0;
+    for (size_t c = 0; c < node.columnWidths.size(); ++c) {
+        int width = node.columnWidths[c];
+        widths << width;
+        bool same = given.size() == static_cast<int>(node.columnWidths.size()) &&
+                    given[static_cast<int>(c)].toInt() == width;
+        if (!same && width > 0)
+            view->header()->resizeSection(static_cast<int>(c), static_cast<int>(std::lround(width * scale)));
+    }
+    view->setProperty("layerWidths", widths);
     while (view->topLevelItemCount() > static_cast<int>(s.rows.size()))
         delete view->takeTopLevelItem(view->topLevelItemCount() - 1);
     while (view->topLevelItemCount() < static_cast<int>(s.rows.size()))
@@ -277,13 +485,6 @@ QWidget* MakeFrame(const WindowNode& node, QWidget* parent) {
     return frame;
 }
 
-QWidget* MakeIcon(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setPixmap(QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
-}
-
 } // namespace
 
 std::string WithoutMnemonic(const std::string& text) {
@@ -330,7 +531,7 @@ QWidget* MakeControlWidget(const WindowNode& node, QWidget* parent, const Emit& 
     case WidgetKind::Frame:
         return MakeFrame(node, parent);
     case WidgetKind::Icon:
-        return MakeIcon(parent);
+        return new IconView(parent);
     case WidgetKind::Edit:
         if (!node.multiline) {
             auto* line = new QLineEdit(parent);
@@ -362,12 +563,9 @@ QWidget* MakeControlWidget(const WindowNode& node, QWidget* parent, const Emit& 
         return edit;
     }
     case WidgetKind::ComboBox: {
-        auto* combo = new QComboBox(parent);
+        auto* combo = new DropDownCombo(parent, emit, busy);
         combo->setEditable(node.editableCombo);
         combo->setInsertPolicy(QComboBox::NoInsert);
-        QObject::connect(combo, &QComboBox::activated, combo, [emit](int index) {
-            emit(UserAction{.type = UserAction::Type::Select, .index = index});
-        });
         if (combo->isEditable()) {
             QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [emit](const QString& text) {
                 emit(UserAction{.type = UserAction::Type::Edit, .text = S(text)});
@@ -403,6 +601,8 @@ QWidget* MakeControlWidget(const WindowNode& node, QWidget* parent, const Emit& 
         view->setSelectionMode(single ? QAbstractItemView::SingleSelection
                                       : QAbstractItemView::ExtendedSelection);
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        // Columns keep their widths; the last one does not stretch to the list's edge.
+        view->header()->setStretchLastSection(false);
         QObject::connect(view, &QTreeWidget::currentItemChanged, view,
                          [emit, view, busy](QTreeWidgetItem* item) {
                              if (*busy || item == nullptr)
@@ -481,11 +681,8 @@ QWidget* MakeControlWidget(const WindowNode& node, QWidget* parent, const Emit& 
         });
         return slider;
     }
-    case WidgetKind::Animation: {
-        auto* label = new QLabel(parent);
-        label->setFrameStyle(QFrame::NoFrame);
-        return label;
-    }
+    case WidgetKind::Animation:
+        return new BusyAnimation(parent);
     case WidgetKind::Dialog:
         break;
     }
@@ -619,6 +816,12 @@ void ShowControlState(QWidget* widget, const WindowNode& node) {
             slider->setValue(s.position);
         break;
     }
+    case WidgetKind::Icon:
+        static_cast<IconView*>(widget)->ShowIcon(node.icon, (s.style & SS_CENTERIMAGE) != 0);
+        break;
+    case WidgetKind::Animation:
+        static_cast<BusyAnimation*>(widget)->ShowClip(node.clip, node.playing, (s.style & ACS_CENTER) != 0);
+        break;
     default:
         break;
     }

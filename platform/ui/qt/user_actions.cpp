@@ -161,8 +161,14 @@ bool Apply(const UserAction& a, std::string& why) {
     }
     case UserAction::Type::Edit:
         return ApplyEdit(a, why);
-    case UserAction::Type::Select:
-        return ApplySelect(a, why);
+    case UserAction::Type::Select: {
+        if (ApplySelect(a, why))
+            return true;
+        // A list the person opened does not stay open behind a pick that was refused.
+        if (auto* combo = ControlOf<ComboControl>(a.control))
+            combo->UserCloseList();
+        return false;
+    }
     case UserAction::Type::DoubleClick:
         if (!a.path.empty())
             return ApplyTree(a, why);
@@ -194,9 +200,17 @@ bool Apply(const UserAction& a, std::string& why) {
     }
     case UserAction::Type::DropDown:
         if (auto* combo = Usable<ComboControl>(a.control, why)) {
-            combo->UserDropDown();
+            combo->UserOpenList();
             return true;
         }
+        return false;
+    case UserAction::Type::CloseUp:
+        // The list closes even when the control was disabled meanwhile.
+        if (auto* combo = ControlOf<ComboControl>(a.control)) {
+            combo->UserCloseList();
+            return true;
+        }
+        why = "the control is gone";
         return false;
     case UserAction::Type::Key: {
         HWND target = win::GetFocus();

@@ -20,7 +20,8 @@ struct UserAction {
         ExpandTree,  // tree item by `path`, `flag`: expand or collapse
         Slide,       // a track bar to `index`
         ClickLink,   // a rich edit's character at `index`
-        DropDown,    // a combo box's list opened
+        DropDown,    // a combo box's list opens (it shows once the dialog says so)
+        CloseUp,     // a combo box's open list closed without a pick
         Key,         // virtual key `index` to the focused control of the dialog
         Close,       // the window's close box
     };

@@ -1,5 +1,6 @@
 #include "platform/ui/qt/window_tree.h"
 
+#include "platform/ui/controls/animate.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/combobox.h"
 #include "platform/ui/controls/edit.h"
@@ -8,6 +9,7 @@
 #include "platform/ui/controls/richedit.h"
 #include "platform/ui/controls/static.h"
 #include "platform/ui/dialogcore.h"
+#include "platform/ui/resources.h"
 #include "platform/win/geometry.h"
 
 #include <string_view>
@@ -49,8 +51,9 @@ void Classify(HWND hwnd, WindowNode& node) {
                     : button->IsCheckBox() ? WidgetKind::CheckBox
                     : button->IsRadio()    ? WidgetKind::RadioButton
                                            : WidgetKind::PushButton;
-    } else if (dynamic_cast<StaticControl*>(control) != nullptr) {
+    } else if (auto* label = dynamic_cast<StaticControl*>(control)) {
         node.kind = StaticKind(node.state.style);
+        node.icon = ResourceIdOf(label->Icon());
         DWORD type = node.state.style & SS_TYPEMASK;
         node.wrap = type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT;
     } else if (auto* edit = dynamic_cast<EditControl*>(control)) {
@@ -68,11 +71,15 @@ void Classify(HWND hwnd, WindowNode& node) {
     } else if (auto* combo = dynamic_cast<ComboControl*>(control)) {
         node.kind = WidgetKind::ComboBox;
         node.editableCombo = combo->HasEdit();
+        node.dropped = combo->Dropped();
+        node.openings = combo->Openings();
     } else if (dynamic_cast<ListBoxControl*>(control) != nullptr) {
         node.kind = WidgetKind::ListBox;
         node.checkList = kind == "check list box";
-    } else if (kind == "list view") {
+    } else if (auto* view = dynamic_cast<ListViewControl*>(control)) {
         node.kind = WidgetKind::ListView;
+        for (int c = 0; c < view->ColumnCount(); ++c)
+            node.columnWidths.push_back(view->ColumnWidth(c));
         node.itemChecks =
             !node.state.checks.empty() ||
             (win::SendMessageA(hwnd, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_CHECKBOXES) != 0;
@@ -85,8 +92,10 @@ void Classify(HWND hwnd, WindowNode& node) {
         node.kind = WidgetKind::Progress;
     } else if (kind == "track bar") {
         node.kind = WidgetKind::TrackBar;
-    } else if (kind == "animation") {
+    } else if (auto* animation = dynamic_cast<AnimateControl*>(control)) {
         node.kind = WidgetKind::Animation;
+        node.clip = !animation->Clip().empty();
+        node.playing = animation->Playing();
     }
 }
 

@@ -39,9 +39,15 @@ struct WindowNode {
     bool multiline = false;
     bool password = false;
     bool editableCombo = false;
-    bool checkList = false;  // list box with check marks
-    bool itemChecks = false; // list or tree view with check boxes
-    bool wrap = true;        // static text wraps at its width
+    bool checkList = false;        // list box with check marks
+    bool itemChecks = false;       // list or tree view with check boxes
+    bool wrap = true;              // static text wraps at its width
+    std::vector<int> columnWidths; // list view columns, layer pixels
+    bool dropped = false;          // a combo box's list is open
+    int openings = 0;              // how often a combo box's list was opened so far
+    int icon = -1;                 // the icon resource an icon static shows
+    bool clip = false;             // an animation control has a clip open
+    bool playing = false;          // ... and plays it
     int selStart = 0, selEnd = 0;
     std::vector<WindowNode> children;
 };

@@ -110,7 +110,7 @@ TEST_F(RenderTest, EveryRegisteredDialogShowsItsTitleAndEveryControlWithNoTextCu
                 }
                 for (auto [controlId, widget] : window.ControlWidgets()) {
                     QRect place(widget->mapTo(window.Client(), QPoint(0, 0)), widget->size());
-                    // An icon static of no size (the icon gives it its size) shows nothing to place.
+                    // A control of no size shows nothing to place.
                     EXPECT_TRUE(place.isEmpty() || inside.contains(place))
                         << "control " << controlId << " lies outside the window: " << place.x() << ","
                         << place.y() << " " << place.width() << "x" << place.height() << " in "
