@@ -1,8 +1,10 @@
 // IKwScc::ResolveConflict, COrbelCvs::ListConflictedFiles and COrbelCvs::ResolveUpdateConflicts:
-// a conflicted file turned into its working side, and the conflict tool started on it.
+// a conflicted file turned into its working side, and the conflict tool started on it. A file no
+// tool could be started on keeps its conflict markers.
 #include "provider/core/message_box.h"
 #include "platform/win/files.h"
 #include "provider/compare/captured_tools.h"
+#include "provider/compare/conflict_markers.h"
 #include "provider/compare/tool_commands.h"
 #include "provider/compare/tool_process.h"
 #include "provider/core/filepath.h"
@@ -51,30 +53,64 @@ void AskConflictFiles(IVexorClient* raw, const CStr& merged, ConflictRequest& re
     request.RepositoryRevision = ConflictFileRevision(request.Repository);
 }
 
-} // namespace
-
-bool COrbelCvs::ResolveConflict(const char* path, bool launch) {
-    if (!launch) {
-        WriteInfo(Output.get(), Tr("Launching conflict editor for :"));
-        WriteInfo(Output.get(), path);
+// The conflicted file as it was before it was turned into its working side: when no tool gets to
+// run on it, it goes back, so its conflict markers still show both sides and nothing of the
+// repository's change is lost without the person ever seeing it.
+class ConflictFileSnapshot {
+public:
+    explicit ConflictFileSnapshot(const CStr& path) : Path(path), Taken(ReadWholeFile(path, Content)) {}
+    void PutBack() const {
+        if (Taken && !ReplaceFileContent(Path, Content)) {
+            CStr text;
+            text.Format(Tr("Cannot write the file %s"), Path.c_str());
+            SetLastErrorText(GetLastErrorText() + "\r\n" + text);
+        }
     }
-    const int kind = ConflictToolKind(*this);
+
+private:
+    std::string Path;
+    std::string Content;
+    bool Taken = false;
+};
+
+// The resolution of one file; noToolRan tells the launching caller that the file was left in
+// conflict as it was, with the reason written to the output window.
+bool ResolveConflictFile(COrbelCvs& session, const char* path, bool launch, bool& noToolRan) {
+    noToolRan = false;
+    IKwSccOut* output = session.Output.get();
+    if (!launch) {
+        WriteInfo(output, Tr("Launching conflict editor for :"));
+        WriteInfo(output, path);
+    }
+    // Nothing ran: with launching on, the file keeps its markers and the person hears why.
+    auto leftInConflict = [&](const ConflictFileSnapshot* snapshot) {
+        if (!launch)
+            return false;
+        if (snapshot != nullptr)
+            snapshot->PutBack();
+        noToolRan = true;
+        if (output != nullptr)
+            output->WriteError(GetLastErrorText().c_str());
+        return false;
+    };
+    const int kind = ConflictToolKind(session);
     ConflictRequest request;
     try {
-        AskConflictFiles(Client, CFilePath(path).GetPath(), request);
+        AskConflictFiles(session.Client, CFilePath(path).GetPath(), request);
     } catch (const com::_com_error& error) {
         SetLastErrorText(VexorErrorText(error));
-        return false;
+        return leftInConflict(nullptr);
     }
+    const ConflictFileSnapshot snapshot(request.Merged);
     // The file keeps its working side; the other side is not needed here.
     SplitConflictFile(request.Merged.c_str(), nullptr);
 
     bool same = false;
-    if (!QuickDiff(request.Merged.c_str(), request.Repository.c_str(), &same))
-        return false;
+    if (!session.QuickDiff(request.Merged.c_str(), request.Repository.c_str(), &same))
+        return leftInConflict(&snapshot);
     if (same) {
         if (!launch)
-            WriteInfo(Output.get(), Tr("No real difference detected, skipping..."));
+            WriteInfo(output, Tr("No real difference detected, skipping..."));
         return false;
     }
     if (!launch)
@@ -82,31 +118,27 @@ bool COrbelCvs::ResolveConflict(const char* path, bool launch) {
 
     if (kind == 0) {
         const std::string editor = BuiltInEditorPath();
-        if (editor.empty())
-            return false;
-        return RunTool(*this, {editor, request.Merged.c_str(), request.Repository.c_str()}, true);
+        if (editor.empty() ||
+            !RunTool(session, {editor, request.Merged.c_str(), request.Repository.c_str()}, true))
+            return leftInConflict(&snapshot);
+        return true;
     }
     if (kind != 1) {
         SetLastErrorText(Tr("Unknown compare tool"));
-        return false;
+        return leftInConflict(&snapshot);
     }
 
     CStr program;
-    GetOption("/DIFF/CONFEXE", program);
+    session.GetOption("/DIFF/CONFEXE", program);
     CStr parameters;
     if (program.Find('%') < 0)
-        GetOption("/DIFF/CONFPARAM", parameters);
+        session.GetOption("/DIFF/CONFPARAM", parameters);
     CStr markers = "0";
-    GetOption("/DIFF/CE_SUPPORTS_CM", markers);
-    const bool rebuilt =
-        markers == "1" &&
+    session.GetOption("/DIFF/CE_SUPPORTS_CM", markers);
+    if (markers == "1")
         RebuildConflictMarkers(request.Base.c_str(), request.Merged.c_str(), request.Repository.c_str());
-    if (!RunTool(*this, ConflictToolArguments(program, parameters, request), true)) {
-        // Nothing ran: the file goes back to its working side, the other files stay as they were.
-        if (rebuilt)
-            SplitConflictFile(request.Merged.c_str(), nullptr);
-        return false;
-    }
+    if (!RunTool(session, ConflictToolArguments(program, parameters, request), true))
+        return leftInConflict(&snapshot);
     // Conflicts the program left: the working side stays, the other goes to the repository version.
     if (!SplitConflictFile(request.Merged.c_str(), request.Repository.c_str())) {
         CStr text;
@@ -116,6 +148,17 @@ bool COrbelCvs::ResolveConflict(const char* path, bool launch) {
     }
     win::CopyFileA(request.Merged.c_str(), request.Working.c_str(), FALSE);
     return true;
+}
+
+} // namespace
+
+bool COrbelCvs::ResolveConflict(const char* path, bool launch) {
+    bool noToolRan = false;
+    return ResolveConflictFile(*this, path, launch, noToolRan);
+}
+
+bool COrbelCvs::LaunchConflictTool(const char* path, bool& noToolRan) {
+    return ResolveConflictFile(*this, path, true, noToolRan);
 }
 
 bool COrbelCvs::ListConflictedFiles(const CStr& path, bool recursive, CStrList& out) {
@@ -187,7 +230,11 @@ bool COrbelCvs::ResolveUpdateConflicts(const CStr& path, bool recursive) {
         IVexorStringListPtr list;
         CheckVexor(list.CreateInstance(CLSID_VexorStringList));
         for (const CStr& file : conflicted) {
-            ResolveConflict(file.c_str(), true);
+            bool noToolRan = false;
+            LaunchConflictTool(file.c_str(), noToolRan);
+            // No tool ran: the file is still in conflict, with nothing for the person to confirm.
+            if (noToolRan)
+                continue;
             MessageBox(Tr("Are you sure that conflict resolved?"), Tr("Question"),
                        MB_YESNOCANCEL | MB_ICONQUESTION, &pressed);
             if (pressed == IDCANCEL) {

@@ -79,7 +79,7 @@ void CHistoryDlg::RegisterTemplate() {
         ComboBox(IDC_HISTORY_TYPE, 34, 226, 66, 176, CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP)
             .Items(MimeTypeItems()),
         PushButton("Change type", IDC_HISTORY_CHANGE_TYPE, 104, 225, 57, 14),
-        PushButton("Solve conflict", IDC_HISTORY_SOLVE_CONFLICT, 166, 225, 57, 14, WS_DISABLED),
+        PushButton("Solve conflict", IDC_HISTORY_SOLVE_CONFLICT, 166, 225, 57, 14),
         PushButton("Get (overwrite)", IDC_HISTORY_GET, 228, 225, 57, 14),
         PushButton("Difference", IDC_HISTORY_DIFFERENCE, 290, 225, 57, 14),
         PushButton("View", IDC_HISTORY_VIEW, 352, 225, 57, 14),

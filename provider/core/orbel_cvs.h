@@ -149,6 +149,11 @@ public:
     // there was nothing to do, the user declined, or every file was handled. Virtual so that the
     // operations part, below the compare part that gives the body, can call it.
     virtual bool ResolveUpdateConflicts(const CStr& path, bool recursive);
+    // ResolveConflict with launching on. noToolRan: the conflict tool is not installed or could
+    // not be started (or the file's sides could not be compared); the file then keeps its conflict
+    // markers, the reason is written to the output window, and the file must not be taken as
+    // resolved. Virtual so that the operations part can call it (compare part).
+    virtual bool LaunchConflictTool(const char* path, bool& noToolRan);
 
     // The paths below path whose status is conflicted, in the client's order; false after a
     // client failure (compare part).

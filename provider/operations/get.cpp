@@ -165,7 +165,12 @@ bool COrbelCvs::Get(const CStrList& paths, const CAdvancedGetOptions* options) {
                 ResolveConflict(it->Path.c_str(), false);
                 continue;
             }
-            ResolveConflict(it->Path.c_str(), true);
+            bool noToolRan = false;
+            LaunchConflictTool(it->Path.c_str(), noToolRan);
+            // No tool ran: the file stays in conflict, holding both sides, and there is nothing for
+            // the person to confirm.
+            if (noToolRan)
+                continue;
             if (askBox(Tr("Are you sure that conflicts resolved?"), Tr("Question"),
                        MB_YESNO | MB_ICONQUESTION | kTopmost) == IDYES) {
                 work.Add(it->Path);
@@ -299,8 +304,13 @@ bool COrbelCvs::Get(const CStrList& paths, const CAdvancedGetOptions* options) {
                     while (start < conflicts.size()) {
                         const size_t end = conflicts.find('\n', start);
                         const CStr path = conflicts.substr(start, end - start);
+                        bool noToolRan = false;
                         if (!path.empty())
-                            ResolveConflict(path.c_str(), true);
+                            LaunchConflictTool(path.c_str(), noToolRan);
+                        // A file no tool ran on cannot be confirmed resolved: the get stops with
+                        // the reason and every file stays in conflict.
+                        if (noToolRan)
+                            return false;
                         start = end + 1;
                     }
                     if (ask(question, Tr("Question"), style) == IDNO) {

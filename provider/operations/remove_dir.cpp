@@ -1,7 +1,8 @@
 // Remove folder: folders the environment dropped are deleted in the repository. A sibling folder
 // bound to the removed folder's URL, or an unversioned sibling holding the missing folder's files,
 // means the user renamed it: the user says whether to record the rename in the repository (history
-// kept) or to delete the folder (a bound sibling is unbound first).
+// kept) or to delete the folder (a bound sibling is unbound first; a sibling that is a working copy
+// of its own stays one).
 #include "platform/win/files.h"
 #include "platform/win/window.h"
 #include "provider/core/filepath.h"
@@ -10,6 +11,7 @@
 #include "provider/core/translate.h"
 #include "provider/operations/file_work.h"
 #include "provider/operations/renamed_folder.h"
+#include "provider/session/url_text.h"
 #include "provider/session/vexor_calls.h"
 
 #include <filesystem>
@@ -107,6 +109,50 @@ void CommitOrUnschedule(IVexorClient* client, std::initializer_list<CStr> target
     }
 }
 
+// The repository URL of a working-copy path, as the client spells it.
+CStr UrlOf(IVexorClient* client, const CStr& path) {
+    IVexorClient3Ptr third;
+    if (FAILED(client->QueryInterface(IVexorClient3::ComInterfaceId, reinterpret_cast<void**>(&third))) ||
+        !third)
+        com::_com_issue_error(E_NOINTERFACE);
+    com::_bstr_t url;
+    CheckVexor(third->UrlFromPath(ToBstr(path.c_str()), url.GetAddress()));
+    return CStr(url.str());
+}
+
+// The sibling is the person's own working copy of the removed folder: it cannot join the parent's
+// working copy, so the folder is moved to the sibling's name in the repository itself (one commit,
+// history kept), the sibling follows it there with everything changed in it, and the removed folder
+// leaves the parent's working copy with whatever of it is on disk kept, unversioned.
+void MoveToSeparateCheckout(IVexorClient* client, const CStr& parent, const CStr& removed, const CStr& found,
+                            const com::_bstr_t& log) {
+    const CStr from = UrlOf(client, removed);
+    const CStr to = UrlOf(client, parent) + "/" + EncodedUrlPath(CFilePath(found).GetName());
+    CheckVexor(client->Move(ListOf({from}), ListOf({to}), VARIANT_TRUE, log));
+
+    IVexorClient4Ptr fourth;
+    if (FAILED(client->QueryInterface(IVexorClient4::ComInterfaceId, reinterpret_cast<void**>(&fourth))) ||
+        !fourth)
+        com::_com_issue_error(E_NOINTERFACE);
+    CheckVexor(fourth->Switch(ToBstr(found.c_str()), ToBstr(to.c_str()), ToBstr(""), VARIANT_TRUE));
+
+    // Deleted here and in the repository: the update records the deletion as a conflict of the
+    // folder alone, and settling it keeps the folder's files as they are on disk.
+    CheckVexor(KeepLocal(client)->DeleteKeepLocal(ListOf({removed}), VARIANT_TRUE));
+    IVexorNotifyList* rawList = nullptr;
+    CheckVexor(client->Update(ListOf({removed}), ToBstr(""), VARIANT_TRUE, VARIANT_FALSE, &rawList));
+    IVexorNotifyListPtr notifications(rawList, false);
+    CheckVexor(client->Resolved(ListOf({removed}), VARIANT_FALSE));
+}
+
+// A working copy of its own keeps its binding: only deleting its administrative folder would undo it.
+CStr BindingStaysText(const CStr& found) {
+    CStr text;
+    text.Format(Tr("The folder %s is a working copy of its own and stays bound to the removed folder."),
+                found.c_str());
+    return text;
+}
+
 CStr RenameQuestion(const CStr& removed, const CStr& found) {
     return CStr(Tr("On attempt to remove folder plug-in has detected\npossible renaming of folders. "
                    "Folder\n\n")) +
@@ -141,11 +187,17 @@ bool COrbelCvs::RemoveDir(const CStrList& folders, const char* comment) {
                 com::_com_issue_error(E_POINTER);
             CStr found = FindRenamedSibling(*this, parent, removed, expectedUrl);
             const bool bound = !found.IsEmpty();
+            const bool separate = bound && IsSeparateCheckout(client, parent, found);
             if (!bound)
                 found = FindFolderRenamedOnDisk(client, parent, removed);
             if (!found.IsEmpty()) {
                 int pressed = IDYES;
                 MessageBox(RenameQuestion(removed, found).c_str(), Tr("Question"), kQuestionStyle, &pressed);
+                if (pressed != IDNO && separate) {
+                    // Committed in the repository itself.
+                    MoveToSeparateCheckout(client, parent, removed, found, log);
+                    continue;
+                }
                 if (pressed != IDNO) {
                     if (bound)
                         MoveBoundSibling(client, removed, found, log);
@@ -156,13 +208,16 @@ bool COrbelCvs::RemoveDir(const CStrList& folders, const char* comment) {
                     continue;
                 }
                 // The sibling leaves version control with everything in it kept on disk; an
-                // unversioned one is bound to nothing and stays as the person left it.
-                if (bound)
+                // unversioned one is bound to nothing and stays as the person left it, and a
+                // working copy of its own stays one.
+                if (bound && !separate)
                     CheckVexor(KeepLocal(client)->DeleteKeepLocal(ListOf({found}), VARIANT_TRUE));
             }
             // Whatever of the folder is still on disk stays there, unversioned.
             CheckVexor(KeepLocal(client)->DeleteKeepLocal(ListOf({removed}), VARIANT_TRUE));
             CommitOrUnschedule(client, {removed}, log);
+            if (separate && Output)
+                Output->WriteWarning(BindingStaysText(found).c_str());
         } catch (const com::_com_error& error) {
             return ClientFailed(error);
         }

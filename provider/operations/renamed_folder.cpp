@@ -117,3 +117,9 @@ CStr FindFolderRenamedOnDisk(IVexorClient* client, const CStr& parent, const CSt
     }
     return CStr();
 }
+
+bool IsSeparateCheckout(IVexorClient* client, const CStr& parent, const CStr& found) {
+    const std::map<std::string, Item> beside = ItemsInside(client, parent);
+    auto known = beside.find(found.Mid(found.ReverseFind('/') + 1));
+    return known != beside.end() && known->second.nodeStatus == kUnversioned;
+}

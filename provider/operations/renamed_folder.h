@@ -12,3 +12,9 @@
 // ignored). Looked for only when removed is versioned, missing on disk and holds a versioned name;
 // empty otherwise. A failing client call is thrown as its COM error.
 CStr FindFolderRenamedOnDisk(IVexorClient* client, const CStr& parent, const CStr& removed);
+
+// Whether found, a folder directly inside parent that is under version control, is a working copy
+// of its own (a separate check-out): the parent's working copy holds it as an unversioned folder.
+// Such a folder can neither join the parent's working copy nor leave version control without its
+// administrative folder being deleted. A failing client call is thrown as its COM error.
+bool IsSeparateCheckout(IVexorClient* client, const CStr& parent, const CStr& found);

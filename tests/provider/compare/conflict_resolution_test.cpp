@@ -151,13 +151,19 @@ TEST_F(ConflictTest, AToolThatCannotRunOrAnUnknownKindIsReported) {
     } cases[] = {{"0", "not installed"}, {"1", "cannot be started"}, {"3", "Unknown compare tool"}};
     Option("/DIFF/CONFEXE", Path("absent tool").string());
     Option("/DIFF/CE_SUPPORTS_CM", "1");
+    const std::string marked = wc().Read("a.txt");
+    ASSERT_NE(marked.find("<<<<<<<"), std::string::npos) << marked;
     for (const Case& c : cases) {
         Option("/DIFF/CONFTOOL", c.kind);
         SetLastErrorText("");
-        EXPECT_FALSE(session().ResolveConflict(Conflicted().c_str(), true)) << c.kind;
+        output().Clear();
+        bool noToolRan = false;
+        EXPECT_FALSE(session().LaunchConflictTool(Conflicted().c_str(), noToolRan)) << c.kind;
+        EXPECT_TRUE(noToolRan) << c.kind;
         EXPECT_NE(GetLastErrorText().Find(c.error), -1) << c.kind << ": " << GetLastErrorText();
-        // The file holds its working side, without markers, whatever failed.
-        EXPECT_EQ(wc().Read("a.txt"), "a mine\n") << c.kind;
+        EXPECT_EQ(output().Lines(), (std::vector<std::string>{GetLastErrorText()})) << c.kind;
+        // No tool ran: the file keeps its markers, both sides in it, whatever failed.
+        EXPECT_EQ(wc().Read("a.txt"), marked) << c.kind;
         EXPECT_EQ(wc().Read("a.txt.r2"), "a theirs\n") << c.kind;
     }
 }
@@ -210,6 +216,18 @@ TEST_F(UpdateConflictsTest, CancelAtTheSecondFileKeepsTheFirstResolved) {
     EXPECT_EQ(GetLastErrorText(), "Operation canceled by user");
     EXPECT_EQ(StatusOf("a.txt"), "M"); // resolved, keeping the working side
     EXPECT_EQ(StatusOf("sub/c.txt"), "C");
+}
+
+TEST_F(UpdateConflictsTest, AFileNoToolRanOnIsNotOfferedAsResolved) {
+    std::filesystem::remove(Editor());
+    const std::string marked = wc().Read("a.txt");
+    // Only the first question: no tool ran, so there is nothing to confirm for either file.
+    Boxes::Answers() = {IDYES};
+    ASSERT_TRUE(session().ResolveUpdateConflicts(wc().Root().c_str(), true)) << GetLastErrorText();
+    EXPECT_EQ(Boxes::Shown().size(), 1u);
+    EXPECT_EQ(StatusOf("a.txt"), "C");
+    EXPECT_EQ(StatusOf("sub/c.txt"), "C");
+    EXPECT_EQ(wc().Read("a.txt"), marked);
 }
 
 TEST_F(UpdateConflictsTest, DecliningOrSwitchedOffLeavesEveryConflict) {

@@ -167,6 +167,22 @@ TEST_F(HistoryCommandsTest, SolveConflictStartsTheConflictToolOnAConflictedFile)
     EXPECT_TRUE(BoxTexts().empty());
 }
 
+TEST_F(HistoryCommandsTest, SolveConflictIsUsableOnAFileWithoutConflictsAndSaysSo) {
+    SetOption("/DIFF/CONFTOOL", "1");
+    SetOption("/DIFF/CONFEXE", Path("tool").string());
+    driver().AnswerBox(IDOK);
+    ui::WindowState opened;
+    ui::Script history;
+    historydlgtest::Keep(history, opened).Click(kSolveConflict).Click(IDCANCEL);
+    driver().OnDialog(kHistoryDialog, std::move(history));
+    EXPECT_EQ(env().History({File()}, 0), SCC_OK);
+
+    EXPECT_TRUE(opened.Find(kSolveConflict)->enabled);
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Information: File does not have any conflicts."}));
+    EXPECT_TRUE(ToolArguments().empty());
+    EXPECT_EQ(wc().Read("a.txt"), "local\n");
+}
+
 TEST_F(HistoryCommandsTest, ViewAndAnnotateOpenTheRevisionInTheViewToolAndDeleteTheCopyAfterwards) {
     SetOption("/DIFF/VIEWTOOL", "1");
     SetOption("/DIFF/VIEWEXE", Path("tool").string());

@@ -112,7 +112,8 @@ TEST_F(HistoryDlgTest, TheFileLogShowsTheRevisionsChangedPathsAndMessagesSvnLogS
     EXPECT_TRUE(driver().Boxes().empty());
     for (int id : {IDC_HISTORY_SET_URL, IDC_HISTORY_BROWSE, IDC_HISTORY_GRAPH, IDOK})
         EXPECT_FALSE(opened.Find(id)->visible) << id;
-    EXPECT_FALSE(opened.Find(IDC_HISTORY_SOLVE_CONFLICT)->enabled);
+    // Usable on any file: on one without conflicts it says so.
+    EXPECT_TRUE(opened.Find(IDC_HISTORY_SOLVE_CONFLICT)->enabled);
 
     // The copy's row: its changed path carries the copy source and revision.
     EXPECT_EQ(copyRow.Find(IDC_HISTORY_PATHS)->rows,

@@ -223,5 +223,70 @@ TEST_F(ConflictingGetTest, TheConflictToolsResultIsMarkedResolvedWhenThePersonCo
     EXPECT_EQ(wc().Status("a.txt"), "");
 }
 
+// No conflict tool can run: the person must still see both sides, so nothing may take the file
+// for resolved.
+struct NoTool {
+    const char* name;
+    const char* kind;    // "/DIFF/CONFTOOL"
+    const char* program; // "/DIFF/CONFEXE", below the sandbox
+    std::string (*reason)(const std::string& program);
+};
+
+void PrintTo(const NoTool& tool, std::ostream* out) {
+    *out << tool.name;
+}
+
+class NoConflictToolTest : public ConflictingGetTest, public ::testing::WithParamInterface<NoTool> {
+protected:
+    void SetUpTool() {
+        WriteSetting("DIFF", "CONFTOOL", GetParam().kind);
+        WriteSetting("DIFF", "CONFEXE", Path(GetParam().program).c_str());
+    }
+    void ExpectStillInConflictWithBothSides() {
+        EXPECT_EQ(StatusColumn("a.txt", 0), 'C');
+        const std::string text = wc().Read("a.txt");
+        EXPECT_NE(text.find("<<<<<<<"), std::string::npos) << text;
+        EXPECT_NE(text.find("mine\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("theirs\n"), std::string::npos) << text;
+    }
+    std::string Reason() { return GetParam().reason(Path(GetParam().program).string()); }
+};
+
+TEST_P(NoConflictToolTest, AfterAnUpdateTheFileKeepsBothSidesAndIsNotOfferedAsResolved) {
+    MakeConflict();
+    SetUpTool();
+    Open();
+    // The only box: "Are you sure that conflicts resolved?" would fail the test unscripted.
+    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDYES).ForCaption("Conflicts warning"));
+    ASSERT_EQ(env().Get({P("a.txt")}, 0), SCC_OK);
+    ExpectStillInConflictWithBothSides();
+    EXPECT_TRUE(OutputHas(Reason())) << Reason();
+}
+
+TEST_P(NoConflictToolTest, ReopeningTheToolForOldConflictsStopsTheGetWithTheReason) {
+    MakeConflict();
+    wc().Update();
+    SetUpTool();
+    Open();
+    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDNO).Containing("Are you sure that conflicts resolved?"));
+    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDYES).Containing("reopen conflict editor"));
+    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
+    EXPECT_EQ(env().Get({P("a.txt")}, 0), SCC_E_NONSPECIFICERROR);
+    EXPECT_NE(LastBoxText("SVN error").find(Reason()), std::string::npos) << LastBoxText("SVN error");
+    ExpectStillInConflictWithBothSides();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, NoConflictToolTest,
+    ::testing::Values(NoTool{"TheBuiltInEditorIsNotInstalled", "0", "unused",
+                             [](const std::string&) {
+                                 return std::string("The built-in editor is not installed: ");
+                             }},
+                      NoTool{"TheConfiguredProgramCannotStart", "1", "no such tool",
+                             [](const std::string& program) {
+                                 return "The program \"" + program + "\" cannot be started.";
+                             }}),
+    [](const ::testing::TestParamInfo<NoTool>& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace providertest

@@ -169,8 +169,15 @@ TEST_F(LostAnswerTest, ACheckinRetriedAfterItsCommitLandedUnheardCommitsTheFiles
     std::filesystem::remove(hook);
     server().Stop();
     server().Start();
-    // The environment goes on changing one file before it tries again.
+    // The environment goes on changing one file before it tries again. The update before the
+    // retry meets the landed commit as a conflict in that file; the person's conflict tool keeps
+    // their side, which already holds what landed.
     swc().Write("b.txt", swc().Read("b.txt") + "second\n");
+    const std::filesystem::path tool = Path("keep-mine");
+    testsupport::WriteFile(tool, "#!/bin/sh\nexit 0\n");
+    std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+    SetOption("/DIFF/CONFTOOL", "1");
+    SetOption("/DIFF/CONFEXE", tool.string());
     EXPECT_EQ(env().Checkin(files, host::Comment::Of("again"), 0), SCC_OK);
     for (const std::string& name : names)
         EXPECT_EQ(svn().Cat(server().Url("project/" + name)), swc().Read(name)) << name;

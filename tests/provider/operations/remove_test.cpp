@@ -213,6 +213,84 @@ TEST_F(RemoveDirTest, TheRenameQuestionNamesBothFoldersAndEitherAnswerLosesNothi
     }
 }
 
+// "mine" is the person's own check-out of old's URL, with an edit of theirs in it: a working copy
+// of its own inside the project's, which no answer may unbind or fold into the project's.
+class RemoveDirSeparateCheckoutTest : public RemoveDirTest {
+protected:
+    void SetUp() override {
+        RemoveDirTest::SetUp();
+        svn().Checkout(repo().Url("project/old"), P("mine"));
+        wc().Write("mine/f.txt", "edited in mine\n");
+        Open();
+        EditOther();
+    }
+    void ExpectMineAWorkingCopyOfItsOwnWithItsEdit(const std::string& url) {
+        EXPECT_EQ(svn().InfoItem(P("mine"), "url"), url);
+        EXPECT_EQ(svn().InfoItem(P("mine"), "wc-root"), P("mine"));
+        EXPECT_EQ(svn().Status(P("mine")), "M       " + P("mine/f.txt") + "\n");
+        EXPECT_EQ(wc().Read("mine/sub/g.txt"), "g\n");
+        // The project's working copy sees a folder that is not its own.
+        EXPECT_NE(wc().Status().find("?       " + P("mine") + "\n"), std::string::npos) << wc().Status();
+    }
+    // The removed folder left the project's working copy; its files stay on disk.
+    void ExpectOldUnversionedOnDisk() {
+        EXPECT_EQ(wc().Status("old"), "?       " + P("old") + "\n");
+        EXPECT_EQ(wc().Read("old/f.txt"), "f\n");
+        EXPECT_EQ(wc().Read("old/sub/g.txt"), "g\n");
+    }
+};
+
+TEST_F(RemoveDirSeparateCheckoutTest, AnsweredYesTheFolderIsRenamedInTheRepositoryAndTheCheckOutFollowsIt) {
+    const long before = repo().Head();
+    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDYES).ForCaption("Question"));
+    ASSERT_EQ(env().RemoveDir({P("old")}, host::Comment::Of("rename old"), 0), SCC_OK)
+        << LastBoxText("SVN error");
+    EXPECT_EQ(LastBoxText("Question"), RenameQuestionFor(P("mine")));
+    EXPECT_EQ(repo().Head(), before + 1);
+    EXPECT_EQ(YoungestMessage(), "rename old");
+    const std::string changes = YoungestChanges();
+    EXPECT_NE(changes.find("   A /project/mine (from /project/old:" + std::to_string(before) + ")\n"),
+              std::string::npos)
+        << changes;
+    EXPECT_NE(changes.find("   D /project/old\n"), std::string::npos) << changes;
+    EXPECT_EQ(svn().Run({"cat", repo().Url("project/mine/f.txt")}), "f\n");
+    ExpectMineAWorkingCopyOfItsOwnWithItsEdit(repo().Url("project/mine"));
+    ExpectOldUnversionedOnDisk();
+    ExpectOtherStillLocal();
+}
+
+TEST_F(RemoveDirSeparateCheckoutTest, AnsweredNoTheFolderIsDeletedAndTheCheckOutStaysAWorkingCopy) {
+    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDNO).ForCaption("Question"));
+    ASSERT_EQ(env().RemoveDir({P("old")}, host::Comment::Of("drop old"), 0), SCC_OK)
+        << LastBoxText("SVN error");
+    EXPECT_EQ(LastBoxText("Question"), RenameQuestionFor(P("mine")));
+    EXPECT_FALSE(InRepository("old/"));
+    EXPECT_EQ(YoungestChanges().find("   A "), std::string::npos);
+    EXPECT_NE(YoungestChanges().find("   D /project/old\n"), std::string::npos);
+    // Its binding cannot go without its administrative folder, so it stays, and the person is told.
+    ExpectMineAWorkingCopyOfItsOwnWithItsEdit(repo().Url("project/old"));
+    EXPECT_TRUE(OutputHas("The folder " + P("mine") +
+                          " is a working copy of its own and stays bound to the removed folder."));
+    ExpectOldUnversionedOnDisk();
+    ExpectOtherStillLocal();
+}
+
+TEST_F(RemoveDirSeparateCheckoutTest, ARenameTheRepositoryRefusesChangesNothing) {
+    std::filesystem::path hook = repo().Path() / "hooks" / "pre-commit";
+    testsupport::WriteFile(hook, "#!/bin/sh\necho 'Refused by policy' >&2\nexit 1\n");
+    std::filesystem::permissions(hook, std::filesystem::perms::owner_all);
+    const long before = repo().Head();
+    const std::string statusBefore = wc().Status();
+    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDYES).ForCaption("Question"));
+    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
+    EXPECT_EQ(env().RemoveDir({P("old")}, host::Comment::Of("rename old"), 0), SCC_E_NONSPECIFICERROR);
+    EXPECT_NE(LastBoxText("SVN error").find("Refused by policy"), std::string::npos);
+    EXPECT_EQ(repo().Head(), before);
+    EXPECT_EQ(wc().Status(), statusBefore);
+    EXPECT_EQ(wc().Read("old/f.txt"), "f\n");
+    ExpectMineAWorkingCopyOfItsOwnWithItsEdit(repo().Url("project/old"));
+}
+
 // The repository refuses the commit: whatever the removal scheduled is taken back, so nothing waits
 // for a later commit, and every file stays on disk as the person had it.
 TEST_F(RemoveDirTest, ARemovalTheRepositoryRefusesLeavesNothingScheduledAndEveryFileOnDisk) {
