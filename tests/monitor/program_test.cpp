@@ -7,6 +7,7 @@
 #include "monitor/settings_store.h"
 #include "monitor/root_cache.h"
 #include "tests/monitor/program_fixture.h"
+#include "tests/support/case_name.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -38,6 +39,15 @@ struct NotRunningCase {
     bool starts;
 };
 
+void PrintTo(const NotRunningCase& c, std::ostream* os) {
+    *os << "tillet \"" << c.commandLine << "\"";
+}
+
+// The command-line word as a case name.
+std::string CommandLineName(const std::string& commandLine) {
+    return commandLine.empty() ? "NoWord" : testsupport::CaseName(commandLine);
+}
+
 class TilletNotRunningTest : public TilletProgramTest,
                              public ::testing::WithParamInterface<NotRunningCase> {};
 
@@ -59,7 +69,8 @@ TEST_P(TilletNotRunningTest, WithNoInstanceRunningOnlyTheExactWordStopEndsAtOnce
 INSTANTIATE_TEST_SUITE_P(CommandLines, TilletNotRunningTest,
                          ::testing::Values(NotRunningCase{"first", true}, NotRunningCase{"stop", false},
                                            NotRunningCase{"", true}, NotRunningCase{"Stop", true},
-                                           NotRunningCase{"stop ", true}));
+                                           NotRunningCase{"stop ", true}),
+                         [](const auto& info) { return CommandLineName(info.param.commandLine); });
 
 enum class Effect { Nothing, Stops, ShowsWindow };
 
@@ -67,6 +78,10 @@ struct RunningCase {
     std::string commandLine;
     Effect effect;
 };
+
+void PrintTo(const RunningCase& c, std::ostream* os) {
+    *os << "tillet \"" << c.commandLine << "\"";
+}
 
 class TilletRunningTest : public TilletProgramTest, public ::testing::WithParamInterface<RunningCase> {};
 
@@ -105,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, TilletRunningTest,
                                            RunningCase{"stop", Effect::Stops},
                                            RunningCase{"", Effect::ShowsWindow},
                                            RunningCase{"Stop", Effect::ShowsWindow},
-                                           RunningCase{"stop ", Effect::ShowsWindow}));
+                                           RunningCase{"stop ", Effect::ShowsWindow}),
+                         [](const auto& info) { return CommandLineName(info.param.commandLine); });
 
 TEST_F(TilletProgramTest, TwoInstancesStartedAtOnceLeaveOneRunningThatShowsItsWindowToTheOther) {
     TilletProcess first(LogPath("first"), {});

@@ -1,5 +1,6 @@
 // CFilePath as text: splitting, joining and the two text tests IsSubPath and IsUrl.
 #include "provider/core/filepath.h"
+#include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(Inputs, SetPathTable,
                              SplitCase{"/top", "", "top", "/top"},
                              // The root and the empty path both read as "/".
                              SplitCase{"/", "", "", "/"}, SplitCase{"", "", "", "/"},
-                             SplitCase{"//", "", "", "/"}));
+                             SplitCase{"//", "", "", "/"}),
+                         [](const auto& info) { return testsupport::CaseName(info.param.input); });
 
 struct DotCase {
     const char* input;
@@ -72,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // A relative path keeps what it cannot take away.
                       DotCase{"a/../../b", "../b"}, DotCase{"a/./b", "a/b"},
                       // Names that only start with dots are names.
-                      DotCase{"/wc/.../x", "/wc/.../x"}, DotCase{"/wc/.svn/..x", "/wc/.svn/..x"}));
+                      DotCase{"/wc/.../x", "/wc/.../x"}, DotCase{"/wc/.svn/..x", "/wc/.svn/..x"}),
+    [](const auto& info) { return testsupport::CaseName(info.param.input); });
 
 struct AppendCase {
     const char* base;
@@ -98,7 +101,11 @@ INSTANTIATE_TEST_SUITE_P(Inputs, AppendTable,
                                            AppendCase{"/w", "/x", "/w/x"}, AppendCase{"/w/", "a/", "/w/a"},
                                            AppendCase{"/w", "", "/w"}, AppendCase{"/", "a", "/a"},
                                            AppendCase{"", "a\\b", "/a/b"}, AppendCase{"C:", "x", "C:/x"},
-                                           AppendCase{"/w", "a//b", "/w/a/b"}));
+                                           AppendCase{"/w", "a//b", "/w/a/b"}),
+                         [](const auto& info) {
+                             return testsupport::CaseName(info.param.base) + "_With_" +
+                                    testsupport::CaseName(info.param.relative);
+                         });
 
 TEST(AppendRelative, LeavesTheBaseAsItWas) {
     const CFilePath base("/w/p");
@@ -134,7 +141,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SubPathCase{"C:/Work/", "C:/Work/a", false}, SubPathCase{"/home/u", "/HOME/U", true},
                       SubPathCase{"/home/u", "/home/u/x/y", true}, SubPathCase{"/home/u", "/home", false},
                       SubPathCase{"/home/u", "/home/ux", false}, SubPathCase{"", "", true},
-                      SubPathCase{"", "/x", true}, SubPathCase{"", "x", false}));
+                      SubPathCase{"", "/x", true}, SubPathCase{"", "x", false}),
+    [](const auto& info) {
+        return testsupport::CaseName(info.param.path) + "_Under_" + testsupport::CaseName(info.param.root);
+    });
 
 struct UrlCase {
     const char* text;
@@ -158,6 +168,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, IsUrlTable,
                                            UrlCase{"svn://host/repo", true}, UrlCase{"http://", false},
                                            UrlCase{"://host", false}, UrlCase{"C:\\dir\\file", false},
                                            UrlCase{"/srv/repo", false}, UrlCase{"a:b://host", false},
-                                           UrlCase{"/x/http://host", false}, UrlCase{"", false}));
+                                           UrlCase{"/x/http://host", false}, UrlCase{"", false}),
+                         [](const auto& info) { return testsupport::CaseName(info.param.text); });
 
 } // namespace

@@ -1,6 +1,7 @@
 // Output lines: their prefixes and message kinds, when they reach the environment (progress mode,
 // "/PROGRESS/SHOW", test mode), cancelling, and the banner.
 #include "tests/provider/core/output_fixture.h"
+#include "tests/support/case_name.h"
 
 #include <gmock/gmock.h>
 
@@ -97,7 +98,8 @@ TEST_P(ProgressShowSetting, OnlyExactlyZeroKeepsLinesFromTheEnvironment) {
 
 INSTANTIATE_TEST_SUITE_P(Values, ProgressShowSetting,
                          ::testing::Values(ShowCase{"0", false}, ShowCase{"00", true}, ShowCase{"1", true},
-                                           ShowCase{"yes", true}, ShowCase{"", true}));
+                                           ShowCase{"yes", true}, ShowCase{"", true}),
+                         [](const auto& info) { return "Value_" + testsupport::CaseName(info.param.value); });
 
 TEST_F(OutputTest, CancelModeMessagesAreSentEvenWhenProgressIsNotShown) {
     ASSERT_TRUE(WriteSetting("/PROGRESS/SHOW", "0"));

@@ -1,5 +1,6 @@
 // Transfer reports: the progress text and percentage handed to the progress dialog.
 #include "tests/provider/core/output_fixture.h"
+#include "tests/support/case_name.h"
 
 #include <gmock/gmock.h>
 
@@ -38,7 +39,14 @@ INSTANTIATE_TEST_SUITE_P(Values, TransferTextTable,
                                            TextCase{1, 2500000000ull, 5e9, "1 / 2500 mb / 5000 mbps"},
                                            // Past 4 GB the amount still counts on.
                                            TextCase{2, 6000000000ull, 0.0, "2 / 6000 mb / 0 bps"},
-                                           TextCase{1234, 0, 999.9, "234 / 0 b / 999 bps"}));
+                                           TextCase{1234, 0, 999.9, "234 / 0 b / 999 bps"}),
+                         [](const auto& info) {
+                             std::string name; // "3 / 45 kb / 12 kbps" -> "3_45kb_12kbps"
+                             for (const char ch : std::string_view(info.param.text))
+                                 if (ch != ' ')
+                                     name += ch == '/' ? '_' : ch;
+                             return name;
+                         });
 
 struct PercentCase {
     int done;
@@ -63,7 +71,11 @@ INSTANTIATE_TEST_SUITE_P(Values, TransferPercentTable,
                                            PercentCase{-5, 100, 0}, PercentCase{300, 200, 100},
                                            // done * 100 overflows 32 bits.
                                            PercentCase{2000000000, 2100000000, 95},
-                                           PercentCase{INT_MAX, INT_MAX, 100}));
+                                           PercentCase{INT_MAX, INT_MAX, 100}),
+                         [](const auto& info) {
+                             return testsupport::CaseName(std::to_string(info.param.done)) + "_Of_" +
+                                    testsupport::CaseName(std::to_string(info.param.total));
+                         });
 
 TEST_F(OutputTest, ReportsWithATotalOfZeroGiveZeroPercent) {
     output->ShowProgress(true, nullptr);

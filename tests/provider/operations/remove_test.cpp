@@ -380,22 +380,27 @@ TEST_P(RemoveDirNotARenameTest, NoQuestionIsAskedAndOnlyTheFolderIsDeleted) {
     ExpectOtherStillLocal();
 }
 
+void PrintTo(NotARename c, std::ostream* os) {
+    switch (c) {
+    case NotARename::SiblingLacksAName:
+        *os << "WhenTheSiblingLacksOneOfItsNames";
+        return;
+    case NotARename::SiblingIsALink:
+        *os << "WhenTheSiblingIsALinkToTheFolder";
+        return;
+    case NotARename::RemovedStillOnDisk:
+        *os << "WhenTheRemovedFolderIsStillOnDisk";
+        return;
+    case NotARename::SiblingIsIgnored:
+        *os << "WhenTheSiblingIsIgnored";
+        return;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, RemoveDirNotARenameTest,
                          ::testing::Values(NotARename::SiblingLacksAName, NotARename::SiblingIsALink,
                                            NotARename::RemovedStillOnDisk, NotARename::SiblingIsIgnored),
-                         [](const ::testing::TestParamInfo<NotARename>& info) -> std::string {
-                             switch (info.param) {
-                             case NotARename::SiblingLacksAName:
-                                 return "WhenTheSiblingLacksOneOfItsNames";
-                             case NotARename::SiblingIsALink:
-                                 return "WhenTheSiblingIsALinkToTheFolder";
-                             case NotARename::RemovedStillOnDisk:
-                                 return "WhenTheRemovedFolderIsStillOnDisk";
-                             case NotARename::SiblingIsIgnored:
-                                 return "WhenTheSiblingIsIgnored";
-                             }
-                             return "";
-                         });
+                         ::testing::PrintToStringParamName());
 
 } // namespace
 } // namespace providertest
