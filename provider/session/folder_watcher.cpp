@@ -61,9 +61,11 @@ bool CWatchRecords::IsIgnoredName(const CStr& relativeName) {
 }
 
 void CWatchRecords::Handle(DWORD action, const CStr& relativeName, DWORD now) {
-    CStr path = CFilePath(Folder + "/" + relativeName).GetPath();
+    // Most records of a busy working copy are Subversion's own: they go before the path's spelling
+    // on disk is looked up, which reads the folder.
     if (IsIgnoredName(relativeName))
         return;
+    CStr path = CFilePath(Folder + "/" + relativeName).GetPath();
     switch (action) {
     case FILE_ACTION_RENAMED_OLD_NAME: {
         CLockHolder hold(ProviderLock);
