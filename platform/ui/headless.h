@@ -61,6 +61,9 @@ public:
     // Selects in a combo box, list box, list view or tab, by index or by the item's text.
     Script& Select(int id, int index);
     Script& Select(int id, std::string text);
+    // Picks several rows of a list view or multiple-selection list box, as a click on the first
+    // and control-clicks on the others do; fails when the list does not keep them all selected.
+    Script& SelectRows(int id, std::vector<int> indexes);
     Script& DoubleClick(int id, int index);
     // Tree items by their texts from the top level down.
     Script& SelectItem(int id, std::vector<std::string> path);
@@ -74,6 +77,8 @@ public:
     Script& Slide(int id, int position);
     // Clicks the character at `position` of a rich edit (EN_LINK when it is part of a link).
     Script& ClickLink(int id, int position);
+    // Clicks the first character of the rich edit's link `number` (from 0, in the order of the text).
+    Script& ClickLinkNumber(int id, int number);
     // A key pressed with the focus where it is: Return, Escape, Tab, Space, Back.
     Script& Key(UINT virtualKey);
     Script& HoldKey(int virtualKey, bool down = true);

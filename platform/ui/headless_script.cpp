@@ -216,6 +216,53 @@ Script& Script::Select(int id, std::string text) {
                 });
 }
 
+Script& Script::SelectRows(int id, std::vector<int> indexes) {
+    std::string list;
+    for (int index : indexes)
+        list += (list.empty() ? "" : ", ") + std::to_string(index);
+    return Step("select rows " + list + " of " + std::to_string(id),
+                [id, indexes](ScriptContext& c, std::string& why) {
+                    if (indexes.empty()) {
+                        why = "no rows named";
+                        return false;
+                    }
+                    for (size_t i = 0; i < indexes.size(); ++i) {
+                        // Each click may change the dialog: the control is reached afresh.
+                        Control* control = Reach(c, id, why);
+                        if (control == nullptr)
+                            return false;
+                        bool add = i != 0;
+                        bool done = false;
+                        if (auto* view = dynamic_cast<ListViewControl*>(control)) {
+                            done = view->UserClick(indexes[i], add, why);
+                        } else if (auto* box = dynamic_cast<ListBoxControl*>(control)) {
+                            done = box->UserSelect(indexes[i], add, why);
+                        } else {
+                            why = std::string("a ") + control->Kind() + " has no rows to select";
+                            return false;
+                        }
+                        if (!done)
+                            return false;
+                        PumpMessages(c.dialog);
+                    }
+                    Control* control = Reach(c, id, why);
+                    if (control == nullptr)
+                        return false;
+                    for (int index : indexes) {
+                        bool selected = false;
+                        if (auto* view = dynamic_cast<ListViewControl*>(control))
+                            selected = view->ItemState(index, LVIS_SELECTED) != 0;
+                        else if (auto* box = dynamic_cast<ListBoxControl*>(control))
+                            selected = box->IsSelected(index);
+                        if (!selected) {
+                            why = "row " + std::to_string(index) + " is not selected after the clicks";
+                            return false;
+                        }
+                    }
+                    return true;
+                });
+}
+
 Script& Script::DoubleClick(int id, int index) {
     return Step("double-click item " + std::to_string(index) + " of " + std::to_string(id),
                 [id, index](ScriptContext& c, std::string& why) {
@@ -317,6 +364,22 @@ Script& Script::ClickLink(int id, int position) {
                 [id, position](ScriptContext& c, std::string& why) {
                     auto* rich = ReachAs<RichEditControl>(c, id, "a rich edit", why);
                     return rich != nullptr && rich->UserClickLink(position, why);
+                });
+}
+
+Script& Script::ClickLinkNumber(int id, int number) {
+    return Step("click link " + std::to_string(number) + " of " + std::to_string(id),
+                [id, number](ScriptContext& c, std::string& why) {
+                    auto* rich = ReachAs<RichEditControl>(c, id, "a rich edit", why);
+                    if (rich == nullptr)
+                        return false;
+                    std::vector<std::pair<int, int>> links = rich->Runs(CFE_LINK);
+                    if (number < 0 || static_cast<size_t>(number) >= links.size()) {
+                        why = "the rich edit shows " + std::to_string(links.size()) + " link(s), no link " +
+                              std::to_string(number);
+                        return false;
+                    }
+                    return rich->UserClickLink(links[static_cast<size_t>(number)].first, why);
                 });
 }
 
