@@ -222,9 +222,11 @@ bool Runner::Run(const std::vector<Statement>& statements) {
 }
 
 void Runner::Finish() {
-    if (env_.OpenContexts() == 0)
-        return;
     PrintPending();
+    if (env_.OpenContexts() == 0) {
+        out_.flush();
+        return;
+    }
     out_ << "> (end of script: the host closes what is still open)\n";
     while (env_.OpenContexts() > 0) {
         try {
