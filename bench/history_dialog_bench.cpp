@@ -2,7 +2,7 @@
 // (headless), "Next 20 revisions" pressed until every revision is held and listed, against one
 // `svn log -v` of the same file. The repository is loaded from a generated dump. The ratio is
 // printed at the end.
-#include "platform/ui/headless.h"
+#include "tests/support/ui/test_driver.h"
 #include "platform/win/process.h"
 #include "provider/compare/history_dlg.h"
 #include "provider/core/ikwscc.h"
@@ -58,7 +58,7 @@ struct World {
     std::string file;
     std::string configDir;
     bench::SilentSession session;
-    std::shared_ptr<ui::HeadlessDriver> driver = std::make_shared<ui::HeadlessDriver>();
+    std::shared_ptr<testui::HeadlessDriver> driver = std::make_shared<testui::HeadlessDriver>();
     double oursSeconds = 0;
     double svnSeconds = 0;
     int rows = 0;
@@ -114,7 +114,7 @@ void BM_HistoryDialogData(benchmark::State& state) {
         [&] {
             world.driver->AnswerBox(
                 ui::BoxAnswer::Press(IDOK).Containing("All repository revisions requested"));
-            world.driver->OnDialog(IDD_HISTORY, ui::Script()
+            world.driver->OnDialog(IDD_HISTORY, testui::Script()
                                                     .Do(&PageToTheEnd)
                                                     .Do([&](HWND dialog) {
                                                         world.rows = static_cast<int>(win::SendMessageA(

@@ -2,7 +2,7 @@
 // update's lines arrive: the time of each thousand lines, so a log that is rewritten as it grows
 // shows as a last thousand much slower than the first.
 #include "platform/ui/driver.h"
-#include "platform/ui/headless.h"
+#include "tests/support/ui/test_driver.h"
 #include "provider/dialogs/dialogs.h"
 #include "provider/dialogs/progress_thread.h"
 #include "provider/provider.h"
@@ -20,7 +20,7 @@ int main() {
     bench::MakeSandbox("zarnik-progress-bench");
     AssembleOrbel();
     InstallDialogsPart();
-    auto driver = std::make_shared<ui::HeadlessDriver>();
+    auto driver = std::make_shared<testui::HeadlessDriver>();
     std::shared_ptr<ui::Driver> previous = ui::SetDriver(driver);
 
     constexpr int kLines = 10000;

@@ -11,17 +11,21 @@ struct StepWord {
     bool control; // takes a control id
     bool index;   // then an item index
     bool text;    // then a text
+    bool indexes; // then one item index or more
+    const char* indexName;
 };
 
 constexpr StepWord kSteps[] = {
-    {"type", DialogStep::Action::Type, true, false, true},
-    {"set-text", DialogStep::Action::SetText, true, false, true},
-    {"check", DialogStep::Action::Check, true, false, false},
-    {"uncheck", DialogStep::Action::Uncheck, true, false, false},
-    {"select", DialogStep::Action::Select, true, true, false},
-    {"select-text", DialogStep::Action::SelectText, true, false, true},
-    {"click", DialogStep::Action::Click, true, false, false},
-    {"close", DialogStep::Action::Close, false, false, false},
+    {"type", DialogStep::Action::Type, true, false, true, false, ""},
+    {"set-text", DialogStep::Action::SetText, true, false, true, false, ""},
+    {"check", DialogStep::Action::Check, true, false, false, false, ""},
+    {"uncheck", DialogStep::Action::Uncheck, true, false, false, false, ""},
+    {"select", DialogStep::Action::Select, true, true, false, false, "INDEX"},
+    {"select-text", DialogStep::Action::SelectText, true, false, true, false, ""},
+    {"select-rows", DialogStep::Action::SelectRows, true, false, false, true, "INDEX"},
+    {"click", DialogStep::Action::Click, true, false, false, false, ""},
+    {"click-link", DialogStep::Action::ClickLink, true, true, false, false, "N"},
+    {"close", DialogStep::Action::Close, false, false, false, false, ""},
 };
 
 const StepWord& WordOf(DialogStep::Action action) {
@@ -36,7 +40,9 @@ std::string UsageOf(const StepWord& entry) {
     if (entry.control)
         usage += " ID";
     if (entry.index)
-        usage += " INDEX";
+        usage += std::string(" ") + entry.indexName;
+    if (entry.indexes)
+        usage += std::string(" ") + entry.indexName + "...";
     if (entry.text)
         usage += " TEXT";
     return usage;
@@ -60,7 +66,8 @@ std::optional<std::vector<DialogStep>> ParseDialogSteps(const std::vector<std::s
         ++i;
         DialogStep step;
         step.action = entry->action;
-        size_t needed = (entry->control ? 1 : 0) + (entry->index ? 1 : 0) + (entry->text ? 1 : 0);
+        size_t needed =
+            (entry->control ? 1 : 0) + (entry->index || entry->indexes ? 1 : 0) + (entry->text ? 1 : 0);
         if (words.size() - i < needed) {
             error = "dialog step usage: " + UsageOf(*entry);
             return std::nullopt;
@@ -77,12 +84,33 @@ std::optional<std::vector<DialogStep>> ParseDialogSteps(const std::vector<std::s
         if (entry->index) {
             std::optional<LONG> index = ParseNumber(words[i]);
             if (!index || *index < 0) {
-                error = std::string(entry->word) + ": item index '" + words[i] +
-                        "' is no number from 0 (select-text picks by text)";
+                error =
+                    std::string(entry->word) + ": " +
+                    (entry->action == DialogStep::Action::ClickLink
+                         ? "link number '" + words[i] + "' is no number from 0"
+                         : "item index '" + words[i] + "' is no number from 0 (select-text picks by text)");
                 return std::nullopt;
             }
             step.index = static_cast<int>(*index);
             ++i;
+        }
+        if (entry->indexes) {
+            // The indexes run to the next word that is no number: no step word is one.
+            while (i < words.size()) {
+                std::optional<LONG> index = ParseNumber(words[i]);
+                if (!index)
+                    break;
+                if (*index < 0) {
+                    error = std::string(entry->word) + ": item index '" + words[i] + "' is no number from 0";
+                    return std::nullopt;
+                }
+                step.indexes.push_back(static_cast<int>(*index));
+                ++i;
+            }
+            if (step.indexes.empty()) {
+                error = std::string(entry->word) + ": item index '" + words[i] + "' is no number from 0";
+                return std::nullopt;
+            }
         }
         if (entry->text)
             step.text = words[i++];
@@ -98,6 +126,8 @@ std::string StepText(const DialogStep& step) {
         text += " " + std::to_string(step.control);
     if (entry.index)
         text += " " + std::to_string(step.index);
+    for (int index : step.indexes)
+        text += " " + std::to_string(index);
     if (entry.text)
         text += " " + ScriptQuoted(step.text);
     return text;

@@ -5,6 +5,9 @@
 //   check ID             ticks a check box (or picks a radio button); uncheck ID clears a check box
 //   select ID INDEX      picks the item (counted from 0) of a list box, combo box, list view or tab
 //   select-text ID TEXT  picks the item with that text
+//   select-rows ID INDEX...  picks several rows of a list view or multiple-selection list box: a click on
+//                        the first, control-clicks on the others
+//   click-link ID N      clicks link N (counted from 0, in the order of the text) of a rich edit
 //   click ID             clicks a button (OK is 1, Cancel 2)
 //   close                the dialog's close box
 //
@@ -19,11 +22,23 @@
 namespace host {
 
 struct DialogStep {
-    enum class Action { Type, SetText, Check, Uncheck, Select, SelectText, Click, Close };
+    enum class Action {
+        Type,
+        SetText,
+        Check,
+        Uncheck,
+        Select,
+        SelectText,
+        SelectRows,
+        Click,
+        ClickLink,
+        Close
+    };
     Action action = Action::Click;
     int control = 0;
-    int index = 0;    // Select
-    std::string text; // Type, SetText, SelectText
+    int index = 0;            // Select, ClickLink
+    std::vector<int> indexes; // SelectRows
+    std::string text;         // Type, SetText, SelectText
 };
 
 // The steps of the words; nullopt, with `error` saying why, when they are not sound.

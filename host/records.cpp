@@ -1,5 +1,7 @@
 #include "host/records.h"
 
+#include "platform/win/sync.h"
+
 #include <array>
 #include <stdexcept>
 #include <utility>
@@ -68,7 +70,7 @@ void CopyText(const char* from, bool& has, std::string& to) {
 
 } // namespace
 
-Recorder::Recorder() {
+Recorder::Recorder() : arrived_(win::CreateEventA(nullptr, FALSE, FALSE, nullptr)) {
     std::lock_guard lock(g_slotLock);
     for (size_t i = 0; i < kSlots; ++i)
         if (g_recorders[i] == nullptr) {
@@ -200,7 +202,7 @@ LONG Recorder::OnTextOut(LPSTR text, LONG type) {
         line.answer = answers_.outputAnswer;
         break;
     }
-    records_.push_back(line);
+    Add(line);
     return line.answer;
 }
 
@@ -210,7 +212,7 @@ BOOL Recorder::OnPopulate(BOOL add, LONG status, LPSTR file) {
     entry.add = add != FALSE;
     entry.status = status;
     CopyText(file, entry.hasFile, entry.file);
-    records_.push_back(entry);
+    Add(entry);
     ++populateCalls_;
     return answers_.stopPopulateAfter && populateCalls_ >= *answers_.stopPopulateAfter ? FALSE : TRUE;
 }
@@ -220,7 +222,7 @@ BOOL Recorder::OnPopulateDir(BOOL folder, LPCSTR name) {
     DirEntry entry;
     entry.folder = folder != FALSE;
     CopyText(name, entry.hasName, entry.name);
-    records_.push_back(entry);
+    Add(entry);
     return SCC_OK;
 }
 
@@ -234,7 +236,7 @@ BOOL Recorder::OnQueryChanges(QUERYCHANGESDATA* data) {
         entry.changeType = data->dwChangeType;
         CopyText(data->lpLatestName, entry.hasLatestName, entry.latestName);
     }
-    records_.push_back(entry);
+    Add(entry);
     return SCC_OK;
 }
 
@@ -259,13 +261,22 @@ BOOL Recorder::OnQueryInfoEx(QueryInfoExRecord* record) {
     }
     ++infoExCalls_;
     entry.answer = answers_.stopInfoExAfter && infoExCalls_ >= *answers_.stopInfoExAfter ? FALSE : TRUE;
-    records_.push_back(entry);
+    Add(entry);
     return entry.answer;
+}
+
+void Recorder::Add(Record record) {
+    records_.push_back(std::move(record));
+    win::SetEvent(arrived_.Get());
+}
+
+HANDLE Recorder::ArrivalEvent() const {
+    return arrived_.Get();
 }
 
 void Recorder::OnUi(std::string text) {
     std::lock_guard lock(lock_);
-    records_.push_back(UiEvent{std::move(text)});
+    Add(UiEvent{std::move(text)});
 }
 
 } // namespace host

@@ -3,6 +3,7 @@
 // and the boxes and dialogs the provider showed.
 #pragma once
 
+#include "platform/win/unique_handle.h"
 #include "scc/scc.h"
 
 #include <cstddef>
@@ -111,6 +112,9 @@ public:
     void BeginCall(const std::vector<LPCSTR>* names = nullptr);
     void EndCall();
 
+    // Set (auto-reset) whenever a record arrives, from any thread: a waiting environment wakes on it.
+    HANDLE ArrivalEvent() const;
+
     std::vector<Record> Records() const;
     std::vector<Record> RecordsFrom(size_t index) const;
     size_t RecordCount() const;
@@ -136,7 +140,11 @@ public:
     void OnUi(std::string text);
 
 private:
+    // Under lock_.
+    void Add(Record record);
+
     size_t slot_;
+    win::UniqueHandle arrived_;
     mutable std::mutex lock_;
     Answers answers_;
     const std::vector<LPCSTR>* currentNames_ = nullptr;

@@ -58,7 +58,10 @@ void PrintUsage(std::ostream& out) {
            "  check ID, uncheck ID tick or clear a check box (check also picks a radio button)\n"
            "  select ID INDEX      pick the item (from 0) of a list box, combo box, list view or tab\n"
            "  select-text ID TEXT  pick the item with that text\n"
+           "  select-rows ID INDEX...  pick several rows of a list view or multiple-selection list box\n"
+           "                       (a click on the first, control-clicks on the others)\n"
            "  click ID             click a button (OK is 1, Cancel 2)\n"
+           "  click-link ID N      click link N (from 0, in the order of the text) of a rich edit\n"
            "  close                the dialog's close box\n"
            "A TEXT with blanks, quotes or line breaks goes in double quotes: \\\" is a quote, \\\\ a\n"
            "backslash, \\n a line break; a TEXT starting with -- needs a -- word before the steps.\n"
@@ -67,6 +70,14 @@ void PrintUsage(std::ostream& out) {
            "[ ] for check boxes, items and selection, (default), (disabled), (hidden), (focused); each\n"
            "step as it is done. A step that cannot be done (an unknown control id, a disabled control,\n"
            "no such item) or steps that leave the dialog open are printed, and the dialog is cancelled.\n"
+           "A rich edit's links are printed after its text (\"; links\" and the text of each).\n"
+           "\n"
+           "These rules answer what the provider's own threads show too (the questions about files\n"
+           "removed or renamed outside the environment); whatever opens between calls, or while pause\n"
+           "or wait-dialog waits, is printed as it happens. pause MILLISECONDS lets time pass;\n"
+           "wait-dialog RESOURCE-ID MILLISECONDS waits until an opening of that dialog has ended that no\n"
+           "earlier wait-dialog took (one that ended already counts), at most that long, and stops the\n"
+           "run as a failed expect does when none did.\n"
            "\n"
            "Exit status: 0 when the script ran to its end, 1 when an expect failed, 2 for a usage or\n"
            "script error (nothing runs then), 3 when the provider cannot be loaded.\n";
@@ -170,6 +181,7 @@ int main(int argc, char** argv) {
         driver->SetSink([&recorder](const std::string& line) { recorder.OnUi(line); });
         host::script::Runner runner(environment, std::cout);
         runner.SetUiDriver(driver.get());
+        runner.SetDialogsShownToPerson(windows);
         completed = runner.Run(parsed.statements);
         runner.Finish();
         // What the environment's end shows goes straight to the transcript.

@@ -27,6 +27,14 @@
 //   presses its default button. --check also ticks the box's check box ("Don't ask me again").
 //   `answer-dialog RESOURCE-ID ok|cancel` sets how later openings of that dialog are answered: ok clicks
 //   its OK button, cancel presses Escape (every dialog's answer until set). Choosers are cancelled.
+//   `dialog RESOURCE-ID STEP...` gives the steps of the next opening of that dialog (host/dialog_steps.h).
+//   These rules hold for what the provider's own threads show too (the questions about files removed or
+//   renamed outside the environment): whatever opens while a statement runs, or while `pause` or
+//   `wait-dialog` waits, is written as it happens.
+// - `pause MILLISECONDS` lets time pass with the environment at rest. `wait-dialog RESOURCE-ID
+//   MILLISECONDS` waits at rest until an opening of that dialog has ended that no earlier wait-dialog
+//   took (one that ended before the statement counts), at most MILLISECONDS; when none did, the run
+//   stops as a failed expect does.
 //
 // The whole script is checked before anything runs; every faulty line is reported with its number.
 #pragma once

@@ -130,9 +130,60 @@ void Runner::Status(const std::string& name, LONG status, bool folder) {
                                      : StatusText(status)));
 }
 
-void Runner::PrintRecords(size_t from) {
-    for (const Record& record : env_.recorder().RecordsFrom(from))
+void Runner::PrintPending() {
+    const size_t count = env_.recorder().RecordCount();
+    if (count < printed_)
+        printed_ = 0; // the records were cleared
+    for (const Record& record : env_.recorder().RecordsFrom(printed_)) {
         Say(RecordText(record));
+        ++printed_;
+    }
+}
+
+bool Runner::Rest(DWORD milliseconds, const std::function<bool()>& done) {
+    const DWORD start = win::GetTickCount();
+    std::vector<HANDLE> wakes = {env_.recorder().ArrivalEvent()};
+    if (ui_ != nullptr)
+        wakes.push_back(ui_->EndedEvent());
+    for (;;) {
+        MSG msg;
+        while (win::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            win::TranslateMessage(&msg);
+            win::DispatchMessageA(&msg);
+        }
+        // Asked before printing: what counts as done was written before it was counted.
+        const bool finished = done && done();
+        PrintPending();
+        out_.flush();
+        if (finished)
+            return true;
+        const DWORD elapsed = win::GetTickCount() - start;
+        if (elapsed >= milliseconds)
+            return false;
+        win::MsgWaitForMultipleObjects(static_cast<DWORD>(wakes.size()), wakes.data(), FALSE,
+                                       milliseconds - elapsed, QS_ALLINPUT);
+    }
+}
+
+bool Runner::WaitDialog(const Statement& statement) {
+    const UINT id = static_cast<UINT>(ValueOf(statement.args[0]));
+    const DWORD bound = static_cast<DWORD>(ValueOf(statement.args[1]));
+    if (person_) {
+        Rest(bound, nullptr);
+        Say("waited " + std::to_string(bound) + " ms: the dialogs show to a person");
+        return true;
+    }
+    if (ui_ == nullptr) {
+        Say("wait-dialog failed: no driver answers the provider's boxes and dialogs here");
+        return false;
+    }
+    if (Rest(bound, [this, id] { return ui_->TakeEnded(id); })) {
+        Say("dialog " + std::to_string(id) + " ended");
+        return true;
+    }
+    Say("wait-dialog failed: dialog " + std::to_string(id) + " did not end within " + std::to_string(bound) +
+        " ms");
+    return false;
 }
 
 bool Runner::Expect(const Statement& statement) {
@@ -146,20 +197,22 @@ bool Runner::Expect(const Statement& statement) {
 
 bool Runner::Run(const std::vector<Statement>& statements) {
     for (const Statement& statement : statements) {
+        // What the provider's threads showed since the last statement ended.
+        PrintPending();
         out_ << "> " << statement.source << "\n";
-        if (statement.name == "expect") {
-            bool met = Expect(statement);
+        out_.flush();
+        if (statement.name == "expect" || statement.name == "wait-dialog") {
+            bool met = statement.name == "expect" ? Expect(statement) : WaitDialog(statement);
             out_.flush();
             if (!met)
                 return false;
             continue;
         }
-        size_t mark = env_.recorder().RecordCount();
         try {
             Execute(statement);
         } catch (const std::exception& error) {
             // A missing export or a text too long for its buffer: the call was not made.
-            PrintRecords(mark);
+            PrintPending();
             lastResult_.reset();
             Say(std::string("error: ") + error.what());
         }
@@ -169,20 +222,21 @@ bool Runner::Run(const std::vector<Statement>& statements) {
 }
 
 void Runner::Finish() {
-    if (env_.OpenContexts() == 0)
+    PrintPending();
+    if (env_.OpenContexts() == 0) {
+        out_.flush();
         return;
+    }
     out_ << "> (end of script: the host closes what is still open)\n";
     while (env_.OpenContexts() > 0) {
-        size_t mark = env_.recorder().RecordCount();
         try {
             if (env_.ProjectOpen()) {
                 SCCRTN result = env_.CloseProject();
-                PrintRecords(mark);
+                PrintPending();
                 Say("close-project result: " + DescribeResult(result));
-                mark = env_.recorder().RecordCount();
             }
             SCCRTN result = env_.Uninitialize();
-            PrintRecords(mark);
+            PrintPending();
             Say("uninitialize result: " + DescribeResult(result));
         } catch (const std::exception& error) {
             Say(std::string("error: ") + error.what());
@@ -195,9 +249,8 @@ void Runner::Finish() {
 void Runner::Execute(const Statement& st) {
     const std::string& name = st.name;
     const auto& a = st.args;
-    size_t mark = env_.recorder().RecordCount();
     // Records first (they arrived during the call), then what the call handed back.
-    auto records = [&] { PrintRecords(mark); };
+    auto records = [&] { PrintPending(); };
 
     if (name == "initialize") {
         InitializeResult r = env_.Initialize(a[0]);
@@ -325,7 +378,6 @@ void Runner::Execute(const Statement& st) {
                 Say("host: could not move " + a[0] + " to " + a[1] + " (error " +
                     std::to_string(win::GetLastError()) + ")");
         }
-        mark = env_.recorder().RecordCount();
         SCCRTN r = env_.Rename(a[0], a[1]);
         records();
         Result(r);
@@ -470,17 +522,7 @@ void Runner::Execute(const Statement& st) {
             ui_->SetDialogAnswer(static_cast<UINT>(ValueOf(a[0])), a[1] == "ok" ? IDOK : IDCANCEL);
         }
     } else if (name == "pause") {
-        // An environment at rest: its window's messages are handled while time passes.
-        const DWORD total = static_cast<DWORD>(ValueOf(a[0]));
-        const DWORD start = win::GetTickCount();
-        MSG msg;
-        while (win::GetTickCount() - start < total) {
-            while (win::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                win::TranslateMessage(&msg);
-                win::DispatchMessageA(&msg);
-            }
-            win::Sleep(10);
-        }
+        Rest(static_cast<DWORD>(ValueOf(a[0])), nullptr);
     } else if (name == "echo") {
         std::string text;
         for (const std::string& word : a)

@@ -2,8 +2,10 @@
 
 #include "host/names.h"
 #include "platform/ui/dialogcore.h"
+#include "platform/win/sync.h"
 #include "platform/win/window.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace host {
@@ -69,8 +71,12 @@ ui::Script UiStep(const DialogStep& step) {
         return script.Select(step.control, step.index);
     case DialogStep::Action::SelectText:
         return script.Select(step.control, step.text);
+    case DialogStep::Action::SelectRows:
+        return script.SelectRows(step.control, step.indexes);
     case DialogStep::Action::Click:
         return script.Click(step.control);
+    case DialogStep::Action::ClickLink:
+        return script.ClickLinkNumber(step.control, step.index);
     case DialogStep::Action::Close:
         return script.Close();
     }
@@ -182,13 +188,28 @@ std::string DescribeControl(const ui::ControlState& c) {
         AddTreeItems(c.tree, "", line, selected);
         line += "; selected " + (selected.empty() ? std::string("none") : ScriptQuoted(selected));
     }
+    if (!c.links.empty()) {
+        // Link positions count a line break as one character.
+        std::string content;
+        for (size_t i = 0; i < c.text.size(); ++i)
+            if (!(c.text[i] == '\n' && i > 0 && c.text[i - 1] == '\r'))
+                content += c.text[i];
+        line += "; links";
+        for (const auto& [first, end] : c.links) {
+            size_t from = std::min(static_cast<size_t>(std::max(first, 0)), content.size());
+            size_t to = std::min(static_cast<size_t>(std::max(end, first)), content.size());
+            line += " " + ScriptQuoted(content.substr(from, to - from));
+        }
+    }
     if (c.kind == "progress bar" || c.kind == "track bar")
         line += "; position " + std::to_string(c.position) + " of " + std::to_string(c.rangeMin) + ".." +
                 std::to_string(c.rangeMax);
     return line;
 }
 
-UiDriver::UiDriver() : runner_(std::make_shared<ui::HeadlessDriver>()) {
+UiDriver::UiDriver()
+    : ended_(win::CreateEventA(nullptr, FALSE, FALSE, nullptr)),
+      runner_(std::make_shared<ui::HeadlessDriver>()) {
     // What keeps a dialog from being answered (a missing or disabled control, a dialog its steps leave
     // open) goes to the transcript; the dialog is cancelled. What the dialog shows is written as it
     // ends, so the failure's own picture of it is left out here.
@@ -219,6 +240,15 @@ void UiDriver::SetDialogAnswer(UINT templateId, int answer) {
 void UiDriver::QueueDialogSteps(UINT templateId, std::vector<DialogStep> steps) {
     std::lock_guard hold(lock_);
     dialogSteps_[templateId].push_back(std::move(steps));
+}
+
+bool UiDriver::TakeEnded(UINT templateId) {
+    std::lock_guard hold(lock_);
+    auto found = endedOpenings_.find(templateId);
+    if (found == endedOpenings_.end() || found->second == 0)
+        return false;
+    --found->second;
+    return true;
 }
 
 void UiDriver::EmitDialog(const std::string& heading, const ui::WindowState& state) {
@@ -325,6 +355,12 @@ void UiDriver::RunModal(ui::ModalRun& run) {
     // A dialog that ended while it started ran no step.
     opened(run.Dialog());
     EmitDialog(name + " ended with " + std::to_string(run.Result()), ui::Snapshot(run.Dialog()));
+    // Counted once written whole, so a script waiting for it has every line of it to print.
+    {
+        std::lock_guard hold(lock_);
+        ++endedOpenings_[id];
+    }
+    win::SetEvent(ended_.Get());
 }
 
 void UiDriver::DialogCreated(HWND dialog, UINT templateId, bool modal) {

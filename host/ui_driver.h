@@ -6,17 +6,19 @@
 // box after it. The answer kDefaultAnswer (and the rule before any is set) presses the box's default
 // button, as a user who presses Return does. An answer that names a button the box does not have
 // presses the default button too (a person cannot press a button that is not there), and says so.
-// Dialogs: steps queued for a dialog id (QueueDialogSteps) are done at its next opening, one queue entry
-// per opening; after them a dialog id answered "ok" gets its OK button clicked, and every other dialog is
-// cancelled as with Escape. Each dialog is written with every control and its state as it opens (after
-// it shows) and as it ends, each queued step as it is done. A step that cannot be done (no such control,
-// a disabled one, no such item), or a dialog its steps leave open, is written to the transcript and the
-// dialog is cancelled. File and folder choosers are cancelled.
+// Dialogs: steps queued for a dialog id (QueueDialogSteps) are done at its next opening, on whichever thread
+// shows it (the provider's own threads show dialogs too), one queue entry per opening; after them a dialog id
+// answered "ok" gets its OK button clicked, and every other dialog is cancelled as with Escape. Each dialog
+// is written with every control and its state as it opens (after it shows) and as it ends, each queued step
+// as it is done. A step that cannot be done (no such control, a disabled one, no such item), or a dialog its
+// steps leave open, is written to the transcript and the dialog is cancelled. File and folder choosers are
+// cancelled.
 #pragma once
 
 #include "host/dialog_steps.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/headless.h"
+#include "platform/win/unique_handle.h"
 
 #include <deque>
 #include <functional>
@@ -58,6 +60,11 @@ public:
     // Steps for the next opening of the dialog that has none queued yet (before the answer rule).
     void QueueDialogSteps(UINT templateId, std::vector<DialogStep> steps);
 
+    // Whether an opening of the dialog has ended (on any thread) that no earlier call took; takes it.
+    bool TakeEnded(UINT templateId);
+    // Set (auto-reset) after each dialog's end is written and counted.
+    HANDLE EndedEvent() const { return ended_.Get(); }
+
     void RunModal(ui::ModalRun& run) override;
     void DialogCreated(HWND dialog, UINT templateId, bool modal) override;
     void DialogEnded(HWND dialog, INT_PTR result) override;
@@ -80,6 +87,8 @@ private:
     bool check_ = false;
     std::map<UINT, int> dialogAnswers_;
     std::map<UINT, std::deque<std::vector<DialogStep>>> dialogSteps_;
+    std::map<UINT, size_t> endedOpenings_;
+    win::UniqueHandle ended_;
     // Runs the dialogs: the ui layer's own driver, given one script per opening.
     std::shared_ptr<ui::HeadlessDriver> runner_;
 };

@@ -45,89 +45,11 @@ bool Fits(const BoxAnswer& answer, const BoxRequest& request) {
 
 HeadlessDriver::HeadlessDriver() = default;
 
-HeadlessDriver::~HeadlessDriver() {
-    // Timers go back to real time when the clock this driver installed is still in force.
-    if (clock_ && win::GetTimerClock() == clock_)
-        win::SetTimerClock(nullptr);
-}
-
-void HeadlessDriver::OnDialog(UINT templateId, Script script) {
-    std::lock_guard<std::mutex> hold(lock_);
-    scripts_[templateId].push_back(std::move(script));
-}
+HeadlessDriver::~HeadlessDriver() = default;
 
 void HeadlessDriver::OnEveryDialog(UINT templateId, Script script) {
     std::lock_guard<std::mutex> hold(lock_);
     everyTime_[templateId] = std::move(script);
-}
-
-void HeadlessDriver::AnswerBox(BoxAnswer answer) {
-    std::lock_guard<std::mutex> hold(lock_);
-    boxAnswers_.push_back(std::move(answer));
-}
-
-void HeadlessDriver::AnswerFolder(std::optional<std::string> folder) {
-    std::lock_guard<std::mutex> hold(lock_);
-    folderAnswers_.push_back(std::move(folder));
-}
-
-void HeadlessDriver::AnswerFiles(std::vector<std::string> paths) {
-    std::lock_guard<std::mutex> hold(lock_);
-    fileAnswers_.push_back(std::move(paths));
-}
-
-std::shared_ptr<win::ManualTimerClock> HeadlessDriver::Clock() {
-    std::lock_guard<std::mutex> hold(lock_);
-    if (!clock_) {
-        clock_ = std::make_shared<win::ManualTimerClock>(1000);
-        win::SetTimerClock(clock_);
-    }
-    return clock_;
-}
-
-std::vector<DialogRecord> HeadlessDriver::Dialogs() const {
-    std::lock_guard<std::mutex> hold(lock_);
-    return dialogs_;
-}
-
-DialogRecord HeadlessDriver::LastDialog(UINT templateId) const {
-    std::lock_guard<std::mutex> hold(lock_);
-    for (auto it = dialogs_.rbegin(); it != dialogs_.rend(); ++it) {
-        if (it->templateId == templateId)
-            return *it;
-    }
-    return DialogRecord{};
-}
-
-std::vector<BoxRecord> HeadlessDriver::Boxes() const {
-    std::lock_guard<std::mutex> hold(lock_);
-    return boxes_;
-}
-
-std::vector<CursorRecord> HeadlessDriver::Cursors() const {
-    std::lock_guard<std::mutex> hold(lock_);
-    return cursors_;
-}
-
-std::vector<ChooserRecord> HeadlessDriver::Choosers() const {
-    std::lock_guard<std::mutex> hold(lock_);
-    return choosers_;
-}
-
-std::vector<std::string> HeadlessDriver::Failures() const {
-    std::lock_guard<std::mutex> hold(lock_);
-    return failures_;
-}
-
-size_t HeadlessDriver::PendingScripts(UINT templateId) const {
-    std::lock_guard<std::mutex> hold(lock_);
-    auto it = scripts_.find(templateId);
-    return it != scripts_.end() ? it->second.size() : 0;
-}
-
-size_t HeadlessDriver::PendingBoxAnswers() const {
-    std::lock_guard<std::mutex> hold(lock_);
-    return boxAnswers_.size();
 }
 
 void HeadlessDriver::SetFailureHandler(std::function<void(const std::string&)> handler) {
@@ -271,26 +193,6 @@ void HeadlessDriver::RunModal(ModalRun& run) {
             run.End(IDCANCEL);
         }
     }
-}
-
-bool HeadlessDriver::Drive(HWND dialog, const Script& script) {
-    std::string failure;
-    bool ok = false;
-    bool ran = RunOnWindowThread(dialog, [&] { ok = RunSteps(dialog, script, nullptr, failure); });
-    if (!ran) {
-        Failure("cannot drive window " + std::to_string(reinterpret_cast<UINT_PTR>(dialog)) + ": it is gone");
-        return false;
-    }
-    if (!ok) {
-        UINT id = 0;
-        RunOnWindowThread(dialog, [&] {
-            if (DialogInfo* info = DialogInfoOf(dialog))
-                id = info->templateId;
-        });
-        Failure("dialog " + std::to_string(id) + " " + Quoted(win::GetWindowTextString(dialog)) + ": " +
-                failure);
-    }
-    return ok;
 }
 
 BoxResponse HeadlessDriver::ShowBox(const BoxRequest& request) {

@@ -1,42 +1,41 @@
-// The headless driver: nothing is shown; tests script what a person would do.
+// The headless driver: nothing is shown; a program without a display gets it, and scripts say
+// what a person would do.
 //
 //     auto driver = std::make_shared<ui::HeadlessDriver>();
 //     ui::SetDriver(driver);
-//     driver->OnDialog(1036, ui::Script().Type(1121, "Fix the build").Click(IDOK));
-//     driver->AnswerBox(ui::BoxAnswer::Press(IDYES).Containing("Are you sure"));
+//     driver->OnEveryDialog(1036, ui::Script().Type(1121, "Fix the build").Click(IDOK));
 //
-// Scripts are kept per dialog resource id and used in order, one per opening of a modal
-// dialog; each step acts through the controls' User* operations (so the dialog gets the
-// notifications a person's action sends), then the dialog's thread handles what waits in its
-// queue. Boxes take the first queued answer that fits them; folder and file choosers take theirs
-// from queues of their own. Everything shown is recorded: each dialog as it opened, after each
-// step and as it ended, each box with its answer, each cursor change.
+// Scripts are kept per dialog resource id; each step acts through the controls' User* operations
+// (so the dialog gets the notifications a person's action sends), then the dialog's thread handles
+// what waits in its queue. Boxes take the first queued answer that fits them; folder and file
+// choosers take theirs from queues of their own. Everything shown is recorded: each dialog as it
+// opened, after each step and as it ended, each box with its answer, each cursor change. (The
+// tests' driver, tests/support/ui, adds the calls that queue answers and read the records.)
 //
 // Nothing ever waits for a person: a modal dialog without a script, a script whose step cannot
 // be done (a disabled button, a missing item), a dialog still open when its script is done, a box
 // or chooser without an answer all fail at once: the failure, with the caption and what the
 // window shows, is recorded and handed to the failure handler (tests make it a test failure),
 // and the dialog ends with IDCANCEL, the box answers IDCANCEL, the chooser is cancelled.
-//
-// Modeless dialogs run no script by themselves: Drive runs one against a window that exists,
-// on the window's own thread, from any thread.
 #pragma once
 
 #include "platform/ui/dialogcore.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/snapshot.h"
-#include "platform/win/timer.h"
 
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ui {
 
+class Control;
 class HeadlessDriver;
 
 // What a step works on: the dialog, on its own thread.
@@ -61,37 +60,15 @@ public:
     // Selects in a combo box, list box, list view or tab, by index or by the item's text.
     Script& Select(int id, int index);
     Script& Select(int id, std::string text);
-    Script& DoubleClick(int id, int index);
-    // Tree items by their texts from the top level down.
-    Script& SelectItem(int id, std::vector<std::string> path);
-    Script& Expand(int id, std::vector<std::string> path);
-    Script& Collapse(int id, std::vector<std::string> path);
-    Script& CheckItem(int id, std::vector<std::string> path, bool checked = true);
-    // Check marks of a list view or check list box item.
-    Script& CheckItem(int id, int index, bool checked = true);
-    // Opens a combo box's list and closes it again.
-    Script& DropDown(int id);
-    Script& Slide(int id, int position);
-    // Clicks the character at `position` of a rich edit (EN_LINK when it is part of a link).
-    Script& ClickLink(int id, int position);
+    // Picks several rows of a list view or multiple-selection list box, as a click on the first
+    // and control-clicks on the others do; fails when the list does not keep them all selected.
+    Script& SelectRows(int id, std::vector<int> indexes);
+    // Clicks the first character of the rich edit's link `number` (from 0, in the order of the text).
+    Script& ClickLinkNumber(int id, int number);
     // A key pressed with the focus where it is: Return, Escape, Tab, Space, Back.
     Script& Key(UINT virtualKey);
-    Script& HoldKey(int virtualKey, bool down = true);
     // The window's close box.
     Script& Close();
-    // Moves the manual timer clock (installed by the driver) and handles the timers that came due.
-    Script& Advance(ULONGLONG milliseconds);
-    // The mouse over the control (0: over the dialog): the cursor position moves to its middle
-    // and WM_SETCURSOR goes to it; the cursor set is recorded.
-    Script& Hover(int id = 0);
-    // The mouse leaves every window.
-    Script& MouseAway();
-    // Test code on the dialog's thread.
-    Script& Do(std::function<void(HWND dialog)> action);
-    // A check of what the dialog shows now; a false answer fails the script with `what`.
-    Script& Expect(std::function<bool(const WindowState& shown)> check, std::string what);
-    // Handles the dialog thread's messages until the condition holds (or fails after the time).
-    Script& WaitUntil(std::function<bool(HWND dialog)> condition, std::string what, DWORD timeoutMs = 20000);
     // Any step.
     Script& Step(std::string what, StepFunction run);
 
@@ -113,11 +90,28 @@ struct BoxAnswer {
     std::string caption; // when set, only for a box with this caption
     std::string text;    // when set, only for a box whose text contains this
 
-    static BoxAnswer Press(int id);
-    static BoxAnswer PressLabel(std::string label);
-    BoxAnswer& ForCaption(std::string boxCaption);
-    BoxAnswer& Containing(std::string part);
-    BoxAnswer& Checked(bool checked = true);
+    static BoxAnswer Press(int buttonId) {
+        BoxAnswer answer;
+        answer.id = buttonId;
+        return answer;
+    }
+    static BoxAnswer PressLabel(std::string buttonLabel) {
+        BoxAnswer answer;
+        answer.label = std::move(buttonLabel);
+        return answer;
+    }
+    BoxAnswer& ForCaption(std::string boxCaption) {
+        caption = std::move(boxCaption);
+        return *this;
+    }
+    BoxAnswer& Containing(std::string part) {
+        text = std::move(part);
+        return *this;
+    }
+    BoxAnswer& Checked(bool checked = true) {
+        check = checked;
+        return *this;
+    }
 };
 
 struct DialogRecord {
@@ -159,35 +153,8 @@ public:
     HeadlessDriver();
     ~HeadlessDriver() override;
 
-    // Scripts of a dialog id, one per opening, in the order given.
-    void OnDialog(UINT templateId, Script script);
     // A script used for every opening of the dialog id (after the queued ones are used up).
     void OnEveryDialog(UINT templateId, Script script);
-    void AnswerBox(BoxAnswer answer);
-    void AnswerBox(int id) { AnswerBox(BoxAnswer::Press(id)); }
-    // Folder chooser answers (nothing: cancel) and file dialog answers (empty: cancel).
-    void AnswerFolder(std::optional<std::string> folder);
-    void AnswerFiles(std::vector<std::string> paths);
-
-    // Runs a script against a dialog that exists, on its thread; false when a step failed (the
-    // failure is recorded and reported, the dialog stays as it is).
-    bool Drive(HWND dialog, const Script& script);
-
-    // The manual timer clock, installed as the process's timer clock on first use (and taken
-    // out again when the driver goes, unless another clock replaced it).
-    std::shared_ptr<win::ManualTimerClock> Clock();
-
-    // What happened.
-    std::vector<DialogRecord> Dialogs() const;
-    // The latest record of a dialog id; an empty one when it never opened.
-    DialogRecord LastDialog(UINT templateId) const;
-    std::vector<BoxRecord> Boxes() const;
-    std::vector<CursorRecord> Cursors() const;
-    std::vector<ChooserRecord> Choosers() const;
-    std::vector<std::string> Failures() const;
-    // Scripts, answers and records left over (unused scripts are a test's own concern).
-    size_t PendingScripts(UINT templateId) const;
-    size_t PendingBoxAnswers() const;
 
     // Called with each failure's text (the default writes it to stderr).
     void SetFailureHandler(std::function<void(const std::string&)> handler);
@@ -203,7 +170,8 @@ public:
     void BoxRemembered(const BoxRequest& request, int answer) override;
     void Fault(const std::string& text) override;
 
-private:
+protected:
+    // The queues and records are filled and read under lock_ (see the tests' driver).
     void Failure(const std::string& text);
     bool RunSteps(HWND dialog, const Script& script, ModalRun* run, std::string& failure);
     DialogRecord* RecordOf(HWND dialog);
@@ -220,11 +188,12 @@ private:
     std::vector<ChooserRecord> choosers_;
     std::vector<std::string> failures_;
     std::function<void(const std::string&)> failureHandler_;
-    std::shared_ptr<win::ManualTimerClock> clock_;
 };
 
 // The control with the id among the dialog's descendants (a visible one first, so the
 // controls of the page shown win over those of hidden pages); null when none.
 HWND FindControl(HWND dialog, int id);
+// The control with the id when a person could act on it now; otherwise null, with the reason.
+Control* ReachControl(HWND dialog, int id, std::string& why);
 
 } // namespace ui

@@ -4,7 +4,7 @@
 #include "cleanup/wizard.h"
 #include "tests/cleanup/cleanup_fixture.h"
 
-#include "platform/ui/headless.h"
+#include "tests/support/ui/test_driver.h"
 
 #include <climits>
 
@@ -15,7 +15,7 @@ class WizardTest : public CleanupTest {
 protected:
     void SetUp() override {
         CleanupTest::SetUp();
-        driver_ = std::make_shared<ui::HeadlessDriver>();
+        driver_ = std::make_shared<testui::HeadlessDriver>();
         driver_->SetFailureHandler([](const std::string& text) { ADD_FAILURE() << text; });
         previous_ = ui::SetDriver(driver_);
     }
@@ -23,7 +23,7 @@ protected:
         ui::SetDriver(previous_);
         CleanupTest::TearDown();
     }
-    ui::HeadlessDriver& Driver() { return *driver_; }
+    testui::HeadlessDriver& Driver() { return *driver_; }
 
     static INT_PTR ShowWizard() {
         CpsWizard wizard;
@@ -32,7 +32,7 @@ protected:
     }
 
 private:
-    std::shared_ptr<ui::HeadlessDriver> driver_;
+    std::shared_ptr<testui::HeadlessDriver> driver_;
     std::shared_ptr<ui::Driver> previous_;
 };
 
@@ -81,7 +81,7 @@ TEST_F(WizardTest, NextCleansAndShowsTheLogThenBackAndNextCleanAgain) {
                             "\r\nFinished.";
     Driver().OnDialog(
         IDD_BRASK_WIZARD,
-        ui::Script()
+        testui::Script()
             .Expect(
                 [](const ui::WindowState& s) {
                     const ui::ControlState* operation = s.Find(IDC_OPERATION);
@@ -134,7 +134,7 @@ TEST_F(WizardTest, EachFailureIsOneErrorBoxAndTheWizardStaysOnTheFirstPage) {
         {Root(), Root() + " Error\nThe status of " + old + " could not be read: E155036: "},
     };
     for (const Case& c : cases) {
-        Driver().OnDialog(IDD_BRASK_WIZARD, ui::Script()
+        Driver().OnDialog(IDD_BRASK_WIZARD, testui::Script()
                                                 .SetText(IDC_FOLDER, c.typed)
                                                 .Click(ID_WIZNEXT)
                                                 .Expect(OnFirstPage, "still the first page")
@@ -159,7 +159,7 @@ TEST_F(WizardTest, WhenTheClientCannotBeMadeTheBoxSaysSoAndNothingIsTouched) {
     // A class in front of the component's that fails to make its object.
     DWORD cookie = com::RegisterClassObject(CLSID_VexorClient, "failing client",
                                             [](IUnknown**) -> HRESULT { return E_OUTOFMEMORY; });
-    Driver().OnDialog(IDD_BRASK_WIZARD, ui::Script()
+    Driver().OnDialog(IDD_BRASK_WIZARD, testui::Script()
                                             .SetText(IDC_FOLDER, Root())
                                             .Click(ID_WIZNEXT)
                                             .Expect(OnFirstPage, "still the first page")
@@ -179,7 +179,7 @@ TEST_F(WizardTest, BrowseFillsTheFolderAndACancelledChooserEmptiesIt) {
     Driver().AnswerFolder(std::nullopt);
     Driver().OnDialog(
         IDD_BRASK_WIZARD,
-        ui::Script()
+        testui::Script()
             .Click(IDC_BROWSE)
             .Expect([&](const ui::WindowState& s) { return s.Find(IDC_FOLDER)->text == Root(); },
                     "the chosen folder in the field")

@@ -1,15 +1,22 @@
 // The script runner in process, against the fake provider: every statement reaches its export, what the
 // environment sees is printed in order, expectations stop a run, and the host's own rename moves files.
 #include "host/script_runner.h"
+#include "platform/ui/mfc.h"
 #include "tests/host/host_fixture.h"
 #include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -35,6 +42,19 @@ protected:
 
     host::UiDriver ui_;
 };
+
+// A dialog with a check box, OK and Cancel.
+ui::DialogTemplate AskTemplate(UINT id) {
+    ui::DialogTemplate t;
+    t.id = id;
+    t.caption = "Ask";
+    t.cx = 120;
+    t.cy = 50;
+    t.controls = {ui::rc::AutoCheckBox("Again", 11, 4, 4, 100, 10),
+                  ui::rc::DefPushButton("OK", IDOK, 10, 30, 50, 14),
+                  ui::rc::PushButton("Cancel", IDCANCEL, 64, 30, 50, 14)};
+    return t;
+}
 
 // One line for every statement of the language.
 const char kTour[] = R"(initialize "Host Test"
@@ -85,6 +105,7 @@ answer-boxes yes no --check
 answer-dialog 1036 ok
 dialog 1036 type 1121 "never shown" click 1
 pause 1
+wait-dialog 1036 1
 echo tour done
 close-project
 uninitialize
@@ -99,6 +120,15 @@ TEST_F(RunnerTest, EveryStatementReachesItsExport) {
     for (const std::string& name : host::script::StatementNames())
         EXPECT_TRUE(toured.count(name)) << name << " is missing from the tour";
 
+    // The tour's wait-dialog takes an opening that ended before it.
+    {
+        std::shared_ptr<ui::Driver> previous =
+            ui::SetDriver(std::shared_ptr<ui::Driver>(std::shared_ptr<ui::Driver>(), &ui_));
+        ui_.SetSink([](const std::string&) {});
+        CDialog dialog(AskTemplate(1036));
+        dialog.DoModal();
+        ui::SetDriver(previous);
+    }
     bool completed = false;
     std::string out = Run(kTour, &completed);
     EXPECT_TRUE(completed) << out;
@@ -299,6 +329,127 @@ TEST_F(RunnerTest, HostSettingsChangeTheAnswers) {
         << out;
     EXPECT_NE(out.find("  info-ex /w/a.c: \"ext:/w/a.c\" -> answered stop\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("expect failed"), std::string::npos) << out;
+}
+
+} // namespace
+
+namespace {
+
+// Text that another thread can wait for while it is being written.
+class WatchedText : public std::streambuf {
+public:
+    bool WaitFor(const std::string& part) {
+        std::unique_lock hold(lock_);
+        return changed_.wait_for(hold, std::chrono::seconds(60),
+                                 [&] { return text_.find(part) != std::string::npos; });
+    }
+    std::string Text() {
+        std::lock_guard hold(lock_);
+        return text_;
+    }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (c != traits_type::eof()) {
+            char one = traits_type::to_char_type(c);
+            xsputn(&one, 1);
+        }
+        return c;
+    }
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        {
+            std::lock_guard hold(lock_);
+            text_.append(text, static_cast<size_t>(count));
+        }
+        changed_.notify_all();
+        return count;
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::string text_;
+};
+
+// The host's driver in force, its lines recorded as scc-host records them.
+class RunnerThreadsTest : public RecorderTest {
+protected:
+    void SetUp() override {
+        RecorderTest::SetUp();
+        ui_ = std::make_shared<host::UiDriver>();
+        ui_->SetSink([this](const std::string& line) { env().recorder().OnUi(line); });
+        previous_ = ui::SetDriver(ui_);
+    }
+    void TearDown() override {
+        ui::SetDriver(previous_);
+        RecorderTest::TearDown();
+    }
+
+    // Runs the script, printing into out, while `other` runs on a thread of its own.
+    bool Run(const std::string& script, std::ostream& out, const std::function<void()>& other) {
+        host::script::ParseResult parsed = host::script::Parse(script, nullptr);
+        for (const auto& error : parsed.errors)
+            ADD_FAILURE() << error.what();
+        host::script::Runner runner(env(), out);
+        runner.SetUiDriver(ui_.get());
+        std::thread thread(other);
+        bool completed = runner.Run(parsed.statements);
+        runner.Finish();
+        thread.join();
+        return completed;
+    }
+
+    std::shared_ptr<host::UiDriver> ui_;
+
+private:
+    std::shared_ptr<ui::Driver> previous_;
+};
+
+TEST_F(RunnerThreadsTest, WhatAnotherThreadShowsWhileTheScriptRestsIsPrintedAndAnsweredByTheScript) {
+    WatchedText watched;
+    std::ostream out(&watched);
+    int box = 0;
+    INT_PTR result = 0;
+    bool completed = Run("answer-boxes no\n"
+                         "dialog 4740 check 11 click 1\n"
+                         "pause 20\n"
+                         "wait-dialog 4740 60000\n"
+                         "echo after\n",
+                         out, [&] {
+                             if (!watched.WaitFor("> pause 20\n"))
+                                 return;
+                             box = ui::MessageBox(nullptr, "Go on?", "Question", MB_YESNO);
+                             CDialog dialog(AskTemplate(4740));
+                             result = dialog.DoModal();
+                         });
+    const std::string text = watched.Text();
+    EXPECT_TRUE(completed) << text;
+    EXPECT_EQ(box, IDNO);
+    EXPECT_EQ(result, IDOK);
+    // Each line once, in order, between the pause and the next statement after the wait.
+    size_t at = text.find("> pause 20\n");
+    for (const std::string line :
+         {"  box \"Question\": \"Go on?\"; buttons \"Yes\" (default) \"No\" -> no \"No\"\n",
+          "  dialog 4740 \"Ask\" opened -> steps\n", "  dialog 4740 step: check 11\n",
+          "  dialog 4740 step: click 1\n", "  dialog 4740 \"Ask\" ended with 1\n",
+          "    11 check box \"Again\" [x]\n", "  dialog 4740 ended\n> echo after\n"}) {
+        ASSERT_NE(at, std::string::npos) << text;
+        size_t found = text.find(line, at);
+        EXPECT_NE(found, std::string::npos) << line << " in\n" << text;
+        EXPECT_EQ(text.find(line, found + 1), std::string::npos) << line << " twice in\n" << text;
+        at = found;
+    }
+}
+
+TEST_F(RunnerThreadsTest, AWaitForADialogThatDoesNotEndInTimeStopsTheRun) {
+    std::ostringstream out;
+    bool completed = Run("wait-dialog 4740 50\necho not reached\n", out, [] {});
+    EXPECT_FALSE(completed);
+    EXPECT_NE(
+        out.str().find("> wait-dialog 4740 50\n  wait-dialog failed: dialog 4740 did not end within 50 ms\n"),
+        std::string::npos)
+        << out.str();
+    EXPECT_EQ(out.str().find("not reached"), std::string::npos) << out.str();
 }
 
 } // namespace

@@ -142,7 +142,17 @@ TEST(HostScriptStatements, OneTableOfChecks) {
         {"dialog 1036", "usage: dialog RESOURCE-ID STEP..."},
         {"dialog ok click 1", "RESOURCE-ID 'ok' is neither a number nor SCC names joined with |"},
         {"dialog 1036 press 1",
-         "unknown dialog step 'press' (type|set-text|check|uncheck|select|select-text|click|close)"},
+         "unknown dialog step 'press' "
+         "(type|set-text|check|uncheck|select|select-text|select-rows|click|click-link|close)"},
+        {"dialog 1001 select-rows 1026 0 2 3 click 1044 click-link 1008 1", nullptr},
+        {"dialog 1001 select-rows 1026", "dialog step usage: select-rows ID INDEX..."},
+        {"dialog 1001 select-rows 1026 click 1", "select-rows: item index 'click' is no number from 0"},
+        {"dialog 1001 select-rows 1026 0 -2", "select-rows: item index '-2' is no number from 0"},
+        {"dialog 1001 click-link 1008", "dialog step usage: click-link ID N"},
+        {"dialog 1001 click-link 1008 first", "click-link: link number 'first' is no number from 0"},
+        {"wait-dialog 1035 60000", nullptr},
+        {"wait-dialog 1035", "usage: wait-dialog RESOURCE-ID MILLISECONDS"},
+        {"wait-dialog 1035 soon", "MILLISECONDS 'soon' is neither a number nor SCC names joined with |"},
         {"dialog 1036 click OK", "click: control id 'OK' is no number"},
         {"dialog 1036 type 1121", "dialog step usage: type ID TEXT"},
         {"dialog 1036 click 1 select 1123", "dialog step usage: select ID INDEX"},
@@ -216,23 +226,27 @@ namespace {
 // What a dialog statement's words become, and how a step reads back in the transcript: the quotes,
 // backslashes and line breaks of a typed text survive both ways.
 TEST(HostDialogSteps, StepsKeepTheirTextsAndReadBackAsWritten) {
-    const char* line = R"(dialog 1036 type 1121 "Fix \"quoted\" text\nC:\\w" check 1120 select 7 2 close)";
+    const char* line =
+        R"(dialog 1036 type 1121 "Fix \"quoted\" text\nC:\\w" check 1120 select 7 2 select-rows 9 0 3 5 click-link 8 1 close)";
     host::script::ParseResult result = Parse(line, &Vars);
     ASSERT_TRUE(result.errors.empty()) << result.errors.front().what();
     const std::vector<std::string>& args = result.statements.at(0).args;
     std::string error;
     auto steps = host::ParseDialogSteps({args.begin() + 1, args.end()}, error);
     ASSERT_TRUE(steps) << error;
-    ASSERT_EQ(steps->size(), 4u);
+    ASSERT_EQ(steps->size(), 6u);
     EXPECT_EQ((*steps)[0].action, host::DialogStep::Action::Type);
     EXPECT_EQ((*steps)[0].control, 1121);
     EXPECT_EQ((*steps)[0].text, "Fix \"quoted\" text\nC:\\w");
     EXPECT_EQ((*steps)[2].index, 2);
+    EXPECT_EQ((*steps)[3].indexes, (std::vector<int>{0, 3, 5}));
+    EXPECT_EQ((*steps)[4].index, 1);
     std::vector<std::string> texts;
     for (const host::DialogStep& step : *steps)
         texts.push_back(host::StepText(step));
-    EXPECT_EQ(texts, (std::vector<std::string>{R"(type 1121 "Fix \"quoted\" text\nC:\\w")", "check 1120",
-                                               "select 7 2", "close"}));
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{R"(type 1121 "Fix \"quoted\" text\nC:\\w")", "check 1120",
+                                        "select 7 2", "select-rows 9 0 3 5", "click-link 8 1", "close"}));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -205,6 +206,7 @@ public:
     std::string Message, Issue;
     UINT Keep = 0;
     int Branch = -2, File = -2, Revision = -2;
+    std::vector<int> Revisions; // every selected row
 
 protected:
     BOOL OnInitDialog() override {
@@ -228,7 +230,10 @@ protected:
         Keep = IsDlgButtonChecked(kKeep);
         Branch = static_cast<CComboBox*>(GetDlgItem(kBranch))->GetCurSel();
         File = static_cast<CListBox*>(GetDlgItem(kFiles))->GetCurSel();
-        Revision = static_cast<CListCtrl*>(GetDlgItem(kRevisions))->GetNextItem(-1, LVNI_SELECTED);
+        auto* revisions = static_cast<CListCtrl*>(GetDlgItem(kRevisions));
+        Revision = revisions->GetNextItem(-1, LVNI_SELECTED);
+        for (int row = Revision; row >= 0; row = revisions->GetNextItem(row, LVNI_SELECTED))
+            Revisions.push_back(row);
         CDialog::OnOK();
     }
 
@@ -353,6 +358,20 @@ TEST_F(UiDriverTest, AStepThatCannotBeDoneIsReportedAndTheDialogCancelled) {
         {"dialog 4720 check 1120", R"(dialog not answered: dialog 4720 is still open after its script)"},
         {"dialog 4720 close click 1",
          R"(dialog not answered: dialog 4720 "Check in": the dialog ended before step 2 (click 1))"},
+        {"dialog 4720 select-rows 1124 0 1",
+         R"(dialog not answered: dialog 4720 "Check in": step 1 (select-rows 1124 0 1) failed: row 0 is not )"
+         R"(selected after the clicks)"},
+        {"dialog 4720 select-rows 1122 0",
+         R"(dialog not answered: dialog 4720 "Check in": step 1 (select-rows 1122 0) failed: a edit has no rows )"
+         R"(to select)"},
+        {"dialog 4720 select-rows 1125 0 7",
+         R"(dialog not answered: dialog 4720 "Check in": step 1 (select-rows 1125 0 7) failed: )"},
+        {"dialog 4720 click-link 1121 0",
+         R"(dialog not answered: dialog 4720 "Check in": step 1 (click-link 1121 0) failed: the rich edit )"
+         R"(shows 0 link(s), no link 0)"},
+        {"dialog 4720 click-link 1122 0",
+         R"(dialog not answered: dialog 4720 "Check in": step 1 (click-link 1122 0) failed: control 1122 is a )"
+         R"(edit, not a rich edit)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -374,6 +393,87 @@ TEST_F(UiDriverTest, AStepThatCannotBeDoneIsReportedAndTheDialogCancelled) {
             ended = ended || line == "dialog 4720 \"Check in\" ended with 2";
         EXPECT_TRUE(ended) << testing::PrintToString(lines_);
     }
+}
+
+TEST_F(UiDriverTest, SelectRowsPicksSeveralRowsOfAListView) {
+    driver().QueueDialogSteps(kCheckIn, StepsOf("dialog 4720 select-rows 1125 1 0 click 1"));
+    CCheckInDlg dialog;
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.Revisions, (std::vector<int>{0, 1}));
+    EXPECT_NE(std::find(lines_.begin(), lines_.end(), "dialog 4720 step: select-rows 1125 1 0"), lines_.end())
+        << testing::PrintToString(lines_);
+    EXPECT_NE(std::find(lines_.begin(), lines_.end(),
+                        R"(  1125 list view; items "11 | ann" "10 | ann"; selected 0,1)"),
+              lines_.end())
+        << testing::PrintToString(lines_);
+}
+
+// A log text with two web addresses found by the control, and one range marked a link by the dialog; a
+// click on a link is kept.
+constexpr UINT kLinks = 4730;
+constexpr int kLog = 1008;
+
+class CLinksDlg : public CDialog {
+public:
+    CLinksDlg() : CDialog(Template()) {}
+
+    std::vector<std::string> Clicked;
+
+protected:
+    static ui::DialogTemplate Template() {
+        ui::DialogTemplate t;
+        t.id = kLinks;
+        t.caption = "Log";
+        t.cx = 200;
+        t.cy = 80;
+        t.controls = {ui::rc::Control("", kLog, RICHEDIT_CLASS10A, ES_MULTILINE | ES_READONLY | WS_BORDER, 4,
+                                      4, 190, 50),
+                      ui::rc::DefPushButton("OK", IDOK, 90, 60, 50, 14),
+                      ui::rc::PushButton("Cancel", IDCANCEL, 144, 60, 50, 14)};
+        return t;
+    }
+    BOOL OnInitDialog() override {
+        CDialog::OnInitDialog();
+        auto* log = static_cast<CRichEditCtrl*>(GetDlgItem(kLog));
+        log->SetEventMask(ENM_LINK);
+        log->SetAutoURLDetect(TRUE);
+        SetDlgItemText(kLog, "Fixes issue 12,\r\nsee http://example.com/a and https://example.com/b");
+        // "12", marked as the issue link.
+        log->SetSel(12, 14);
+        CHARFORMAT format{};
+        format.cbSize = sizeof(format);
+        format.dwMask = CFM_LINK;
+        format.dwEffects = CFE_LINK;
+        log->SetSelectionCharFormat(format);
+        log->SetSel(0, 0);
+        return TRUE;
+    }
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header != nullptr && header->code == EN_LINK) {
+            const auto* link = reinterpret_cast<const ENLINK*>(lParam);
+            if (link->msg == WM_LBUTTONUP) {
+                CString text;
+                static_cast<CRichEditCtrl*>(GetDlgItem(kLog))
+                    ->GetTextRange(link->chrg.cpMin, link->chrg.cpMax, text);
+                Clicked.push_back(text.GetString());
+            }
+        }
+        return CDialog::OnNotify(wParam, lParam, result);
+    }
+};
+
+TEST_F(UiDriverTest, ClickLinkClicksTheLinkOfItsNumberAndTheTranscriptShowsTheLinks) {
+    driver().QueueDialogSteps(kLinks, StepsOf("dialog 4730 click-link 1008 2 click-link 1008 0 click 1"));
+    CLinksDlg dialog;
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.Clicked, (std::vector<std::string>{"https://example.com/b", "12"}));
+    ASSERT_GE(lines_.size(), 2u);
+    EXPECT_EQ(lines_[1],
+              R"(  1008 rich edit "Fixes issue 12,\r\nsee http://example.com/a and https://example.com/b" )"
+              R"((read-only); links "12" "http://example.com/a" "https://example.com/b")");
+    EXPECT_NE(std::find(lines_.begin(), lines_.end(), "dialog 4730 step: click-link 1008 2"), lines_.end())
+        << testing::PrintToString(lines_);
 }
 
 TEST(BoxAnswerWords, ReadBackAndUnknownWords) {

@@ -8,7 +8,7 @@
 #include "monitor/resource.h"
 #include "monitor/root_cache.h"
 #include "monitor/settings_store.h"
-#include "platform/ui/headless.h"
+#include "tests/support/ui/test_driver.h"
 #include "platform/ui/mfc.h"
 #include "tests/monitor/monitor_fixture.h"
 
@@ -21,7 +21,7 @@ protected:
         std::filesystem::create_directories(sandbox().Home());
         tillet::RegisterTemplates();
         tillet::ExePath() = "/opt/zarnik/tillet";
-        driver_ = std::make_shared<ui::HeadlessDriver>();
+        driver_ = std::make_shared<testui::HeadlessDriver>();
         driver_->SetFailureHandler([](const std::string& failure) { ADD_FAILURE() << failure; });
         previous_ = ui::SetDriver(driver_);
     }
@@ -54,7 +54,7 @@ protected:
         return std::nullopt;
     }
 
-    std::shared_ptr<ui::HeadlessDriver> driver_;
+    std::shared_ptr<testui::HeadlessDriver> driver_;
     std::shared_ptr<ui::Driver> previous_;
 };
 
@@ -97,7 +97,7 @@ TEST_F(TilletWindowsTest, TheSettingsWindowsOptionsAreWrittenOnApplyAndReadBack)
         ASSERT_NE(main.Create(nullptr), nullptr);
         main.ShowWindow(SW_SHOW);
         driver_->AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("Information"));
-        ASSERT_TRUE(driver_->Drive(main.m_hWnd, ui::Script()
+        ASSERT_TRUE(driver_->Drive(main.m_hWnd, testui::Script()
                                                     .Check(IDC_CHECK_SVN, false)
                                                     .Click(IDC_RADIO_NOT_MONITORED)
                                                     .Check(IDC_START_WITH_SESSION)
@@ -126,7 +126,8 @@ TEST_F(TilletWindowsTest, TheSettingsWindowsOptionsAreWrittenOnApplyAndReadBack)
     EXPECT_EQ(TreeOf(ui::Snapshot(again.m_hWnd)).tree.at(0).checked, 0);
 
     // Unchecking the start with the session keeps a disabled entry.
-    ASSERT_TRUE(driver_->Drive(again.m_hWnd, ui::Script().Check(IDC_START_WITH_SESSION, false).Click(IDOK)));
+    ASSERT_TRUE(
+        driver_->Drive(again.m_hWnd, testui::Script().Check(IDC_START_WITH_SESSION, false).Click(IDOK)));
     ASSERT_TRUE(tillet::ReadStartupValue(startup));
     EXPECT_EQ(startup, "");
     again.DestroyWindow();
@@ -138,12 +139,12 @@ TEST_F(TilletWindowsTest, ApplyStartsAWatcherPerRootAndStopsTheOnesNoLongerRoots
     CZarnikTilletMainDlg main;
     ASSERT_NE(main.Create(nullptr), nullptr);
     main.ShowWindow(SW_SHOW);
-    ASSERT_TRUE(driver_->Drive(main.m_hWnd, ui::Script().Click(IDOK)));
+    ASSERT_TRUE(driver_->Drive(main.m_hWnd, testui::Script().Click(IDOK)));
     EXPECT_EQ(tillet::RunningMonitors().size(), 1u);
     EXPECT_EQ(tillet::RunningMonitors().count(Home()), 1u);
 
-    ASSERT_TRUE(
-        driver_->Drive(main.m_hWnd, ui::Script().CheckItem(IDC_TREE_LOCATIONS, {Home()}, false).Click(IDOK)));
+    ASSERT_TRUE(driver_->Drive(main.m_hWnd,
+                               testui::Script().CheckItem(IDC_TREE_LOCATIONS, {Home()}, false).Click(IDOK)));
     EXPECT_EQ(tillet::RunningMonitors().size(), 1u);
     EXPECT_EQ(tillet::RunningMonitors().count(work), 1u);
     main.DestroyWindow();
@@ -154,7 +155,8 @@ TEST_F(TilletWindowsTest, OkWithNothingCheckedStoresTheSettingsAndEndsWithThree)
     ASSERT_NE(main.Create(nullptr), nullptr);
     main.ShowWindow(SW_SHOW);
     ASSERT_TRUE(driver_->Drive(
-        main.m_hWnd, ui::Script().CheckItem(IDC_TREE_LOCATIONS, {Home()}, false).Click(IDC_OK_APPLY_HIDE)));
+        main.m_hWnd,
+        testui::Script().CheckItem(IDC_TREE_LOCATIONS, {Home()}, false).Click(IDC_OK_APPLY_HIDE)));
     EXPECT_FALSE(main.IsWindow());
     EXPECT_EQ(PostedQuit(), 3);
     EXPECT_EQ(Setting("CheckDrivers"), Home() + ";0;");
@@ -164,9 +166,10 @@ TEST_F(TilletWindowsTest, ClosingWhileAWatcherRunsOnlyHidesTheWindow) {
     CZarnikTilletMainDlg main;
     ASSERT_NE(main.Create(nullptr), nullptr);
     main.ShowWindow(SW_SHOW);
-    ASSERT_TRUE(driver_->Drive(
-        main.m_hWnd,
-        ui::Script().Click(IDOK).Do([](HWND w) { win::ShowWindow(w, SW_SHOW); }).Click(IDC_OK_APPLY_HIDE)));
+    ASSERT_TRUE(driver_->Drive(main.m_hWnd, testui::Script()
+                                                .Click(IDOK)
+                                                .Do([](HWND w) { win::ShowWindow(w, SW_SHOW); })
+                                                .Click(IDC_OK_APPLY_HIDE)));
     EXPECT_TRUE(main.IsWindow());
     EXPECT_FALSE(main.IsWindowVisible());
     EXPECT_EQ(PostedQuit(), std::nullopt);
@@ -179,10 +182,10 @@ TEST_F(TilletWindowsTest, StopAndExitEndsWith1005AndTheExitStopsEveryWatcherAfte
     main.ShowWindow(SW_SHOW);
     std::atomic<int> scansEnded{0};
     tillet::SetScanProgressSink([&](bool show) { scansEnded += show ? 0 : 1; });
-    ASSERT_TRUE(driver_->Drive(main.m_hWnd, ui::Script().Click(IDOK)));
+    ASSERT_TRUE(driver_->Drive(main.m_hWnd, testui::Script().Click(IDOK)));
     // A scan stopped half-way keeps no cache: stop once it is over.
     ASSERT_TRUE(WaitFor([&] { return scansEnded == 1; }));
-    ASSERT_TRUE(driver_->Drive(main.m_hWnd, ui::Script().Click(IDC_STOP_AND_EXIT)));
+    ASSERT_TRUE(driver_->Drive(main.m_hWnd, testui::Script().Click(IDC_STOP_AND_EXIT)));
     EXPECT_FALSE(main.IsWindow());
     EXPECT_EQ(PostedQuit(), IDC_STOP_AND_EXIT);
     tillet::StopMonitor("ALL");
@@ -202,7 +205,7 @@ TEST_F(TilletWindowsTest, TheStopRequestEndsWith666AndOtherMovesAreLeftAlone) {
 }
 
 // The stop request arrives while the clean-up's box shows, as when `tillet stop` runs then.
-class StopWhileBoxDriver : public ui::HeadlessDriver {
+class StopWhileBoxDriver : public testui::HeadlessDriver {
 public:
     HWND Main = nullptr;
     ui::BoxResponse ShowBox(const ui::BoxRequest&) override {
@@ -221,11 +224,11 @@ TEST_F(TilletWindowsTest, TheStopRequestDuringApplysBoxStoresWhatTheWindowShowed
     driver->Main = main.m_hWnd;
     std::atomic<int> scansEnded{0};
     tillet::SetScanProgressSink([&](bool show) { scansEnded += show ? 0 : 1; });
-    ASSERT_TRUE(driver->Drive(main.m_hWnd, ui::Script().Click(IDOK)));
+    ASSERT_TRUE(driver->Drive(main.m_hWnd, testui::Script().Click(IDOK)));
     ASSERT_TRUE(WaitFor([&] { return scansEnded == 1 && !tillet::FindRootCacheFile(Home()).empty(); }));
 
-    ASSERT_TRUE(
-        driver->Drive(main.m_hWnd, ui::Script().Check(IDC_CHECK_SVN, false).Check(IDC_START_WITH_SESSION)));
+    ASSERT_TRUE(driver->Drive(main.m_hWnd,
+                              testui::Script().Check(IDC_CHECK_SVN, false).Check(IDC_START_WITH_SESSION)));
     main.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     EXPECT_FALSE(main.IsWindow());
     EXPECT_EQ(PostedQuit(), 666);
@@ -248,7 +251,7 @@ TEST_F(TilletWindowsTest, DeleteLeavesDrivesAndAddIgnoresAFolderListedInAnotherC
     main.ShowWindow(SW_SHOW);
     driver_->AnswerFolder(work);
     driver_->AnswerFolder(sandbox().Root().string() + "/work//");
-    ASSERT_TRUE(driver_->Drive(main.m_hWnd, ui::Script()
+    ASSERT_TRUE(driver_->Drive(main.m_hWnd, testui::Script()
                                                 .SelectItem(IDC_TREE_LOCATIONS, {Home()})
                                                 .Click(IDC_DELETE_LOCATION)
                                                 .Click(IDC_ADD_LOCATION)
@@ -259,7 +262,7 @@ TEST_F(TilletWindowsTest, DeleteLeavesDrivesAndAddIgnoresAFolderListedInAnotherC
     EXPECT_EQ(tree.tree[1].checked, 1);
 
     ASSERT_TRUE(driver_->Drive(
-        main.m_hWnd, ui::Script().SelectItem(IDC_TREE_LOCATIONS, {work}).Click(IDC_DELETE_LOCATION)));
+        main.m_hWnd, testui::Script().SelectItem(IDC_TREE_LOCATIONS, {work}).Click(IDC_DELETE_LOCATION)));
     EXPECT_EQ(TreeOf(ui::Snapshot(main.m_hWnd)).tree.size(), 1u);
     main.DestroyWindow();
 }
@@ -268,8 +271,8 @@ TEST_F(TilletWindowsTest, TheAboutBoxOpensFromTheSettingsWindowAndCloses) {
     CZarnikTilletMainDlg main;
     ASSERT_NE(main.Create(nullptr), nullptr);
     main.ShowWindow(SW_SHOW);
-    driver_->OnDialog(IDD_ABOUTBOX, ui::Script().Click(IDOK));
-    ASSERT_TRUE(driver_->Drive(main.m_hWnd, ui::Script().Click(ID_APP_ABOUT)));
+    driver_->OnDialog(IDD_ABOUTBOX, testui::Script().Click(IDOK));
+    ASSERT_TRUE(driver_->Drive(main.m_hWnd, testui::Script().Click(ID_APP_ABOUT)));
     EXPECT_EQ(driver_->LastDialog(IDD_ABOUTBOX).result, IDOK);
     EXPECT_EQ(driver_->LastDialog(IDD_ABOUTBOX).opened.caption, "About monitoring service");
     main.DestroyWindow();
@@ -311,7 +314,7 @@ TEST_F(ScanProgressWindowTest, TwoScansShowTheWindowOnceAndItHidesWhenTheLastEnd
     tillet::FolderCounter() += 5;
     tillet::ShowScanProgress(true);
     HandleQueued();
-    ASSERT_TRUE(driver_->Drive(progress_.m_hWnd, ui::Script().Advance(1000)));
+    ASSERT_TRUE(driver_->Drive(progress_.m_hWnd, testui::Script().Advance(1000)));
     EXPECT_NE(CounterText().find("Directories processing: 5"), std::string::npos) << CounterText();
     tillet::ShowScanProgress(false);
     HandleQueued();

@@ -6,7 +6,7 @@
 // settings window, "answer ID" answers the box that is open with that button (a chooser: cancel).
 #include "monitor/program.h"
 #include "monitor/resource.h"
-#include "platform/ui/headless.h"
+#include "tests/support/ui/test_driver.h"
 #include "platform/ui/mfc.h"
 #include "platform/win/sync.h"
 
@@ -29,7 +29,7 @@ void Say(const std::string& text) {
 class DrivenDriver : public ui::Driver {
 public:
     explicit DrivenDriver(std::shared_ptr<ui::Driver> real)
-        : hold_(real == nullptr), inner_(real ? real : std::make_shared<ui::HeadlessDriver>()),
+        : hold_(real == nullptr), inner_(real ? real : std::make_shared<testui::HeadlessDriver>()),
           changed_(win::CreateEventA(nullptr, FALSE, FALSE, nullptr)) {}
 
     HWND MainWindow() {

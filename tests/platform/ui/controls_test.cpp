@@ -226,7 +226,7 @@ protected:
 TEST_F(ControlsTest, TypedIssueIdsAreUnderlinedAndMoveWithTheText) {
     Driver().OnDialog(
         kPanel,
-        ui::Script()
+        testui::Script()
             .Type(kRich, "Fixes 12 and 345")
             .Expect(
                 [](const ui::WindowState& s) {
@@ -247,7 +247,7 @@ TEST_F(ControlsTest, TypedIssueIdsAreUnderlinedAndMoveWithTheText) {
 }
 
 TEST_F(ControlsTest, AddressesBecomeLinksAndAClickReportsTheLinksRange) {
-    Driver().OnDialog(kPanel, ui::Script()
+    Driver().OnDialog(kPanel, testui::Script()
                                   .SetText(kRich, "See https://example.org/x. or www.example.com now")
                                   .ClickLink(kRich, 10)
                                   .ClickLink(kRich, 33)
@@ -257,7 +257,7 @@ TEST_F(ControlsTest, AddressesBecomeLinksAndAClickReportsTheLinksRange) {
     EXPECT_EQ(dlg.Links, (std::vector<std::string>{"https://example.org/x", "www.example.com"}));
 
     ExpectFailures();
-    Driver().OnDialog(kPanel, ui::Script().SetText(kRich, "plain words").ClickLink(kRich, 2));
+    Driver().OnDialog(kPanel, testui::Script().SetText(kRich, "plain words").ClickLink(kRich, 2));
     CPanelDlg plain;
     EXPECT_EQ(plain.DoModal(), IDCANCEL);
     ASSERT_EQ(CollectedFailures().size(), 1u);
@@ -265,7 +265,7 @@ TEST_F(ControlsTest, AddressesBecomeLinksAndAClickReportsTheLinksRange) {
 }
 
 TEST_F(ControlsTest, ListViewStateChangesAreReportedWhoeverMakesThem) {
-    Driver().OnDialog(kPanel, ui::Script().Select(kList, "11").Click(IDOK));
+    Driver().OnDialog(kPanel, testui::Script().Select(kList, "11").Click(IDOK));
     CPanelDlg dlg;
     ASSERT_EQ(dlg.DoModal(), IDOK);
     // Rows were inserted at the top: 12, 11, 10. The program selected row 0; the click moved it.
@@ -278,7 +278,7 @@ TEST_F(ControlsTest, ListViewStateChangesAreReportedWhoeverMakesThem) {
 }
 
 TEST_F(ControlsTest, ComboEditingAndSelectionNotifyInOrder) {
-    Driver().OnDialog(kPanel, ui::Script().Type(kCombo, "ta").Select(kCombo, "Tags").Click(IDOK));
+    Driver().OnDialog(kPanel, testui::Script().Type(kCombo, "ta").Select(kCombo, "Tags").Click(IDOK));
     CPanelDlg dlg;
     ASSERT_EQ(dlg.DoModal(), IDOK);
     // The edit field does not show the picked item yet when the selection change arrives.
@@ -290,7 +290,7 @@ TEST_F(ControlsTest, ComboEditingAndSelectionNotifyInOrder) {
 }
 
 TEST_F(ControlsTest, ComboFindsByPrefixAndExactlyIgnoringLetterCase) {
-    Driver().OnDialog(kPanel, ui::Script()
+    Driver().OnDialog(kPanel, testui::Script()
                                   .Do([](HWND dialog) {
                                       CComboBox* combo = static_cast<CComboBox*>(
                                           CWnd::FromHandle(win::GetDlgItem(dialog, kCombo)));
@@ -312,7 +312,7 @@ TEST_F(ControlsTest, ComboFindsByPrefixAndExactlyIgnoringLetterCase) {
 
 TEST_F(ControlsTest, AnEditMadeReadOnlyAtRunTimeRefusesTypingButTakesTheProgramsText) {
     ExpectFailures();
-    Driver().OnDialog(kPanel, ui::Script()
+    Driver().OnDialog(kPanel, testui::Script()
                                   .Do([](HWND dialog) {
                                       CEdit* edit = static_cast<CEdit*>(
                                           CWnd::FromHandle(win::GetDlgItem(dialog, kEdit)));
@@ -330,7 +330,7 @@ TEST_F(ControlsTest, AnEditMadeReadOnlyAtRunTimeRefusesTypingButTakesThePrograms
 }
 
 TEST_F(ControlsTest, ControlsMadeAtRunTimeAreInPixelsWithTheFontGiven) {
-    Driver().OnDialog(kPanel, ui::Script().Type(kMade, "12,34").Click(IDOK));
+    Driver().OnDialog(kPanel, testui::Script().Type(kMade, "12,34").Click(IDOK));
     CPanelDlg dlg;
     ASSERT_EQ(dlg.DoModal(), IDOK);
     ui::DialogRecord record = Driver().LastDialog(kPanel);
@@ -353,7 +353,7 @@ TEST_F(ControlsTest, OverlappingControlsAreShownAndHiddenByTheRadioGroup) {
     auto visible = [](int id) { return [id](const ui::WindowState& s) { return s.Find(id)->visible; }; };
     auto hidden = [](int id) { return [id](const ui::WindowState& s) { return !s.Find(id)->visible; }; };
     Driver().OnDialog(
-        kPanel, ui::Script()
+        kPanel, testui::Script()
                     .Expect(visible(kHideA), "Revision shown")
                     .Expect(hidden(kHideB), "the other text hidden")
                     .Click(kPickOther)
@@ -368,7 +368,7 @@ TEST_F(ControlsTest, OverlappingControlsAreShownAndHiddenByTheRadioGroup) {
 }
 
 TEST_F(ControlsTest, TabsCheckListAndBusyCursor) {
-    Driver().OnDialog(kPanel, ui::Script()
+    Driver().OnDialog(kPanel, testui::Script()
                                   .Select(kTabs, "Project history")
                                   .CheckItem(kChecks, 0)
                                   .Hover(kEdit)
@@ -396,7 +396,7 @@ TEST_F(ControlsTest, TabsCheckListAndBusyCursor) {
 }
 
 TEST_F(ControlsTest, SortedListsAndListsThatDoNotNotify) {
-    Driver().OnDialog(kPanel, ui::Script().Select(kSorted, "c").Select(kQuiet, "two").Click(IDOK));
+    Driver().OnDialog(kPanel, testui::Script().Select(kSorted, "c").Select(kQuiet, "two").Click(IDOK));
     CPanelDlg dlg;
     ASSERT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.Notes, std::vector<std::string>{"list 1301:c"})
@@ -409,7 +409,7 @@ TEST_F(ControlsTest, SortedListsAndListsThatDoNotNotify) {
 
 TEST_F(ControlsTest, TheDefaultButtonMovesAndReturnPressesIt) {
     Driver().OnDialog(kPanel,
-                      ui::Script()
+                      testui::Script()
                           .Do([](HWND dialog) {
                               auto* self = static_cast<CDialog*>(CWnd::FromHandlePermanent(dialog));
                               self->SetDefID(IDCANCEL);
@@ -429,7 +429,7 @@ TEST_F(ControlsTest, TheDefaultButtonMovesAndReturnPressesIt) {
 
 TEST_F(ControlsTest, TabMovesTheFocusThroughTheTabStopsAndShiftTabBack) {
     auto focused = [](int id) { return [id](const ui::WindowState& s) { return s.Find(id)->focused; }; };
-    Driver().OnDialog(kPanel, ui::Script()
+    Driver().OnDialog(kPanel, testui::Script()
                                   .Expect(focused(kRich), "the first tab stop has the focus")
                                   .Key(VK_TAB)
                                   .Expect(focused(kList), "the list next")
@@ -449,7 +449,7 @@ TEST_F(ControlsTest, TabMovesTheFocusThroughTheTabStopsAndShiftTabBack) {
 // A log edit counts its lines as the program appends, replaces and sets text, and a person types.
 TEST_F(ControlsTest, AMultiLineEditCountsItsLinesThroughAppendsReplacementsAndNewText) {
     Driver().OnDialog(
-        kPanel, ui::Script()
+        kPanel, testui::Script()
                     .Do([](HWND dialog) {
                         CEdit log;
                         ASSERT_TRUE(log.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN,

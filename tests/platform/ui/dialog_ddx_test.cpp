@@ -123,7 +123,7 @@ const ui::ControlState& Shown(const ui::WindowState& state, int id) {
 }
 
 TEST_F(DialogDdxTest, MembersReachTheControlsWhenTheDialogOpens) {
-    Driver().OnDialog(kConnectDialog, ui::Script().Click(IDCANCEL));
+    Driver().OnDialog(kConnectDialog, testui::Script().Click(IDCANCEL));
     CConnectDlg dlg;
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 
@@ -148,7 +148,7 @@ TEST_F(DialogDdxTest, MembersReachTheControlsWhenTheDialogOpens) {
 
 TEST_F(DialogDdxTest, AnIntegerOutOfRangeIsRefusedAndTheFocusGoesBackToItsField) {
     HWND portField = nullptr;
-    ui::Script script;
+    testui::Script script;
     script.SetText(kPort, "250")
         .Click(IDOK)
         .Do([&](HWND dialog) {
@@ -206,7 +206,7 @@ TEST_F(DialogDdxTest, TextThatIsNoNumberAndTextTooLongAreRefused) {
         SCOPED_TRACE(c.text);
         Driver().OnDialog(
             kConnectDialog,
-            ui::Script()
+            testui::Script()
                 .Do([&](HWND dialog) { win::SetDlgItemTextA(dialog, c.field, c.text); })
                 .Click(IDOK)
                 .Expect([&](const ui::WindowState& s) { return s.visible && s.Find(c.field)->focused; },
@@ -222,7 +222,7 @@ TEST_F(DialogDdxTest, TextThatIsNoNumberAndTextTooLongAreRefused) {
 
 TEST_F(DialogDdxTest, TheMessageMapRoutesAButtonAndAnEditNotification) {
     Driver().OnDialog(kConnectDialog,
-                      ui::Script()
+                      testui::Script()
                           .Click(kReset)
                           .Expect([](const ui::WindowState& s) { return s.Find(kPort)->text == "5"; },
                                   "the port field to show the reset value")
@@ -241,13 +241,13 @@ TEST_F(DialogDdxTest, TheMessageMapRoutesAButtonAndAnEditNotification) {
 TEST_F(DialogDdxTest, TheCloseBoxAndEscapeCancelAndReturnPressesTheDefaultButton) {
     struct Case {
         const char* how;
-        ui::Script script;
+        testui::Script script;
         INT_PTR result;
     };
     std::vector<Case> cases = {
-        {"close box", ui::Script().Close(), IDCANCEL},
-        {"escape", ui::Script().Key(VK_ESCAPE), IDCANCEL},
-        {"return", ui::Script().SetText(kPort, "9").Key(VK_RETURN), IDOK},
+        {"close box", testui::Script().Close(), IDCANCEL},
+        {"escape", testui::Script().Key(VK_ESCAPE), IDCANCEL},
+        {"return", testui::Script().SetText(kPort, "9").Key(VK_RETURN), IDOK},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.how);
@@ -305,7 +305,7 @@ TEST_F(DialogDdxTest, ADialogWithNoParentIsOwnedByTheActiveWindowWhichItDisables
     ASSERT_TRUE(frame.Make());
     ASSERT_EQ(win::GetActiveWindow(), frame.m_hWnd);
 
-    Driver().OnDialog(kConnectDialog, ui::Script()
+    Driver().OnDialog(kConnectDialog, testui::Script()
                                           .Do([&](HWND dialog) {
                                               EXPECT_EQ(win::GetWindow(dialog, GW_OWNER), frame.m_hWnd);
                                               EXPECT_FALSE(win::IsWindowEnabled(frame.m_hWnd));
@@ -331,10 +331,10 @@ TEST_F(DialogDdxTest, AModelessDialogIsDrivenWhereItLives) {
     ASSERT_TRUE(dlg.CreateIndirect(t));
     EXPECT_TRUE(dlg.IsWindowVisible());
 
-    ASSERT_TRUE(Driver().Drive(dlg.m_hWnd, ui::Script().SetText(kPort, "77").Click(kReset)));
+    ASSERT_TRUE(Driver().Drive(dlg.m_hWnd, testui::Script().SetText(kPort, "77").Click(kReset)));
     EXPECT_EQ(dlg.Port, 5);
     // OK hides a modeless dialog; the window stays until destroyed.
-    ASSERT_TRUE(Driver().Drive(dlg.m_hWnd, ui::Script().SetText(kPort, "8").Click(IDOK)));
+    ASSERT_TRUE(Driver().Drive(dlg.m_hWnd, testui::Script().SetText(kPort, "8").Click(IDOK)));
     EXPECT_EQ(dlg.Port, 8);
     EXPECT_FALSE(dlg.IsWindowVisible());
     EXPECT_TRUE(dlg.DestroyWindow());
@@ -365,7 +365,7 @@ END_MESSAGE_MAP()
 
 TEST_F(DialogDdxTest, TimersRunOnTheDriversClock) {
     auto okEnabled = [](const ui::WindowState& s) { return s.Find(IDOK)->enabled; };
-    Driver().OnDialog(kConnectDialog, ui::Script()
+    Driver().OnDialog(kConnectDialog, testui::Script()
                                           .Advance(1999)
                                           .Expect([&](const ui::WindowState& s) { return !okEnabled(s); },
                                                   "OK still disabled")
@@ -390,7 +390,7 @@ TEST_F(DialogDdxTest, ComboTextExchangeSelectsByPrefixOrKeepsTheTextInTheEditFie
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.member);
-        Driver().OnDialog(kConnectDialog, ui::Script().Click(IDCANCEL));
+        Driver().OnDialog(kConnectDialog, testui::Script().Click(IDCANCEL));
         CConnectDlg dlg;
         dlg.Kind = c.member;
         dlg.DoModal();

@@ -69,13 +69,13 @@ TEST_F(MessageBoxTest, AfxMessageBoxIsCaptionedWithTheApplicationsName) {
 }
 
 // A driver that looks at the owner while the box is up.
-class OwnerWatchingDriver : public ui::HeadlessDriver {
+class OwnerWatchingDriver : public testui::HeadlessDriver {
 public:
     HWND Watched = nullptr;
     bool EnabledDuringBox = true;
     ui::BoxResponse ShowBox(const ui::BoxRequest& request) override {
         EnabledDuringBox = win::IsWindowEnabled(Watched) != FALSE;
-        return ui::HeadlessDriver::ShowBox(request);
+        return testui::HeadlessDriver::ShowBox(request);
     }
 };
 
@@ -230,7 +230,7 @@ namespace {
 
 // A driver whose person, while a box or chooser shows, makes its owner's window go (as a stop
 // request destroying a program's window does), and then answers all the same.
-class OwnerEndingDriver : public ui::HeadlessDriver {
+class OwnerEndingDriver : public testui::HeadlessDriver {
 public:
     HWND Owner = nullptr;
     std::vector<HWND> Shown, Closed;

@@ -110,7 +110,7 @@ bool ApplyEnabled(const ui::WindowState& s) {
 }
 
 TEST_F(PropertySheetTest, ApplyAndOkApplyOnlyThePagesThatWereShown) {
-    Driver().OnDialog(kSheet, ui::Script()
+    Driver().OnDialog(kSheet, testui::Script()
                                   .Expect([](const ui::WindowState& s) { return !ApplyEnabled(s); },
                                           "Apply disabled before anything changed")
                                   .SetText(kCount, "4")
@@ -137,7 +137,7 @@ TEST_F(PropertySheetTest, ApplyAndOkApplyOnlyThePagesThatWereShown) {
 
 TEST_F(PropertySheetTest, APageShownOnceIsAppliedToo) {
     Driver().OnDialog(kSheet,
-                      ui::Script().Select(AFX_IDC_TAB_CONTROL, "Advanced").Check(kVerbose).Click(IDOK));
+                      testui::Script().Select(AFX_IDC_TAB_CONTROL, "Advanced").Check(kVerbose).Click(IDOK));
     COptionsSheet sheet(0);
     EXPECT_EQ(sheet.DoModal(), IDOK);
     EXPECT_EQ(sheet.General.Applied, 1);
@@ -146,7 +146,7 @@ TEST_F(PropertySheetTest, APageShownOnceIsAppliedToo) {
 }
 
 TEST_F(PropertySheetTest, AnInvalidPageIsNotLeftAndCancelResetsTheShownPages) {
-    Driver().OnDialog(kSheet, ui::Script()
+    Driver().OnDialog(kSheet, testui::Script()
                                   .SetText(kCount, "99")
                                   .Select(AFX_IDC_TAB_CONTROL, 1)
                                   .Expect(
@@ -167,7 +167,7 @@ TEST_F(PropertySheetTest, AnInvalidPageIsNotLeftAndCancelResetsTheShownPages) {
 
 TEST_F(PropertySheetTest, TheStartPageIsTheFirstShownAndTheOthersWaitUntilVisited) {
     COptionsSheet sheet(1);
-    Driver().OnDialog(kSheet, ui::Script()
+    Driver().OnDialog(kSheet, testui::Script()
                                   .Do([&](HWND) {
                                       EXPECT_EQ(sheet.GetActiveIndex(), 1);
                                       EXPECT_EQ(sheet.General.m_hWnd, nullptr) << "made only when shown";
@@ -220,7 +220,7 @@ END_MESSAGE_MAP()
 
 TEST_F(PropertySheetTest, AWizardSheetTakesOverNextAndShowsBackAndFinishAfterwards) {
     Driver().OnDialog(kSheet + 1,
-                      ui::Script()
+                      testui::Script()
                           .Expect(
                               [](const ui::WindowState& s) {
                                   return s.Find(AFX_IDC_TAB_CONTROL) == nullptr &&
@@ -262,7 +262,7 @@ TEST_F(PropertySheetTest, AWizardWithoutACaptionShowsTheCaptionOfThePageShown) {
         return [expected](const ui::WindowState& s) { return s.caption == expected; };
     };
     Driver().OnDialog(kSheet + 2,
-                      ui::Script()
+                      testui::Script()
                           .Expect(caption("General settings"), "the first page's title")
                           .Click(ID_WIZNEXT)
                           .Expect(caption("Advanced"), "the second page's template caption")

@@ -151,7 +151,7 @@ std::vector<std::string> Texts(const std::vector<ui::TreeItemState>& level) {
 }
 
 TEST_F(TreeViewTest, ExpandingByCodeLoadsTheChildrenThroughTheNotifications) {
-    Driver().OnDialog(kBrowser, ui::Script().Click(IDOK));
+    Driver().OnDialog(kBrowser, testui::Script().Click(IDOK));
     CBrowserDlg dlg;
     dlg.Preset = "trunk/src";
     ASSERT_EQ(dlg.DoModal(), IDOK);
@@ -172,7 +172,7 @@ TEST_F(TreeViewTest, ExpandingByCodeLoadsTheChildrenThroughTheNotifications) {
 }
 
 TEST_F(TreeViewTest, ExpandingByTheUserLoadsOnceAndAnEmptyFolderStaysEmpty) {
-    Driver().OnDialog(kBrowser, ui::Script()
+    Driver().OnDialog(kBrowser, testui::Script()
                                     .Expand(kTree, {"tags"})
                                     .Collapse(kTree, {"tags"})
                                     .Expand(kTree, {"tags"})
@@ -193,7 +193,7 @@ TEST_F(TreeViewTest, ExpandingByTheUserLoadsOnceAndAnEmptyFolderStaysEmpty) {
 }
 
 TEST_F(TreeViewTest, OkWithoutSelectionKeepsTheDialogOpen) {
-    Driver().OnDialog(kBrowser, ui::Script().Click(IDOK).SelectItem(kTree, {"README"}).Click(IDOK));
+    Driver().OnDialog(kBrowser, testui::Script().Click(IDOK).SelectItem(kTree, {"README"}).Click(IDOK));
     Driver().AnswerBox(ui::BoxAnswer::Press(IDOK).Containing("You must select a folder!"));
     CBrowserDlg dlg;
     ASSERT_EQ(dlg.DoModal(), IDOK);
@@ -202,7 +202,7 @@ TEST_F(TreeViewTest, OkWithoutSelectionKeepsTheDialogOpen) {
 
 TEST_F(TreeViewTest, AnItemWithoutChildrenCannotBeExpanded) {
     ExpectFailures();
-    Driver().OnDialog(kBrowser, ui::Script().Expand(kTree, {"README"}).Click(IDCANCEL));
+    Driver().OnDialog(kBrowser, testui::Script().Expand(kTree, {"README"}).Click(IDCANCEL));
     CBrowserDlg dlg;
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     std::vector<std::string> failures = CollectedFailures();
@@ -254,7 +254,7 @@ END_MESSAGE_MAP()
 TEST_F(TreeViewTest, CheckBoxesStartCheckedAndTheUserClearsOne) {
     Driver().OnDialog(
         kBrowser,
-        ui::Script().CheckItem(kTree, {"/wc/lib"}, false).CheckItem(kTree, {"/wc/a.txt"}).Click(IDOK));
+        testui::Script().CheckItem(kTree, {"/wc/lib"}, false).CheckItem(kTree, {"/wc/a.txt"}).Click(IDOK));
     CCheckedTreeDlg dlg;
     ASSERT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.Checked, (std::vector<std::string>{"/wc/a.txt", "/wc/b.txt"}));

@@ -2,7 +2,7 @@
 // home, temporary folder); the timer clock and held keys are put back afterwards.
 #pragma once
 
-#include "platform/ui/headless.h"
+#include "tests/support/ui/test_driver.h"
 #include "platform/ui/mfc.h"
 #include "tests/support/sandbox.h"
 
@@ -31,7 +31,7 @@ inline bool Eventually(const std::function<bool()>& done) {
 class UiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        driver_ = std::make_shared<ui::HeadlessDriver>();
+        driver_ = std::make_shared<testui::HeadlessDriver>();
         driver_->SetFailureHandler([this](const std::string& text) {
             std::lock_guard<std::mutex> hold(lock_);
             if (expectFailures_)
@@ -59,12 +59,12 @@ protected:
         return failures_;
     }
 
-    ui::HeadlessDriver& Driver() { return *driver_; }
+    testui::HeadlessDriver& Driver() { return *driver_; }
 
     testsupport::Sandbox sandbox_{"ui"};
 
 private:
-    std::shared_ptr<ui::HeadlessDriver> driver_;
+    std::shared_ptr<testui::HeadlessDriver> driver_;
     std::shared_ptr<ui::Driver> previous_;
     std::mutex lock_;
     bool expectFailures_ = false;

@@ -282,9 +282,10 @@ TEST_F(UiThreadTest, AScriptFromAnotherThreadRunsOnTheWindowsThread) {
     ASSERT_TRUE(Eventually([&] { return Shown().visible; }));
 
     DWORD ranOn = 0;
-    ASSERT_TRUE(Driver().Drive(
-        dialog_,
-        ui::Script().Do([&](HWND) { ranOn = win::GetCurrentThreadId(); }).Key(VK_ESCAPE).Click(IDCANCEL)));
+    ASSERT_TRUE(Driver().Drive(dialog_, testui::Script()
+                                            .Do([&](HWND) { ranOn = win::GetCurrentThreadId(); })
+                                            .Key(VK_ESCAPE)
+                                            .Click(IDCANCEL)));
     EXPECT_EQ(ranOn, thread_->m_nThreadID);
     EXPECT_EQ(window_->Cancels.load(), 2) << "Escape and the button reach the cancel operation";
     EXPECT_TRUE(Shown().visible) << "cancelling does not close the progress window";
@@ -294,7 +295,7 @@ TEST_F(UiThreadTest, AScriptFromAnotherThreadRunsOnTheWindowsThread) {
     Advance(2000);
     ASSERT_TRUE(Eventually([&] { return !Shown().visible; }));
     ExpectFailures();
-    EXPECT_FALSE(Driver().Drive(dialog_, ui::Script().Click(IDCANCEL)));
+    EXPECT_FALSE(Driver().Drive(dialog_, testui::Script().Click(IDCANCEL)));
     std::vector<std::string> failures = CollectedFailures();
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_NE(failures[0].find("\"Progress...\""), std::string::npos) << failures[0];
@@ -337,7 +338,7 @@ TEST_F(UiThreadTest, AnApplicationRunsItsInitInstanceAndEnds) {
         CWizardApp app;
         EXPECT_EQ(AfxGetApp(), &app);
         EXPECT_EQ(ui::ResourceIdOf(app.LoadIcon(128)), 128);
-        Driver().OnDialog(kProgressDialog, ui::Script().Click(IDCANCEL));
+        Driver().OnDialog(kProgressDialog, testui::Script().Click(IDCANCEL));
         EXPECT_EQ(AfxWinMain(), 0);
         EXPECT_EQ(app.Shown, IDCANCEL);
         EXPECT_EQ(ui::AppName(), "Brask");

@@ -60,7 +60,7 @@ protected:
 };
 
 TEST_F(WorkerModalTest, AModalDialogOnAWorkerThreadWithNoParentRunsThere) {
-    Driver().OnDialog(kChooser, ui::Script()
+    Driver().OnDialog(kChooser, testui::Script()
                                     .Type(kComment, "first line\nsecond")
                                     .Key(VK_RETURN)
                                     .Type(kComment, "third")
@@ -103,7 +103,7 @@ TEST_F(WorkerModalTest, AModalDialogOnAWorkerThreadWithNoParentRunsThere) {
 }
 
 TEST_F(WorkerModalTest, TwoWorkersShowTheirDialogsAtOnce) {
-    Driver().OnEveryDialog(kChooser, ui::Script().SetText(kComment, "from a worker").Click(IDCANCEL));
+    Driver().OnEveryDialog(kChooser, testui::Script().SetText(kComment, "from a worker").Click(IDCANCEL));
     std::vector<std::thread> workers;
     std::atomic<int> cancelled{0};
     for (int i = 0; i < 2; ++i) {
@@ -137,7 +137,7 @@ TEST_F(WorkerModalTest, AnUnscriptedDialogFailsAtOnceWithItsCaptionAndWhatItShow
 
 TEST_F(WorkerModalTest, AnUnscriptedBoxFailsAtOnceAndAnswersCancel) {
     ExpectFailures();
-    Driver().OnDialog(kChooser, ui::Script().Click(IDOK).Click(IDCANCEL));
+    Driver().OnDialog(kChooser, testui::Script().Click(IDOK).Click(IDCANCEL));
     CChooserDlg dlg;
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(dlg.Asked, 1);
@@ -158,17 +158,17 @@ TEST_F(WorkerModalTest, AScriptThatCannotBeDoneOrEndsTooSoonFailsTheDialog) {
     ExpectFailures();
     struct Case {
         const char* what;
-        ui::Script script;
+        testui::Script script;
         const char* said;
     };
     std::vector<Case> cases = {
-        {"missing control", ui::Script().Click(4242), "has no control 4242"},
+        {"missing control", testui::Script().Click(4242), "has no control 4242"},
         {"disabled control",
-         ui::Script().Do([](HWND d) { win::EnableWindow(win::GetDlgItem(d, IDOK), FALSE); }).Click(IDOK),
+         testui::Script().Do([](HWND d) { win::EnableWindow(win::GetDlgItem(d, IDOK), FALSE); }).Click(IDOK),
          "disabled"},
-        {"still open", ui::Script().Type(kComment, "x"), "still open after its script"},
-        {"ended early", ui::Script().Click(IDCANCEL).Click(IDOK), "ended before step 2"},
-        {"box answer with no such button", ui::Script().Click(IDOK), "has no button"},
+        {"still open", testui::Script().Type(kComment, "x"), "still open after its script"},
+        {"ended early", testui::Script().Click(IDCANCEL).Click(IDOK), "ended before step 2"},
+        {"box answer with no such button", testui::Script().Click(IDOK), "has no button"},
     };
     Driver().AnswerBox(ui::BoxAnswer::Press(IDRETRY).ForCaption("Question"));
     for (Case& c : cases) {

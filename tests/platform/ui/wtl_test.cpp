@@ -175,13 +175,13 @@ TEST_F(WtlTest, TheSettingsWindowsButtonsAndEscapeAndAModalAboutBox) {
     ASSERT_NE(main.Create(nullptr), nullptr);
     main.ShowWindow(SW_SHOW);
     Driver().OnDialog(
-        kAbout, ui::Script()
+        kAbout, testui::Script()
                     .Expect([](const ui::WindowState& s) { return s.caption == "About monitoring service"; },
                             "the about box")
                     .Key(VK_RETURN));
     // The settings window's buttons, pressed the way a person would; the loop runs them.
     ASSERT_TRUE(Driver().Drive(
-        main.m_hWnd, ui::Script()
+        main.m_hWnd, testui::Script()
                          .Click(IDOK)
                          .Click(kAboutButton)
                          .Key(VK_ESCAPE)

@@ -24,7 +24,7 @@ const std::string kBaseItem = "\"Local pre checkout\" version (LOCALBASE)";
 
 // Opens a version list as a person does (which may fill it again) and picks the first item that
 // begins with the text: revision items end with the date of their commit.
-ui::Script& SelectStarting(ui::Script& script, int id, const std::string& prefix) {
+testui::Script& SelectStarting(testui::Script& script, int id, const std::string& prefix) {
     return script.Step(
         "select the item beginning with " + prefix, [id, prefix](ui::ScriptContext& c, std::string& why) {
             auto* combo = dynamic_cast<ui::ComboControl*>(ui::Control::From(ui::FindControl(c.dialog, id)));
@@ -133,7 +133,7 @@ protected:
 
     bool testMode_ = true;
     const RecordingTool& tool() { return *tool_; }
-    ui::HeadlessDriver& driver() { return driver_->driver(); }
+    testui::HeadlessDriver& driver() { return driver_->driver(); }
     std::vector<std::string> BoxCaptions() { return driver_->TakeCaptions(); }
 
 private:
@@ -144,17 +144,17 @@ private:
 TEST_F(DiffDialogTest, TheWorkingFileIsComparedWithTheChosenVersionFetchedIntoAFolderOfItsOwn) {
     const struct {
         const char* what;
-        std::function<void(ui::Script&)> choose;
+        std::function<void(testui::Script&)> choose;
         const char* firstContent;
         const char* secondName;
         const char* secondContent;
         bool firstIsWorkingFile;
     } cases[] = {
-        {"HEAD, as preselected", [](ui::Script&) {}, "local\n", "HEAD_a.txt", "three\n", true},
-        {"the base", [](ui::Script& s) { s.Select(IDC_DIFF_SECOND_VERSION, kBaseItem); }, "local\n",
+        {"HEAD, as preselected", [](testui::Script&) {}, "local\n", "HEAD_a.txt", "three\n", true},
+        {"the base", [](testui::Script& s) { s.Select(IDC_DIFF_SECOND_VERSION, kBaseItem); }, "local\n",
          "LOCALBASE_a.txt", "two\n", true},
         {"a logged revision against the working file",
-         [](ui::Script& s) {
+         [](testui::Script& s) {
              SelectStarting(s, IDC_DIFF_FIRST_VERSION, "V:1 (");
              s.Select(IDC_DIFF_SECOND_VERSION, kLocalItem);
          },
@@ -163,7 +163,7 @@ TEST_F(DiffDialogTest, TheWorkingFileIsComparedWithTheChosenVersionFetchedIntoAF
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         tool().Forget();
-        ui::Script script;
+        testui::Script script;
         script.Expect(
             [](const ui::WindowState& s) {
                 const ui::ControlState* first = s.Find(IDC_DIFF_FIRST_VERSION);
@@ -205,7 +205,7 @@ TEST_F(DiffDialogTest, AVersionTheRepositoryNoLongerHasIsReportedAndNoToolRuns) 
     other.Commit("a.txt goes");
 
     driver().AnswerBox(IDOK);
-    driver().OnDialog(IDD_SCC_DIFF, ui::Script().Click(IDOK).Click(IDCANCEL));
+    driver().OnDialog(IDD_SCC_DIFF, testui::Script().Click(IDOK).Click(IDCANCEL));
     EXPECT_EQ(env().Diff(File(), 0), SCC_OK);
 
     EXPECT_FALSE(tool().Run().has_value()) << "nothing to compare with";
@@ -218,7 +218,7 @@ TEST_F(DiffDialogTest, AVersionTheRepositoryNoLongerHasIsReportedAndNoToolRuns) 
 
 TEST_F(DiffDialogTest, GoStoresTheToolSettingsAndWithShiftOnlyRunsUnseen) {
     // The first opening stores the check box; the second, with Shift up, compares without showing.
-    driver().OnDialog(IDD_SCC_DIFF, ui::Script().Check(IDC_DIFF_SHIFT_ONLY).Click(IDOK));
+    driver().OnDialog(IDD_SCC_DIFF, testui::Script().Check(IDC_DIFF_SHIFT_ONLY).Click(IDOK));
     EXPECT_EQ(env().Diff(File(), 0), SCC_OK);
     ASSERT_TRUE(tool().Run().has_value());
     tool().Forget();
@@ -250,7 +250,7 @@ TEST_F(DiffDialogTest, AFileInConflictOffersTheConflictEditorInstead) {
 
     // No: the difference dialog after all.
     driver().AnswerBox(ui::BoxAnswer::Press(IDNO).Containing("open conflict editor"));
-    driver().OnDialog(IDD_SCC_DIFF, ui::Script().Click(IDCANCEL));
+    driver().OnDialog(IDD_SCC_DIFF, testui::Script().Click(IDCANCEL));
     EXPECT_EQ(env().Diff(File(), 0), SCC_OK);
     EXPECT_EQ(BoxCaptions(), std::vector<std::string>{"Question"});
     EXPECT_FALSE(fs::exists(conflictRecord));
@@ -291,7 +291,7 @@ TEST_F(DiffDialogSettingsTest, TheTortoiseChoiceFillsInTheExternalToolAndGoStore
     providertest::WriteSetting("DIFF", "DIFFEXE", "");
 
     driver().OnDialog(IDD_SCC_DIFF,
-                      ui::Script()
+                      testui::Script()
                           .Expect(
                               [](const ui::WindowState& s) {
                                   return s.Find(IDC_DIFF_TOOL)->items.size() == 3 &&
@@ -338,7 +338,7 @@ TEST_F(DiffDialogServerTest, WithTheServerAwayTheNewestVersionIsReportedAndTheBa
 
     boxes().driver().AnswerBox(IDOK);
     boxes().driver().OnDialog(IDD_SCC_DIFF,
-                              ui::Script()
+                              testui::Script()
                                   .Click(IDOK)
                                   .Expect([&](const ui::WindowState&) { return !tool.Run().has_value(); },
                                           "no tool for a version that could not be fetched")

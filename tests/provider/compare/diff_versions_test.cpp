@@ -110,7 +110,7 @@ TEST_F(DiffVersionsTest, RevisionsChosenInTheHistoryAreComparedFirstLastAndAnces
     // Top to bottom as the history lists them: newest first.
     const CStrList preset = {"3", "2", "1"};
     ui.driver().OnDialog(IDD_SCC_DIFF,
-                         ui::Script()
+                         testui::Script()
                              .Expect(
                                  [](const ui::WindowState& s) {
                                      return s.Find(IDC_DIFF_ANCESTOR_VERSION)->selection.size() == 1 &&
@@ -138,7 +138,7 @@ TEST_F(DiffVersionsTest, AToolThatCannotBeStartedIsReportedAndItsCopiesGo) {
     // Even when the tool would not be waited for: it never got the files.
     ASSERT_TRUE(WriteSetting("/SVN/NONMODALVIEWCOMPARE", "1"));
     ui.driver().AnswerBox(IDOK);
-    ui.driver().OnDialog(IDD_SCC_DIFF, ui::Script().Click(IDOK));
+    ui.driver().OnDialog(IDD_SCC_DIFF, testui::Script().Click(IDOK));
     const CStrList preset = {"3", "1"};
     EXPECT_EQ(RunDiffDialog(nullptr, session(), File().c_str(), &preset), IDCANCEL);
     ASSERT_EQ(ui.Boxes().size(), 1u);
@@ -161,7 +161,7 @@ TEST_F(DiffVersionsTest, AFileChosenInTheRepositoryOffersItsRepositoryVersionsOn
     // Until the browser is built in, the button says so.
     InstallRepositoryFileBrowser(nullptr);
     ui.driver().AnswerBox(ui::BoxAnswer::Press(IDOK).Containing("not available"));
-    ui.driver().OnDialog(IDD_SCC_DIFF, ui::Script().Click(IDC_DIFF_FIRST_BROWSE).Click(IDCANCEL));
+    ui.driver().OnDialog(IDD_SCC_DIFF, testui::Script().Click(IDC_DIFF_FIRST_BROWSE).Click(IDCANCEL));
     EXPECT_EQ(RunDiffDialog(nullptr, session(), File().c_str(), nullptr), IDCANCEL);
     ASSERT_EQ(ui.TakeCaptions(), std::vector<std::string>{"Information"});
 
@@ -177,7 +177,7 @@ TEST_F(DiffVersionsTest, AFileChosenInTheRepositoryOffersItsRepositoryVersionsOn
     });
     const std::string bUrl = repo().Url() + "/b.txt";
     ui.driver().OnDialog(IDD_SCC_DIFF,
-                         ui::Script()
+                         testui::Script()
                              .Click(IDC_DIFF_FIRST_BROWSE)
                              .Expect(
                                  [bUrl](const ui::WindowState& s) {

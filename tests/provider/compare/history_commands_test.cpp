@@ -30,7 +30,7 @@ constexpr int kAnnotate = 1046;
 const std::string kLocalItem = "\"Local\" version (LOCAL)";
 
 // A control-click on the row showing the revision, as a person adds a row to the selection.
-ui::Script& AddRow(ui::Script& script, const std::string& revision) {
+testui::Script& AddRow(testui::Script& script, const std::string& revision) {
     return script.Step(
         "add the row of revision " + revision, [revision](ui::ScriptContext& c, std::string& why) {
             auto* list =
@@ -97,7 +97,7 @@ protected:
             texts.push_back(box.request.caption + ": " + box.request.text);
         return texts;
     }
-    ui::HeadlessDriver& driver() { return driver_->driver(); }
+    testui::HeadlessDriver& driver() { return driver_->driver(); }
 
     // The revisions of a.txt's contents "one", "two" and "three".
     std::string first_, second_, third_;
@@ -110,12 +110,12 @@ TEST_F(HistoryCommandsTest, DifferenceComparesAChosenRevisionWithTheWorkingFileT
     SetOption("/DIFF/DIFFTOOL", "1");
     SetOption("/DIFF/DIFFEXE", Path("tool").string());
     const std::string r1 = first_, r3 = third_;
-    ui::Script history;
+    testui::Script history;
     history.Select(kRevisions, r3);
     AddRow(history, r1).Click(kDifference).Click(IDCANCEL);
     driver().OnDialog(kHistoryDialog, std::move(history));
     ui::WindowState preset;
-    ui::Script diff;
+    testui::Script diff;
     historydlgtest::Keep(diff, preset).Select(IDC_DIFF_SECOND_VERSION, kLocalItem).Click(IDOK);
     driver().OnDialog(IDD_SCC_DIFF, std::move(diff));
 
@@ -138,7 +138,7 @@ TEST_F(HistoryCommandsTest, DifferenceComparesAChosenRevisionWithTheWorkingFileT
 
 TEST_F(HistoryCommandsTest, DifferenceWithOneRowChosenOnlyWarns) {
     driver().AnswerBox(IDOK);
-    ui::Script history;
+    testui::Script history;
     history.Select(kRevisions, 0).Click(kDifference).Click(IDCANCEL);
     driver().OnDialog(kHistoryDialog, std::move(history));
     EXPECT_EQ(env().History({File()}, 0), SCC_OK);
@@ -156,7 +156,7 @@ TEST_F(HistoryCommandsTest, SolveConflictStartsTheConflictToolOnAConflictedFile)
     SetOption("/DIFF/CONFTOOL", "1");
     SetOption("/DIFF/CONFEXE", Path("tool").string());
 
-    ui::Script history;
+    testui::Script history;
     history.Click(kSolveConflict).Click(IDCANCEL);
     driver().OnDialog(kHistoryDialog, std::move(history));
     EXPECT_EQ(env().History({File()}, 0), SCC_OK);
@@ -206,7 +206,7 @@ TEST_F(HistoryCommandsTest, ViewAndAnnotateOpenTheRevisionInTheViewToolAndDelete
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(Path("seen/arguments"));
-        ui::Script history;
+        testui::Script history;
         history.Select(kRevisions, r2).Click(c.button).Click(IDCANCEL);
         driver().OnDialog(kHistoryDialog, std::move(history));
         EXPECT_EQ(env().History({File()}, 0), SCC_OK);
@@ -239,7 +239,7 @@ TEST_F(HistoryCommandsTest, GetOverwritesTheWorkingFileOnlyWhenConfirmedAndThenA
         driver().AnswerBox(ui::BoxAnswer::Press(c.answer).Containing("will be overwritten"));
         if (c.questions.size() > 1)
             driver().AnswerBox(ui::BoxAnswer::Press(IDYES).Containing("Checkout it?"));
-        ui::Script history;
+        testui::Script history;
         history.Select(kRevisions, first_).Click(kGet).Click(IDCANCEL);
         driver().OnDialog(kHistoryDialog, std::move(history));
         const size_t before = driver().Boxes().size();
@@ -267,7 +267,7 @@ TEST_F(HistoryCommandsTest, AGetWhoseRevisionCannotBeFetchedIsReportedAndLeavesT
     const fs::path away = Path("repo-away");
     driver().AnswerBox(ui::BoxAnswer::Press(IDYES).Containing("will be overwritten"));
     driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("Error"));
-    ui::Script history;
+    testui::Script history;
     history.Select(kRevisions, first_)
         .Do([&](HWND) { fs::rename(repository, away); })
         .Click(kGet)
@@ -286,7 +286,7 @@ TEST_F(HistoryCommandsTest, AGetWhoseRevisionCannotBeFetchedIsReportedAndLeavesT
 TEST_F(HistoryCommandsTest, ChangeTypeCommitsOnlyThePropertyAndNothingWhenTheChangeFails) {
     const std::string head = HeadRevision();
     driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("Error"));
-    ui::Script failing;
+    testui::Script failing;
     failing.SetText(kType, "not-a-type").Click(kChangeType).Click(IDCANCEL);
     driver().OnDialog(kHistoryDialog, std::move(failing));
     EXPECT_EQ(env().History({File()}, 0), SCC_OK);
@@ -296,14 +296,14 @@ TEST_F(HistoryCommandsTest, ChangeTypeCommitsOnlyThePropertyAndNothingWhenTheCha
     EXPECT_EQ(HeadRevision(), head) << "nothing committed";
     EXPECT_EQ(svn().Run({"proplist", File()}), "") << "the working file keeps no half-made change";
 
-    ui::Script unassigned;
+    testui::Script unassigned;
     unassigned.Select(kType, "_unassigned_").Click(kChangeType).Click(IDCANCEL);
     driver().OnDialog(kHistoryDialog, std::move(unassigned));
     EXPECT_EQ(env().History({File()}, 0), SCC_OK);
     EXPECT_EQ(BoxTexts().size(), 1u) << "removing a type the file does not have is no failure";
     EXPECT_EQ(HeadRevision(), head) << "nothing to commit";
 
-    ui::Script history;
+    testui::Script history;
     history.Select(kType, "text/plain                         txt").Click(kChangeType).Click(IDCANCEL);
     driver().OnDialog(kHistoryDialog, std::move(history));
     EXPECT_EQ(env().History({File()}, 0), SCC_OK);

@@ -3,7 +3,7 @@
 // shows, for the history dialog's tests in-process and end to end.
 #pragma once
 
-#include "platform/ui/headless.h"
+#include "tests/support/ui/test_driver.h"
 #include "tests/support/testsupport.h"
 
 #include <regex>
@@ -111,7 +111,7 @@ inline std::vector<std::vector<std::string>> ExpectedPaths(const LogRow& row) {
 }
 
 // A step that keeps what the dialog shows now.
-inline ui::Script& Keep(ui::Script& script, ui::WindowState& into) {
+inline testui::Script& Keep(testui::Script& script, ui::WindowState& into) {
     return script.Expect(
         [&into](const ui::WindowState& shown) {
             into = shown;

@@ -60,7 +60,7 @@ protected:
     }
 
     // Shows the file's history with the script, inside a call as the export makes one.
-    INT_PTR ShowFile(CHistoryDlg& dialog, ui::Script script) {
+    INT_PTR ShowFile(CHistoryDlg& dialog, testui::Script script) {
         dialog.FilePath = history().File();
         dialog.SetContext(session_);
         driver().OnDialog(historydlgtest::kHistoryDialog, std::move(script));
@@ -70,7 +70,7 @@ protected:
         return result;
     }
 
-    ui::HeadlessDriver& driver() { return driver_->driver(); }
+    testui::HeadlessDriver& driver() { return driver_->driver(); }
     const HistoryRepository& history() const { return *history_; }
     COrbelCvs& session() { return *session_; }
     const testsupport::Svn& svn() const { return *svn_; }
@@ -91,7 +91,7 @@ TEST_F(HistoryDlgTest, TheFileLogShowsTheRevisionsChangedPathsAndMessagesSvnLogS
     CHistoryDlg dialog;
     ui::WindowState opened;
     ui::WindowState copyRow;
-    ui::Script script;
+    testui::Script script;
     Keep(script, opened).Select(IDC_HISTORY_REVISIONS, 1);
     Keep(script, copyRow).Click(IDCANCEL);
     EXPECT_EQ(ShowFile(dialog, std::move(script)), IDCANCEL);
@@ -128,7 +128,7 @@ TEST_F(HistoryDlgTest, WithTheGraphSwitchedOffOnlyTheTwoLogPagesAreOffered) {
         SCOPED_TRACE(value);
         ASSERT_TRUE(WriteSetting("/SVN/NOTSHOWGRAF", value));
         ui::WindowState shown;
-        ui::Script script;
+        testui::Script script;
         Keep(script, shown).Click(IDCANCEL);
         CHistoryDlg dialog;
         ShowFile(dialog, std::move(script));
@@ -142,7 +142,7 @@ TEST_F(HistoryDlgTest, TheProjectHistoryFollowsTheBranchBackToTheTrunkItWasCopie
     const std::vector<historydlgtest::LogRow> log = history().Log(history().repo().Url("branches/rel"));
     CHistoryDlg dialog;
     ui::WindowState project;
-    ui::Script script;
+    testui::Script script;
     script.Select(IDC_HISTORY_TABS, "Project history");
     Keep(script, project).Select(IDC_HISTORY_TABS, "File log").Click(IDCANCEL);
     ShowFile(dialog, std::move(script));
@@ -167,20 +167,20 @@ TEST_F(HistoryDlgTest, ChooseRevisionModeOffersTheUrlsRevisionsAndGivesTheOneCho
     MakeRepository();
     struct Row {
         const char* what;
-        std::function<void(ui::Script&)> act;
+        std::function<void(testui::Script&)> act;
         INT_PTR result;
         const char* revision;
     } rows[] = {
-        {"the third row with OK", [](ui::Script& s) { s.Select(IDC_HISTORY_REVISIONS, 2).Click(IDOK); }, IDOK,
-         "3"},
-        {"the newest row as shown", [](ui::Script& s) { s.Click(IDOK); }, IDOK, "6"},
-        {"closed", [](ui::Script& s) { s.Select(IDC_HISTORY_REVISIONS, 1).Click(IDCANCEL); }, IDCANCEL,
+        {"the third row with OK", [](testui::Script& s) { s.Select(IDC_HISTORY_REVISIONS, 2).Click(IDOK); },
+         IDOK, "3"},
+        {"the newest row as shown", [](testui::Script& s) { s.Click(IDOK); }, IDOK, "6"},
+        {"closed", [](testui::Script& s) { s.Select(IDC_HISTORY_REVISIONS, 1).Click(IDCANCEL); }, IDCANCEL,
          "kept"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         ui::WindowState shown;
-        ui::Script script;
+        testui::Script script;
         Keep(script, shown);
         row.act(script);
         driver().OnDialog(historydlgtest::kHistoryDialog, std::move(script));
@@ -198,7 +198,7 @@ TEST_F(HistoryDlgTest, ChooseRevisionModeOffersTheUrlsRevisionsAndGivesTheOneCho
 
     // A URL with no history offers the one "not available" row.
     ui::WindowState shown;
-    ui::Script script;
+    testui::Script script;
     Keep(script, shown).Select(IDC_HISTORY_REVISIONS, 0).Click(IDOK);
     driver().OnDialog(historydlgtest::kHistoryDialog, std::move(script));
     CStr revision;
@@ -231,7 +231,7 @@ TEST_F(HistoryDlgTest, PagesOfTwentyEndWithAMessageOnlyWhenALaterPageRunsShort) 
         history().wc().Update();
         ui::WindowState first;
         ui::WindowState second;
-        ui::Script script;
+        testui::Script script;
         Keep(script, first);
         if (row.second != 0) {
             driver().AnswerBox(ui::BoxAnswer::Press(IDOK).Containing("All repository revisions requested"));
@@ -268,7 +268,7 @@ TEST_F(HistoryDlgTest, UpdateLogStoresALongMessageWholeAndShowsItOnOneLine) {
 
     CHistoryDlg dialog;
     ui::WindowState after;
-    ui::Script script;
+    testui::Script script;
     script.Select(IDC_HISTORY_REVISIONS, 2).SetText(IDC_HISTORY_LOG_TEXT, crlf).Click(IDC_HISTORY_UPDATE_LOG);
     Keep(script, after).Click(IDCANCEL);
     ShowFile(dialog, std::move(script));
@@ -291,7 +291,7 @@ TEST_F(HistoryDlgTest, AuthorAndDateGoThroughTheEditorAndShowWhatTheServerHolds)
     const std::string author = history().RevProp("svn:author", "6");
     CHistoryDlg dialog;
     ui::WindowState after;
-    ui::Script script;
+    testui::Script script;
     script.Click(IDC_HISTORY_UPDATE_AUTHOR).Click(IDC_HISTORY_UPDATE_DATE);
     Keep(script, after).Click(IDCANCEL);
     ShowFile(dialog, std::move(script));
@@ -314,7 +314,7 @@ TEST_F(HistoryDlgTest, ARefusedChangeIsReportedAndChangesNothing) {
     driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("Error setting property"));
     CHistoryDlg dialog;
     ui::WindowState after;
-    ui::Script script;
+    testui::Script script;
     script.SetText(IDC_HISTORY_LOG_TEXT, "rewritten").Click(IDC_HISTORY_UPDATE_LOG);
     Keep(script, after).Click(IDCANCEL);
     ShowFile(dialog, std::move(script));
@@ -349,7 +349,7 @@ TEST_F(HistoryDlgTest, IssueIdsBecomeLinksToTheTrackerAndOnlyWebAddressesAreOpen
         const int id = static_cast<int>(message.find("12"));
         const int web = static_cast<int>(message.find("http"));
         ui::WindowState shown;
-        ui::Script script;
+        testui::Script script;
         script.Select(IDC_HISTORY_REVISIONS, 2);
         Keep(script, shown)
             .ClickLink(IDC_HISTORY_LOG_TEXT, id)
@@ -370,7 +370,7 @@ TEST_F(HistoryDlgTest, WithoutAMessageTemplateNoIdIsMarked) {
     history().wc().PropSet("bugtraq:url", "https://tracker.example/%BUGID%");
     history().wc().PropSet("bugtraq:logregex", "#(\\d+)");
     ui::WindowState shown;
-    ui::Script script;
+    testui::Script script;
     script.Select(IDC_HISTORY_REVISIONS, 2);
     Keep(script, shown).Click(IDCANCEL);
     CHistoryDlg dialog;

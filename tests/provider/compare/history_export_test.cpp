@@ -51,7 +51,7 @@ protected:
 
     std::string Opened() { return fs::exists(opened_) ? testsupport::ReadFile(opened_) : std::string(); }
 
-    ui::HeadlessDriver& driver() { return driver_->driver(); }
+    testui::HeadlessDriver& driver() { return driver_->driver(); }
     const HistoryRepository& history() const { return *history_; }
 
 private:
@@ -72,7 +72,7 @@ TEST_F(HistoryExportTest, SccHistoryShowsTheFileAndProjectLogsAndStoresAnEditedL
     ui::WindowState file;
     ui::WindowState copyRow;
     ui::WindowState project;
-    ui::Script script;
+    testui::Script script;
     Keep(script, file).Select(kRevisions, 1);
     Keep(script, copyRow).Select(kRevisions, 2).SetText(kLogText, message).Click(kUpdateLog);
     script.Select(kTabs, "Project history");
@@ -108,7 +108,7 @@ TEST_F(HistoryExportTest, AnIssueLinkToALocalProgramIsNotOpenedWhileAWebAddressI
     const int web = static_cast<int>(message.find("http"));
 
     ui::WindowState shown;
-    ui::Script script;
+    testui::Script script;
     script.Select(kRevisions, 2);
     Keep(script, shown).ClickLink(kLogText, id).ClickLink(kLogText, web);
     script.WaitUntil([&](HWND) { return !Opened().empty(); }, "the web address is opened").Click(IDCANCEL);

@@ -2,7 +2,7 @@
 // library on real working copies, outside test mode: the boxes reach the dialog layer's driver.
 #include "host/environment.h"
 #include "host/provider.h"
-#include "platform/ui/headless.h"
+#include "tests/support/ui/test_driver.h"
 #include "platform/win/window.h"
 #include "tests/support/host/provider_sandbox.h"
 #include "tests/support/artifacts.h"

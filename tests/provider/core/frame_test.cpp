@@ -224,7 +224,7 @@ TEST_F(ExportFrame, OpenProjectRemembersTheAuxiliaryPathForTheNextOpening) {
     char user[SCC_USER_SIZE] = "";
     char aux[SCC_AUXPATH_SIZE] = "svn://h/r|user:me|rev:5";
     // The server cannot be reached: the person cancels the connect dialog, which ends the opening.
-    driver().OnEveryDialog(1000, ui::Script().Click(IDCANCEL));
+    driver().OnEveryDialog(1000, testui::Script().Click(IDCANCEL));
     EXPECT_EQ(orbel().SccOpenProject(context, nullptr, user, "app", "/w/app", aux, "", nullptr, 0),
               SCC_E_UNKNOWNPROJECT);
 

@@ -2,7 +2,7 @@
 // whose status and working-copy operations answer what the test sets.
 #include "provider/core/process_state.h"
 #include "provider/core/sccout.h"
-#include "platform/ui/headless.h"
+#include "tests/support/ui/test_driver.h"
 #include "platform/win/timeapi.h"
 #include "tests/provider/core/host_window.h"
 #include "tests/provider/core/exports_fixture.h"
@@ -142,10 +142,10 @@ TEST_F(OpenProjectSteps, InTestModeExpiredRememberedOptionsAreNeitherUsedNorRene
 }
 
 TEST_F(OpenProjectSteps, AnUnreachableRepositoryShowsTheConnectDialogWhoseCancelEndsTheOpeningQuietly) {
-    auto driver = std::make_shared<ui::HeadlessDriver>();
+    auto driver = std::make_shared<testui::HeadlessDriver>();
     driver->SetFailureHandler([](const std::string& failure) { ADD_FAILURE() << failure; });
     std::shared_ptr<ui::Driver> previous = ui::SetDriver(driver);
-    driver->OnDialog(1000, ui::Script().Click(IDCANCEL));
+    driver->OnDialog(1000, testui::Script().Click(IDCANCEL));
     session_.onlineAnswers = {false};
     EXPECT_EQ(Open("ann", "file:///r|user:ann"), SCC_E_UNKNOWNPROJECT);
     ui::SetDriver(previous);

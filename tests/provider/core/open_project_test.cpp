@@ -48,7 +48,7 @@ TEST_F(OpenProjectTest, AnEmptyAuxiliaryPathGetsTheOneSeenLast) {
     Initialize();
     SetTestMode();
     // The repository cannot be reached: the person cancels the connect dialog both times.
-    driver().OnEveryDialog(1000, ui::Script().Click(IDCANCEL));
+    driver().OnEveryDialog(1000, testui::Script().Click(IDCANCEL));
     const std::string first = "file:///nowhere/repo|user:ann|rev:7";
     env().OpenProject({"ann", "p", Path("w1").string(), first}, host::Comment::None(), 0);
     host::OpenProjectResult second =
@@ -61,7 +61,7 @@ TEST_F(OpenProjectTest,
     Initialize();
     std::filesystem::create_directories(Path("plain"));
     const std::string url = "file://" + Path("missing").string();
-    driver().OnDialog(1000, ui::Script().Click(IDCANCEL));
+    driver().OnDialog(1000, testui::Script().Click(IDCANCEL));
     host::OpenProjectResult opened =
         env().OpenProject({"ann", "p", Path("plain").string(), url}, host::Comment::None(), 0);
     EXPECT_EQ(opened.result, SCC_E_UNKNOWNPROJECT);

@@ -133,7 +133,7 @@ TEST_F(SmallExports, ParentProjectPath) {
 TEST_F(SmallExports, OptionsSheetWithoutAProjectMakesAndReleasesItsOwnSession) {
     // The session it made is gone afterwards (the leak check at exit would name it otherwise).
     constexpr UINT kOptionsSheet = 30001;
-    driver().OnDialog(kOptionsSheet, ui::Script().Click(IDCANCEL));
+    driver().OnDialog(kOptionsSheet, testui::Script().Click(IDCANCEL));
     orbel().PSccProperties();
     EXPECT_TRUE(driver().LastDialog(kOptionsSheet).ended);
     EXPECT_TRUE(driver().Boxes().empty());

@@ -53,7 +53,7 @@ protected:
     std::string P(const std::string& rel) { return wc().Path("trunk/" + rel).string(); }
 
     // SccGetCommandOptions for the get command with the dialog scripted; the options pointer.
-    LPCMDOPTS Choose(ui::Script script, SCCRTN expected = SCC_OK) {
+    LPCMDOPTS Choose(testui::Script script, SCCRTN expected = SCC_OK) {
         driver().OnDialog(IDD_ADVANCED_GET, std::move(script));
         EXPECT_EQ(env().GetCommandOptions(SCC_COMMAND_GET), expected);
         EXPECT_EQ(driver().PendingScripts(IDD_ADVANCED_GET), 0u);
@@ -76,7 +76,7 @@ protected:
         };
     }
 
-    ui::HeadlessDriver& driver() { return driver_->driver(); }
+    testui::HeadlessDriver& driver() { return driver_->driver(); }
     long copyRev_ = 0;
     long bRev_ = 0;
 };
@@ -84,7 +84,7 @@ protected:
 TEST_F(AdvancedGetTest, TheDialogShowsTheBindingAndAnUpdateToARevisionReachesTheFiles) {
     MakeProject();
     LPCMDOPTS options = Choose(
-        ui::Script()
+        testui::Script()
             .Expect([](const ui::WindowState& shown) { return shown.caption == kCaption; }, "the caption")
             .Expect(Shows(IDC_AG_URL, repo().Url()), "the repository root")
             .Expect(Shows(IDC_AG_ROOT, "/project/trunk"), "the root module from its property")
@@ -118,7 +118,7 @@ TEST_F(AdvancedGetTest, TheDialogShowsTheBindingAndAnUpdateToARevisionReachesThe
 
 TEST_F(AdvancedGetTest, ASwitchToABranchPathAndBackToTheMainLineByName) {
     MakeProject();
-    LPCMDOPTS options = Choose(ui::Script()
+    LPCMDOPTS options = Choose(testui::Script()
                                    .Check(IDC_AG_ACTION_SWITCH)
                                    .Check(IDC_AG_SWITCH_PATH)
                                    .SetText(IDC_AG_SWITCH_PATH_EDIT, "/project/branches/b1")
@@ -130,7 +130,7 @@ TEST_F(AdvancedGetTest, ASwitchToABranchPathAndBackToTheMainLineByName) {
 
     // On the branch the root module is the branch folder (its copied property names the main
     // line), and "** Main **" among the branches stands for the main line.
-    options = Choose(ui::Script()
+    options = Choose(testui::Script()
                          .Expect(Shows(IDC_AG_ROOT, "/project/branches/b1"), "the branch as root module")
                          .Expect(
                              [](const ui::WindowState& shown) {
@@ -159,7 +159,7 @@ TEST_F(AdvancedGetTest, AMergeOfATypedStartPathEndsThereTooDryRunFirstThenForRea
     MakeProject();
     for (bool dryRun : {true, false}) {
         SCOPED_TRACE(dryRun ? "dry run" : "real");
-        ui::Script script;
+        testui::Script script;
         script.Check(IDC_AG_ACTION_MERGE)
             .Check(IDC_AG_START_PATH)
             .Expect(
@@ -189,7 +189,7 @@ TEST_F(AdvancedGetTest, AMergeOfATypedStartPathEndsThereTooDryRunFirstThenForRea
 TEST_F(AdvancedGetTest, ATagAndABranchAreMadeRecordedAndOfferedNextTime) {
     MakeProject();
     LPCMDOPTS options = Choose(
-        ui::Script()
+        testui::Script()
             .Check(IDC_AG_ACTION_COPY)
             .Expect(
                 [](const ui::WindowState& shown) {
@@ -209,7 +209,7 @@ TEST_F(AdvancedGetTest, ATagAndABranchAreMadeRecordedAndOfferedNextTime) {
     EXPECT_EQ(svn().Run({"cat", repo().Url("project/tags/rel-1/a.txt")}), "a\n");
 
     options =
-        Choose(ui::Script()
+        Choose(testui::Script()
                    .Expect(
                        [](const ui::WindowState& shown) {
                            return shown.Find(IDC_AG_CREATE_TAG)->checked == BST_CHECKED &&
@@ -237,7 +237,7 @@ TEST_F(AdvancedGetTest, ATagAndABranchAreMadeRecordedAndOfferedNextTime) {
     // Read back by the next dialog: a name already made is refused.
     driver().AnswerBox(
         ui::BoxAnswer::Press(IDOK).Containing("Tag or branch with the same name already exists!"));
-    Choose(ui::Script()
+    Choose(testui::Script()
                .Expect(
                    [](const ui::WindowState& shown) {
                        const ui::ControlState* names = shown.Find(IDC_AG_NAME);
@@ -250,13 +250,13 @@ TEST_F(AdvancedGetTest, ATagAndABranchAreMadeRecordedAndOfferedNextTime) {
     EXPECT_EQ(env().CommandOptions(SCC_COMMAND_GET), nullptr);
 
     // A branch chosen by name for a switch is chosen again by the next dialog, with its path.
-    ASSERT_NE(Choose(ui::Script()
+    ASSERT_NE(Choose(testui::Script()
                          .Check(IDC_AG_ACTION_SWITCH)
                          .Select(IDC_AG_SWITCH_TAG_COMBO, "fix")
                          .Expect(Shows(IDC_AG_SWITCH_PATH_EDIT, "/project/branches/fix"), "the branch's path")
                          .Click(IDOK)),
               nullptr);
-    Choose(ui::Script()
+    Choose(testui::Script()
                .Expect(
                    [](const ui::WindowState& shown) {
                        const ui::ControlState* names = shown.Find(IDC_AG_SWITCH_TAG_COMBO);
@@ -270,7 +270,7 @@ TEST_F(AdvancedGetTest, ATagAndABranchAreMadeRecordedAndOfferedNextTime) {
 TEST_F(AdvancedGetTest, CancelGivesNoOptionsAndTheGetIsAPlainUpdate) {
     MakeProject();
     svn().Run({"update", "-q", "-r", std::to_string(bRev_), P("sub/b.txt")});
-    LPCMDOPTS options = Choose(ui::Script().Check(IDC_AG_ACTION_REMOVE).Click(IDCANCEL));
+    LPCMDOPTS options = Choose(testui::Script().Check(IDC_AG_ACTION_REMOVE).Click(IDCANCEL));
     EXPECT_EQ(options, nullptr);
     ASSERT_EQ(env().Get({P("sub/b.txt")}, 0), SCC_OK);
     // Updated, not removed.
@@ -282,17 +282,19 @@ TEST_F(AdvancedGetTest, MissingChoicesAreRefusedWithTheirReasonAndTheDialogStays
     MakeProject();
     const struct {
         const char* what;
-        std::function<void(ui::Script&)> choose;
+        std::function<void(testui::Script&)> choose;
         const char* refusal;
     } rows[] = {
         {"a switch to a tag that is not tracked",
-         [](ui::Script& s) { s.Check(IDC_AG_ACTION_SWITCH).Check(IDC_AG_SWITCH_TAG); },
+         [](testui::Script& s) { s.Check(IDC_AG_ACTION_SWITCH).Check(IDC_AG_SWITCH_TAG); },
          "Switch MODULE not specified!"},
         {"a tag without a name",
-         [](ui::Script& s) { s.Check(IDC_AG_ACTION_COPY).Check(IDC_AG_CREATE_TAG).SetText(IDC_AG_NAME, ""); },
+         [](testui::Script& s) {
+             s.Check(IDC_AG_ACTION_COPY).Check(IDC_AG_CREATE_TAG).SetText(IDC_AG_NAME, "");
+         },
          "Tag or branch name not specified!"},
         {"a copy of the advanced kind with no destination",
-         [](ui::Script& s) {
+         [](testui::Script& s) {
              s.Check(IDC_AG_ACTION_COPY)
                  .SetText(IDC_AG_NAME, "x")
                  .Check(IDC_AG_ADVANCED)
@@ -300,7 +302,7 @@ TEST_F(AdvancedGetTest, MissingChoicesAreRefusedWithTheirReasonAndTheDialogStays
          },
          "Destination MODULE not specified!"},
         {"a copy of the advanced kind with no source",
-         [](ui::Script& s) {
+         [](testui::Script& s) {
              s.Check(IDC_AG_ACTION_COPY)
                  .SetText(IDC_AG_NAME, "x")
                  .Check(IDC_AG_ADVANCED)
@@ -308,22 +310,22 @@ TEST_F(AdvancedGetTest, MissingChoicesAreRefusedWithTheirReasonAndTheDialogStays
          },
          "Source MODULE not specified!"},
         {"a tag named after the tags module itself",
-         [](ui::Script& s) {
+         [](testui::Script& s) {
              s.Check(IDC_AG_ACTION_COPY).Check(IDC_AG_CREATE_TAG).SetText(IDC_AG_NAME, "./");
          },
          "Tag or branch name is not valid!"},
         {"a branch named after a folder above the branches module",
-         [](ui::Script& s) { s.Check(IDC_AG_ACTION_COPY).SetText(IDC_AG_NAME, "b/.."); },
+         [](testui::Script& s) { s.Check(IDC_AG_ACTION_COPY).SetText(IDC_AG_NAME, "b/.."); },
          "Tag or branch name is not valid!"},
         {"a merge start tag that is not tracked",
-         [](ui::Script& s) { s.Check(IDC_AG_ACTION_MERGE).Check(IDC_AG_START_TAG); },
+         [](testui::Script& s) { s.Check(IDC_AG_ACTION_MERGE).Check(IDC_AG_START_TAG); },
          "Merge start MODULE not specified!"},
     };
     const long head = repo().Head();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         driver().AnswerBox(ui::BoxAnswer::Press(IDOK).Containing(row.refusal));
-        ui::Script script;
+        testui::Script script;
         row.choose(script);
         script.Click(IDOK).Click(IDCANCEL);
         EXPECT_EQ(Choose(std::move(script)), nullptr);
@@ -338,25 +340,25 @@ TEST_F(AdvancedGetTest, AnActionThatFailsIsShownAndTheGetFails) {
     const long head = repo().Head();
     const struct {
         const char* what;
-        std::function<void(ui::Script&)> choose;
+        std::function<void(testui::Script&)> choose;
         const char* reason; // part of the error shown
     } rows[] = {
         {"a switch to a folder the repository does not hold",
-         [](ui::Script& s) {
+         [](testui::Script& s) {
              s.Check(IDC_AG_ACTION_SWITCH)
                  .Check(IDC_AG_SWITCH_PATH)
                  .SetText(IDC_AG_SWITCH_PATH_EDIT, "/project/nowhere");
          },
          ""},
         {"a tag whose name would break the tag list",
-         [](ui::Script& s) {
+         [](testui::Script& s) {
              s.Check(IDC_AG_ACTION_COPY).Check(IDC_AG_CREATE_TAG).SetText(IDC_AG_NAME, "a,b");
          },
          "may not hold a comma or a line break"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        ui::Script script;
+        testui::Script script;
         row.choose(script);
         script.Click(IDOK);
         ASSERT_NE(Choose(std::move(script)), nullptr);
@@ -374,7 +376,7 @@ TEST_F(AdvancedGetTest, AnActionThatFailsIsShownAndTheGetFails) {
 
 TEST_F(AdvancedGetTest, RemovingTakesTheFileOutOfTheRepositoryAndKeepsItOnDisk) {
     MakeProject();
-    ASSERT_NE(Choose(ui::Script()
+    ASSERT_NE(Choose(testui::Script()
                          .Check(IDC_AG_ACTION_REMOVE)
                          .Expect(
                              [](const ui::WindowState& shown) {
@@ -401,11 +403,11 @@ TEST_F(AdvancedGetTest, APredictedBindingIsConfirmedAndStoredAsPropertiesBeforeT
                   .result,
               SCC_OK);
     // An update needs no binding: OK asks nothing.
-    ASSERT_NE(Choose(ui::Script().Click(IDOK)), nullptr);
+    ASSERT_NE(Choose(testui::Script().Click(IDOK)), nullptr);
     EXPECT_TRUE(driver().Boxes().empty());
     driver().AnswerBox(
         ui::BoxAnswer::Press(IDYES).ForCaption("Plug-in predicted repository bindings were not changed"));
-    driver().OnDialog(IDD_SAVE_BINDING, ui::Script()
+    driver().OnDialog(IDD_SAVE_BINDING, testui::Script()
                                             .Expect(
                                                 [](const ui::WindowState& shown) {
                                                     return shown.Find(IDC_SAVE_BINDING_LIST)->items.size() ==
@@ -413,7 +415,7 @@ TEST_F(AdvancedGetTest, APredictedBindingIsConfirmedAndStoredAsPropertiesBeforeT
                                                 },
                                                 "the three predicted values offered")
                                             .Click(IDC_SAVE_BINDING_SAVE));
-    LPCMDOPTS options = Choose(ui::Script()
+    LPCMDOPTS options = Choose(testui::Script()
                                    .Expect(Shows(IDC_AG_ROOT, "/project/trunk"), "the working copy's top")
                                    .Expect(Shows(IDC_AG_TAGS, "/project/tags"), "tags beside it")
                                    .Expect(Shows(IDC_AG_CURRENT, "** Main **"), "the main line")
@@ -440,7 +442,7 @@ TEST_F(AdvancedGetTest, APredictedBindingIsConfirmedAndStoredAsPropertiesBeforeT
 TEST_F(AdvancedGetTest, TheRevisionAndPathButtonsTakeWhatTheHistoryAndTheRepositoryBrowserGive) {
     MakeProject();
     std::string picked;
-    driver().OnDialog(IDD_HISTORY, ui::Script()
+    driver().OnDialog(IDD_HISTORY, testui::Script()
                                        .Expect(
                                            [&picked](const ui::WindowState& shown) {
                                                const auto& rows = shown.Find(IDC_HISTORY_REVISIONS)->rows;
@@ -452,11 +454,11 @@ TEST_F(AdvancedGetTest, TheRevisionAndPathButtonsTakeWhatTheHistoryAndTheReposit
                                            "the root module's revisions")
                                        .Select(IDC_HISTORY_REVISIONS, 1)
                                        .Click(IDOK));
-    driver().OnDialog(IDD_MODULE_TREE, ui::Script()
+    driver().OnDialog(IDD_MODULE_TREE, testui::Script()
                                            .Expand(IDC_MODULE_TREE, {"project", "branches"})
                                            .SelectItem(IDC_MODULE_TREE, {"project", "branches", "b1"})
                                            .Click(IDOK));
-    Choose(ui::Script()
+    Choose(testui::Script()
                .Click(IDC_AG_REVISION_PICK)
                .Expect(
                    [&picked](const ui::WindowState& shown) {
@@ -503,15 +505,15 @@ TEST_F(AdvancedGetTest, TheWarningComesFirstOnlyWhenTheEnvironmentMayIgnoreTheOp
             count += record.templateId == IDD_ADV_GET_WARN && record.shown ? 1 : 0;
         return count;
     };
-    Choose(ui::Script().Click(IDCANCEL));
+    Choose(testui::Script().Click(IDCANCEL));
     EXPECT_EQ(warnings(), 0u) << "no changed files listed yet";
     env().EnumChangedFiles({P("a.txt")});
-    driver().OnDialog(IDD_ADV_GET_WARN, ui::Script().Check(IDC_ADV_GET_WARN_DONT_SHOW).Click(IDOK));
-    Choose(ui::Script().Click(IDCANCEL));
+    driver().OnDialog(IDD_ADV_GET_WARN, testui::Script().Check(IDC_ADV_GET_WARN_DONT_SHOW).Click(IDOK));
+    Choose(testui::Script().Click(IDCANCEL));
     EXPECT_EQ(warnings(), 1u);
     EXPECT_EQ(driver().PendingScripts(IDD_ADV_GET_WARN), 0u);
     // Turned off for good: the next dialog comes alone.
-    LPCMDOPTS options = Choose(ui::Script().Click(IDOK));
+    LPCMDOPTS options = Choose(testui::Script().Click(IDOK));
     EXPECT_NE(options, nullptr);
     EXPECT_EQ(warnings(), 1u);
 }
@@ -520,7 +522,7 @@ TEST_F(AdvancedGetTest, TheWarningComesFirstOnlyWhenTheEnvironmentMayIgnoreTheOp
 TEST_F(AdvancedGetTest, AnotherRootModuleOffersOnlyItsOwnTagsAndBranches) {
     MakeProject();
     svn().Run({"mkdir", "-m", "other", repo().Url("project/other")});
-    ASSERT_NE(Choose(ui::Script()
+    ASSERT_NE(Choose(testui::Script()
                          .Check(IDC_AG_ACTION_COPY)
                          .Check(IDC_AG_CREATE_TAG)
                          .SetText(IDC_AG_NAME, "rel-1")
@@ -529,8 +531,8 @@ TEST_F(AdvancedGetTest, AnotherRootModuleOffersOnlyItsOwnTagsAndBranches) {
     ASSERT_EQ(env().Get({P("a.txt")}, 0), SCC_OK);
 
     driver().OnDialog(IDD_ASK_MODULE_ROOT,
-                      ui::Script().SetText(IDC_MODULE_ROOT_EDIT, "/project/other").Click(IDOK));
-    Choose(ui::Script()
+                      testui::Script().SetText(IDC_MODULE_ROOT_EDIT, "/project/other").Click(IDOK));
+    Choose(testui::Script()
                .Expect(
                    [](const ui::WindowState& shown) {
                        return shown.Find(IDC_AG_NAME)->items == std::vector<std::string>{"rel-1"};
@@ -568,8 +570,8 @@ TEST_F(AdvancedGetTest, ABindingBelowEscapedNamesIsPredictedSavedAndKnownNextTim
               SCC_OK);
     driver().AnswerBox(
         ui::BoxAnswer::Press(IDYES).ForCaption("Plug-in predicted repository bindings were not changed"));
-    driver().OnDialog(IDD_SAVE_BINDING, ui::Script().Click(IDC_SAVE_BINDING_SAVE));
-    ASSERT_NE(Choose(ui::Script()
+    driver().OnDialog(IDD_SAVE_BINDING, testui::Script().Click(IDC_SAVE_BINDING_SAVE));
+    ASSERT_NE(Choose(testui::Script()
                          .Expect(Shows(IDC_AG_URL, spaced.Url()), "the repository root")
                          .Expect(Shows(IDC_AG_ROOT, "/my project/trunk"), "the working copy's top")
                          .Expect(Shows(IDC_AG_TAGS, "/my project/tags"), "tags beside it")
@@ -587,7 +589,7 @@ TEST_F(AdvancedGetTest, ABindingBelowEscapedNamesIsPredictedSavedAndKnownNextTim
 
     // Read back: nothing predicted is left to confirm or save.
     const size_t boxes = driver().Boxes().size();
-    ASSERT_NE(Choose(ui::Script()
+    ASSERT_NE(Choose(testui::Script()
                          .Expect(Shows(IDC_AG_ROOT, "/my project/trunk"), "the root module from its property")
                          .Expect(Shows(IDC_AG_CURRENT, "** Main **"), "the main line")
                          .Check(IDC_AG_ACTION_SWITCH)
@@ -606,7 +608,7 @@ TEST_F(AdvancedGetTest, ABindingBelowEscapedNamesIsPredictedSavedAndKnownNextTim
 // the root module, named among the tracked branches, and the main line stays the trunk.
 TEST_F(AdvancedGetTest, ASwitchedBranchCarryingTheBindingIsNamedAndTheTrunkStaysTheMainLine) {
     MakeProject();
-    ASSERT_NE(Choose(ui::Script()
+    ASSERT_NE(Choose(testui::Script()
                          .Check(IDC_AG_ACTION_COPY)
                          .Check(IDC_AG_CREATE_BRANCH)
                          .SetText(IDC_AG_NAME, "fix")
@@ -614,12 +616,13 @@ TEST_F(AdvancedGetTest, ASwitchedBranchCarryingTheBindingIsNamedAndTheTrunkStays
               nullptr);
     ASSERT_EQ(env().Get({P("a.txt")}, 0), SCC_OK);
     ASSERT_NE(
-        Choose(ui::Script().Check(IDC_AG_ACTION_SWITCH).Select(IDC_AG_SWITCH_TAG_COMBO, "fix").Click(IDOK)),
+        Choose(
+            testui::Script().Check(IDC_AG_ACTION_SWITCH).Select(IDC_AG_SWITCH_TAG_COMBO, "fix").Click(IDOK)),
         nullptr);
     ASSERT_EQ(env().Get({P("a.txt")}, 0), SCC_OK);
     ASSERT_EQ(UrlOf(""), repo().Url("project/branches/fix"));
 
-    Choose(ui::Script()
+    Choose(testui::Script()
                .Expect(Shows(IDC_AG_ROOT, "/project/branches/fix"), "the branch as root module")
                .Expect(Shows(IDC_AG_CURRENT, "branch: fix"), "the branch named")
                .Expect(Shows(IDC_AG_TAGS, "/project/tags"), "the tags module from the copied property")
@@ -635,7 +638,7 @@ TEST_F(AdvancedGetTest, ASwitchedBranchCarryingTheBindingIsNamedAndTheTrunkStays
 TEST_F(AdvancedGetTest, ATagTypedWithAPercentIsMadeRecordedAndReachedUnderThatName) {
     MakeProject();
     svn().Run({"mkdir", "-m", "decoy", repo().Url("project/tags/rel 2A")});
-    ASSERT_NE(Choose(ui::Script()
+    ASSERT_NE(Choose(testui::Script()
                          .Check(IDC_AG_ACTION_COPY)
                          .Check(IDC_AG_CREATE_TAG)
                          .SetText(IDC_AG_NAME, "")
@@ -650,7 +653,7 @@ TEST_F(AdvancedGetTest, ATagTypedWithAPercentIsMadeRecordedAndReachedUnderThatNa
         svn().Run({"propget", "--strict", "subclipse:tags", repo().Url("project/trunk")});
     EXPECT_NE(tracked.find(",rel 2%41,/project/tags/rel 2%41,tag"), std::string::npos) << tracked;
 
-    ASSERT_NE(Choose(ui::Script()
+    ASSERT_NE(Choose(testui::Script()
                          .Check(IDC_AG_ACTION_SWITCH)
                          .Check(IDC_AG_SWITCH_TAG)
                          .Select(IDC_AG_SWITCH_TAG_COMBO, "rel 2%41")
@@ -659,7 +662,7 @@ TEST_F(AdvancedGetTest, ATagTypedWithAPercentIsMadeRecordedAndReachedUnderThatNa
               nullptr);
     ASSERT_EQ(env().Get({P("a.txt")}, 0), SCC_OK);
     EXPECT_EQ(UrlOf(""), repo().Url("project/tags/rel 2%41"));
-    Choose(ui::Script()
+    Choose(testui::Script()
                .Expect(Shows(IDC_AG_ROOT, "/project/tags/rel 2%41"), "the tag as root module")
                .Expect(Shows(IDC_AG_CURRENT, "tag: rel 2%41"), "the tag named")
                .Click(IDCANCEL));
@@ -672,7 +675,7 @@ TEST_F(AdvancedGetTest, AModulePropertyNamingNoFolderLeavesTheRootModuleAsTheMai
     wc().PropSet("halvyn:module", "/project/nowhere", "trunk");
     wc().Commit("dangling", "trunk");
     OpenProject("trunk", false);
-    Choose(ui::Script()
+    Choose(testui::Script()
                .Expect(Shows(IDC_AG_ROOT, "/project/trunk"), "the folder holding the property")
                .Expect(Shows(IDC_AG_CURRENT, "** Main **"), "the root module is the main line")
                .Check(IDC_AG_ACTION_SWITCH)
@@ -696,7 +699,7 @@ TEST_F(AdvancedGetTest, TheTagsAndBranchesButtonsAskForARootModuleFirst) {
     for (const int button : {IDC_AG_TAGS_SELECT, IDC_AG_BRANCHES_SELECT}) {
         SCOPED_TRACE(button);
         driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("Info"));
-        Choose(ui::Script()
+        Choose(testui::Script()
                    .Expect(Shows(IDC_AG_ROOT, ""), "no root module")
                    .Expect(Shows(IDC_AG_TAGS, ""), "no tags module")
                    .Click(button)
@@ -719,8 +722,8 @@ TEST_F(AdvancedGetTest, AMissingTagsModuleIsCreatedOnlyWhenThePersonAgrees) {
         driver().AnswerBox(ui::BoxAnswer::Press(agree ? IDYES : IDNO).ForCaption("Question"));
         if (agree)
             driver().OnDialog(IDD_ASK_MESSAGE,
-                              ui::Script().SetText(IDC_ASK_MESSAGE_TEXT, "tags folder").Click(IDOK));
-        ui::Script script;
+                              testui::Script().SetText(IDC_ASK_MESSAGE_TEXT, "tags folder").Click(IDOK));
+        testui::Script script;
         script.Check(IDC_AG_ACTION_COPY).Check(IDC_AG_CREATE_TAG).SetText(IDC_AG_NAME, "t1").Click(IDOK);
         if (!agree)
             script.Click(IDCANCEL);
@@ -753,20 +756,20 @@ TEST_F(AdvancedGetTest, TheSaveDialogsAnswersDecideWhatIsWrittenAndWhetherTheDia
     };
     const struct {
         const char* what;
-        ui::Script answer;
+        testui::Script answer;
         bool closes;
         std::function<void()> before;
     } rows[] = {
-        {"cancelled", ui::Script().Close(), false, nullptr},
-        {"not saved", ui::Script().Click(IDC_SAVE_BINDING_DONT_SAVE), true, nullptr},
+        {"cancelled", testui::Script().Close(), false, nullptr},
+        {"not saved", testui::Script().Click(IDC_SAVE_BINDING_DONT_SAVE), true, nullptr},
         {"saved with nothing checked",
-         ui::Script()
+         testui::Script()
              .CheckItem(IDC_SAVE_BINDING_LIST, 0, false)
              .CheckItem(IDC_SAVE_BINDING_LIST, 1, false)
              .CheckItem(IDC_SAVE_BINDING_LIST, 2, false)
              .Click(IDC_SAVE_BINDING_SAVE),
          true, nullptr},
-        {"saved where the repository refuses", ui::Script().Click(IDC_SAVE_BINDING_SAVE), false,
+        {"saved where the repository refuses", testui::Script().Click(IDC_SAVE_BINDING_SAVE), false,
          refuseCommits},
     };
     const long head = repo().Head();
@@ -778,8 +781,8 @@ TEST_F(AdvancedGetTest, TheSaveDialogsAnswersDecideWhatIsWrittenAndWhetherTheDia
             ui::BoxAnswer::Press(IDYES).ForCaption("Plug-in predicted repository bindings were not changed"));
         if (row.before)
             driver().AnswerBox(ui::BoxAnswer::Press(IDOK).Containing("Can't set properties on "));
-        driver().OnDialog(IDD_SAVE_BINDING, ui::Script(row.answer));
-        ui::Script script;
+        driver().OnDialog(IDD_SAVE_BINDING, testui::Script(row.answer));
+        testui::Script script;
         script.Check(IDC_AG_ACTION_SWITCH)
             .Check(IDC_AG_SWITCH_PATH)
             .SetText(IDC_AG_SWITCH_PATH_EDIT, "/project/branches/b1")

@@ -27,13 +27,13 @@ protected:
     }
 
     // Runs the dialog with the script; the result of DoModal.
-    INT_PTR Run(CAskMessageDlg& dialog, ui::Script script) {
+    INT_PTR Run(CAskMessageDlg& dialog, testui::Script script) {
         dialog.SetSession(session_);
         driver_->driver().OnDialog(IDD_ASK_MESSAGE, std::move(script));
         return dialog.DoModal();
     }
 
-    ui::HeadlessDriver& driver() { return driver_->driver(); }
+    testui::HeadlessDriver& driver() { return driver_->driver(); }
     COrbelCvs& session() { return *session_; }
 
 private:
@@ -46,7 +46,7 @@ TEST_F(AskMessageDlgTest, OkGivesTheTrimmedMessageWithQuotesEscapedAndSingleLine
     dialog.Message = "proposed";
     ASSERT_EQ(
         Run(dialog,
-            ui::Script()
+            testui::Script()
                 .Expect([](const ui::WindowState& shown) { return shown.Find(1121)->text == "proposed"; },
                         "the proposed message is shown")
                 .SetText(1121, "  Say \"hi\"\r\nto \\ all\n\r\n  ")
@@ -65,14 +65,14 @@ TEST_F(AskMessageDlgTest, AnEmptyMessageNeedsAYesUnlessTheQuestionIsSwitchedOff)
     CAskMessageDlg dialog;
     dialog.Message = "kept when cancelled";
     driver().AnswerBox(ui::BoxAnswer::Press(IDNO).Containing("Commit message empty. Are you sure?"));
-    EXPECT_EQ(Run(dialog, ui::Script().SetText(1121, "   ").Click(IDOK).Close()), IDCANCEL);
+    EXPECT_EQ(Run(dialog, testui::Script().SetText(1121, "   ").Click(IDOK).Close()), IDCANCEL);
     EXPECT_EQ(dialog.Message, "kept when cancelled");
 
     CStr before = "1";
     session().GetOption("/SVN/ASKMESSAGE", before);
     EXPECT_NE(before, "0");
     CAskMessageDlg again;
-    EXPECT_EQ(Run(again, ui::Script().SetText(1121, "").Check(1120).Click(IDOK)), IDOK);
+    EXPECT_EQ(Run(again, testui::Script().SetText(1121, "").Check(1120).Click(IDOK)), IDOK);
     EXPECT_EQ(again.Message, "");
     CStr after = "1";
     session().GetOption("/SVN/ASKMESSAGE", after);
@@ -104,7 +104,7 @@ TEST_F(AskMessageDlgTest, TheIssueIdFieldChecksWhatThePersonTyped) {
         dialog.Tracker.WarnIfNoIssue = row.warn;
         if (row.warningAnswer != 0)
             driver().AnswerBox(ui::BoxAnswer::Press(row.warningAnswer));
-        ui::Script script = ui::Script().SetText(3001, row.typed).Click(IDOK);
+        testui::Script script = testui::Script().SetText(3001, row.typed).Click(IDOK);
         if (!row.closes)
             script.Close();
         const size_t boxesBefore = driver().Boxes().size();
@@ -122,7 +122,7 @@ TEST_F(AskMessageDlgTest, IdsFoundByTheTrackersExpressionsAreUnderlinedAsThePers
     dialog.Tracker.LogRegex1 = "[Ii]ssues?:?(\\s*(,|and)?\\s*#\\d+)+";
     dialog.Tracker.LogRegex2 = "(\\d+)";
     std::vector<std::pair<int, int>> underlined;
-    Run(dialog, ui::Script()
+    Run(dialog, testui::Script()
                     .Type(1121, "See issue #12 and #345")
                     .Expect(
                         [&](const ui::WindowState& shown) {

@@ -30,7 +30,7 @@ protected:
         SessionTest::TearDown();
     }
 
-    ui::HeadlessDriver& driver() { return driver_->driver(); }
+    testui::HeadlessDriver& driver() { return driver_->driver(); }
     COrbelCvs& session() { return *session_; }
     // The repository root URL as the binding dialogs are given it: modules follow it directly.
     std::string RepositoryUrl() { return repo_->Url(); }
@@ -62,7 +62,7 @@ TEST_F(BindingDlgsTest, TheRootModuleGetsItsLeadingSlashAndMustExist) {
     dialog.Context = &session();
     dialog.RepositoryUrl = RepositoryUrl();
     driver().AnswerBox(ui::BoxAnswer::Press(IDOK).Containing("Specified MODULE is invalid!"));
-    driver().OnDialog(IDD_ASK_MODULE_ROOT, ui::Script()
+    driver().OnDialog(IDD_ASK_MODULE_ROOT, testui::Script()
                                                .SetText(IDC_MODULE_ROOT_EDIT, "project/nothing")
                                                .Click(IDOK)
                                                .Expect(
@@ -94,7 +94,7 @@ TEST_F(BindingDlgsTest, TheModuleBrowserFillsTheModuleWithItsSlash) {
     CAskModuleRootDlg dialog;
     dialog.Context = &session();
     dialog.RepositoryUrl = RepositoryUrl();
-    driver().OnDialog(IDD_ASK_MODULE_ROOT, ui::Script().Click(IDC_MODULE_ROOT_BROWSE).Click(IDOK));
+    driver().OnDialog(IDD_ASK_MODULE_ROOT, testui::Script().Click(IDC_MODULE_ROOT_BROWSE).Click(IDOK));
     EXPECT_EQ(dialog.DoModal(), IDOK);
     SetModuleBrowser(nullptr);
     EXPECT_EQ(dialog.Module, "/project/branches/b1");
@@ -145,7 +145,7 @@ TEST_F(BindingDlgsTest, TheTagsModuleMustDifferFromTheRootAndAMissingOneIsMadeOn
         dialog.RepositoryUrl = RepositoryUrl();
         dialog.RootModule = "/project/trunk";
         dialog.ForTags = row.forTags;
-        ui::Script script = ui::Script().SetText(IDC_TAGS_DIR_EDIT, row.typed).Click(IDOK);
+        testui::Script script = testui::Script().SetText(IDC_TAGS_DIR_EDIT, row.typed).Click(IDOK);
         if (!row.closes)
             script.Expect(
                 [&](const ui::WindowState& shown) {
@@ -176,7 +176,7 @@ TEST_F(BindingDlgsTest, SavingTheBindingGivesEachItemsCheckAndReturnMeansDontSav
                     "Default MODULE for branches"};
     driver().OnDialog(
         IDD_SAVE_BINDING,
-        ui::Script()
+        testui::Script()
             .Expect(
                 [](const ui::WindowState& shown) {
                     return shown.Find(IDC_SAVE_BINDING_LIST)->checks == std::vector<int>{1, 1, 1};
@@ -189,25 +189,26 @@ TEST_F(BindingDlgsTest, SavingTheBindingGivesEachItemsCheckAndReturnMeansDontSav
 
     CSaveBindingDlg none;
     none.Items = {"Default MODULE for tags"};
-    driver().OnDialog(IDD_SAVE_BINDING,
-                      ui::Script().CheckItem(IDC_SAVE_BINDING_LIST, 0, false).Click(IDC_SAVE_BINDING_SAVE));
+    driver().OnDialog(
+        IDD_SAVE_BINDING,
+        testui::Script().CheckItem(IDC_SAVE_BINDING_LIST, 0, false).Click(IDC_SAVE_BINDING_SAVE));
     EXPECT_EQ(none.DoModal(), IDC_SAVE_BINDING_SAVE);
     EXPECT_EQ(none.Checked, std::vector<int>{0});
 
     CSaveBindingDlg returned;
     returned.Items = {"Default MODULE for tags"};
-    driver().OnDialog(IDD_SAVE_BINDING, ui::Script().Key(VK_RETURN));
+    driver().OnDialog(IDD_SAVE_BINDING, testui::Script().Key(VK_RETURN));
     EXPECT_EQ(returned.DoModal(), IDC_SAVE_BINDING_DONT_SAVE);
 
     CSaveBindingDlg cancelled;
-    driver().OnDialog(IDD_SAVE_BINDING, ui::Script().Close());
+    driver().OnDialog(IDD_SAVE_BINDING, testui::Script().Close());
     EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
 }
 
 TEST_F(BindingDlgsTest, TheWarningTurnedOffWithEscapeIsNeverShownAgain) {
     CAdvGetWarnDlg shownOnce;
     shownOnce.Context = &session();
-    driver().OnDialog(IDD_ADV_GET_WARN, ui::Script().Check(IDC_ADV_GET_WARN_DONT_SHOW).Key(VK_ESCAPE));
+    driver().OnDialog(IDD_ADV_GET_WARN, testui::Script().Check(IDC_ADV_GET_WARN_DONT_SHOW).Key(VK_ESCAPE));
     EXPECT_EQ(shownOnce.DoModal(), IDOK);
     EXPECT_TRUE(driver().LastDialog(IDD_ADV_GET_WARN).shown);
     CStr stored;
@@ -225,7 +226,7 @@ TEST_F(BindingDlgsTest, TheWarningTurnedOffWithEscapeIsNeverShownAgain) {
 TEST_F(BindingDlgsTest, TheWarningLeftOnStaysOn) {
     CAdvGetWarnDlg warning;
     warning.Context = &session();
-    driver().OnDialog(IDD_ADV_GET_WARN, ui::Script().Click(IDOK));
+    driver().OnDialog(IDD_ADV_GET_WARN, testui::Script().Click(IDOK));
     EXPECT_EQ(warning.DoModal(), IDOK);
     CStr stored;
     EXPECT_FALSE(session().GetOption("/DIALOG/ADVGETWARN", stored));

@@ -27,7 +27,7 @@ TEST_F(ChooserTest, RemovedFilesAreAskedAboutOnTheWorkerThreadAndTheCheckedOnesR
     std::string firstLog;
     ui().driver().OnDialog(
         kRemovedDialog,
-        ui::Script()
+        testui::Script()
             .Expect(
                 [&](const ui::WindowState& shown) {
                     return TreeTexts(shown) ==
@@ -87,7 +87,7 @@ TEST_F(ChooserTest, RenamedFilesAndFoldersGoBackAndAreMovedInOneCommit) {
     const long before = repo().Head();
 
     ui().driver().OnDialog(kRenamedDialog,
-                           ui::Script()
+                           testui::Script()
                                .Expect(
                                    [&](const ui::WindowState& shown) {
                                        return TreeTexts(shown) ==
@@ -146,7 +146,7 @@ TEST_F(ChooserTest, TheMonitoringCheckBoxSwitchesTheQuestionOffAndOnAtOnce) {
     };
     ui().driver().OnDialog(
         kRemovedDialog,
-        ui::Script().Click(kDisable).Do(read).Click(kDisable).Do(read).Click(kDisable).Do(read).Click(
+        testui::Script().Click(kDisable).Do(read).Click(kDisable).Do(read).Click(kDisable).Do(read).Click(
             IDCANCEL));
     std::filesystem::remove(P("a.txt"));
     ASSERT_TRUE(WaitForDialogs(kRemovedDialog, 1));
@@ -173,7 +173,7 @@ TEST_F(ServedChooserTest, WhileTheServerIsAwayTheQuestionAsksAndStayingOffLineCh
     server().Stop();
 
     boxes().driver().AnswerBox(ui::BoxAnswer::Press(IDYES).ForCaption("Offline mode"));
-    boxes().driver().OnDialog(kRemovedDialog, ui::Script().SetText(kComment, "gone").Click(IDOK));
+    boxes().driver().OnDialog(kRemovedDialog, testui::Script().SetText(kComment, "gone").Click(IDOK));
     std::filesystem::remove(swc().Path("a.txt"));
     ASSERT_TRUE(WaitUntil([&] { return boxes().driver().LastDialog(kRemovedDialog).ended; }));
 

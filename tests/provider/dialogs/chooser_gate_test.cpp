@@ -88,7 +88,7 @@ protected:
         return texts;
     }
 
-    ui::HeadlessDriver& driver() { return driver_->driver(); }
+    testui::HeadlessDriver& driver() { return driver_->driver(); }
     testsupport::SvnServe& server() { return *server_; }
     const testsupport::Repository& repo2() { return *repo2_; }
 
@@ -122,7 +122,8 @@ TEST_F(ChooserGateTest, WithTheServerAwayOkAsksAndTheQueueKeepsItsFiles) {
         const size_t before = driver().Boxes().size();
         for (int answer : row.answers)
             driver().AnswerBox(answer);
-        driver().OnDialog(IDD_REMOVED_CHOOSER, ui::Script().SetText(IDC_CHOOSER_COMMENT, "gone").Click(IDOK));
+        driver().OnDialog(IDD_REMOVED_CHOOSER,
+                          testui::Script().SetText(IDC_CHOOSER_COMMENT, "gone").Click(IDOK));
         CRemovedChooserDlg dialog;
         EXPECT_EQ(dialog.DoModal(), IDCANCEL);
         std::vector<std::string> shown = BoxTexts();
@@ -145,7 +146,7 @@ TEST_F(ChooserGateTest, TheCheckAsksTheServerOfTheListedFilesProjectNotTheFirstP
     std::filesystem::remove(gone);
     QueueRemoved(gone);
     driver().OnDialog(IDD_REMOVED_CHOOSER,
-                      ui::Script().SetText(IDC_CHOOSER_COMMENT, "gone").Click(IDOK).Click(IDOK));
+                      testui::Script().SetText(IDC_CHOOSER_COMMENT, "gone").Click(IDOK).Click(IDOK));
     CRemovedChooserDlg dialog;
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
@@ -173,7 +174,7 @@ TEST_F(ChooserGateTest, AFolderRemovedThroughTheDialogIsNotOfferedAgainForTheFil
     std::filesystem::remove_all(sub);
     EXPECT_EQ(SettledRemovals(served), (PathSet{sub, sub + "/c.txt", sub + "/d.txt"}));
     driver().OnDialog(IDD_REMOVED_CHOOSER,
-                      ui::Script().SetText(IDC_CHOOSER_COMMENT, "gone").Click(IDOK).Click(IDOK));
+                      testui::Script().SetText(IDC_CHOOSER_COMMENT, "gone").Click(IDOK).Click(IDOK));
     CRemovedChooserDlg dialog;
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
@@ -194,7 +195,7 @@ TEST_F(ChooserGateTest, RenamesDoneAtTheFirstOkAreNotOfferedAgainWhenTheSecondOk
         RenamedMap[from] = to;
     }
     driver().AnswerBox(ui::BoxAnswer::Press(IDYES).ForCaption("Offline mode"));
-    driver().OnDialog(IDD_RENAMED_CHOOSER, ui::Script()
+    driver().OnDialog(IDD_RENAMED_CHOOSER, testui::Script()
                                                .SetText(IDC_CHOOSER_COMMENT, "moved")
                                                .Click(IDOK)
                                                .Do([this](HWND) { server().Stop(); })

@@ -21,7 +21,7 @@ namespace {
 using providertest::DriverScope;
 
 // Whether the dialog's control shows exactly this text now.
-ui::Script& ExpectText(ui::Script& script, int id, std::string text) {
+testui::Script& ExpectText(testui::Script& script, int id, std::string text) {
     return script.Expect([id, text](const ui::WindowState& shown) { return shown.Find(id)->text == text; },
                          "control " + std::to_string(id) + " shows \"" + text + "\"");
 }
@@ -44,7 +44,7 @@ protected:
         SessionTest::TearDown();
     }
 
-    INT_PTR Run(CConnect2CVS& dialog, ui::Script script) {
+    INT_PTR Run(CConnect2CVS& dialog, testui::Script script) {
         dialog.SetContext(session_);
         driver().OnDialog(IDD_CONNECT, std::move(script));
         return dialog.DoModal();
@@ -55,7 +55,7 @@ protected:
         return items;
     }
 
-    ui::HeadlessDriver& driver() { return driver_->driver(); }
+    testui::HeadlessDriver& driver() { return driver_->driver(); }
     DriverScope& scope() { return *driver_; }
     const testsupport::Repository& repo() { return *repo_; }
     const testsupport::Svn& svn() { return *svn_; }
@@ -72,7 +72,7 @@ TEST_F(ConnectDlgTest, AUrlThatCannotBeReachedShowsWhyAndOnceTheServerRunsItIsOk
     testsupport::SvnServe server(repo(), {{}, testsupport::AnonAccess::Read});
     server.Stop();
     const std::string url = server.Url();
-    ui::Script script;
+    testui::Script script;
     script.SetText(IDC_CONNECT_URL, url + "/").Click(IDC_CONNECT_URL_CHECK);
     script.Expect(
         [](const ui::WindowState& shown) {
@@ -102,9 +102,9 @@ TEST_F(ConnectDlgTest, ANewRepositoryAndModuleAreCreatedAndBoundWithTheirNamesSh
     const std::filesystem::path place = Path("new repo");
     const std::string url = "file://" + place.string();
     const std::filesystem::path local = Path("work/proj");
-    driver().OnDialog(1036, ui::Script().SetText(1121, "Make the module").Click(IDOK));
+    driver().OnDialog(1036, testui::Script().SetText(1121, "Make the module").Click(IDOK));
     driver().AnswerBox(ui::BoxAnswer::Press(IDYES).Containing("Specified local folder does not exist."));
-    ui::Script script;
+    testui::Script script;
     script.SetText(IDC_CONNECT_URL, place.string() + "/").Click(IDC_CONNECT_URL_CREATE);
     ExpectText(script, IDC_CONNECT_URL_STATUS, "Repository successfully created");
     ExpectText(script, IDC_CONNECT_URL, url);
@@ -128,7 +128,7 @@ TEST_F(ConnectDlgTest, ANewRepositoryAndModuleAreCreatedAndBoundWithTheirNamesSh
 TEST_F(ConnectDlgTest, CreatingARepositoryWhereOneIsShowsTheReasonAndABadUrl) {
     driver().AnswerBox(
         ui::BoxAnswer::Press(IDOK).ForCaption("Error").Containing("Error creating repository:\n"));
-    ui::Script script;
+    testui::Script script;
     script.SetText(IDC_CONNECT_URL, repo().Url()).Click(IDC_CONNECT_URL_CREATE);
     ExpectText(script, IDC_CONNECT_URL_STATUS, "Bad SVNURL");
     script.Click(IDCANCEL);
@@ -138,7 +138,7 @@ TEST_F(ConnectDlgTest, CreatingARepositoryWhereOneIsShowsTheReasonAndABadUrl) {
 }
 
 TEST_F(ConnectDlgTest, TheModuleCheckTakesTheRepositorysLetterCaseOrShowsWhy) {
-    ui::Script script;
+    testui::Script script;
     script.SetText(IDC_CONNECT_URL, repo().Url()).SetText(IDC_CONNECT_MODULE, "/branches/");
     script.Click(IDC_CONNECT_MODULE_CHECK);
     ExpectText(script, IDC_CONNECT_MODULE_STATUS, "The MODULE is OK");
@@ -158,13 +158,13 @@ TEST_F(ConnectDlgTest, TheModuleCheckTakesTheRepositorysLetterCaseOrShowsWhy) {
 TEST_F(ConnectDlgTest, AFolderChosenInTheBrowserWithAPercentInItsNameIsTheModuleThatIsChecked) {
     // Read as an escape, the folder's name would be "50A".
     repo().Import({{"x.txt", "x\n"}}, "50%41");
-    ui::Script script;
+    testui::Script script;
     script.SetText(IDC_CONNECT_URL, repo().Url()).Click(IDC_CONNECT_MODULE_BROWSE);
     ExpectText(script, IDC_CONNECT_MODULE, "50%2541");
     script.Click(IDC_CONNECT_MODULE_CHECK);
     ExpectText(script, IDC_CONNECT_MODULE_STATUS, "The MODULE is OK");
     script.Click(IDCANCEL);
-    driver().OnDialog(IDD_MODULE_TREE, ui::Script().SelectItem(IDC_MODULE_TREE, {"50%41"}).Click(IDOK));
+    driver().OnDialog(IDD_MODULE_TREE, testui::Script().SelectItem(IDC_MODULE_TREE, {"50%41"}).Click(IDOK));
     CConnect2CVS dialog;
     EXPECT_EQ(Run(dialog, script), IDCANCEL);
     EXPECT_EQ(driver().PendingScripts(IDD_MODULE_TREE), 0u);
@@ -175,7 +175,7 @@ TEST_F(ConnectDlgTest, OkRefusesAModuleTheRepositoryLacksAndAMissingFolderThePer
     driver().AnswerBox(ui::BoxAnswer::Press(IDOK).Containing("Repository or module is not valid."));
     driver().AnswerBox(ui::BoxAnswer::Press(IDNO).Containing("Specified local folder does not exist."));
     driver().AnswerBox(ui::BoxAnswer::Press(IDOK).Containing("Please specify the correct local folder."));
-    ui::Script script;
+    testui::Script script;
     // A check lists the repository's top level first: a module it lacks is still refused.
     script.SetText(IDC_CONNECT_URL, repo().Url()).SetText(IDC_CONNECT_MODULE, "trunk");
     script.Click(IDC_CONNECT_MODULE_CHECK);
@@ -195,7 +195,7 @@ TEST_F(ConnectDlgTest, OkRefusesAModuleTheRepositoryLacksAndAMissingFolderThePer
 TEST_F(ConnectDlgTest, OkOnAWorkingCopyOfAnotherUrlAsksFirstAndNoChangesNothing) {
     testsupport::WorkingCopy wc = repo().Checkout(Path("wc"), "Branches");
     driver().AnswerBox(ui::BoxAnswer::Press(IDNO).ForCaption("Warning").Containing("svn switch"));
-    ui::Script script;
+    testui::Script script;
     script.SetText(IDC_CONNECT_URL, repo().Url()).SetText(IDC_CONNECT_MODULE, "trunk").Click(IDOK);
     script.Click(IDCANCEL);
     CConnect2CVS dialog;
@@ -204,7 +204,7 @@ TEST_F(ConnectDlgTest, OkOnAWorkingCopyOfAnotherUrlAsksFirstAndNoChangesNothing)
     EXPECT_TRUE(KnownList("/SVN/KNOWNROOTS").empty());
 
     // Its own URL is no change: no question.
-    ui::Script same;
+    testui::Script same;
     same.SetText(IDC_CONNECT_URL, repo().Url()).SetText(IDC_CONNECT_MODULE, "Branches").Click(IDOK);
     CConnect2CVS again;
     again.LocalPath = wc.Root().string();
@@ -216,7 +216,7 @@ TEST_F(ConnectDlgTest, AnEditableLocalPathFollowsTheModuleItEndsWith) {
     // The module's text also stands earlier in the path: only the end follows the module.
     const std::string base = Path("trunk-work/proj").string();
     driver().AnswerFolder("/elsewhere/x/");
-    ui::Script script;
+    testui::Script script;
     ExpectText(script, IDC_CONNECT_LOCAL_PATH, base + "/trunk");
     script.SetText(IDC_CONNECT_MODULE, "branches/b1");
     ExpectText(script, IDC_CONNECT_LOCAL_PATH, base + "/branches/b1");
@@ -238,7 +238,7 @@ TEST_F(ConnectDlgTest, AnEditableLocalPathFollowsTheModuleItEndsWith) {
     fixed.LocalPath = base;
     fixed.Url = repo().Url();
     fixed.Module = "trunk";
-    ui::Script unchanged;
+    testui::Script unchanged;
     ExpectText(unchanged, IDC_CONNECT_LOCAL_PATH, base);
     unchanged.SetText(IDC_CONNECT_MODULE, "tags");
     ExpectText(unchanged, IDC_CONNECT_LOCAL_PATH, base);
@@ -265,7 +265,7 @@ TEST_F(ConnectDlgTest, KnownRootsArePreselectedAndSplitOffAUrlBelowThem) {
         SCOPED_TRACE(row.given);
         CConnect2CVS dialog;
         dialog.Url = row.given;
-        EXPECT_EQ(Run(dialog, ui::Script().Click(IDCANCEL)), IDCANCEL);
+        EXPECT_EQ(Run(dialog, testui::Script().Click(IDCANCEL)), IDCANCEL);
         ui::DialogRecord record = driver().LastDialog(IDD_CONNECT);
         EXPECT_EQ(record.opened.Find(IDC_CONNECT_URL)->text, row.url);
         EXPECT_EQ(record.opened.Find(IDC_CONNECT_MODULE)->text, row.module);
@@ -285,7 +285,7 @@ TEST_F(ConnectDlgTest, TheUserNameCanBeTypedOnlyWhenTheSessionHasNone) {
         CallerIsSlickEditOrLabView = row.slickEdit;
         session().SetUserName(row.known);
         CConnect2CVS dialog;
-        EXPECT_EQ(Run(dialog, ui::Script().Click(IDCANCEL)), IDCANCEL);
+        EXPECT_EQ(Run(dialog, testui::Script().Click(IDCANCEL)), IDCANCEL);
         const ui::DialogRecord record = driver().LastDialog(IDD_CONNECT);
         const ui::ControlState* user = record.opened.Find(IDC_CONNECT_USER);
         EXPECT_EQ(user->text, row.known);
@@ -307,7 +307,7 @@ TEST_F(ConnectDlgTest, TheRevisionComesFromTheHistoryWhenItCanBeChosen) {
     // Without the history dialog's entry the choice is not available.
     InstallChooseRevisionDialog(nullptr);
     driver().AnswerBox(ui::BoxAnswer::Press(IDOK).Containing("not available"));
-    ui::Script unavailable;
+    testui::Script unavailable;
     unavailable.Click(IDC_CONNECT_REVISION_BROWSE).Click(IDCANCEL);
     CConnect2CVS first;
     first.Options.Revision = "5";
@@ -318,7 +318,7 @@ TEST_F(ConnectDlgTest, TheRevisionComesFromTheHistoryWhenItCanBeChosen) {
     for (const char* chosen : {"12", ""}) {
         SCOPED_TRACE(chosen);
         ChosenRevision = chosen;
-        ui::Script script;
+        testui::Script script;
         script.SetText(IDC_CONNECT_URL, repo().Url()).SetText(IDC_CONNECT_MODULE, "trunk");
         script.Click(IDC_CONNECT_REVISION_BROWSE);
         ExpectText(script, IDC_CONNECT_REVISION, *chosen != '\0' ? chosen : "HEAD");
@@ -331,7 +331,7 @@ TEST_F(ConnectDlgTest, TheRevisionComesFromTheHistoryWhenItCanBeChosen) {
     // Switched off: neither the field nor its button can be used.
     CConnect2CVS off;
     off.RevisionEnabled = false;
-    EXPECT_EQ(Run(off, ui::Script().Click(IDCANCEL)), IDCANCEL);
+    EXPECT_EQ(Run(off, testui::Script().Click(IDCANCEL)), IDCANCEL);
     ui::DialogRecord record = driver().LastDialog(IDD_CONNECT);
     EXPECT_FALSE(record.opened.Find(IDC_CONNECT_REVISION)->enabled);
     EXPECT_FALSE(record.opened.Find(IDC_CONNECT_REVISION_BROWSE)->enabled);
@@ -344,7 +344,7 @@ TEST_F(ConnectDlgTest, TheRevisionButtonShowsTheModulesHistoryAndTakesTheRowChos
     trunk.AddFile("c.txt", "c\n");
     trunk.Commit("second");
     std::vector<std::vector<std::string>> offered;
-    ui::Script history;
+    testui::Script history;
     history
         .Expect(
             [&offered](const ui::WindowState& shown) {
@@ -355,7 +355,7 @@ TEST_F(ConnectDlgTest, TheRevisionButtonShowsTheModulesHistoryAndTakesTheRowChos
         .Select(IDC_HISTORY_REVISIONS, 1)
         .Click(IDOK);
     driver().OnDialog(IDD_HISTORY, std::move(history));
-    ui::Script script;
+    testui::Script script;
     script.SetText(IDC_CONNECT_URL, repo().Url()).SetText(IDC_CONNECT_MODULE, "trunk");
     script.Click(IDC_CONNECT_REVISION_BROWSE);
     ExpectText(script, IDC_CONNECT_REVISION, "1").Click(IDCANCEL);

@@ -14,7 +14,7 @@ namespace {
 
 using providertest::DriverScope;
 
-ui::Script& ExpectText(ui::Script& script, int id, std::string text) {
+testui::Script& ExpectText(testui::Script& script, int id, std::string text) {
     return script.Expect([id, text](const ui::WindowState& shown) { return shown.Find(id)->text == text; },
                          "control " + std::to_string(id) + " shows \"" + text + "\"");
 }
@@ -29,7 +29,7 @@ protected:
         providertest::HostProjectTest::TearDown();
         driver_.reset();
     }
-    ui::HeadlessDriver& driver() { return driver_->driver(); }
+    testui::HeadlessDriver& driver() { return driver_->driver(); }
 
 private:
     std::optional<DriverScope> driver_;
@@ -42,7 +42,7 @@ TEST_F(ConnectOpenProjectTest, ANewRepositoryMadeInTheConnectDialogIsWhereThePro
     const std::string createdUrl = "file://" + created.string();
     const std::filesystem::path local = Path("work/app");
 
-    ui::Script script;
+    testui::Script script;
     // The project's URL as the environment gave it, which does not answer.
     ExpectText(script, IDC_CONNECT_URL, nowhere + "/app");
     script.SetText(IDC_CONNECT_URL, nowhere).Click(IDC_CONNECT_URL_CHECK);
@@ -62,7 +62,7 @@ TEST_F(ConnectOpenProjectTest, ANewRepositoryMadeInTheConnectDialogIsWhereThePro
     ExpectText(script, IDC_CONNECT_MODULE_STATUS, "Module successfully created");
     script.Click(IDOK);
     driver().OnDialog(IDD_CONNECT, script);
-    driver().OnEveryDialog(1036, ui::Script().SetText(1121, "The project's module").Click(IDOK));
+    driver().OnEveryDialog(1036, testui::Script().SetText(1121, "The project's module").Click(IDOK));
     driver().AnswerBox(ui::BoxAnswer::Press(IDYES).Containing("Specified local folder does not exist."));
 
     ASSERT_EQ(env().Initialize("Zarnik Test Host").result, SCC_OK);
@@ -93,7 +93,7 @@ protected:
         SessionTest::TearDown();
         driver_.reset();
     }
-    ui::HeadlessDriver& driver() { return driver_->driver(); }
+    testui::HeadlessDriver& driver() { return driver_->driver(); }
 
 private:
     std::optional<DriverScope> driver_;
@@ -107,7 +107,7 @@ TEST_F(WalkConnectTest, AFolderTheRepositoryLacksShowsTheConnectDialogWithTheUrl
     std::filesystem::create_directories(wc.Path("new dir"));
     const std::string readable = "file://" + Path("repo").string() + "/with blank/proj";
 
-    ui::Script script;
+    testui::Script script;
     ExpectText(script, IDC_CONNECT_URL, readable);
     ExpectText(script, IDC_CONNECT_LOCAL_PATH, wc.Path("new dir").string());
     script.Click(IDCANCEL);

@@ -38,7 +38,7 @@ protected:
         return buffer;
     }
 
-    ui::HeadlessDriver& driver() { return driver_->driver(); }
+    testui::HeadlessDriver& driver() { return driver_->driver(); }
 
 private:
     std::optional<DriverScope> driver_;
@@ -76,7 +76,7 @@ TEST_F(DialogExportsTest, EveryExportThatShowsTheSheetStartsAtItsFirstPageAndWri
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         driver().OnDialog(IDD_PROPERTIES_SHEET,
-                          ui::Script()
+                          testui::Script()
                               .Expect(
                                   [&](const ui::WindowState& s) {
                                       const ui::ControlState* tabs = s.Find(AFX_IDC_TAB_CONTROL);
@@ -98,7 +98,7 @@ TEST_F(DialogExportsTest, EveryExportThatShowsTheSheetStartsAtItsFirstPageAndWri
 
 TEST_F(DialogExportsTest, TheOutputOfTheSheetsVersionQueryReachesTheProgressWindowsLog) {
     driver().Clock(); // no timer fires by itself: the log stays as the call left it
-    driver().OnDialog(IDD_PROPERTIES_SHEET, ui::Script().Click(IDCANCEL));
+    driver().OnDialog(IDD_PROPERTIES_SHEET, testui::Script().Click(IDCANCEL));
     env().ProviderProperties();
     HWND progress = nullptr;
     for (const ui::DialogRecord& record : driver().Dialogs())

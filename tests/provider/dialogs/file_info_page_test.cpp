@@ -20,13 +20,13 @@ protected:
     }
 
     // Shows the sheet for the file with the script, which must end it.
-    void ShowAt(const std::string& path, ui::Script script) {
+    void ShowAt(const std::string& path, testui::Script script) {
         ui().driver().OnDialog(IDD_PROPERTIES_SHEET, std::move(script));
         ASSERT_EQ(env().Properties(path), SCC_OK);
         EXPECT_EQ(ui().driver().PendingScripts(IDD_PROPERTIES_SHEET), 0u);
     }
-    void ShowFor(const std::string& rel, ui::Script script) { ShowAt(P(rel), std::move(script)); }
-    void OnPropertyDialog(ui::Script script) { ui().driver().OnDialog(IDD_PROP_ADD, std::move(script)); }
+    void ShowFor(const std::string& rel, testui::Script script) { ShowAt(P(rel), std::move(script)); }
+    void OnPropertyDialog(testui::Script script) { ui().driver().OnDialog(IDD_PROP_ADD, std::move(script)); }
 
     std::string RepoProp(const std::string& name, const std::string& rel = "a.txt") {
         testsupport::RunResult r = svn().Try({"propget", "--strict", name, repo().Url("project/" + rel)});
@@ -42,8 +42,8 @@ protected:
     }
 };
 
-ui::Script AddProperty(const std::string& name, const std::string& value) {
-    return ui::Script().SetText(IDC_PROP_NAME, name).SetText(IDC_PROP_VALUE, value).Click(IDOK);
+testui::Script AddProperty(const std::string& name, const std::string& value) {
+    return testui::Script().SetText(IDC_PROP_NAME, name).SetText(IDC_PROP_VALUE, value).Click(IDOK);
 }
 
 bool ListShows(const ui::WindowState& shown, std::vector<std::string> names) {
@@ -54,7 +54,7 @@ TEST_F(FileInfoPageTest, ThePageShowsTheFileAndAddsEditsAndRemovesPropertiesEach
     Open();
     const long start = repo().Head();
     OnPropertyDialog(AddProperty("team:owner", "alice"));
-    OnPropertyDialog(ui::Script()
+    OnPropertyDialog(testui::Script()
                          .Expect(
                              [](const ui::WindowState& s) {
                                  return s.caption == "Edit property" && !s.Find(IDC_PROP_NAME)->enabled &&
@@ -68,7 +68,7 @@ TEST_F(FileInfoPageTest, ThePageShowsTheFileAndAddsEditsAndRemovesPropertiesEach
     std::string afterEdit;
     ShowFor(
         "a.txt",
-        ui::Script()
+        testui::Script()
             .Expect(
                 [&](const ui::WindowState& s) {
                     return s.Find(AFX_IDC_TAB_CONTROL)->items.size() == 5 &&
@@ -134,7 +134,7 @@ TEST_F(FileInfoPageTest, TheBranchOrTagComesFromTheModulePropertyAndTheModulesTa
     for (const auto& row : rows) {
         SCOPED_TRACE(row.path);
         std::string shown;
-        ShowAt(row.path, ui::Script()
+        ShowAt(row.path, testui::Script()
                              .Do([&](HWND sheet) { shown = ui::Snapshot(sheet).Find(IDC_FILE_BRANCH)->text; })
                              .Click(IDOK));
         EXPECT_EQ(shown, row.shown);
@@ -151,7 +151,7 @@ TEST_F(FileInfoPageTest, APropertyCommitLeavesTheFilesOtherLocalEditsAndItsLockA
     wc().PropSet("local:only", "mine", "a.txt");
     const long start = repo().Head();
     OnPropertyDialog(AddProperty("team:owner", "alice"));
-    ShowFor("a.txt", ui::Script().Click(IDC_FILE_ADD).Click(IDOK));
+    ShowFor("a.txt", testui::Script().Click(IDC_FILE_ADD).Click(IDOK));
 
     EXPECT_EQ(repo().Head(), start + 1);
     EXPECT_EQ(RepoProp("team:owner"), "alice");
@@ -191,7 +191,7 @@ TEST_F(FileInfoPageTest, APropertyFromAFileGetsTheChosenNameAndEveryByteAndSaves
 
     ui().driver().AnswerFiles({source});
     OnPropertyDialog(
-        ui::Script()
+        testui::Script()
             .SetText(IDC_PROP_NAME, "team:blob")
             .Check(IDC_PROP_FROM_FILE)
             .Expect(
@@ -205,7 +205,7 @@ TEST_F(FileInfoPageTest, APropertyFromAFileGetsTheChosenNameAndEveryByteAndSaves
                     "the chosen path")
             .Click(IDOK));
     ui().driver().AnswerFiles({saved});
-    ShowFor("a.txt", ui::Script()
+    ShowFor("a.txt", testui::Script()
                          .Click(IDC_FILE_ADD)
                          .Select(IDC_FILE_PROPERTIES, "team:blob")
                          .Click(IDC_FILE_SAVE)
@@ -243,7 +243,7 @@ TEST_F(FileInfoPageTest, AFailedSetOrCommitIsShownAndChangesNothing) {
         const size_t boxesBefore = ui().Boxes().size();
         ui().driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("Error"));
         OnPropertyDialog(AddProperty(row.name, row.value).Click(IDCANCEL));
-        ui::Script sheet = ui::Script().Click(IDC_FILE_ADD);
+        testui::Script sheet = testui::Script().Click(IDC_FILE_ADD);
         if (row.refuseCommits) {
             ui().driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("Error"));
             sheet.Select(IDC_FILE_PROPERTIES, "keep:me").Click(IDC_FILE_REMOVE);

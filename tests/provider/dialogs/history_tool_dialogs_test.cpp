@@ -31,7 +31,7 @@ protected:
         SessionTest::TearDown();
     }
 
-    ui::HeadlessDriver& driver() { return driver_->driver(); }
+    testui::HeadlessDriver& driver() { return driver_->driver(); }
 
 private:
     std::optional<DriverScope> driver_;
@@ -41,7 +41,7 @@ TEST_F(HistoryToolDialogsTest, TheFileChooserShowsThePathsAsGivenAndGivesTheClic
     const CStrList names = {"/p/b.c", "/p/a.c", "/p/b.c", "/p/sub dir/c.c"};
     std::vector<std::vector<std::string>> rows;
     driver().AnswerBox(ui::BoxAnswer::Press(IDOK).Containing("Please select file"));
-    driver().OnDialog(IDD_FILE_CHOOSER, ui::Script()
+    driver().OnDialog(IDD_FILE_CHOOSER, testui::Script()
                                             .Expect(
                                                 [&](const ui::WindowState& shown) {
                                                     rows = shown.Find(IDC_FILE_CHOOSER_LIST)->rows;
@@ -73,7 +73,7 @@ TEST_F(HistoryToolDialogsTest, TheFileChooserShowsThePathsAsGivenAndGivesTheClic
 }
 
 TEST_F(HistoryToolDialogsTest, CancellingTheFileChooserChoosesNothing) {
-    driver().OnDialog(IDD_FILE_CHOOSER, ui::Script().Select(IDC_FILE_CHOOSER_LIST, 1).Click(IDCANCEL));
+    driver().OnDialog(IDD_FILE_CHOOSER, testui::Script().Select(IDC_FILE_CHOOSER_LIST, 1).Click(IDCANCEL));
     CStr chosen = "before";
     EXPECT_EQ(ShowFileChooser(nullptr, {"/p/a.c", "/p/b.c"}, chosen), IDCANCEL);
     EXPECT_EQ(chosen, "before");
@@ -99,7 +99,7 @@ TEST_F(HistoryToolDialogsTest, TheValueEditorShowsTheValueUnderTheCallersCaption
         editor.Caption = row.caption;
         editor.SetValue("2009-03-01 10:15:00");
         std::string shownValue;
-        ui::Script script = ui::Script().Expect(
+        testui::Script script = testui::Script().Expect(
             [&](const ui::WindowState& shown) {
                 shownValue = shown.Find(IDC_EDIT_PARAM_VALUE)->text;
                 return true;
@@ -146,7 +146,7 @@ protected:
     graphtest::BranchingRepository& repo() { return *repo_; }
 
     // A step that reads the graph shown into lines.
-    static ui::Script& ReadGraph(ui::Script& script, std::vector<std::string>& lines) {
+    static testui::Script& ReadGraph(testui::Script& script, std::vector<std::string>& lines) {
         return script.Expect(
             [&lines](const ui::WindowState& shown) {
                 lines.clear();
@@ -168,7 +168,7 @@ TEST_F(RevisionGraphDialogTest, TheGraphPageOfAFileAndOfAnyUrlTypedIsDrawnExpand
     const std::string outside = testsupport::FileUrl(Path("graph")) + "/trunk/a.c";
     std::vector<std::string> ofFile, ofBranch, ofTypedUrl, ofOutside;
     bool refreshOffered = true;
-    ui::Script script;
+    testui::Script script;
     script.Select(IDC_HISTORY_TABS, "Repository graph");
     ReadGraph(script, ofFile)
         .Expect(
@@ -212,7 +212,7 @@ TEST_F(RevisionGraphDialogTest, TheGraphPageOfAFileAndOfAnyUrlTypedIsDrawnExpand
 // SccHistory of several files, through a fresh liborbel.so as an environment loads it.
 class HistoryChooserExportTest : public providertest::HostDriverProjectTest {
 protected:
-    ui::HeadlessDriver& driver() { return driver_->driver(); }
+    testui::HeadlessDriver& driver() { return driver_->driver(); }
 };
 
 TEST_F(HistoryChooserExportTest, HistoryOfSeveralFilesAsksForOneAndACancelEndsTheCallQuietly) {
@@ -220,7 +220,7 @@ TEST_F(HistoryChooserExportTest, HistoryOfSeveralFilesAsksForOneAndACancelEndsTh
     OpenProject();
     const std::vector<std::string> files = {wc().Path("b.c").string(), wc().Path("a.c").string()};
     std::vector<std::vector<std::string>> rows;
-    driver().OnDialog(IDD_FILE_CHOOSER, ui::Script()
+    driver().OnDialog(IDD_FILE_CHOOSER, testui::Script()
                                             .Expect(
                                                 [&](const ui::WindowState& shown) {
                                                     rows = shown.Find(IDC_FILE_CHOOSER_LIST)->rows;

@@ -56,14 +56,14 @@ protected:
         SessionTest::TearDown();
     }
 
-    INT_PTR Run(CModuleTreeDlg& dialog, ui::Script script, const std::string& url = {}) {
+    INT_PTR Run(CModuleTreeDlg& dialog, testui::Script script, const std::string& url = {}) {
         dialog.SetUrl(url.empty() ? repo().Url() : url);
         dialog.SetContext(session_);
         driver().OnDialog(IDD_MODULE_TREE, std::move(script));
         return dialog.DoModal();
     }
 
-    ui::HeadlessDriver& driver() { return driver_->driver(); }
+    testui::HeadlessDriver& driver() { return driver_->driver(); }
     const testsupport::Repository& repo() { return *repo_; }
     const testsupport::Svn& svn() { return *svn_; }
     COrbelCvs& session() { return *session_; }
@@ -77,7 +77,7 @@ private:
 
 TEST_F(ModuleTreeDlgTest, ALevelShowsItsFoldersThenItsFilesEachInOrderWithoutRegardToLetterCase) {
     CModuleTreeDlg dialog;
-    ASSERT_EQ(Run(dialog, ui::Script()
+    ASSERT_EQ(Run(dialog, testui::Script()
                               .Expand(IDC_MODULE_TREE, {"A"})
                               .SelectItem(IDC_MODULE_TREE, {"A", "x.txt"})
                               .Click(IDOK)),
@@ -104,21 +104,21 @@ TEST_F(ModuleTreeDlgTest, ALevelShowsItsFoldersThenItsFilesEachInOrderWithoutReg
 TEST_F(ModuleTreeDlgTest, AFolderIsFetchedOnceHoweverOftenItIsExpanded) {
     CModuleTreeDlg dialog;
     const std::string added = repo().Url("A/later.txt");
-    ui::Script script = ui::Script()
-                            .Expand(IDC_MODULE_TREE, {"A"})
-                            .Collapse(IDC_MODULE_TREE, {"A"})
-                            .Do([&](HWND) {
-                                // The repository changes after the first fetch: the tree does not.
-                                svn().Run({"mkdir", "-m", "later", added});
-                            })
-                            .Expand(IDC_MODULE_TREE, {"A"})
-                            .Expect(
-                                [](const ui::WindowState& shown) {
-                                    return Texts(shown.Find(IDC_MODULE_TREE)->tree[0].children) ==
-                                           std::vector<std::string>{"sub", "x.txt"};
-                                },
-                                "the first listing stays")
-                            .Click(IDCANCEL);
+    testui::Script script = testui::Script()
+                                .Expand(IDC_MODULE_TREE, {"A"})
+                                .Collapse(IDC_MODULE_TREE, {"A"})
+                                .Do([&](HWND) {
+                                    // The repository changes after the first fetch: the tree does not.
+                                    svn().Run({"mkdir", "-m", "later", added});
+                                })
+                                .Expand(IDC_MODULE_TREE, {"A"})
+                                .Expect(
+                                    [](const ui::WindowState& shown) {
+                                        return Texts(shown.Find(IDC_MODULE_TREE)->tree[0].children) ==
+                                               std::vector<std::string>{"sub", "x.txt"};
+                                    },
+                                    "the first listing stays")
+                                .Click(IDCANCEL);
     EXPECT_EQ(Run(dialog, script), IDCANCEL);
 }
 
@@ -136,7 +136,7 @@ TEST_F(ModuleTreeDlgTest, WhatOkGivesForAFolderAFileBelowOneAndATopLevelFile) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.file);
-        ui::Script script;
+        testui::Script script;
         for (const auto& path : row.expand)
             script.Expand(IDC_MODULE_TREE, path);
         script.SelectItem(IDC_MODULE_TREE, row.select).Click(IDOK);
@@ -166,7 +166,7 @@ TEST_F(ModuleTreeDlgTest, APresetModuleIsOpenedPartByPartAndItsLastMatchStaysSel
         SCOPED_TRACE(row.preset);
         CModuleTreeDlg dialog;
         EXPECT_TRUE(dialog.SetModule(row.preset));
-        EXPECT_EQ(Run(dialog, ui::Script().Click(IDCANCEL)), IDCANCEL);
+        EXPECT_EQ(Run(dialog, testui::Script().Click(IDCANCEL)), IDCANCEL);
         ui::DialogRecord record = driver().LastDialog(IDD_MODULE_TREE);
         EXPECT_EQ(SelectedPath(record.opened.Find(IDC_MODULE_TREE)->tree), row.selected);
     }
@@ -181,7 +181,7 @@ TEST_F(ModuleTreeDlgTest, TheTreeShowsTheRevisionAskedForAndTheSessionKeepsItsOw
     session().SetRevision("HEAD");
     CModuleTreeDlg dialog;
     dialog.SetRevision(std::to_string(before));
-    EXPECT_EQ(Run(dialog, ui::Script().Click(IDCANCEL)), IDCANCEL);
+    EXPECT_EQ(Run(dialog, testui::Script().Click(IDCANCEL)), IDCANCEL);
     EXPECT_EQ(Texts(driver().LastDialog(IDD_MODULE_TREE).opened.Find(IDC_MODULE_TREE)->tree),
               (std::vector<std::string>{"A", "c", "trunk", "b"}));
     CStr revision;
@@ -208,19 +208,19 @@ TEST_F(ModuleTreeDlgTest, AFailedFirstListingWarnsAndCancelsAndTheSessionKeepsIt
 TEST_F(ModuleTreeDlgTest, AFolderThatCannotBeListedShowsTheReasonAndStaysEmpty) {
     driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("Error"));
     driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("Error retrieving folder content"));
-    ui::Script script = ui::Script()
-                            .Click(IDOK) // nothing selected: the dialog stays
-                            .Do([&](HWND) {
-                                svn().Run({"rm", "-m", "gone", repo().Url("c")});
-                            })
-                            .Expand(IDC_MODULE_TREE, {"c"})
-                            .Expect(
-                                [](const ui::WindowState& shown) {
-                                    return shown.Find(IDC_MODULE_TREE)->tree[1].children.empty();
-                                },
-                                "the folder has no children")
-                            .SelectItem(IDC_MODULE_TREE, {"b"})
-                            .Click(IDOK);
+    testui::Script script = testui::Script()
+                                .Click(IDOK) // nothing selected: the dialog stays
+                                .Do([&](HWND) {
+                                    svn().Run({"rm", "-m", "gone", repo().Url("c")});
+                                })
+                                .Expand(IDC_MODULE_TREE, {"c"})
+                                .Expect(
+                                    [](const ui::WindowState& shown) {
+                                        return shown.Find(IDC_MODULE_TREE)->tree[1].children.empty();
+                                    },
+                                    "the folder has no children")
+                                .SelectItem(IDC_MODULE_TREE, {"b"})
+                                .Click(IDOK);
     CModuleTreeDlg dialog;
     EXPECT_EQ(Run(dialog, script), IDOK);
     std::vector<ui::BoxRecord> boxes = driver().Boxes();
@@ -233,7 +233,7 @@ TEST_F(ModuleTreeDlgTest, TheDialogsOfOtherPartsReachTheBrowserThroughItsEntry) 
     ModuleTreeEntry browse = ModuleTreeDialog();
     ASSERT_NE(browse, nullptr);
     driver().OnDialog(IDD_MODULE_TREE,
-                      ui::Script().SelectItem(IDC_MODULE_TREE, {"trunk", "src", "main.c"}).Click(IDOK));
+                      testui::Script().SelectItem(IDC_MODULE_TREE, {"trunk", "src", "main.c"}).Click(IDOK));
     ModuleTreeRequest request;
     request.Url = repo().Url();
     request.PresetModule = "trunk/src";

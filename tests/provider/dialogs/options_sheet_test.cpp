@@ -32,7 +32,7 @@ protected:
         SessionTest::TearDown();
     }
 
-    int ShowSheet(ui::Script script) {
+    int ShowSheet(testui::Script script) {
         driver().OnDialog(IDD_PROPERTIES_SHEET, std::move(script));
         return ShowPropertiesSheet(nullptr, session_, nullptr);
     }
@@ -41,7 +41,7 @@ protected:
         return PeekSetting(path, value) ? value : CStr("<none>");
     }
 
-    ui::HeadlessDriver& driver() { return driver_->driver(); }
+    testui::HeadlessDriver& driver() { return driver_->driver(); }
     COrbelCvs& session() { return *session_; }
 
 private:
@@ -54,7 +54,7 @@ bool ApplyEnabled(const ui::WindowState& shown) {
 }
 
 TEST_F(OptionsSheetTest, TheSheetShowsFourPagesFromTheExecutablesAndAppliesOnlyThoseShown) {
-    EXPECT_EQ(ShowSheet(ui::Script().Click(IDOK)), IDOK);
+    EXPECT_EQ(ShowSheet(testui::Script().Click(IDOK)), IDOK);
     ui::DialogRecord record = driver().LastDialog(IDD_PROPERTIES_SHEET);
     EXPECT_EQ(record.opened.caption, "Zarnik Halvyn x64 properties");
     EXPECT_EQ(
@@ -64,7 +64,7 @@ TEST_F(OptionsSheetTest, TheSheetShowsFourPagesFromTheExecutablesAndAppliesOnlyT
     EXPECT_EQ(Stored("/SVN/CHECKEXTREV"), "<none>") << "the options page was never shown";
 
     session().SetOptionList("/SVN/KNOWNROOTS", {"svn://a"});
-    EXPECT_EQ(ShowSheet(ui::Script().Select(AFX_IDC_TAB_CONTROL, "SVN options").Click(IDOK)), IDOK);
+    EXPECT_EQ(ShowSheet(testui::Script().Select(AFX_IDC_TAB_CONTROL, "SVN options").Click(IDOK)), IDOK);
     EXPECT_EQ(Stored("/SVN/CHECKEXTREV"), "0");
     EXPECT_EQ(Stored("/SVN/AUTOONLINE"), "1");
     EXPECT_EQ(Stored("/SVN/ASKMESSAGE"), "1") << "when empty";
@@ -75,7 +75,7 @@ TEST_F(OptionsSheetTest, TheOptionsPageWritesWhatItShowsAndItsSwitchesReachTheir
     ASSERT_TRUE(WriteSetting("/SVN/ASKMESSAGE", "7"));
     ASSERT_TRUE(WriteSetting("/SVN/REMOVELOCFILEBEFORECHECKOUT", "1"));
     ASSERT_TRUE(WriteSetting("/SVN/REMOVELOCFILEBEFORECHECKOUT_4EVR", "1"));
-    ASSERT_EQ(ShowSheet(ui::Script()
+    ASSERT_EQ(ShowSheet(testui::Script()
                             .Select(AFX_IDC_TAB_CONTROL, "SVN options")
                             .Expect(
                                 [](const ui::WindowState& s) {
@@ -103,7 +103,7 @@ TEST_F(OptionsSheetTest, TheExecutablesPageClampsToolsCutsParametersAndOffersTor
     ASSERT_TRUE(WriteSetting("/DIFF/DIFFTOOL", "2"));
     ASSERT_TRUE(WriteSetting("/DIFF/VIEWTOOL", "3"));
     ASSERT_TRUE(WriteSetting("/DIFF/CONFPARAM", std::string(300, 'p')));
-    ASSERT_EQ(ShowSheet(ui::Script()
+    ASSERT_EQ(ShowSheet(testui::Script()
                             .Expect(
                                 [](const ui::WindowState& s) {
                                     return s.Find(1040)->items.size() == 2 &&
@@ -125,7 +125,7 @@ TEST_F(OptionsSheetTest, TheExecutablesPageClampsToolsCutsParametersAndOffersTor
          {std::pair{"TMergePath", "/opt/tsvn/TortoiseMerge"}, {"ProcPath", "/opt/tsvn/TortoiseProc"}})
         win::RegSetValueExA(tortoise.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
                             static_cast<DWORD>(std::string(value).size() + 1));
-    ASSERT_EQ(ShowSheet(ui::Script().Select(1043, 2).Click(IDOK)), IDOK);
+    ASSERT_EQ(ShowSheet(testui::Script().Select(1043, 2).Click(IDOK)), IDOK);
     EXPECT_EQ(Stored("/LAUNCHEXE"), "/opt/tsvn/TortoiseProc /command:repobrowser /path:%URL");
     EXPECT_EQ(Stored("/DIFF/CONFTOOL"), "1");
     EXPECT_EQ(Stored("/DIFF/CONFEXE"), "/opt/tsvn/TortoiseMerge");
@@ -137,7 +137,7 @@ TEST_F(OptionsSheetTest, TheKnownListsPageEditsBothLists) {
     session().SetOptionList("/SVN/KNOWNMODULES", {"m1"});
     ASSERT_EQ(
         ShowSheet(
-            ui::Script()
+            testui::Script()
                 .Select(AFX_IDC_TAB_CONTROL, "Known lists")
                 .SetText(IDC_LISTS_TEXT, "svn://a")
                 .Click(IDC_LISTS_ADD) // a duplicate: nothing
@@ -167,7 +167,7 @@ TEST_F(OptionsSheetTest, TheKnownListsPageEditsBothLists) {
 }
 
 TEST_F(OptionsSheetTest, TheAboutPageShowsBothVersions) {
-    ASSERT_EQ(ShowSheet(ui::Script().Select(AFX_IDC_TAB_CONTROL, "About (copyrights)").Click(IDCANCEL)),
+    ASSERT_EQ(ShowSheet(testui::Script().Select(AFX_IDC_TAB_CONTROL, "About (copyrights)").Click(IDCANCEL)),
               IDCANCEL);
     ui::DialogRecord record = driver().LastDialog(IDD_PROPERTIES_SHEET);
     const ui::WindowState& shown = record.afterSteps.back();
@@ -184,7 +184,7 @@ TEST_F(OptionsSheetTest, TheProgressSettingsRoundToSecondsCheckRangesAndReachThe
     ASSERT_TRUE(WriteSetting("/PROGRESS/TRANSPARENCY", "95"));
     driver().OnDialog(
         IDD_PROGRESS_SETTINGS,
-        ui::Script()
+        testui::Script()
             .Expect(
                 [](const ui::WindowState& s) {
                     return s.Find(IDC_PS_SHOW_SECONDS)->text == "2" &&
@@ -208,7 +208,7 @@ TEST_F(OptionsSheetTest, TheProgressSettingsRoundToSecondsCheckRangesAndReachThe
             .SetText(IDC_PS_SHOW_SECONDS, "5")
             .Click(IDOK));
     driver().AnswerBox(ui::BoxAnswer::Press(IDOK).Containing("between 0 and 600"));
-    ASSERT_EQ(ShowSheet(ui::Script()
+    ASSERT_EQ(ShowSheet(testui::Script()
                             .Select(AFX_IDC_TAB_CONTROL, "SVN options")
                             .Click(IDC_OPT_PROGRESS_SETTINGS)
                             .Click(IDCANCEL)),

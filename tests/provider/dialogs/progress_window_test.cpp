@@ -1,7 +1,7 @@
 // The progress window on its own thread, driven from other threads: shown and hidden by its delays
 // on the driver's manual clock, its log and progress bar, Cancel reaching the attached sessions,
 // transparency, and the settings it reads.
-#include "platform/ui/headless.h"
+#include "tests/support/ui/test_driver.h"
 #include "platform/win/registry.h"
 #include "platform/win/window.h"
 #include "provider/core/settings.h"
@@ -43,11 +43,11 @@ protected:
     }
     HWND Hwnd() { return Window().WindowHandle(); }
     ui::WindowState Shown() { return ui::Snapshot(Hwnd()); }
-    void Advance(ULONGLONG ms) { ASSERT_TRUE(driver().Drive(Hwnd(), ui::Script().Advance(ms))); }
+    void Advance(ULONGLONG ms) { ASSERT_TRUE(driver().Drive(Hwnd(), testui::Script().Advance(ms))); }
     // Runs on another thread, as the operation's thread would call.
     template <class F> void FromOtherThread(F call) { std::thread(call).join(); }
 
-    ui::HeadlessDriver& driver() { return driver_->driver(); }
+    testui::HeadlessDriver& driver() { return driver_->driver(); }
 
     // A value under the older key "...\\Halvyn\\<section>".
     static bool WriteLegacy(const char* section, const char* name, const char* value) {
@@ -156,13 +156,14 @@ TEST_F(ProgressWindowTest, CancelReachesEveryAttachedSessionAndChangesNothingEls
     COrbelCvs& second = NewSession();
     CProgressWindow& window = Window();
     ASSERT_TRUE(driver().Drive(
-        Hwnd(), ui::Script().Do([](HWND hwnd) { win::ShowWindow(hwnd, SW_SHOWNOACTIVATE); }).Click(IDCANCEL)))
+        Hwnd(),
+        testui::Script().Do([](HWND hwnd) { win::ShowWindow(hwnd, SW_SHOWNOACTIVATE); }).Click(IDCANCEL)))
         << "nothing attached: nothing happens";
     FromOtherThread([&] {
         window.Attach(&first, nullptr);
         window.Attach(&second, nullptr);
     });
-    ASSERT_TRUE(driver().Drive(Hwnd(), ui::Script().Click(IDCANCEL)));
+    ASSERT_TRUE(driver().Drive(Hwnd(), testui::Script().Click(IDCANCEL)));
     bool cancelled = false;
     first.PollCancel(&cancelled);
     EXPECT_TRUE(cancelled);
@@ -182,7 +183,7 @@ TEST_F(ProgressWindowTest, TheWindowIsTransparentUntilTheMouseIsOverIt) {
     EXPECT_EQ(alpha, 191);
     EXPECT_NE(win::GetWindowLongA(Hwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0u);
     FromOtherThread([&] { window.AddLog("shown"); });
-    ASSERT_TRUE(driver().Drive(Hwnd(), ui::Script()
+    ASSERT_TRUE(driver().Drive(Hwnd(), testui::Script()
                                            .Do([](HWND hwnd) { win::ShowWindow(hwnd, SW_SHOWNOACTIVATE); })
                                            .Hover()
                                            .Do([](HWND hwnd) {

@@ -35,7 +35,7 @@ TEST_F(CheckinTest, TheTypedMessageArrivesExactlyAsTyped) {
     Open();
     CheckOutAndChange();
     const std::string typed = "Say \"hello\" to C:\\temp\\x\nsecond line\n\nthird \\\" line";
-    ui().driver().OnDialog(kCommitMessageDialog, ui::Script().SetText(kMessageEdit, typed).Click(IDOK));
+    ui().driver().OnDialog(kCommitMessageDialog, testui::Script().SetText(kMessageEdit, typed).Click(IDOK));
     ASSERT_EQ(env().Checkin({P("a.txt")}, host::Comment::None(), 0), SCC_OK);
     EXPECT_EQ(YoungestMessage(), typed);
     ui::DialogRecord shown = ui().driver().LastDialog(kCommitMessageDialog);
@@ -50,7 +50,7 @@ TEST_F(CheckinTest, CancellingTheDialogCommitsNothing) {
     Open();
     CheckOutAndChange();
     const long before = repo().Head();
-    ui().driver().OnDialog(kCommitMessageDialog, ui::Script().Close());
+    ui().driver().OnDialog(kCommitMessageDialog, testui::Script().Close());
     ui().driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
     EXPECT_EQ(env().Checkin({P("a.txt")}, host::Comment::None(), 0), SCC_E_NONSPECIFICERROR);
     EXPECT_EQ(LastBoxText("SVN error"), "Operation canceled");
@@ -66,7 +66,7 @@ TEST_F(CheckinTest, TheIssueLineFollowsTheMessageWithTheTypedBugId) {
     wc().Update();
     Open();
     CheckOutAndChange();
-    ui().driver().OnDialog(kCommitMessageDialog, ui::Script()
+    ui().driver().OnDialog(kCommitMessageDialog, testui::Script()
                                                      .SetText(kMessageEdit, "Fix the parser\nand its tests")
                                                      .SetText(kBugIdEdit, " 12,34 ")
                                                      .Click(IDOK));
@@ -90,7 +90,7 @@ TEST_F(CheckinTest, AMessageWithTheIdsOfATwoStepExpressionIsCommittedWithoutAQue
     EXPECT_EQ(YoungestMessage(), "Fixes issues #12 and #34");
     // Without an id the person is asked.
     ui().driver().OnDialog(kCommitMessageDialog,
-                           ui::Script().SetText(kMessageEdit, "Issue #7 too").Click(IDOK));
+                           testui::Script().SetText(kMessageEdit, "Issue #7 too").Click(IDOK));
     ASSERT_EQ(env().Checkin({P("sub/b.txt")}, host::Comment::Of("No id here"), 0), SCC_OK);
     EXPECT_EQ(YoungestMessage(), "Issue #7 too");
 }

@@ -319,7 +319,7 @@ TEST_P(CommitMessageTest, Rule) {
         ASSERT_NE(row.ask, nullptr) << "a row that remembers sets the question's setting";
         ASSERT_EQ(env().BeginBatch(), SCC_OK);
         WriteSetting("SVN", "ASKMESSAGE", "2");
-        ui::Script earlier = ui::Script().SetText(kMessageEdit, row.remembered.message);
+        testui::Script earlier = testui::Script().SetText(kMessageEdit, row.remembered.message);
         if (row.remembered.bugId != nullptr)
             earlier.SetText(kBugIdEdit, row.remembered.bugId);
         ui().driver().OnDialog(kCommitMessageDialog, earlier.Click(IDOK));
@@ -330,7 +330,7 @@ TEST_P(CommitMessageTest, Rule) {
     const size_t shownBefore = Shown().size();
 
     if (row.asks) {
-        ui::Script script;
+        testui::Script script;
         if (row.answer.message != nullptr)
             script.SetText(kMessageEdit, row.answer.message);
         if (row.answer.bugId != nullptr)

@@ -70,7 +70,7 @@ TEST_F(RemoveTest, ASecondFolderOutsideVersionControlPutsTheFirstFoldersFilesBac
     wc().Write("loose/c.txt", "c\n");
     wc().Write("a.txt", "edited\n");
     // The repository has no such folder: the person is asked for its binding and declines.
-    ui().driver().OnDialog(1000, ui::Script().Click(IDCANCEL));
+    ui().driver().OnDialog(1000, testui::Script().Click(IDCANCEL));
     const long before = repo().Head();
     EXPECT_EQ(env().Remove({P("a.txt"), P("loose/c.txt")}, host::Comment::Of("gone"), 0),
               SCC_E_NONSPECIFICERROR);

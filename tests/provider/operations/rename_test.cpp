@@ -10,7 +10,8 @@ namespace fs = std::filesystem;
 class RenameTest : public FileOpsTest {
 protected:
     void ConfirmMessage(const std::string& text) {
-        ui().driver().OnDialog(kCommitMessageDialog, ui::Script().SetText(kMessageEdit, text).Click(IDOK));
+        ui().driver().OnDialog(kCommitMessageDialog,
+                               testui::Script().SetText(kMessageEdit, text).Click(IDOK));
     }
 };
 
@@ -52,7 +53,7 @@ TEST_F(RenameTest, TheMoveIsCommittedWithHistoryWhateverStateTheFileWasIn) {
 TEST_F(RenameTest, ACancelledCommitMessageLeavesTheFileWhereItWas) {
     MakeWorkingCopy({{"a.txt", "a\n"}});
     Open();
-    ui().driver().OnDialog(kCommitMessageDialog, ui::Script().Close());
+    ui().driver().OnDialog(kCommitMessageDialog, testui::Script().Close());
     ui().driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
     fs::rename(P("a.txt"), P("b.txt"));
     EXPECT_EQ(env().Rename(P("a.txt"), P("b.txt")), SCC_E_NONSPECIFICERROR);

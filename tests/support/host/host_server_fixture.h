@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/ui/driver.h"
-#include "platform/ui/headless.h"
+#include "tests/support/ui/test_driver.h"
 #include "tests/support/host/host_project_fixture.h"
 
 #include <memory>
@@ -17,7 +17,7 @@ namespace providertest {
 // A headless driver in force for the test: a box without an answer fails it.
 class DriverScope {
 public:
-    DriverScope() : driver_(std::make_shared<ui::HeadlessDriver>()) {
+    DriverScope() : driver_(std::make_shared<testui::HeadlessDriver>()) {
         driver_->SetFailureHandler([](const std::string& failure) { ADD_FAILURE() << failure; });
         previous_ = ui::SetDriver(driver_);
     }
@@ -27,7 +27,7 @@ public:
     DriverScope(const DriverScope&) = delete;
     DriverScope& operator=(const DriverScope&) = delete;
 
-    ui::HeadlessDriver& driver() { return *driver_; }
+    testui::HeadlessDriver& driver() { return *driver_; }
     // The captions of the boxes shown since the last call.
     std::vector<std::string> TakeCaptions() {
         std::vector<ui::BoxRecord> boxes = driver_->Boxes();
@@ -40,7 +40,7 @@ public:
     std::vector<ui::BoxRecord> Boxes() const { return driver_->Boxes(); }
 
 private:
-    std::shared_ptr<ui::HeadlessDriver> driver_;
+    std::shared_ptr<testui::HeadlessDriver> driver_;
     std::shared_ptr<ui::Driver> previous_;
     size_t seen_ = 0;
 };

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "host/records.h"
-#include "platform/ui/headless.h"
+#include "tests/support/ui/test_driver.h"
 #include "tests/support/artifacts.h"
 #include "tests/support/files.h"
 #include "tests/support/sandbox.h"
@@ -81,7 +81,7 @@ class DriverSandboxTest : public testsupport::SandboxTest {
 protected:
     void SetUp() override {
         SandboxTest::SetUp();
-        driver_ = std::make_shared<ui::HeadlessDriver>();
+        driver_ = std::make_shared<testui::HeadlessDriver>();
         driver_->SetFailureHandler([](const std::string& failure) { ADD_FAILURE() << failure; });
         previousDriver_ = ui::SetDriver(driver_);
     }
@@ -92,10 +92,10 @@ protected:
         driver_.reset();
     }
 
-    ui::HeadlessDriver& driver() { return *driver_; }
+    testui::HeadlessDriver& driver() { return *driver_; }
 
 private:
-    std::shared_ptr<ui::HeadlessDriver> driver_;
+    std::shared_ptr<testui::HeadlessDriver> driver_;
     std::shared_ptr<ui::Driver> previousDriver_;
 };
 

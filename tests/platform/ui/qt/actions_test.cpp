@@ -3,7 +3,7 @@
 // runs there, and its message box is answered in a window too.
 #include "tests/platform/ui/qt/qt_fixture.h"
 
-#include "platform/ui/headless.h"
+#include "tests/support/ui/test_driver.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -112,11 +112,11 @@ TEST_F(ActionsTest, ClicksAndTypingInTheWindowSendWhatTheHeadlessDriversScriptsS
     // What the dialog hears when the headless driver plays the person.
     std::vector<std::string> scripted;
     {
-        auto headless = std::make_shared<ui::HeadlessDriver>();
+        auto headless = std::make_shared<testui::HeadlessDriver>();
         headless->SetFailureHandler([](const std::string& text) { ADD_FAILURE() << text; });
         auto qt = ui::SetDriver(headless);
         headless->OnDialog(kOrder,
-                           ui::Script().Click(kUrgent).Type(kName, "ab").Select(kSize, 1).Click(IDOK));
+                           testui::Script().Click(kUrgent).Type(kName, "ab").Select(kSize, 1).Click(IDOK));
         COrderDlg dialog;
         EXPECT_EQ(dialog.DoModal(), IDOK);
         scripted = dialog.Heard();
