@@ -1,5 +1,6 @@
 #include "platform/ui/qt/control_widgets.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,18 +18,21 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
 #include <QTabBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
 
 namespace ui::qt {
 
@@ -60,6 +64,16 @@ QString RichText(const std::string& text) {
     return q;
 }
 
+// The widget's character position of a layer position: the layer counts bytes of UTF-8, and a
+// rich edit counts a line break as one.
+int WidgetPosition(const std::string& text, int position, bool rich) {
+    size_t end = 0;
+    for (int n = 0; end < text.size() && n < position; ++n)
+        end += rich && text.compare(end, 2, "\r\n") == 0 ? 2 : 1;
+    std::string before = text.substr(0, end);
+    return static_cast<int>((rich ? RichText(before) : EditText(before)).size());
+}
+
 std::vector<std::string> TreePath(QTreeWidgetItem* item) {
     std::vector<std::string> path;
     for (; item != nullptr; item = item->parent())
@@ -70,6 +84,36 @@ std::vector<std::string> TreePath(QTreeWidgetItem* item) {
 bool CtrlHeld() {
     return (QApplication::keyboardModifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) != 0;
 }
+
+// A multi-line edit that shows the first line the program asks for, its first show too (where Qt's
+// own would bring the caret into view).
+class MultiLineEdit : public QTextEdit {
+public:
+    using QTextEdit::QTextEdit;
+
+    std::optional<int> Line() const { return line_; }
+
+    // Puts the line at the top of the view, as far as the text reaches.
+    void ShowLine(int line) {
+        line_ = line;
+        QTextBlock block = document()->findBlockByNumber(std::clamp(line, 0, document()->blockCount() - 1));
+        // The first line shows with the margin above it.
+        auto top = line > 0 ? document()->documentLayout()->blockBoundingRect(block).top() : 0.0;
+        verticalScrollBar()->setValue(static_cast<int>(top));
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QTextEdit::showEvent(event);
+        if (!shown_ && line_)
+            ShowLine(*line_);
+        shown_ = true;
+    }
+
+private:
+    std::optional<int> line_;
+    bool shown_ = false;
+};
 
 // Runs `action` for a left click on the rich edit's text (its links).
 class LinkClicks : public QObject {
@@ -319,6 +363,7 @@ private:
 
 void ShowItems(QComboBox* combo, const WindowNode& node) {
     const ControlState& s = node.state;
+    const QString before = combo->currentText();
     QStringList wanted;
     for (const std::string& item : s.items)
         wanted << Q(item);
@@ -334,6 +379,9 @@ void ShowItems(QComboBox* combo, const WindowNode& node) {
         combo->setCurrentIndex(current);
     if (combo->isEditable() && combo->lineEdit()->text() != Q(s.text))
         combo->lineEdit()->setText(Q(s.text));
+    // A text the program put there shows from its start.
+    if (combo->isEditable() && combo->currentText() != before)
+        combo->lineEdit()->setCursorPosition(0);
     static_cast<DropDownCombo*>(combo)->ShowDropped(node.dropped, node.openings);
 }
 
@@ -544,7 +592,7 @@ QWidget* MakeControlWidget(const WindowNode& node, QWidget* parent, const Emit& 
         }
         [[fallthrough]];
     case WidgetKind::RichEdit: {
-        auto* edit = new QTextEdit(parent);
+        auto* edit = new MultiLineEdit(parent);
         edit->setAcceptRichText(false);
         edit->setLineWrapMode((node.state.style & ES_AUTOHSCROLL) != 0 && (node.state.style & WS_HSCROLL) != 0
                                   ? QTextEdit::NoWrap
@@ -729,21 +777,30 @@ void ShowControlState(QWidget* widget, const WindowNode& node) {
     }
     case WidgetKind::Edit:
         if (auto* line = qobject_cast<QLineEdit*>(widget)) {
-            if (line->text() != Q(s.text))
+            if (line->text() != Q(s.text)) {
                 line->setText(Q(s.text));
+                // A text set shows from its start, the caret where the program put it.
+                line->setCursorPosition(WidgetPosition(s.text, node.selEnd, false));
+            }
             line->setReadOnly(s.readOnly);
             break;
         }
         [[fallthrough]];
     case WidgetKind::RichEdit: {
-        auto* edit = static_cast<QTextEdit*>(widget);
-        QString text = node.kind == WidgetKind::RichEdit ? RichText(s.text) : EditText(s.text);
-        if (edit->toPlainText() != text) {
+        auto* edit = static_cast<MultiLineEdit*>(widget);
+        const bool rich = node.kind == WidgetKind::RichEdit;
+        QString text = rich ? RichText(s.text) : EditText(s.text);
+        const bool newText = edit->toPlainText() != text;
+        if (newText) {
             edit->setPlainText(text);
-            QTextCursor end = edit->textCursor();
-            end.movePosition(QTextCursor::End);
-            edit->setTextCursor(end);
+            QTextCursor caret = edit->textCursor();
+            caret.setPosition(
+                std::min(WidgetPosition(s.text, node.selEnd, rich), static_cast<int>(text.size())));
+            edit->setTextCursor(caret);
         }
+        // The view moves when the program sets the text or scrolls, never under a person's scrolling.
+        if (newText || edit->Line() != s.position)
+            edit->ShowLine(s.position);
         edit->setReadOnly(s.readOnly);
         if (node.kind == WidgetKind::RichEdit) {
             QVariantList links;
