@@ -252,6 +252,9 @@ HWND CreateDialogWindow(const DialogTemplate& t, HWND parentOrOwner, CWnd* objec
                         ModalRun* modal) {
     EnsureWindowClasses();
     bool child = (t.style & WS_CHILD) != 0;
+    // The driver in force gives the window layer its screen before the window is placed on it.
+    if (!child)
+        (void)CurrentDriver();
     SIZE base = win::DialogBaseUnitsForFont(t.fontFace.c_str(), t.fontSize);
     RECT r{t.x, t.y, t.x + t.cx, t.y + t.cy};
     win::MapDialogUnits(&r, base);
@@ -291,6 +294,9 @@ HWND CreateDialogWindow(const DialogTemplate& t, HWND parentOrOwner, CWnd* objec
     DialogInfo* info = DialogInfoOf(dialog);
     info->templateId = t.id;
     info->modal = modal;
+    RECT made{};
+    win::GetWindowRect(dialog, &made);
+    info->madeAt = POINT{made.left, made.top};
     if (modal != nullptr)
         modal->dialog_ = dialog;
     HFONT font = FontFor(t.fontFace, t.fontSize);
