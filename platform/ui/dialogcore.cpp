@@ -143,6 +143,10 @@ LRESULT DefDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (info == nullptr)
         return win::DefWindowProcA(hwnd, message, wParam, lParam);
     switch (message) {
+    case WM_DESTROY:
+        if (info->modal == nullptr && (StyleOf(hwnd) & WS_CHILD) == 0)
+            CurrentDriver()->ModelessDestroyed(hwnd);
+        return win::DefWindowProcA(hwnd, message, wParam, lParam);
     case WM_NCDESTROY: {
         {
             std::lock_guard<std::mutex> hold(InfoLock());

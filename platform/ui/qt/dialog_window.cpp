@@ -66,8 +66,8 @@ DialogWindow::DialogWindow(const DialogShape& shape, Emit emit, QWidget* owner)
     client_ = new QWidget(this);
     kindFlags_ = windowFlags();
     Windows()[hwnd_] = this;
-    focusWatch_ =
-        QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FocusArrived(now); });
+    focusWatch_ = QObject::connect(qApp, &QApplication::focusChanged, this,
+                                   [this](QWidget*, QWidget* now) { FocusArrived(now); });
     Show(shape);
 }
 

@@ -208,6 +208,10 @@ void QtDriver::DialogEnded(HWND dialog, INT_PTR) {
     Forget(dialog);
 }
 
+void QtDriver::ModelessDestroyed(HWND dialog) {
+    Forget(dialog);
+}
+
 HWND QtDriver::WaitForWindow(UINT templateId, int timeoutMs) {
     Shown& s = ShownWindows();
     std::unique_lock<std::mutex> hold(s.lock);

@@ -35,7 +35,8 @@ int MapAxis(int from, int fromSize, int toSize, int areaStart, int areaSize) {
     const int toRoom = areaSize - toSize;
     if (fromRoom <= 0 || toRoom <= 0)
         return from;
-    return areaStart + static_cast<int>(std::lround(static_cast<double>(from - areaStart) * toRoom / fromRoom));
+    return areaStart +
+           static_cast<int>(std::lround(static_cast<double>(from - areaStart) * toRoom / fromRoom));
 }
 
 } // namespace
@@ -60,8 +61,9 @@ QRect WorkArea() {
 
 QPoint FramePlace(const RECT& layer, QSize frameSize) {
     QRect area = WorkArea();
-    return QPoint(MapAxis(layer.left, layer.right - layer.left, frameSize.width(), area.left(), area.width()),
-                  MapAxis(layer.top, layer.bottom - layer.top, frameSize.height(), area.top(), area.height()));
+    return QPoint(
+        MapAxis(layer.left, layer.right - layer.left, frameSize.width(), area.left(), area.width()),
+        MapAxis(layer.top, layer.bottom - layer.top, frameSize.height(), area.top(), area.height()));
 }
 
 POINT LayerPlace(QPoint at, QSize frameSize, SIZE layerSize) {

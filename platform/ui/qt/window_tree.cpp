@@ -127,8 +127,8 @@ DialogShape ReadDialog(HWND dialog, bool modal) {
     shape.toolWindow = (exStyle & WS_EX_TOOLWINDOW) != 0;
     BYTE alpha = 255;
     DWORD layered = 0;
-    if ((exStyle & WS_EX_LAYERED) != 0 && win::GetLayeredWindowAttributes(dialog, nullptr, &alpha, &layered) &&
-        (layered & LWA_ALPHA) != 0)
+    if ((exStyle & WS_EX_LAYERED) != 0 &&
+        win::GetLayeredWindowAttributes(dialog, nullptr, &alpha, &layered) && (layered & LWA_ALPHA) != 0)
         shape.alpha = alpha;
     shape.root.kind = WidgetKind::Dialog;
     shape.root.state.hwnd = dialog;

@@ -24,8 +24,9 @@ constexpr int kDeadlineMs = 30000;
 class QtTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        // Before the GUI thread makes the application: windows are drawn in memory.
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // Before the GUI thread makes the application: windows are drawn in memory, on a screen
+        // of 1280 x 800.
+        setenv("QT_QPA_PLATFORM", "offscreen:configfile=" OFFSCREEN_SCREEN, 1);
     }
 
     void SetUp() override {
