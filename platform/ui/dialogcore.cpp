@@ -143,6 +143,10 @@ LRESULT DefDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (info == nullptr)
         return win::DefWindowProcA(hwnd, message, wParam, lParam);
     switch (message) {
+    case WM_DESTROY:
+        if (info->modal == nullptr && (StyleOf(hwnd) & WS_CHILD) == 0)
+            CurrentDriver()->ModelessDestroyed(hwnd);
+        return win::DefWindowProcA(hwnd, message, wParam, lParam);
     case WM_NCDESTROY: {
         {
             std::lock_guard<std::mutex> hold(InfoLock());
@@ -252,6 +256,9 @@ HWND CreateDialogWindow(const DialogTemplate& t, HWND parentOrOwner, CWnd* objec
                         ModalRun* modal) {
     EnsureWindowClasses();
     bool child = (t.style & WS_CHILD) != 0;
+    // The driver in force gives the window layer its screen before the window is placed on it.
+    if (!child)
+        (void)CurrentDriver();
     SIZE base = win::DialogBaseUnitsForFont(t.fontFace.c_str(), t.fontSize);
     RECT r{t.x, t.y, t.x + t.cx, t.y + t.cy};
     win::MapDialogUnits(&r, base);
@@ -291,6 +298,9 @@ HWND CreateDialogWindow(const DialogTemplate& t, HWND parentOrOwner, CWnd* objec
     DialogInfo* info = DialogInfoOf(dialog);
     info->templateId = t.id;
     info->modal = modal;
+    RECT made{};
+    win::GetWindowRect(dialog, &made);
+    info->madeAt = POINT{made.left, made.top};
     if (modal != nullptr)
         modal->dialog_ = dialog;
     HFONT font = FontFor(t.fontFace, t.fontSize);

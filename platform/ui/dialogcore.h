@@ -49,6 +49,7 @@ struct DialogInfo {
     HICON icons[2] = {nullptr, nullptr};
     ModalRun* modal = nullptr;
     INT_PTR result = 0; // a modeless dialog's EndDialog result
+    POINT madeAt{0, 0}; // where the window was made: one moved from there was placed by its code
 };
 
 // Null for a window that is no dialog of this layer. Use on the dialog's thread.

@@ -16,6 +16,8 @@ void Driver::DialogCreated(HWND, UINT, bool) {}
 
 void Driver::DialogEnded(HWND, INT_PTR) {}
 
+void Driver::ModelessDestroyed(HWND) {}
+
 void Driver::CursorChanged(DWORD, HCURSOR) {}
 
 void Driver::BoxRemembered(const BoxRequest&, int) {}

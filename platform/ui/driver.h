@@ -76,6 +76,8 @@ public:
     virtual void DialogCreated(HWND dialog, UINT templateId, bool modal);
     // A modal dialog's run is over (shown or not); the window still exists.
     virtual void DialogEnded(HWND dialog, INT_PTR result);
+    // A modeless dialog's window is being destroyed (on its thread); what shows it goes with it.
+    virtual void ModelessDestroyed(HWND dialog);
     // Modal: answers with one of the request's buttons.
     virtual BoxResponse ShowBox(const BoxRequest& request) = 0;
     // The chosen paths; empty when cancelled.

@@ -1,10 +1,15 @@
 #include "platform/ui/qt/dialog_window.h"
 
+#include "platform/ui/qt/screen.h"
+#include "platform/win/geometry.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QTextEdit>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +39,20 @@ QSize BaseUnits(const QFont& font) {
     return QSize((letters / 26 + 1) / 2, metrics.height());
 }
 
+// How long after a window shown without activation an activation it gets is the platform's own
+// (a person has not yet reached it), and is handed back.
+constexpr qint64 kHandBackMs = 1000;
+
+HWND FocusedIn(const std::vector<WindowNode>& nodes) {
+    for (const WindowNode& node : nodes) {
+        if (node.state.focused)
+            return node.state.hwnd;
+        if (HWND inside = FocusedIn(node.children))
+            return inside;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 DialogWindow::DialogWindow(const DialogShape& shape, Emit emit, QWidget* owner)
@@ -45,14 +64,16 @@ DialogWindow::DialogWindow(const DialogShape& shape, Emit emit, QWidget* owner)
     sx_ = static_cast<double>(base.width()) / std::max<LONG>(1, shape.layerBase.cx);
     sy_ = static_cast<double>(base.height()) / std::max<LONG>(1, shape.layerBase.cy);
     client_ = new QWidget(this);
-    QRect area = Scaled(RECT{0, 0, shape.client.cx, shape.client.cy});
-    client_->setGeometry(area);
-    setFixedSize(area.size());
+    kindFlags_ = windowFlags();
     Windows()[hwnd_] = this;
+    focusWatch_ = QObject::connect(qApp, &QApplication::focusChanged, this,
+                                   [this](QWidget*, QWidget* now) { FocusArrived(now); });
     Show(shape);
 }
 
 DialogWindow::~DialogWindow() {
+    // QDialog's own end hides the window and moves the focus; this one is no longer there to hear it.
+    QObject::disconnect(focusWatch_);
     Windows().erase(hwnd_);
 }
 
@@ -87,6 +108,7 @@ void DialogWindow::Show(const DialogShape& shape) {
     setWindowTitle(QString::fromStdString(shape.root.state.text));
     // The layer disables an owner while its modal dialog runs.
     client_->setEnabled(shape.root.state.enabled);
+    Manner(shape);
     std::map<HWND, bool> seen;
     order_ = 0;
     Sync(shape.root.children, client_, seen);
@@ -98,7 +120,196 @@ void DialogWindow::Show(const DialogShape& shape) {
             ++it;
         }
     }
+    FollowLayerFocus(FocusedIn(shape.root.children));
+    ApplyPendingFocus();
     updating_ = false;
+}
+
+void DialogWindow::Manner(const DialogShape& shape) {
+    Qt::WindowFlags flags = kindFlags_;
+    if (shape.toolWindow)
+        flags = (flags & ~Qt::WindowType_Mask) | Qt::Tool;
+    if (shape.topMost)
+        flags |= Qt::WindowStaysOnTopHint;
+    if (flags != windowFlags()) {
+        // Qt hides a window whose flags change; it comes back as it was.
+        const bool shown = isVisible();
+        const bool active = isActiveWindow();
+        setWindowFlags(flags);
+        if (shown)
+            Reveal(active);
+    }
+    const qreal opacity = shape.alpha / 255.0;
+    if (std::abs(windowOpacity() - opacity) > 0.001)
+        setWindowOpacity(opacity);
+    if (shape.client.cx != clientSize_.cx || shape.client.cy != clientSize_.cy) {
+        clientSize_ = shape.client;
+        QRect area = Scaled(RECT{0, 0, shape.client.cx, shape.client.cy});
+        client_->setGeometry(area);
+        setFixedSize(area.size());
+    }
+    layerFrame_ = shape.frame;
+    layerPlaced_ = shape.placed;
+    Place();
+}
+
+QSize DialogWindow::FrameSize() const {
+    return isVisible() ? frameGeometry().size() : size();
+}
+
+void DialogWindow::Place() {
+    // Where the dialog's code did not put the window, Qt places it (centred over its owner).
+    if (!layerPlaced_)
+        return;
+    QSize frame = FrameSize();
+    if (hasPlace_ && win::EqualRect(&placedFor_, &layerFrame_) && placedSize_ == frame)
+        return;
+    QPoint at = FramePlace(layerFrame_, frame);
+    placedFor_ = layerFrame_;
+    placedSize_ = frame;
+    placedAt_ = at;
+    hasPlace_ = true;
+    if (pos() != at) {
+        placing_ = true;
+        move(at);
+        placing_ = false;
+    }
+}
+
+void DialogWindow::moveEvent(QMoveEvent* event) {
+    QDialog::moveEvent(event);
+    if (placing_ || updating_ || !isVisible())
+        return;
+    // Moved by a person (or placed by Qt or the window manager): the layer learns where it stands.
+    QPoint at = pos();
+    if (hasPlace_ && (at - placedAt_).manhattanLength() <= 1)
+        return;
+    SIZE layerSize{layerFrame_.right - layerFrame_.left, layerFrame_.bottom - layerFrame_.top};
+    QSize frame = FrameSize();
+    POINT corner = LayerPlace(at, frame, layerSize);
+    placedFor_ = RECT{corner.x, corner.y, corner.x + layerSize.cx, corner.y + layerSize.cy};
+    placedSize_ = frame;
+    placedAt_ = at;
+    hasPlace_ = true;
+    UserAction a;
+    a.type = UserAction::Type::Move;
+    a.at = corner;
+    Send(a);
+}
+
+void DialogWindow::Reveal(bool activate) {
+    setAttribute(Qt::WA_ShowWithoutActivating, !activate);
+    keepActive_ = nullptr;
+    if (!activate) {
+        QWidget* active = QApplication::activeWindow();
+        if (active != nullptr && active != this) {
+            keepActive_ = active;
+            shownAt_.start();
+        }
+    }
+    show();
+    if (activate) {
+        // Drawn in memory (tests), a window has nothing to be raised above.
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            raise();
+        activateWindow();
+    }
+    // A person's click on the window makes its activation theirs.
+    if (windowHandle() != nullptr)
+        windowHandle()->installEventFilter(this);
+    Place();
+    QMoveEvent moved(pos(), pos());
+    moveEvent(&moved);
+}
+
+bool DialogWindow::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+        if (keepActive_ && keepActive_->isVisible() && shownAt_.elapsed() < kHandBackMs) {
+            // Platforms that activate every window they show: the person's window stays active.
+            QWidget* back = keepActive_;
+            keepActive_ = nullptr;
+            handingBack_ = true;
+            back->activateWindow();
+            return QDialog::event(event);
+        }
+        keepActive_ = nullptr;
+        {
+            bool result = QDialog::event(event);
+            bool was = updating_;
+            updating_ = true;
+            ApplyPendingFocus();
+            updating_ = was;
+            return result;
+        }
+    case QEvent::WindowDeactivate:
+        handingBack_ = false;
+        break;
+    default:
+        break;
+    }
+    return QDialog::event(event);
+}
+
+bool DialogWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && watched == windowHandle())
+        keepActive_ = nullptr;
+    if (event->type() == QEvent::KeyPress) {
+        // In a dialog Tab leaves a multi-line edit (Qt's focus chain moves on) and Ctrl+Tab types a tab.
+        auto* edit = qobject_cast<QTextEdit*>(watched);
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (edit != nullptr && key->key() == Qt::Key_Tab &&
+            (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == Qt::ControlModifier) {
+            if (!edit->isReadOnly())
+                edit->insertPlainText(QStringLiteral("\t"));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void DialogWindow::FollowLayerFocus(HWND focused) {
+    if (focused == layerFocus_)
+        return;
+    layerFocus_ = focused;
+    // A move a person made, now done in the layer too: the window has it already.
+    auto echo = std::find(reportedFocus_.begin(), reportedFocus_.end(), focused);
+    if (echo != reportedFocus_.end()) {
+        reportedFocus_.erase(reportedFocus_.begin(), echo + 1);
+        return;
+    }
+    // The dialog's code moved the focus.
+    reportedFocus_.clear();
+    if (focused != nullptr)
+        pendingFocus_ = focused;
+}
+
+void DialogWindow::ApplyPendingFocus() {
+    if (pendingFocus_ == nullptr || !isActiveWindow())
+        return;
+    auto it = entries_.find(pendingFocus_);
+    pendingFocus_ = nullptr;
+    if (it != entries_.end() && !it->second.widget->hasFocus())
+        it->second.widget->setFocus(Qt::OtherFocusReason);
+}
+
+void DialogWindow::FocusArrived(QWidget* now) {
+    if (now == nullptr || updating_ || handingBack_ || !isAncestorOf(now))
+        return;
+    for (QWidget* w = now; w != nullptr && w != this; w = w->parentWidget()) {
+        for (const auto& [hwnd, entry] : entries_) {
+            if (entry.widget != w || entry.kind == WidgetKind::Page)
+                continue;
+            if (hwnd == layerFocus_ && reportedFocus_.empty())
+                return;
+            reportedFocus_.push_back(hwnd);
+            UserAction a;
+            a.type = UserAction::Type::Focus;
+            a.control = hwnd;
+            Send(a);
+            return;
+        }
+    }
 }
 
 void DialogWindow::Sync(const std::vector<WindowNode>& nodes, QWidget* parent, std::map<HWND, bool>& seen) {
@@ -123,6 +334,10 @@ void DialogWindow::Sync(const std::vector<WindowNode>& nodes, QWidget* parent, s
             entry.id = node.state.id;
             entry.widget->setObjectName(QStringLiteral("control-%1").arg(node.state.id));
             entry.widget->setProperty("controlId", node.state.id);
+            if (auto* text = qobject_cast<QTextEdit*>(entry.widget)) {
+                text->setTabChangesFocus(true);
+                text->installEventFilter(this);
+            }
             it = entries_.emplace(hwnd, entry).first;
         }
         it->second.order = order_++;
@@ -138,8 +353,6 @@ void DialogWindow::Sync(const std::vector<WindowNode>& nodes, QWidget* parent, s
         if (widget->isVisibleTo(parent) != visible)
             widget->setVisible(visible);
         widget->setEnabled(node.state.enabled);
-        if (node.state.focused && isActiveWindow() && !widget->hasFocus())
-            widget->setFocus();
         Sync(node.children, widget, seen);
     }
 }

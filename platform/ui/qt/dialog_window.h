@@ -6,7 +6,10 @@
 #include "platform/ui/qt/control_widgets.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QPointer>
 
+#include <deque>
 #include <map>
 
 namespace ui::qt {
@@ -19,6 +22,9 @@ public:
     static void DeleteAll();
 
     void Show(const DialogShape& shape);
+    // Shows the hidden window, making it the active one only when the layer activated it (a
+    // window shown without activation leaves the person's typing where it goes).
+    void Reveal(bool activate);
     HWND Hwnd() const { return hwnd_; }
     UINT TemplateId() const { return templateId_; }
     // The widget of the control with the id (a visible one first); null when none.
@@ -31,8 +37,11 @@ public:
     static DialogWindow* Of(HWND dialog);
 
 protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void reject() override;
 
 private:
@@ -46,6 +55,14 @@ private:
     void Sync(const std::vector<WindowNode>& nodes, QWidget* parent, std::map<HWND, bool>& seen);
     QRect Scaled(const RECT& r) const;
     void Send(UserAction action);
+    // The window's kind, stacking, opacity, size and place as the layer has them.
+    void Manner(const DialogShape& shape);
+    void Place();
+    QSize FrameSize() const;
+    // The keyboard focus: the layer's moves reach the window, a person's reach the layer.
+    void FollowLayerFocus(HWND focused);
+    void ApplyPendingFocus();
+    void FocusArrived(QWidget* now);
 
     HWND hwnd_;
     UINT templateId_;
@@ -55,6 +72,26 @@ private:
     bool updating_ = false;
     size_t order_ = 0;
     std::map<HWND, Entry> entries_;
+
+    Qt::WindowFlags kindFlags_; // the dialog's own, before the layer's styles
+    SIZE clientSize_{0, 0};
+    RECT layerFrame_{0, 0, 0, 0};
+    bool layerPlaced_ = false;
+    bool placing_ = false;
+    bool hasPlace_ = false;
+    RECT placedFor_{0, 0, 0, 0}; // the layer's rectangle the frame was last put at
+    QSize placedSize_;           // with the frame of this size
+    QPoint placedAt_;
+
+    // Shown without activation: an activation the platform gives it anyway soon after is handed back.
+    QPointer<QWidget> keepActive_;
+    QElapsedTimer shownAt_;
+    bool handingBack_ = false;
+
+    QMetaObject::Connection focusWatch_;
+    HWND layerFocus_ = nullptr;
+    HWND pendingFocus_ = nullptr;
+    std::deque<HWND> reportedFocus_; // focus moves sent to the layer, not yet seen back
 };
 
 } // namespace ui::qt

@@ -5,6 +5,7 @@
 #include "platform/ui/qt/boxes.h"
 #include "platform/ui/qt/dialog_window.h"
 #include "platform/ui/qt/gui_thread.h"
+#include "platform/ui/qt/screen.h"
 #include "platform/ui/resources.h"
 #include "platform/win/thread.h"
 #include "platform/win/timer.h"
@@ -77,12 +78,7 @@ void ShowOnGui(const std::shared_ptr<Session>& session, const DialogShape& shape
     }
     bool visible = shape.root.state.visible;
     if (visible && !window->isVisible()) {
-        window->show();
-        // Drawn in memory (tests), a window has nothing to be raised above.
-        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-            window->raise();
-        window->activateWindow();
-        window->Show(shape); // the focus, now that the window is active
+        window->Reveal(shape.active);
         SetShown(shape.hwnd, shape.templateId, true);
     } else if (!visible && window->isVisible()) {
         window->hide();
@@ -98,7 +94,8 @@ void CloseOnGui(HWND dialog) {
 } // namespace
 
 QtDriver::QtDriver() {
-    GuiThread::Start();
+    if (GuiThread::Start())
+        GuiThread::Call([] { FollowScreen(); });
 }
 
 void QtDriver::ShutDown() {
@@ -208,6 +205,10 @@ void QtDriver::RunModal(ModalRun& run) {
 }
 
 void QtDriver::DialogEnded(HWND dialog, INT_PTR) {
+    Forget(dialog);
+}
+
+void QtDriver::ModelessDestroyed(HWND dialog) {
     Forget(dialog);
 }
 

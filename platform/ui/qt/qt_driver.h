@@ -27,6 +27,7 @@ public:
     void RunModal(ModalRun& run) override;
     void DialogCreated(HWND dialog, UINT templateId, bool modal) override;
     void DialogEnded(HWND dialog, INT_PTR result) override;
+    void ModelessDestroyed(HWND dialog) override;
     BoxResponse ShowBox(const BoxRequest& request) override;
     std::vector<std::string> ChooseFiles(const FileRequest& request) override;
     std::optional<std::string> ChooseFolder(const FolderRequest& request) override;

@@ -223,6 +223,22 @@ bool Apply(const UserAction& a, std::string& why) {
     case UserAction::Type::Close:
         win::SendMessageA(a.dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
         return true;
+    case UserAction::Type::Focus:
+        if (!win::IsWindow(a.control) || !win::IsWindowEnabled(a.control)) {
+            why = "the control cannot take the focus";
+            return false;
+        }
+        if (win::GetFocus() != a.control)
+            win::SetFocus(a.control);
+        return true;
+    case UserAction::Type::Move: {
+        // A window that the layer keeps inside another is placed in that one's client area.
+        POINT at = a.at;
+        if (HWND parent = win::GetAncestor(a.dialog, GA_PARENT))
+            win::ScreenToClient(parent, &at);
+        win::SetWindowPos(a.dialog, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return true;
+    }
     }
     return false;
 }

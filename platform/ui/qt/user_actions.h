@@ -24,6 +24,8 @@ struct UserAction {
         CloseUp,     // a combo box's open list closed without a pick
         Key,         // virtual key `index` to the focused control of the dialog
         Close,       // the window's close box
+        Focus,       // the keyboard focus moved to the control (Tab, a click)
+        Move,        // the window was moved to `at` (screen, layer pixels)
     };
     Type type = Type::Click;
     HWND dialog = nullptr;
@@ -32,6 +34,7 @@ struct UserAction {
     bool flag = false;
     std::string text;
     std::vector<std::string> path;
+    POINT at{0, 0};
 };
 
 // Does the action on the calling thread, which owns the control; false (with why) when a person

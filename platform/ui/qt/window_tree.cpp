@@ -127,6 +127,18 @@ DialogShape ReadDialog(HWND dialog, bool modal) {
         shape.fontSize = t.fontSize;
         shape.fontFace = t.fontFace;
     }
+    win::GetWindowRect(dialog, &shape.frame);
+    if (DialogInfo* info = DialogInfoOf(dialog))
+        shape.placed = shape.frame.left != info->madeAt.x || shape.frame.top != info->madeAt.y;
+    shape.active = win::GetActiveWindow() == dialog;
+    auto exStyle = static_cast<DWORD>(win::GetWindowLongA(dialog, GWL_EXSTYLE));
+    shape.topMost = (exStyle & WS_EX_TOPMOST) != 0;
+    shape.toolWindow = (exStyle & WS_EX_TOOLWINDOW) != 0;
+    BYTE alpha = 255;
+    DWORD layered = 0;
+    if ((exStyle & WS_EX_LAYERED) != 0 &&
+        win::GetLayeredWindowAttributes(dialog, nullptr, &alpha, &layered) && (layered & LWA_ALPHA) != 0)
+        shape.alpha = alpha;
     shape.root.kind = WidgetKind::Dialog;
     shape.root.state.hwnd = dialog;
     shape.root.state.text = win::GetWindowTextString(dialog);

@@ -61,6 +61,13 @@ struct DialogShape {
     SIZE client{0, 0};     // layer pixels
     int fontSize = 8;
     std::string fontFace;
+    // How the window stands on the screen, as the window layer has it.
+    RECT frame{0, 0, 0, 0}; // screen rectangle, layer pixels
+    bool placed = false;    // the dialog's code moved it from where it was made
+    bool active = false;    // its thread's active window: shown with activation
+    bool topMost = false;
+    bool toolWindow = false;
+    BYTE alpha = 255; // a layered window's constant opacity
     WindowNode root;
 };
 

@@ -3,6 +3,7 @@
 // runs there, and its message box is answered in a window too.
 #include "tests/platform/ui/qt/qt_fixture.h"
 
+#include "platform/ui/invoke.h"
 #include "tests/support/ui/test_driver.h"
 
 #include <QCheckBox>
@@ -11,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 
 #include <mutex>
 #include <thread>
@@ -194,6 +196,78 @@ TEST_F(ActionsTest, AModalDialogOnAWorkerThreadRunsThereAndItsBoxIsAnsweredInAWi
     worker.join();
     EXPECT_EQ(dialog.Answer, IDYES);
     EXPECT_EQ(result, IDOK);
+}
+
+constexpr UINT kNote = 5402;
+constexpr int kSubject = 1201, kBody = 1202, kLog = 1203, kTag = 1204;
+
+// A subject line, a multi-line edit, a rich edit and another line after each, as the commit
+// message and the history's log pane stand in their dialogs.
+void RegisterNoteTemplate() {
+    using namespace ui::rc;
+    ui::DialogTemplate t;
+    t.id = kNote;
+    t.caption = "Note";
+    t.cx = 200;
+    t.cy = 150;
+    t.controls = {
+        EditText(kSubject, 7, 7, 186, 14, ES_AUTOHSCROLL),
+        EditText(kBody, 7, 25, 186, 40, ES_MULTILINE | ES_WANTRETURN | WS_VSCROLL),
+        Control("", kLog, RICHEDIT_CLASS10A,
+                ES_MULTILINE | ES_WANTRETURN | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 7, 70, 186, 40),
+        EditText(kTag, 7, 114, 186, 14, ES_AUTOHSCROLL),
+        DefPushButton("OK", IDOK, 88, 132, 50, 14),
+        PushButton("Cancel", IDCANCEL, 143, 132, 50, 14),
+    };
+    ui::RegisterTemplate(t);
+}
+
+TEST_F(ActionsTest, TabInAMultiLineOrRichEditMovesToTheNextControlAndCtrlTabTypesATab) {
+    RegisterNoteTemplate();
+    CDialog dialog(kNote, nullptr);
+    INT_PTR result = 0;
+    std::thread worker([&] { result = dialog.DoModal(); });
+    HWND shown = WaitForWindow(kNote);
+    ASSERT_NE(shown, nullptr);
+    struct Case {
+        int edit;
+        int next;
+    };
+    for (Case c : {Case{kBody, kLog}, Case{kLog, kTag}}) {
+        SCOPED_TRACE("control " + std::to_string(c.edit));
+        OnWindow(shown, [&](ui::qt::DialogWindow& window) {
+            QWidget* edit = window.ControlWidget(c.edit);
+            edit->setFocus();
+            QTest::keyClicks(edit, "ab");
+            QTest::keyClick(edit, Qt::Key_Tab);
+        });
+        // The dialog hears the typing and shows its state again: the focus stays where Tab put it.
+        Driver().Settle(shown);
+        OnWindow(shown, [&](ui::qt::DialogWindow& window) {
+            ASSERT_EQ(QApplication::focusWidget(), window.ControlWidget(c.next));
+            QTest::keyClicks(QApplication::focusWidget(), "cd");
+        });
+        Driver().Settle(shown);
+        HWND focus = nullptr;
+        ui::RunOnWindowThread(shown, [&] { focus = win::GetFocus(); });
+        EXPECT_EQ(focus, win::GetDlgItem(shown, c.next)) << "the dialog knows where the focus went";
+        EXPECT_EQ(win::GetWindowTextString(win::GetDlgItem(shown, c.edit)), "ab");
+        EXPECT_EQ(win::GetWindowTextString(win::GetDlgItem(shown, c.next)), "cd");
+        OnWindow(shown, [&](ui::qt::DialogWindow& window) {
+            QWidget* edit = window.ControlWidget(c.edit);
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_Tab, Qt::ControlModifier);
+            EXPECT_EQ(QApplication::focusWidget(), edit);
+        });
+        Driver().Settle(shown);
+        EXPECT_EQ(win::GetWindowTextString(win::GetDlgItem(shown, c.edit)), "ab\t");
+        // The next control starts empty for the next case.
+        ui::RunOnWindowThread(shown, [&] { win::SetWindowTextA(win::GetDlgItem(shown, c.next), ""); });
+        Driver().Settle(shown);
+    }
+    OnWindow(shown, [](ui::qt::DialogWindow& window) { window.close(); });
+    worker.join();
+    EXPECT_EQ(result, IDCANCEL);
 }
 
 } // namespace

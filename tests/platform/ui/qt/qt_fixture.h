@@ -26,8 +26,9 @@ constexpr int kDeadlineMs = 30000;
 class QtDriverScope {
 public:
     QtDriverScope() {
-        // Before the GUI thread makes the application: windows are drawn in memory.
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // Before the GUI thread makes the application: windows are drawn in memory, on a screen
+        // of 1280 x 800.
+        setenv("QT_QPA_PLATFORM", "offscreen:configfile=" OFFSCREEN_SCREEN, 1);
         driver_ = std::make_shared<ui::qt::QtDriver>();
         previous_ = ui::SetDriver(driver_);
     }

@@ -5,8 +5,12 @@
 if(TARGET zarnik_ui_qt)
   find_package(Qt6 REQUIRED COMPONENTS Test)
   set(ZARNIK_TEST_LIBS zarnik_ui_qt Qt6::Test orbel_inprocess brask_core zarnik_monitor svn)
+  # The offscreen platform's one screen: a laptop's 1280 x 800.
+  file(WRITE "${CMAKE_BINARY_DIR}/qt-offscreen-screen.json"
+    "{\"screens\": [{\"name\": \"laptop\", \"x\": 0, \"y\": 0, \"width\": 1280, \"height\": 800}]}\n")
   cmake_language(DEFER CALL target_compile_definitions test_platform_ui_qt
-    PRIVATE "DIALOG_PICTURES=\"${CMAKE_BINARY_DIR}/dialog-pictures\"")
+    PRIVATE "DIALOG_PICTURES=\"${CMAKE_BINARY_DIR}/dialog-pictures\""
+            "OFFSCREEN_SCREEN=\"${CMAKE_BINARY_DIR}/qt-offscreen-screen.json\"")
 else()
   set(ZARNIK_TEST_SKIP ON)
 endif()
