@@ -1,5 +1,6 @@
 // A combo box's list, once open, is picked from without being opened again; an icon static takes
 // the size of its icon unless it centres the icon in its own place.
+#include "tests/support/ui/test_driver.h"
 #include "tests/platform/ui/ui_fixture.h"
 
 namespace {
@@ -59,7 +60,8 @@ TEST_F(ListOpenIconTest, APickFromAListTheProgramOpenedSendsNoSecondDropDown) {
     auto open = [](HWND dialog) {
         static_cast<CComboBox*>(CWnd::FromHandle(win::GetDlgItem(dialog, kVersions)))->ShowDropDown(TRUE);
     };
-    Driver().OnDialog(kChoice, ui::Script().Do(open).Select(kVersions, 1).Select(kVersions, 0).Click(IDOK));
+    Driver().OnDialog(kChoice,
+                      testui::Script().Do(open).Select(kVersions, 1).Select(kVersions, 0).Click(IDOK));
     CChoiceDlg dialog;
     ASSERT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(dialog.Heard, (std::vector<std::string>{"pick", "close-up", "drop-down", "pick", "close-up"}))
@@ -67,7 +69,7 @@ TEST_F(ListOpenIconTest, APickFromAListTheProgramOpenedSendsNoSecondDropDown) {
 }
 
 TEST_F(ListOpenIconTest, AnIconStaticTakesTheIconsSizeUnlessItCentresIt) {
-    Driver().OnDialog(kChoice, ui::Script().Click(IDOK));
+    Driver().OnDialog(kChoice, testui::Script().Click(IDOK));
     CChoiceDlg dialog;
     ASSERT_EQ(dialog.DoModal(), IDOK);
     ui::DialogRecord record = Driver().LastDialog(kChoice);

@@ -1,6 +1,7 @@
 // The history dialog's commands on its file end to end: SccHistory through the host on a fresh
 // liborbel.so, the headless driver working the dialog, test tools recording what they are given,
 // and the svn client checking what reached the repository and the working copy.
+#include "tests/support/ui/test_driver.h"
 #include "provider/compare/scc_diff_dialog.h"
 #include "tests/provider/compare/history_dlg_fixture.h"
 #include "tests/provider/compare/tool_fixture.h"
@@ -172,7 +173,7 @@ TEST_F(HistoryCommandsTest, SolveConflictIsUsableOnAFileWithoutConflictsAndSaysS
     SetOption("/DIFF/CONFEXE", Path("tool").string());
     driver().AnswerBox(IDOK);
     ui::WindowState opened;
-    ui::Script history;
+    testui::Script history;
     historydlgtest::Keep(history, opened).Click(kSolveConflict).Click(IDCANCEL);
     driver().OnDialog(kHistoryDialog, std::move(history));
     EXPECT_EQ(env().History({File()}, 0), SCC_OK);

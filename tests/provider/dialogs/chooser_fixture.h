@@ -3,6 +3,7 @@
 // answered on the monitor worker's thread by the headless driver.
 #pragma once
 
+#include "tests/support/ui/test_driver.h"
 #include "provider/dialogs/properties_sheet.h"
 #include "tests/provider/operations/file_ops_fixture.h"
 
@@ -43,7 +44,7 @@ protected:
     // has been shown `times` times in all.
     void HoldACallUntilShown(UINT id, size_t times) {
         ui().driver().OnDialog(IDD_PROPERTIES_SHEET,
-                               ui::Script()
+                               testui::Script()
                                    .WaitUntil([this, id, times](HWND) { return TimesShown(id) >= times; },
                                               "the question asked again", 60000)
                                    .Click(IDCANCEL));

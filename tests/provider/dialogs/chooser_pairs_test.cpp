@@ -1,6 +1,7 @@
 // The questions about renamed and removed files when what the watcher saw no longer holds, or the
 // working copy or the repository refuses the change: nothing the person has on disk or in the
 // repository is lost, the reason stands in the dialog's log, and what failed is asked about again.
+#include "tests/support/ui/test_driver.h"
 #include "tests/provider/dialogs/chooser_fixture.h"
 
 #include <filesystem>
@@ -12,8 +13,8 @@ namespace {
 
 // A showing that lists `items`, does the work with OK and closes with the second OK; `log` gets
 // the log as the work left it.
-ui::Script ListedThenDone(std::vector<std::string> items, std::string& log) {
-    return ui::Script()
+testui::Script ListedThenDone(std::vector<std::string> items, std::string& log) {
+    return testui::Script()
         .Expect([items](const ui::WindowState& shown) { return TreeTexts(shown) == items; }, "the list")
         .SetText(kComment, "Changed outside")
         .Click(IDOK)
@@ -27,8 +28,8 @@ ui::Script ListedThenDone(std::vector<std::string> items, std::string& log) {
 }
 
 // A showing that lists `items` and is cancelled.
-ui::Script ExpectListThenCancel(std::vector<std::string> items) {
-    return ui::Script()
+testui::Script ExpectListThenCancel(std::vector<std::string> items) {
+    return testui::Script()
         .Expect([items](const ui::WindowState& shown) { return TreeTexts(shown) == items; }, "offered again")
         .Click(IDCANCEL);
 }

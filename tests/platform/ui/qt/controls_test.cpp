@@ -1,6 +1,7 @@
 // What single controls show in the real windows and tell their dialog: list columns at the widths
 // the dialog gave, a combo box's list filled by the dialog as it opens, the program's icon and a
 // running animation.
+#include "tests/support/ui/test_driver.h"
 #include "tests/platform/ui/qt/qt_fixture.h"
 
 #include "platform/ui/controls/listview.h"
@@ -206,10 +207,10 @@ TEST_F(ControlsTest, AComboBoxListOpensWithWhatTheDialogPutInItWhenToldItOpens) 
     // What the dialog hears when the headless driver's script picks the second item.
     std::vector<std::string> scripted;
     {
-        auto headless = std::make_shared<ui::HeadlessDriver>();
+        auto headless = std::make_shared<testui::HeadlessDriver>();
         headless->SetFailureHandler([](const std::string& text) { ADD_FAILURE() << text; });
         auto qt = ui::SetDriver(headless);
-        headless->OnDialog(kPanel, ui::Script().Select(kVersions, 1).Click(IDOK));
+        headless->OnDialog(kPanel, testui::Script().Select(kVersions, 1).Click(IDOK));
         CPanelDlg dialog;
         EXPECT_EQ(dialog.DoModal(), IDOK);
         scripted = dialog.Heard();
