@@ -24,11 +24,13 @@ void CAskMessageDlg::RegisterTemplate() {
     t.cx = 287;
     t.cy = 122;
     t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+    // The message comes first in the tab order: the focus starts there, so what the person types as
+    // soon as the dialog shows is the message.
     t.controls = {
-        DefPushButton("OK", IDOK, 118, 104, 50, 14),
-        AutoCheckBox("Disable Ask message monitoring", IDC_ASK_MESSAGE_DISABLE, 4, 91, 278, 10),
         Control("", IDC_ASK_MESSAGE_TEXT, RICHEDIT_CLASS10A,
                 ES_MULTILINE | ES_WANTRETURN | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 4, 4, 278, 84),
+        AutoCheckBox("Disable Ask message monitoring", IDC_ASK_MESSAGE_DISABLE, 4, 91, 278, 10),
+        DefPushButton("OK", IDOK, 118, 104, 50, 14),
     };
     ui::RegisterTemplate(t);
 }

@@ -1,5 +1,6 @@
 // The commit message dialog through the headless driver: what OK accepts and makes of the text, the
 // issue id field and its checks, the question switched off for good, and ids underlined as typed.
+#include "platform/win/window.h"
 #include "provider/core/process_state.h"
 #include "provider/dialogs/ask_message_dlg.h"
 #include "provider/dialogs/dialogs.h"
@@ -59,6 +60,17 @@ TEST_F(AskMessageDlgTest, OkGivesTheTrimmedMessageWithQuotesEscapedAndSingleLine
     EXPECT_EQ(record.opened.Find(1120)->text, "Do not show this window again (allow empty log messages)");
     // No tracker: no id field, and the message keeps its place.
     EXPECT_EQ(record.opened.Find(3001), nullptr);
+}
+
+TEST_F(AskMessageDlgTest, TheFocusStartsInTheMessageSoThatTypingAtOnceWritesIt) {
+    CAskMessageDlg dialog;
+    dialog.Message = "proposed";
+    int focused = 0;
+    ASSERT_EQ(Run(dialog, testui::Script()
+                              .Do([&focused](HWND) { focused = win::GetDlgCtrlID(win::GetFocus()); })
+                              .Click(IDOK)),
+              IDOK);
+    EXPECT_EQ(focused, 1121);
 }
 
 TEST_F(AskMessageDlgTest, AnEmptyMessageNeedsAYesUnlessTheQuestionIsSwitchedOff) {
