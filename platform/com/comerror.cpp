@@ -14,19 +14,6 @@ _com_error::_com_error(const _com_error& other) noexcept : hr_(other.hr_), info_
         info_->AddRef();
 }
 
-_com_error& _com_error::operator=(const _com_error& other) noexcept {
-    if (this != &other) {
-        if (other.info_ != nullptr)
-            other.info_->AddRef();
-        if (info_ != nullptr)
-            info_->Release();
-        hr_ = other.hr_;
-        info_ = other.info_;
-        message_.clear();
-    }
-    return *this;
-}
-
 _com_error::~_com_error() {
     if (info_ != nullptr)
         info_->Release();
@@ -53,41 +40,10 @@ _bstr_t _com_error::Description() const {
     return TextOf(info_, &IErrorInfo::GetDescription);
 }
 
-_bstr_t _com_error::Source() const {
-    return TextOf(info_, &IErrorInfo::GetSource);
-}
-
-_bstr_t _com_error::HelpFile() const {
-    return TextOf(info_, &IErrorInfo::GetHelpFile);
-}
-
-::GUID _com_error::GUID() const {
-    ::GUID guid = GUID_NULL;
-    if (info_ != nullptr && FAILED(info_->GetGUID(&guid)))
-        guid = GUID_NULL;
-    return guid;
-}
-
-DWORD _com_error::HelpContext() const {
-    DWORD context = 0;
-    if (info_ != nullptr && FAILED(info_->GetHelpContext(&context)))
-        context = 0;
-    return context;
-}
-
 const char* _com_error::ErrorMessage() const {
     if (message_.empty())
         message_ = HResultText(hr_);
     return message_.c_str();
-}
-
-HRESULT _com_error::WCodeToHRESULT(WORD wCode) noexcept {
-    return wCode >= 0xFE00 ? ZARNIK_HR(0x8004FFFFu) : ZARNIK_HR(0x80040200u + wCode);
-}
-
-WORD _com_error::HRESULTToWCode(HRESULT hr) noexcept {
-    ULONG u = static_cast<ULONG>(hr);
-    return u >= 0x80040200u && u <= 0x8004FFFFu ? static_cast<WORD>(u - 0x80040200u) : 0;
 }
 
 void _com_issue_error(HRESULT hr) {

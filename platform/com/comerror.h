@@ -15,29 +15,21 @@ class _com_error {
 public:
     // Holds `info` with its own reference (fAddRef) or takes over the caller's (not fAddRef).
     explicit _com_error(HRESULT hr, IErrorInfo* info = nullptr, bool fAddRef = false) noexcept;
+    // Throwing needs a copy constructor, though the copy is elided.
     _com_error(const _com_error& other) noexcept;
-    _com_error& operator=(const _com_error& other) noexcept;
+    _com_error& operator=(const _com_error&) = delete;
     ~_com_error();
 
     HRESULT Error() const noexcept { return hr_; }
-    // The interface-specific code (0x80040200 and up) as a small number, 0 for other codes.
-    WORD WCode() const noexcept { return HRESULTToWCode(hr_); }
     // The error object with a reference for the caller, or null.
     IErrorInfo* ErrorInfo() const noexcept;
 
     // From the error object; empty without one.
     _bstr_t Description() const;
-    _bstr_t Source() const;
-    ::GUID GUID() const;
-    _bstr_t HelpFile() const;
-    DWORD HelpContext() const;
 
     // The system's message for the code (com::HResultText), never empty. The pointer lives as
     // long as this object.
     const char* ErrorMessage() const;
-
-    static HRESULT WCodeToHRESULT(WORD wCode) noexcept;
-    static WORD HRESULTToWCode(HRESULT hr) noexcept;
 
 private:
     HRESULT hr_;

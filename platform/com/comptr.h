@@ -18,9 +18,6 @@
 
 namespace com {
 
-// Whether two pointers lead to the same object (compared by their IUnknown).
-bool IsSameObject(IUnknown* a, IUnknown* b) noexcept;
-
 template <class T> class _com_ptr_t {
 public:
     using Interface = T;
@@ -86,17 +83,6 @@ public:
         ReleaseIfAny();
         return CoCreateInstance(clsid, outer, context, uuidof<T>(), reinterpret_cast<void**>(&p_));
     }
-    // The class id in its text form.
-    HRESULT CreateInstance(const char* clsidText, IUnknown* outer = nullptr,
-                           DWORD context = CLSCTX_ALL) noexcept requires ComInterface<T> {
-        CLSID clsid;
-        HRESULT hr = CLSIDFromString(clsidText, &clsid);
-        if (FAILED(hr)) {
-            ReleaseIfAny();
-            return hr;
-        }
-        return CreateInstance(clsid, outer, context);
-    }
 
     template <class Q> HRESULT QueryInterface(REFIID iid, Q*& out) const noexcept {
         return QueryInterface(iid, &out);
@@ -156,10 +142,6 @@ public:
     void Swap(_com_ptr_t& other) noexcept { std::swap(p_, other.p_); }
 
     friend bool operator==(const _com_ptr_t& a, std::nullptr_t) noexcept { return a.p_ == nullptr; }
-    template <class U> friend bool operator==(const _com_ptr_t& a, const _com_ptr_t<U>& b) noexcept {
-        return a.SameObject(b.GetInterfacePtr());
-    }
-    friend bool operator==(const _com_ptr_t& a, T* b) noexcept { return a.SameObject(b); }
 
 private:
     template <class U> void Acquire(U* p) {
@@ -177,21 +159,6 @@ private:
                     _com_issue_error(hr);
             }
         }
-    }
-
-    template <class U> bool SameObject(U* other) const noexcept {
-        if (static_cast<const void*>(p_) == static_cast<const void*>(other))
-            return true;
-        if (p_ == nullptr || other == nullptr)
-            return false;
-        return IsSameObject(UnknownOf(p_), UnknownOf(other));
-    }
-
-    template <class U> static IUnknown* UnknownOf(U* p) noexcept {
-        if constexpr (std::is_convertible_v<U*, IUnknown*>)
-            return p;
-        else
-            return p->GetUnknown();
     }
 
     void AddRefIfAny() noexcept {

@@ -124,10 +124,6 @@ HRESULT ConnectionPoint::Fire(DISPID id, std::initializer_list<_variant_t> args)
     return FireArray(id, args.begin(), args.size());
 }
 
-HRESULT ConnectionPoint::Fire(DISPID id, const std::vector<_variant_t>& args) {
-    return FireArray(id, args.data(), args.size());
-}
-
 HRESULT ConnectionPoint::FireArray(DISPID id, const _variant_t* args, std::size_t count) {
     std::vector<Sink> snapshot;
     {

@@ -74,10 +74,8 @@ public:
     // lock held during the calls. Answers S_OK when every sink did, else the first failure;
     // every sink is called regardless.
     HRESULT Fire(DISPID id, std::initializer_list<_variant_t> args = {});
-    HRESULT Fire(DISPID id, const std::vector<_variant_t>& args);
 
     std::size_t SinkCount() const;
-    REFIID EventsInterface() const noexcept { return events_; }
 
     // For a source's FindConnectionPoint: the point among `points` whose events interface is
     // `iid`, with a reference; CONNECT_E_NOCONNECTION when none is.

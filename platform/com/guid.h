@@ -37,16 +37,6 @@ inline constexpr GUID GUID_NULL{};
 inline constexpr IID IID_NULL{};
 inline constexpr CLSID CLSID_NULL{};
 
-inline constexpr bool IsEqualGUID(REFGUID a, REFGUID b) {
-    return a == b;
-}
-inline constexpr bool IsEqualIID(REFIID a, REFIID b) {
-    return a == b;
-}
-inline constexpr bool IsEqualCLSID(REFCLSID a, REFCLSID b) {
-    return a == b;
-}
-
 namespace com {
 
 namespace detail {
@@ -104,16 +94,6 @@ constexpr GUID GuidFromText(std::string_view text) {
         throw std::invalid_argument("malformed GUID text");
     return g;
 }
-
-// The registry form with braces and upper-case digits.
-std::string GuidToString(REFGUID guid);
-
-// Windows-shaped conversions. CLSIDFromString and IIDFromString want the braced form
-// (CO_E_CLASSSTRING / E_INVALIDARG otherwise, the output then GUID_NULL); StringFromGUID2
-// writes the braced form with its NUL and answers the characters written, 0 when `cch` is short.
-HRESULT CLSIDFromString(LPCOLESTR text, CLSID* out);
-HRESULT IIDFromString(LPCOLESTR text, IID* out);
-int StringFromGUID2(REFGUID guid, LPOLESTR buffer, int cch);
 
 struct GuidHash {
     std::size_t operator()(const GUID& g) const noexcept;

@@ -26,12 +26,6 @@ typedef LONG SCODE;
 #define HRESULT_FACILITY(hr) ((static_cast<HRESULT>(hr) >> 16) & 0x1FFF)
 #define HRESULT_SEVERITY(hr) ((static_cast<ULONG>(hr) >> 31) & 0x1)
 
-// Wraps a Win32 error code (platform/win/error.h) as an HRESULT.
-inline constexpr HRESULT HRESULT_FROM_WIN32(DWORD code) {
-    return static_cast<HRESULT>(code) <= 0 ? static_cast<HRESULT>(code)
-                                           : MAKE_HRESULT(SEVERITY_ERROR, FACILITY_WIN32, code & 0xFFFF);
-}
-
 #define ZARNIK_HR(value) (static_cast<HRESULT>(static_cast<ULONG>(value)))
 
 #define S_OK ZARNIK_HR(0x00000000u)

@@ -148,11 +148,6 @@ bool IsClassRegistered(REFCLSID clsid) {
     return TheRegistry().Find(clsid, r);
 }
 
-std::string RegisteredClassName(REFCLSID clsid) {
-    Registration r;
-    return TheRegistry().Find(clsid, r) ? r.name : std::string();
-}
-
 ClassRegistration::ClassRegistration(REFCLSID clsid, std::string name, ClassFactory factory)
     : cookie_(RegisterClassObject(clsid, std::move(name), std::move(factory))) {}
 

@@ -66,8 +66,6 @@ DWORD RegisterClassObject(REFCLSID clsid, std::string name, ClassFactory factory
 // Removes that registration; false for an unknown cookie.
 bool RevokeClassObject(DWORD cookie);
 bool IsClassRegistered(REFCLSID clsid);
-// The name given at registration of the class in front, empty when unknown.
-std::string RegisteredClassName(REFCLSID clsid);
 
 // Registers for its lifetime: a static one in a component's library registers its class when
 // the library is loaded and revokes it when the library goes.
@@ -77,8 +75,6 @@ public:
     ~ClassRegistration();
     ClassRegistration(const ClassRegistration&) = delete;
     ClassRegistration& operator=(const ClassRegistration&) = delete;
-
-    DWORD cookie() const noexcept { return cookie_; }
 
 private:
     DWORD cookie_;

@@ -289,50 +289,16 @@ _variant_t::_variant_t(_variant_t&& src) noexcept : tagVARIANT(src) {
     VariantInit(&src);
 }
 
-_variant_t::_variant_t(VARIANT& src, bool fCopy) {
-    VariantInit(this);
-    if (fCopy) {
-        if (HRESULT hr = VariantCopy(this, &src); FAILED(hr))
-            _com_issue_error(hr);
-    } else {
-        Attach(src);
-    }
-}
-
 _variant_t::_variant_t(bool value) noexcept {
     VariantInit(this);
     vt = VT_BOOL;
     boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
 }
 
-_variant_t::_variant_t(short value) noexcept {
-    VariantInit(this);
-    vt = VT_I2;
-    iVal = value;
-}
-
 _variant_t::_variant_t(int value) noexcept {
     VariantInit(this);
     vt = VT_I4;
     lVal = value;
-}
-
-_variant_t::_variant_t(unsigned int value) noexcept {
-    VariantInit(this);
-    vt = VT_UI4;
-    ulVal = value;
-}
-
-_variant_t::_variant_t(long value) noexcept {
-    VariantInit(this);
-    vt = VT_I8;
-    llVal = value;
-}
-
-_variant_t::_variant_t(long long value) noexcept {
-    VariantInit(this);
-    vt = VT_I8;
-    llVal = value;
 }
 
 _variant_t::_variant_t(const char* text) {
@@ -347,12 +313,6 @@ _variant_t::_variant_t(const std::string& text) {
     vt = VT_BSTR;
 }
 
-_variant_t::_variant_t(const _bstr_t& text) {
-    VariantInit(this);
-    bstrVal = text.copy();
-    vt = VT_BSTR;
-}
-
 _variant_t::_variant_t(IDispatch* value, bool fAddRef) noexcept {
     VariantInit(this);
     vt = VT_DISPATCH;
@@ -361,35 +321,8 @@ _variant_t::_variant_t(IDispatch* value, bool fAddRef) noexcept {
         value->AddRef();
 }
 
-_variant_t::_variant_t(IUnknown* value, bool fAddRef) noexcept {
-    VariantInit(this);
-    vt = VT_UNKNOWN;
-    punkVal = value;
-    if (fAddRef && value != nullptr)
-        value->AddRef();
-}
-
 _variant_t::~_variant_t() {
     VariantClear(this);
-}
-
-_variant_t& _variant_t::operator=(const VARIANT& src) {
-    if (HRESULT hr = VariantCopy(this, &src); FAILED(hr))
-        _com_issue_error(hr);
-    return *this;
-}
-
-_variant_t& _variant_t::operator=(const _variant_t& src) {
-    return *this = static_cast<const VARIANT&>(src);
-}
-
-_variant_t& _variant_t::operator=(_variant_t&& src) noexcept {
-    if (this != &src) {
-        VariantClear(this);
-        static_cast<tagVARIANT&>(*this) = src;
-        VariantInit(&src);
-    }
-    return *this;
 }
 
 namespace {
@@ -409,77 +342,9 @@ _variant_t::operator bool() const {
     return Converted(*this, VT_BOOL).boolVal != VARIANT_FALSE;
 }
 
-_variant_t::operator short() const {
-    return Converted(*this, VT_I2).iVal;
-}
-
-_variant_t::operator LONG() const {
-    return Converted(*this, VT_I4).lVal;
-}
-
-_variant_t::operator ULONG() const {
-    return Converted(*this, VT_UI4).ulVal;
-}
-
-_variant_t::operator LONGLONG() const {
-    return Converted(*this, VT_I8).llVal;
-}
-
 _variant_t::operator _bstr_t() const {
     _variant_t text = Converted(*this, VT_BSTR);
     return _bstr_t(std::exchange(text.bstrVal, nullptr), false);
-}
-
-_variant_t::operator IDispatch*() const {
-    _variant_t p = Converted(*this, VT_DISPATCH);
-    IDispatch* result = p.pdispVal;
-    p.vt = VT_EMPTY; // the reference goes to the caller
-    return result;
-}
-
-_variant_t::operator IUnknown*() const {
-    _variant_t p = Converted(*this, VT_UNKNOWN);
-    IUnknown* result = p.punkVal;
-    p.vt = VT_EMPTY;
-    return result;
-}
-
-void _variant_t::Clear() {
-    if (HRESULT hr = VariantClear(this); FAILED(hr))
-        _com_issue_error(hr);
-}
-
-void _variant_t::ChangeType(VARTYPE type, const _variant_t* src) {
-    const VARIANT* from = src == nullptr ? static_cast<const VARIANT*>(this) : src;
-    if (HRESULT hr = VariantChangeType(this, from, 0, type); FAILED(hr))
-        _com_issue_error(hr);
-}
-
-void _variant_t::Attach(VARIANT& src) noexcept {
-    VariantClear(this);
-    static_cast<tagVARIANT&>(*this) = src;
-    VariantInit(&src);
-}
-
-VARIANT _variant_t::Detach() noexcept {
-    VARIANT result = *this;
-    VariantInit(this);
-    return result;
-}
-
-VARIANT* _variant_t::GetAddress() {
-    Clear();
-    return this;
-}
-
-const _variant_t& vtMissing() {
-    static const _variant_t missing = [] {
-        _variant_t v;
-        v.vt = VT_ERROR;
-        v.scode = DISP_E_PARAMNOTFOUND;
-        return v;
-    }();
-    return missing;
 }
 
 } // namespace com

@@ -89,47 +89,20 @@ public:
     _variant_t(const VARIANT& src);
     _variant_t(const _variant_t& src);
     _variant_t(_variant_t&& src) noexcept;
-    // Takes over `src` without copying when fCopy is false (src is then VT_EMPTY).
-    _variant_t(VARIANT& src, bool fCopy);
+    _variant_t& operator=(const _variant_t&) = delete;
     _variant_t(bool value) noexcept;
-    _variant_t(short value) noexcept;
     _variant_t(int value) noexcept;
-    _variant_t(unsigned int value) noexcept;
-    _variant_t(long value) noexcept;
-    _variant_t(long long value) noexcept;
     _variant_t(const char* text);
     _variant_t(const std::string& text);
-    _variant_t(const _bstr_t& text);
     // Holds the pointer with a reference of its own (fAddRef) or the caller's (not fAddRef).
     _variant_t(IDispatch* value, bool fAddRef = true) noexcept;
-    _variant_t(IUnknown* value, bool fAddRef = true) noexcept;
+    // Another interface pointer must not become a bool.
+    _variant_t(IUnknown* value) = delete;
     ~_variant_t();
-
-    _variant_t& operator=(const VARIANT& src);
-    _variant_t& operator=(const _variant_t& src);
-    _variant_t& operator=(_variant_t&& src) noexcept;
 
     // Conversions through VariantChangeType.
     operator bool() const;
-    operator short() const;
-    operator LONG() const;
-    operator ULONG() const;
-    operator LONGLONG() const;
     operator _bstr_t() const;
-    // The pointer with a reference added for the caller (null for VT_EMPTY), as on Windows.
-    operator IDispatch*() const;
-    operator IUnknown*() const;
-
-    void Clear();
-    void ChangeType(VARTYPE vt, const _variant_t* src = nullptr);
-    void Attach(VARIANT& src) noexcept;
-    VARIANT Detach() noexcept;
-    VARIANT& GetVARIANT() noexcept { return *this; }
-    // Clears the value and gives the place for an [out] VARIANT.
-    VARIANT* GetAddress();
 };
-
-// The VT_ERROR / DISP_E_PARAMNOTFOUND value that stands for a left-out optional argument.
-const _variant_t& vtMissing();
 
 } // namespace com

@@ -14,15 +14,6 @@
 
 // ---- run-time classes ----
 
-bool CRuntimeClass::IsDerivedFrom(const CRuntimeClass* base) const {
-    for (const CRuntimeClass* c = this; c != nullptr;
-         c = c->m_pfnGetBaseClass != nullptr ? c->m_pfnGetBaseClass() : nullptr) {
-        if (c == base)
-            return true;
-    }
-    return false;
-}
-
 const CRuntimeClass* CObject::GetThisClass() {
     static const CRuntimeClass info = {"CObject", nullptr, nullptr};
     return &info;
@@ -104,11 +95,6 @@ bool DescribeFont(HFONT font, std::string& face, int& pointSize) {
 }
 
 } // namespace ui
-
-BOOL CFont::CreatePointFont(int pointSizeTenths, LPCSTR face) {
-    m_hObject = ui::FontFor(face != nullptr ? face : "", pointSizeTenths / 10);
-    return TRUE;
-}
 
 CFont* CFont::FromHandle(HFONT font) {
     if (font == nullptr)
@@ -368,20 +354,6 @@ BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent) {
     return control != nullptr ? SubclassWindow(control) : FALSE;
 }
 
-HWND CWnd::UnsubclassWindow() {
-    HWND hwnd = m_hWnd;
-    if (hwnd == nullptr)
-        return nullptr;
-    if (m_pfnSuper != nullptr)
-        win::SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
-    {
-        std::lock_guard<std::mutex> hold(MapLock());
-        SuperProcs().erase(hwnd);
-    }
-    m_pfnSuper = nullptr;
-    return Detach();
-}
-
 BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                     int height, HWND parent, HMENU idOrMenu, LPVOID param) {
     ui::EnsureWindowClasses();
@@ -536,66 +508,10 @@ void CWnd::OnTimer(UINT_PTR) {
     Default();
 }
 
-void CWnd::OnClose() {
-    Default();
-}
-
-void CWnd::OnDestroy() {
-    Default();
-}
-
-void CWnd::OnNcDestroy() {
-    Default();
-}
-
 BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT) {
     return static_cast<BOOL>(Default());
 }
 
 void CWnd::OnHScroll(UINT, UINT, CScrollBar*) {
-    Default();
-}
-
-void CWnd::OnVScroll(UINT, UINT, CScrollBar*) {
-    Default();
-}
-
-void CWnd::OnMove(int, int) {
-    Default();
-}
-
-void CWnd::OnSize(UINT, int, int) {
-    Default();
-}
-
-void CWnd::OnShowWindow(BOOL, UINT) {
-    Default();
-}
-
-void CWnd::OnSysCommand(UINT, LPARAM) {
-    Default();
-}
-
-int CWnd::OnCreate(LPCREATESTRUCTA) {
-    return static_cast<int>(Default());
-}
-
-void CWnd::OnActivate(UINT, CWnd*, BOOL) {
-    Default();
-}
-
-void CWnd::OnSetFocus(CWnd*) {
-    Default();
-}
-
-void CWnd::OnKillFocus(CWnd*) {
-    Default();
-}
-
-void CWnd::OnEnable(BOOL) {
-    Default();
-}
-
-void CWnd::OnPaint() {
     Default();
 }

@@ -28,7 +28,6 @@ struct CRuntimeClass {
     const CRuntimeClass* (*m_pfnGetBaseClass)();
 
     CObject* CreateObject() const { return m_pfnCreateObject != nullptr ? m_pfnCreateObject() : nullptr; }
-    bool IsDerivedFrom(const CRuntimeClass* base) const;
 };
 
 #define RUNTIME_CLASS(class_name) (class_name::GetThisClass())
@@ -65,7 +64,6 @@ public:
     virtual ~CObject() = default;
     static const CRuntimeClass* GetThisClass();
     virtual const CRuntimeClass* GetRuntimeClass() const;
-    bool IsKindOf(const CRuntimeClass* rtc) const { return GetRuntimeClass()->IsDerivedFrom(rtc); }
 };
 
 class CCmdTarget : public CObject {
@@ -84,9 +82,6 @@ protected:
 class CFont {
 public:
     HFONT m_hObject = nullptr;
-    operator HFONT() const { return m_hObject; }
-    // Interned by face and size; never freed.
-    BOOL CreatePointFont(int pointSizeTenths, LPCSTR face);
     static CFont* FromHandle(HFONT font);
 };
 
@@ -106,7 +101,6 @@ public:
     CWnd(const CWnd&) = delete;
     CWnd& operator=(const CWnd&) = delete;
 
-    operator HWND() const { return m_hWnd; }
     HWND GetSafeHwnd() const { return m_hWnd; }
 
     // The attached object of a window, from any thread; null when none.
@@ -120,7 +114,6 @@ public:
     HWND Detach();
     BOOL SubclassWindow(HWND hwnd);
     BOOL SubclassDlgItem(UINT id, CWnd* parent);
-    HWND UnsubclassWindow();
 
     virtual BOOL CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                           int width, int height, HWND parent, HMENU idOrMenu, LPVOID param = nullptr);
@@ -138,25 +131,13 @@ public:
 
     // Text.
     void SetWindowText(LPCSTR text);
-    int GetWindowText(LPSTR buffer, int maxCount) const;
     void GetWindowText(CString& text) const;
     int GetWindowTextLength() const;
     void SetDlgItemText(int id, LPCSTR text);
-    int GetDlgItemText(int id, LPSTR buffer, int maxCount) const;
     int GetDlgItemText(int id, CString& text) const;
-    UINT GetDlgItemInt(int id, BOOL* translated = nullptr, BOOL isSigned = TRUE) const;
-    void SetDlgItemInt(int id, UINT value, BOOL isSigned = TRUE);
 
     // The window tree.
     CWnd* GetDlgItem(int id) const;
-    int GetDlgCtrlID() const;
-    int SetDlgCtrlID(int id);
-    CWnd* GetParent() const;
-    CWnd* SetParent(CWnd* parent);
-    CWnd* GetOwner() const;
-    CWnd* GetTopLevelParent() const;
-    CWnd* GetWindow(UINT relation) const;
-    CWnd* GetNextDlgTabItem(CWnd* control, BOOL previous = FALSE) const;
 
     // State.
     BOOL EnableWindow(BOOL enable = TRUE);
@@ -165,11 +146,8 @@ public:
     BOOL IsWindowVisible() const;
     CWnd* SetFocus();
     static CWnd* GetFocus();
-    CWnd* SetActiveWindow();
     static CWnd* GetActiveWindow();
-    BOOL SetForegroundWindow();
     DWORD GetStyle() const;
-    DWORD GetExStyle() const;
     // Changes the style bits (sending WM_STYLECHANGED to layer controls, which react to them);
     // flags are SetWindowPos flags applied after the change, 0 for none.
     BOOL ModifyStyle(DWORD remove, DWORD add, UINT flags = 0);
@@ -177,21 +155,12 @@ public:
 
     // Geometry (pixels).
     void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
-    void MoveWindow(const RECT* rect, BOOL repaint = TRUE);
     BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags);
     void GetWindowRect(LPRECT rect) const;
-    void GetClientRect(LPRECT rect) const;
-    void ScreenToClient(LPPOINT point) const;
-    void ScreenToClient(LPRECT rect) const;
-    void ClientToScreen(LPPOINT point) const;
-    void ClientToScreen(LPRECT rect) const;
-    void MapDialogRect(LPRECT rect) const;
     // Centres the window over the given window, or its owner (parent for a child), or the work
     // area when it has none.
     void CenterWindow(CWnd* alternateOwner = nullptr);
     void Invalidate(BOOL erase = TRUE);
-    void UpdateWindow();
-    BOOL SetLayeredWindowAttributes(COLORREF colorKey, BYTE alpha, DWORD flags);
 
     // Timers of this window.
     UINT_PTR SetTimer(UINT_PTR id, UINT elapseMs, TIMERPROC proc = nullptr);
@@ -202,13 +171,9 @@ public:
     void SetFont(HFONT font, BOOL redraw = TRUE);
     CFont* GetFont() const;
     HICON SetIcon(HICON icon, BOOL big);
-    HICON GetIcon(BOOL big) const;
 
     // Buttons of a dialog.
-    void CheckDlgButton(int id, UINT check);
     UINT IsDlgButtonChecked(int id) const;
-    void CheckRadioButton(int firstId, int lastId, int checkId);
-    int GetCheckedRadioButton(int firstId, int lastId) const;
 
     // Data exchange between the members and the controls; FALSE when a validation failed (the
     // failure was shown and the focus put on the control).
@@ -244,22 +209,8 @@ public:
 protected:
     // Default handlers that message maps name (ON_WM_TIMER() and the like).
     void OnTimer(UINT_PTR id);
-    void OnClose();
-    void OnDestroy();
-    void OnNcDestroy();
     BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);
     void OnHScroll(UINT code, UINT position, CScrollBar* scrollBar);
-    void OnVScroll(UINT code, UINT position, CScrollBar* scrollBar);
-    void OnMove(int x, int y);
-    void OnSize(UINT type, int cx, int cy);
-    void OnShowWindow(BOOL show, UINT status);
-    void OnSysCommand(UINT id, LPARAM lParam);
-    int OnCreate(LPCREATESTRUCTA createStruct);
-    void OnActivate(UINT state, CWnd* other, BOOL minimized);
-    void OnSetFocus(CWnd* oldWindow);
-    void OnKillFocus(CWnd* newWindow);
-    void OnEnable(BOOL enable);
-    void OnPaint();
 
     static const ui::MessageMap* GetThisMessageMap();
     const ui::MessageMap* GetMessageMap() const override;

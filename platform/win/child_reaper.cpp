@@ -30,26 +30,6 @@ DWORD ProcessObject::ExitCode() {
     return exitCode_;
 }
 
-bool ProcessObject::Ended() {
-    std::lock_guard<std::mutex> guard(lock_);
-    return reaped_;
-}
-
-bool ProcessObject::Terminate(UINT exitCode) {
-    std::lock_guard<std::mutex> guard(lock_);
-    if (reaped_)
-        return false;
-    terminateCode_ = exitCode;
-    int rc = -1;
-#ifdef SYS_pidfd_send_signal
-    if (pidfd_ >= 0)
-        rc = static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd_, SIGKILL, nullptr, 0));
-#endif
-    if (rc != 0)
-        ::kill(pid_, SIGKILL); // not yet reaped (the lock is held), so the pid is still ours
-    return true;
-}
-
 bool ProcessObject::TryReap() {
     std::lock_guard<std::mutex> guard(lock_);
     if (reaped_)
@@ -64,8 +44,6 @@ bool ProcessObject::TryReap() {
         exitCode_ = 0xFFFFFFFFu;
     } else if (WIFEXITED(status)) {
         exitCode_ = static_cast<DWORD>(WEXITSTATUS(status));
-    } else if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL && terminateCode_) {
-        exitCode_ = *terminateCode_;
     } else if (WIFSIGNALED(status)) {
         exitCode_ = static_cast<DWORD>(128 + WTERMSIG(status));
     } else {

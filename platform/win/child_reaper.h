@@ -6,7 +6,6 @@
 
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <sys/types.h>
 
@@ -23,9 +22,6 @@ public:
 
     // STILL_ACTIVE until reaped.
     DWORD ExitCode();
-    bool Ended();
-    // false when the child has already been reaped.
-    bool Terminate(UINT exitCode);
     // Reaps the child when it has ended (never blocks); true once it is reaped.
     bool TryReap();
     // Stores the collected output and signals the handle.
@@ -35,10 +31,9 @@ public:
 private:
     const pid_t pid_;
     const int pidfd_;
-    std::mutex lock_; // held around waitpid and kill, so a reaped pid is never signalled
+    std::mutex lock_; // held around waitpid
     bool reaped_ = false;
     DWORD exitCode_ = STILL_ACTIVE;
-    std::optional<UINT> terminateCode_;
     std::string output_;
     std::string error_;
 };

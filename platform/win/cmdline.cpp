@@ -90,41 +90,6 @@ std::vector<std::string> SplitArguments(std::string_view text) {
     return out;
 }
 
-std::string QuoteArgument(std::string_view argument) {
-    if (!argument.empty() && argument.find_first_of(" \t\"") == std::string_view::npos)
-        return std::string(argument);
-    std::string quoted = "\"";
-    size_t backslashes = 0;
-    for (char c : argument) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        if (c == '"') {
-            // Backslashes before a literal quote are doubled, and the quote escaped.
-            quoted.append(backslashes * 2 + 1, '\\');
-        } else {
-            quoted.append(backslashes, '\\');
-        }
-        backslashes = 0;
-        quoted.push_back(c);
-    }
-    // Backslashes before the closing quote are doubled too.
-    quoted.append(backslashes * 2, '\\');
-    quoted.push_back('"');
-    return quoted;
-}
-
-std::string JoinArguments(const std::vector<std::string>& arguments) {
-    std::string line;
-    for (const auto& argument : arguments) {
-        if (!line.empty())
-            line.push_back(' ');
-        line += QuoteArgument(argument);
-    }
-    return line;
-}
-
 std::string FillPlaceholders(std::string_view text, const Placeholders& placeholders) {
     std::string out;
     size_t pos = 0;

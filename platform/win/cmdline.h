@@ -20,12 +20,6 @@ std::vector<std::string> SplitCommandLine(std::string_view line);
 // Splits a parameter text (no program name) by the argument rules.
 std::vector<std::string> SplitArguments(std::string_view text);
 
-// One argument written so that the argument rules give it back unchanged.
-std::string QuoteArgument(std::string_view argument);
-
-// Arguments joined with blanks, each quoted as needed; SplitArguments gives them back.
-std::string JoinArguments(const std::vector<std::string>& arguments);
-
 // Placeholder text (such as "%base") and the value that takes its place.
 using Placeholders = std::vector<std::pair<std::string, std::string>>;
 

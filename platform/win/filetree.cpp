@@ -1,12 +1,9 @@
 #include "platform/win/filetree.h"
 
 #include "platform/win/error.h"
-#include "platform/win/files.h"
 #include "platform/win/files_internal.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
@@ -73,63 +70,6 @@ bool IsRootFolder(int dir) {
            opened.st_ino == root.st_ino;
 }
 
-std::string Join(const std::string& dir, const std::string& name) {
-    return dir == "/" ? dir + name : dir + "/" + name;
-}
-
-int CopyFolder(const std::string& src, const std::string& dst, mode_t srcMode) {
-    if (mkdir(dst.c_str(), 0700) != 0) {
-        if (errno != EEXIST)
-            return errno;
-        struct stat st {};
-        if (lstat(dst.c_str(), &st) != 0)
-            return errno;
-        if (!S_ISDIR(st.st_mode))
-            return EEXIST; // a file or a link: never filled through
-        // A read-only copy from an earlier run: open it up, it takes the source's mode at the end.
-        if ((st.st_mode & 0700) != 0700 &&
-            fchmodat(AT_FDCWD, dst.c_str(), (st.st_mode & 07777) | 0700, AT_SYMLINK_NOFOLLOW) != 0)
-            return errno;
-    }
-    const int dir = open(src.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dir < 0)
-        return errno;
-    std::vector<std::string> names;
-    int err = detail::ListFolder(dir, names, false);
-    std::sort(names.begin(), names.end());
-    for (size_t i = 0; !err && i < names.size(); ++i) {
-        struct stat entry {};
-        if (fstatat(dir, names[i].c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT)
-                err = errno;
-            continue;
-        }
-        const std::string from = Join(src, names[i]);
-        const std::string to = Join(dst, names[i]);
-        if (S_ISDIR(entry.st_mode))
-            err = CopyFolder(from, to, entry.st_mode);
-        else if (S_ISREG(entry.st_mode) || S_ISLNK(entry.st_mode))
-            err = detail::CopyNode(from, to, detail::Publish::Replace);
-    }
-    close(dir);
-    if (!err && fchmodat(AT_FDCWD, dst.c_str(), srcMode & 07777, AT_SYMLINK_NOFOLLOW) != 0)
-        err = errno;
-    return err;
-}
-
-// True when `target` would lie inside (or be) the folder `source`.
-bool InsideOf(const std::string& source, const std::string& target) {
-    char resolved[PATH_MAX];
-    if (!realpath(source.c_str(), resolved))
-        return false;
-    const std::string root = resolved;
-    if (!realpath(detail::ParentOf(target).c_str(), resolved))
-        return false; // no parent: the copy fails on its own
-    const size_t slash = target.rfind('/');
-    const std::string where = Join(resolved, slash == std::string::npos ? target : target.substr(slash + 1));
-    return where == root || where.compare(0, root.size() + 1, root == "/" ? root : root + "/") == 0;
-}
-
 } // namespace
 
 BOOL DeleteTree(LPCSTR path) {
@@ -164,30 +104,6 @@ BOOL DeleteTree(LPCSTR path) {
         err = errno;
     if (err) {
         SetLastError(detail::FileError(err));
-        return FALSE;
-    }
-    return TRUE;
-}
-
-BOOL CopyTree(LPCSTR source, LPCSTR target) {
-    if (!source || !target) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    const std::string src = detail::TrimSlashes(source);
-    const std::string dst = detail::TrimSlashes(target);
-    struct stat st {};
-    if (!detail::StatOrSetError(src, st))
-        return FALSE;
-    if (!S_ISDIR(st.st_mode))
-        return CopyFileA(src.c_str(), dst.c_str(), FALSE);
-    if (InsideOf(src, dst)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (const int err = CopyFolder(src, dst, st.st_mode)) {
-        SetLastError(err == EEXIST ? ERROR_ALREADY_EXISTS
-                                   : (err == ENOENT ? ERROR_PATH_NOT_FOUND : detail::FileError(err)));
         return FALSE;
     }
     return TRUE;

@@ -1,7 +1,6 @@
 #include "platform/win/process.h"
 
 #include "platform/win/child_reaper.h"
-#include "platform/win/cmdline.h"
 #include "platform/win/error.h"
 #include "platform/win/unique_fd.h"
 
@@ -10,9 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
-#include <mutex>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -24,17 +21,6 @@ extern char** environ;
 namespace win {
 
 namespace {
-
-// ---- standard handles ----
-
-class StdStreamObject : public KernelObject {
-public:
-    explicit StdStreamObject(int fd) : fd_(fd) {}
-    int FileDescriptor() const override { return fd_; }
-
-private:
-    const int fd_;
-};
 
 // ---- descriptors owned for the length of a start ----
 
@@ -163,8 +149,8 @@ bool EndsWithExe(const std::string& name) {
     return tail == ".exe" && name[name.size() - 5] != '/';
 }
 
-std::string FindExactly(const std::string& name, bool search, DWORD* why) {
-    if (!search || name.find('/') != std::string::npos) {
+std::string FindExactly(const std::string& name, DWORD* why) {
+    if (name.find('/') != std::string::npos) {
         std::string path = Absolute(name);
         *why = CheckProgram(path);
         return *why == ERROR_SUCCESS ? path : std::string();
@@ -194,22 +180,17 @@ std::string FindExactly(const std::string& name, bool search, DWORD* why) {
     return std::string();
 }
 
-std::string ResolveProgram(const std::string& name, bool search, DWORD* why) {
+std::string ResolveProgram(const std::string& name, DWORD* why) {
     *why = ERROR_FILE_NOT_FOUND;
     if (name.empty())
         return std::string();
-    std::string path = FindExactly(name, search, why);
+    std::string path = FindExactly(name, why);
     if (path.empty() && EndsWithExe(name)) {
         DWORD second = ERROR_FILE_NOT_FOUND;
-        path = FindExactly(name.substr(0, name.size() - 4), search, &second);
+        path = FindExactly(name.substr(0, name.size() - 4), &second);
         if (path.empty() && *why == ERROR_FILE_NOT_FOUND)
             *why = second;
     }
-    return path;
-}
-
-std::string ToPosix(std::string path) {
-    std::replace(path.begin(), path.end(), '\\', '/');
     return path;
 }
 
@@ -236,23 +217,6 @@ bool MakePipe(StartPlan& plan, int stream, Fd& parentEnd) {
     plan.request.streams[stream] = StreamSource{StreamSource::Descriptor, childCopy.Get()};
     plan.keepUntilSpawned.push_back(std::move(childCopy));
     parentEnd = std::move(ownEnd);
-    return true;
-}
-
-bool UseDescriptor(StartPlan& plan, int stream, int fd) {
-    if (fd < 0) {
-        plan.request.streams[stream] = StreamSource{StreamSource::Null, -1};
-        return true;
-    }
-    if (fd == stream) {
-        plan.request.streams[stream] = StreamSource{StreamSource::Inherit, -1};
-        return true;
-    }
-    Fd copy = HighCopy(fd);
-    if (copy.Get() < 0)
-        return false;
-    plan.request.streams[stream] = StreamSource{StreamSource::Descriptor, copy.Get()};
-    plan.keepUntilSpawned.push_back(std::move(copy));
     return true;
 }
 
@@ -293,103 +257,6 @@ std::shared_ptr<ProcessObject> Launch(StartPlan& plan) {
 
 // ---- Win32-shaped ----
 
-HANDLE GetStdHandle(DWORD which) {
-    int fd;
-    if (which == STD_INPUT_HANDLE)
-        fd = 0;
-    else if (which == STD_OUTPUT_HANDLE)
-        fd = 1;
-    else if (which == STD_ERROR_HANDLE)
-        fd = 2;
-    else {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return INVALID_HANDLE_VALUE;
-    }
-    static std::mutex lock;
-    static HANDLE handles[3] = {nullptr, nullptr, nullptr};
-    std::lock_guard<std::mutex> guard(lock);
-    if (!handles[fd] || !ObjectFromHandle(handles[fd]))
-        handles[fd] = RegisterHandle(std::make_shared<StdStreamObject>(fd));
-    return handles[fd];
-}
-
-BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPVOID, LPVOID, BOOL, DWORD,
-                    LPVOID environment, LPCSTR currentDirectory, LPSTARTUPINFOA startupInfo,
-                    LPPROCESS_INFORMATION processInformation) {
-    if (processInformation == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    const bool hasApplication = applicationName != nullptr && *applicationName != '\0';
-    std::vector<std::string> argv;
-    if (commandLine != nullptr && *commandLine != '\0') {
-        std::string_view line = commandLine;
-        if (!hasApplication) {
-            // The program comes from the line: blanks before it are no empty program name.
-            size_t first = line.find_first_not_of(" \t");
-            line = first == std::string_view::npos ? std::string_view() : line.substr(first);
-        }
-        argv = SplitCommandLine(line);
-    }
-    if (argv.empty()) {
-        if (!hasApplication) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return FALSE;
-        }
-        argv.emplace_back();
-    }
-
-    StartPlan plan;
-    DWORD why = ERROR_FILE_NOT_FOUND;
-    if (hasApplication) {
-        std::string program = ToPosix(applicationName);
-        plan.request.program = ResolveProgram(program, false, &why);
-        if (argv[0].empty())
-            argv[0] = program;
-    } else {
-        argv[0] = ToPosix(argv[0]);
-        plan.request.program = ResolveProgram(argv[0], true, &why);
-    }
-    if (plan.request.program.empty()) {
-        SetLastError(why);
-        return FALSE;
-    }
-    plan.request.argv = std::move(argv);
-    if (currentDirectory != nullptr && *currentDirectory != '\0')
-        plan.request.workingFolder = ToPosix(currentDirectory);
-
-    if (environment != nullptr) {
-        for (const char* entry = static_cast<const char*>(environment); *entry;
-             entry += std::strlen(entry) + 1)
-            plan.request.environment.emplace_back(entry);
-    } else {
-        plan.request.environment = CurrentEnvironment();
-    }
-
-    if (startupInfo != nullptr && (startupInfo->dwFlags & STARTF_USESTDHANDLES) != 0) {
-        const HANDLE given[3] = {startupInfo->hStdInput, startupInfo->hStdOutput, startupInfo->hStdError};
-        for (int i = 0; i < 3; ++i) {
-            auto object = ObjectFromHandle(given[i]);
-            if (!UseDescriptor(plan, i, object ? object->FileDescriptor() : -1)) {
-                SetLastError(ErrorFromErrno(errno));
-                return FALSE;
-            }
-        }
-    } else {
-        for (auto& stream : plan.request.streams)
-            stream = StreamSource{StreamSource::Inherit, -1};
-    }
-
-    auto process = Launch(plan);
-    if (!process)
-        return FALSE;
-    processInformation->hProcess = RegisterHandle(process);
-    processInformation->hThread = RegisterHandle(process);
-    processInformation->dwProcessId = static_cast<DWORD>(process->Pid());
-    processInformation->dwThreadId = static_cast<DWORD>(process->Pid());
-    return TRUE;
-}
-
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode) {
     auto object = ObjectFromHandleAs<ProcessObject>(process);
     if (!object || exitCode == nullptr) {
@@ -402,37 +269,11 @@ BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode) {
     return TRUE;
 }
 
-BOOL TerminateProcess(HANDLE process, UINT exitCode) {
-    auto object = ObjectFromHandleAs<ProcessObject>(process);
-    if (!object) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    if (!object->Terminate(exitCode)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    return TRUE;
-}
-
-DWORD GetCurrentProcessId() {
-    return static_cast<DWORD>(::getpid());
-}
-
-DWORD GetProcessId(HANDLE process) {
-    auto object = ObjectFromHandleAs<ProcessObject>(process);
-    if (!object) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return 0;
-    }
-    return static_cast<DWORD>(object->Pid());
-}
-
 // ---- argument vectors ----
 
 std::string FindProgram(const std::string& name, DWORD* error) {
     DWORD why = ERROR_SUCCESS;
-    std::string path = ResolveProgram(name, true, &why);
+    std::string path = ResolveProgram(name, &why);
     if (error)
         *error = path.empty() ? why : ERROR_SUCCESS;
     return path;
@@ -445,7 +286,7 @@ HANDLE StartProcess(const std::vector<std::string>& argv, const ProcessOptions& 
     }
     StartPlan plan;
     DWORD why = ERROR_FILE_NOT_FOUND;
-    plan.request.program = ResolveProgram(argv[0], true, &why);
+    plan.request.program = ResolveProgram(argv[0], &why);
     if (plan.request.program.empty()) {
         SetLastError(why);
         return nullptr;

@@ -1,6 +1,5 @@
 // Child processes. A program always starts from an argument vector (posix_spawn): no shell
-// ever sees the arguments. A Windows-style command line is first split into arguments by the
-// Windows rules (cmdline.h).
+// ever sees the arguments.
 //
 // The process handle is signalled when the child has ended; by then everything it wrote to
 // captured streams has been collected. Children are reaped by one library thread that polls
@@ -15,72 +14,13 @@
 #include <utility>
 #include <vector>
 
-#define STARTF_USESTDHANDLES 0x00000100u
-#define CREATE_NEW_CONSOLE 0x00000010u
-#define CREATE_NO_WINDOW 0x08000000u
-#define STD_INPUT_HANDLE (static_cast<DWORD>(-10))
-#define STD_OUTPUT_HANDLE (static_cast<DWORD>(-11))
-#define STD_ERROR_HANDLE (static_cast<DWORD>(-12))
-
-typedef struct _STARTUPINFOA {
-    DWORD cb;
-    LPSTR lpReserved;
-    LPSTR lpDesktop;
-    LPSTR lpTitle;
-    DWORD dwX;
-    DWORD dwY;
-    DWORD dwXSize;
-    DWORD dwYSize;
-    DWORD dwXCountChars;
-    DWORD dwYCountChars;
-    DWORD dwFillAttribute;
-    DWORD dwFlags;
-    WORD wShowWindow;
-    WORD cbReserved2;
-    LPBYTE lpReserved2;
-    HANDLE hStdInput;
-    HANDLE hStdOutput;
-    HANDLE hStdError;
-} STARTUPINFOA, *LPSTARTUPINFOA;
-
-typedef struct _PROCESS_INFORMATION {
-    HANDLE hProcess;
-    HANDLE hThread;
-    DWORD dwProcessId;
-    DWORD dwThreadId;
-} PROCESS_INFORMATION, *LPPROCESS_INFORMATION;
-
 namespace win {
 
 // ---- Win32-shaped ----
 
-// Handles on this process's standard input, output and error (file descriptors 0, 1, 2), usable
-// as a child's standard handles. Closing one does not close the descriptor.
-HANDLE GetStdHandle(DWORD which);
-
-// The command line is split by the Windows rules; its first argument becomes the child's
-// argv[0]. Without an application name that first argument is the program, looked up on PATH
-// when it holds no "/". With one, the application name is the program (relative to the current
-// folder, never searched) and an empty first argument (a line beginning with a blank) is
-// replaced by it. "\" in the program and the folder becomes "/"; a program "x.exe" that does
-// not exist is looked for as "x". An environment block ("A=B\0C=D\0\0") replaces the whole
-// environment. With STARTF_USESTDHANDLES the child gets the three given handles (NULL or a
-// handle without a descriptor gives /dev/null); otherwise it shares this process's streams.
-// Creation flags are accepted and ignored. hThread is a second handle on the process.
-BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPVOID processAttributes,
-                    LPVOID threadAttributes, BOOL inheritHandles, DWORD creationFlags, LPVOID environment,
-                    LPCSTR currentDirectory, LPSTARTUPINFOA startupInfo,
-                    LPPROCESS_INFORMATION processInformation);
-
-// STILL_ACTIVE while the child runs; its exit status afterwards. A child ended by
-// TerminateProcess gives the code passed there, one ended by another signal 128 + the signal.
+// STILL_ACTIVE while the child runs; its exit status afterwards, 128 + the signal for a child
+// ended by a signal.
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
-
-// Kills the child (SIGKILL). FALSE with ERROR_ACCESS_DENIED when it has already ended.
-BOOL TerminateProcess(HANDLE process, UINT exitCode);
-
-DWORD GetCurrentProcessId();
-DWORD GetProcessId(HANDLE process);
 
 // ---- argument vectors ----
 

@@ -103,7 +103,6 @@ struct ClassData {
     ATOM atom = 0;
     std::string name;
     WNDCLASSA wc{}; // name pointers are not kept
-    int windows = 0;
 };
 
 struct UserState {

@@ -182,8 +182,6 @@ void FreeLocked(WindowData& w) {
         w.queue->active = nullptr;
     if (state.foreground == hwnd)
         state.foreground = nullptr;
-    if (ClassData* cls = FindClass(w.className.c_str()))
-        --cls->windows;
     {
         std::lock_guard<std::mutex> guard(w.queue->lock);
         PurgeWindowLocked(*w.queue, hwnd);
@@ -259,34 +257,6 @@ ATOM RegisterClassA(const WNDCLASSA* wc) {
     ATOM atom = data.atom;
     state.classes.emplace(std::move(key), std::move(data));
     return atom;
-}
-
-BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
-    UserState& state = State();
-    std::lock_guard<std::mutex> guard(state.lock);
-    ClassData* cls = FindClass(className);
-    if (!cls) {
-        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
-        return FALSE;
-    }
-    if (cls->windows > 0) {
-        SetLastError(ERROR_CLASS_HAS_WINDOWS);
-        return FALSE;
-    }
-    state.classes.erase(Lower(cls->name.c_str()));
-    return TRUE;
-}
-
-BOOL GetClassInfoA(HINSTANCE, LPCSTR className, LPWNDCLASSA wc) {
-    std::lock_guard<std::mutex> guard(State().lock);
-    ClassData* cls = FindClass(className);
-    if (!cls || !wc) {
-        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
-        return FALSE;
-    }
-    *wc = cls->wc;
-    wc->lpszClassName = className;
-    return TRUE;
 }
 
 int GetClassNameA(HWND hwnd, LPSTR buffer, int maxCount) {
@@ -384,7 +354,6 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         w->rect = RECT{x, y, x + std::max(0, width), y + std::max(0, height)};
         w->extra.assign(static_cast<size_t>(cls->wc.cbWndExtra), 0);
         w->messageOnly = messageOnly;
-        ++cls->windows;
         name = cls->name;
         WindowData& data = *w;
         entry.window = std::move(w);
@@ -583,109 +552,11 @@ HWND GetWindow(HWND hwnd, UINT relation) {
     }
 }
 
-HWND GetTopWindow(HWND hwnd) {
-    if (!hwnd) {
-        std::lock_guard<std::mutex> guard(State().lock);
-        return State().topLevel.empty() ? nullptr : State().topLevel.front();
-    }
-    return GetWindow(hwnd, GW_CHILD);
-}
-
 BOOL IsChild(HWND parent, HWND hwnd) {
     std::lock_guard<std::mutex> guard(State().lock);
     if (!Find(parent) || parent == hwnd)
         return FALSE;
     return IsSelfOrDescendant(parent, hwnd) ? TRUE : FALSE;
-}
-
-namespace {
-
-BOOL CallEach(const std::vector<HWND>& windows, WNDENUMPROC proc, LPARAM lParam) {
-    for (HWND hwnd : windows) {
-        // Windows destroyed by an earlier call are skipped.
-        if (IsWindow(hwnd) && !proc(hwnd, lParam))
-            return FALSE;
-    }
-    return TRUE;
-}
-
-} // namespace
-
-BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam) {
-    if (!proc) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    std::vector<HWND> windows;
-    {
-        std::lock_guard<std::mutex> guard(State().lock);
-        WindowData* w = Lookup(parent);
-        if (!w)
-            return FALSE;
-        std::vector<HWND> stack(w->children.rbegin(), w->children.rend());
-        while (!stack.empty()) {
-            HWND current = stack.back();
-            stack.pop_back();
-            WindowData* c = Find(current);
-            if (!c)
-                continue;
-            windows.push_back(current);
-            stack.insert(stack.end(), c->children.rbegin(), c->children.rend());
-        }
-    }
-    return CallEach(windows, proc, lParam);
-}
-
-BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lParam) {
-    if (!proc) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    std::vector<HWND> windows;
-    {
-        std::lock_guard<std::mutex> guard(State().lock);
-        for (HWND top : State().topLevel) {
-            WindowData* w = Find(top);
-            if (w && w->threadId == threadId)
-                windows.push_back(top);
-        }
-    }
-    return CallEach(windows, proc, lParam);
-}
-
-BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam) {
-    if (!proc) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    std::vector<HWND> windows;
-    {
-        std::lock_guard<std::mutex> guard(State().lock);
-        windows = State().topLevel;
-    }
-    return CallEach(windows, proc, lParam);
-}
-
-HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
-    std::lock_guard<std::mutex> guard(State().lock);
-    std::string wantedClass;
-    if (className) {
-        ClassData* cls = FindClass(className);
-        if (!cls)
-            return nullptr;
-        wantedClass = Lower(cls->name.c_str());
-    }
-    for (HWND top : State().topLevel) {
-        WindowData* w = Find(top);
-        if (!w)
-            continue;
-        if (className && Lower(w->className.c_str()) != wantedClass)
-            continue;
-        if (windowName && w->text != windowName)
-            continue;
-        return top;
-    }
-    return nullptr;
 }
 
 HWND GetDlgItem(HWND dialog, int id) {
@@ -718,16 +589,6 @@ LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wParam, LP
 BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text) {
     HWND item = GetDlgItem(dialog, id);
     return item ? SetWindowTextA(item, text) : FALSE;
-}
-
-UINT GetDlgItemTextA(HWND dialog, int id, LPSTR buffer, int maxCount) {
-    HWND item = GetDlgItem(dialog, id);
-    if (!item) {
-        if (buffer && maxCount > 0)
-            buffer[0] = '\0';
-        return 0;
-    }
-    return static_cast<UINT>(GetWindowTextA(item, buffer, maxCount));
 }
 
 } // namespace win

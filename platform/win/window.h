@@ -49,8 +49,6 @@ typedef HFONT__* HFONT;
 typedef WORD ATOM;
 typedef DWORD COLORREF;
 
-typedef BOOL (*WNDENUMPROC)(HWND hwnd, LPARAM lParam);
-
 #define MAKEINTATOM(i) (reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
 
 // Window styles.
@@ -213,11 +211,8 @@ typedef struct tagWNDCLASSA {
 namespace win {
 
 // Classes. Names compare without regard to letter case. Registering a name twice fails with
-// ERROR_CLASS_ALREADY_EXISTS; unregistering a class that still has windows fails with
-// ERROR_CLASS_HAS_WINDOWS. A null procedure means DefWindowProcA.
+// ERROR_CLASS_ALREADY_EXISTS. A null procedure means DefWindowProcA.
 ATOM RegisterClassA(const WNDCLASSA* wc);
-BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
-BOOL GetClassInfoA(HINSTANCE instance, LPCSTR className, LPWNDCLASSA wc);
 int GetClassNameA(HWND hwnd, LPSTR buffer, int maxCount);
 
 // Creates a window owned by the calling thread. With WS_CHILD, `parent` is the parent
@@ -247,23 +242,13 @@ HWND GetParent(HWND hwnd);
 HWND SetParent(HWND hwnd, HWND newParent);
 HWND GetAncestor(HWND hwnd, UINT flags);
 HWND GetWindow(HWND hwnd, UINT relation);
-HWND GetTopWindow(HWND hwnd); // first child; NULL = the top top-level window
 BOOL IsChild(HWND parent, HWND hwnd);
-
-// Every descendant, depth first in z-order; stops when `proc` returns FALSE.
-BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam);
-// Top-level windows of a thread / of the process, in z-order.
-BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lParam);
-BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam);
-// A top-level window by class and/or text (either may be null), exact text match.
-HWND FindWindowA(LPCSTR className, LPCSTR windowName);
 
 // The first direct child with the control id (ERROR_CONTROL_ID_NOT_FOUND when none).
 HWND GetDlgItem(HWND dialog, int id);
 int GetDlgCtrlID(HWND hwnd);
 LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text);
-UINT GetDlgItemTextA(HWND dialog, int id, LPSTR buffer, int maxCount);
 
 // The thread that owns the window (0 for an invalid one); the process id when `processId`.
 DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId);

@@ -171,7 +171,7 @@ TEST_F(TilletWindowsTest, ClosingWhileAWatcherRunsOnlyHidesTheWindow) {
                                                 .Do([](HWND w) { win::ShowWindow(w, SW_SHOW); })
                                                 .Click(IDC_OK_APPLY_HIDE)));
     EXPECT_TRUE(main.IsWindow());
-    EXPECT_FALSE(main.IsWindowVisible());
+    EXPECT_FALSE(win::IsWindowVisible(main.m_hWnd));
     EXPECT_EQ(PostedQuit(), std::nullopt);
     main.DestroyWindow();
 }
@@ -294,7 +294,9 @@ protected:
             progress_.DestroyWindow();
         TilletWindowsTest::TearDown();
     }
-    std::string CounterText() { return win::GetWindowTextString(progress_.GetDlgItem(IDC_PROGRESS_TEXT)); }
+    std::string CounterText() {
+        return win::GetWindowTextString(progress_.GetDlgItem(IDC_PROGRESS_TEXT).m_hWnd);
+    }
     // Handles the requests posted to this thread, the window's.
     static void HandleQueued() {
         MSG msg{};
@@ -309,7 +311,7 @@ TEST_F(ScanProgressWindowTest, TwoScansShowTheWindowOnceAndItHidesWhenTheLastEnd
     tillet::FolderCounter() = 17;
     tillet::ShowScanProgress(true);
     HandleQueued();
-    EXPECT_TRUE(progress_.IsWindowVisible());
+    EXPECT_TRUE(win::IsWindowVisible(progress_.m_hWnd));
     EXPECT_NE(CounterText().find("Directories processing: 0"), std::string::npos) << CounterText();
     tillet::FolderCounter() += 5;
     tillet::ShowScanProgress(true);
@@ -318,10 +320,10 @@ TEST_F(ScanProgressWindowTest, TwoScansShowTheWindowOnceAndItHidesWhenTheLastEnd
     EXPECT_NE(CounterText().find("Directories processing: 5"), std::string::npos) << CounterText();
     tillet::ShowScanProgress(false);
     HandleQueued();
-    EXPECT_TRUE(progress_.IsWindowVisible());
+    EXPECT_TRUE(win::IsWindowVisible(progress_.m_hWnd));
     tillet::ShowScanProgress(false);
     HandleQueued();
-    EXPECT_FALSE(progress_.IsWindowVisible());
+    EXPECT_FALSE(win::IsWindowVisible(progress_.m_hWnd));
 
     tillet::FolderCounter() = 9;
     tillet::ShowScanProgress(true);
@@ -350,12 +352,12 @@ TEST_F(ScanProgressWindowTest, AFullScanShowsTheWindowAndCountsTheFoldersItMeets
     MSG msg{};
     while (win::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         win::DispatchMessageA(&msg);
-        if (progress_.IsWindowVisible())
+        if (win::IsWindowVisible(progress_.m_hWnd))
             shown.push_back(CounterText());
     }
     ASSERT_EQ(shown.size(), 1u) << "shown once, hidden by the next request";
     EXPECT_NE(shown[0].find("Directories processing: 4"), std::string::npos) << shown[0];
-    EXPECT_FALSE(progress_.IsWindowVisible());
+    EXPECT_FALSE(win::IsWindowVisible(progress_.m_hWnd));
     EXPECT_EQ(tillet::ShowCounter(), 0);
 }
 

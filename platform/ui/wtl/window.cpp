@@ -117,8 +117,7 @@ BOOL CMessageLoop::OnIdle(int) {
     return FALSE;
 }
 
-HRESULT CAppModule::Init(void*, HINSTANCE instance, const void*) {
-    instance_ = instance;
+HRESULT CAppModule::Init(void*, HINSTANCE, const void*) {
     ui::EnsureWindowClasses();
     return 0;
 }

@@ -17,39 +17,15 @@ public:
     HWND m_hWnd = nullptr;
 
     CWindow(HWND hwnd = nullptr) : m_hWnd(hwnd) {}
-    CWindow& operator=(HWND hwnd) {
-        m_hWnd = hwnd;
-        return *this;
-    }
-    operator HWND() const { return m_hWnd; }
 
     BOOL IsWindow() const { return win::IsWindow(m_hWnd); }
     BOOL DestroyWindow() { return win::DestroyWindow(m_hWnd); }
     BOOL ShowWindow(int command) { return win::ShowWindow(m_hWnd, command); }
-    BOOL IsWindowVisible() const { return win::IsWindowVisible(m_hWnd); }
-    BOOL EnableWindow(BOOL enable = TRUE) { return win::EnableWindow(m_hWnd, enable); }
-    BOOL IsWindowEnabled() const { return win::IsWindowEnabled(m_hWnd); }
-    HWND SetFocus() { return win::SetFocus(m_hWnd); }
     BOOL SetWindowText(LPCSTR text) { return win::SetWindowTextA(m_hWnd, text != nullptr ? text : ""); }
-    BOOL GetWindowText(CString& text) const {
-        text = win::GetWindowTextString(m_hWnd);
-        return TRUE;
-    }
-    int GetWindowTextLength() const { return win::GetWindowTextLengthA(m_hWnd); }
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
         return win::SendMessageA(m_hWnd, message, wParam, lParam);
     }
-    BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
-        return win::PostMessageA(m_hWnd, message, wParam, lParam);
-    }
     CWindow GetDlgItem(int id) const { return CWindow(win::GetDlgItem(m_hWnd, id)); }
-    BOOL SetDlgItemText(int id, LPCSTR text) {
-        return win::SetDlgItemTextA(m_hWnd, id, text != nullptr ? text : "");
-    }
-    BOOL GetDlgItemText(int id, CString& text) const {
-        text = win::GetWindowTextString(win::GetDlgItem(m_hWnd, id));
-        return TRUE;
-    }
     BOOL CheckDlgButton(int id, UINT check) {
         return win::SendDlgItemMessageA(m_hWnd, id, BM_SETCHECK, check, 0) == 0;
     }
@@ -61,21 +37,10 @@ public:
             win::SendDlgItemMessageA(m_hWnd, id, BM_SETCHECK, id == checkId ? BST_CHECKED : BST_UNCHECKED, 0);
         return TRUE;
     }
-    LRESULT SendDlgItemMessage(int id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
-        return win::SendDlgItemMessageA(m_hWnd, id, message, wParam, lParam);
-    }
     DWORD GetStyle() const { return static_cast<DWORD>(win::GetWindowLongA(m_hWnd, GWL_STYLE)); }
     BOOL ModifyStyle(DWORD remove, DWORD add, UINT flags = 0);
-    BOOL GetWindowRect(LPRECT rect) const { return win::GetWindowRect(m_hWnd, rect); }
-    BOOL GetClientRect(LPRECT rect) const { return win::GetClientRect(m_hWnd, rect); }
     BOOL SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
         return win::SetWindowPos(m_hWnd, insertAfter, x, y, cx, cy, flags);
-    }
-    BOOL MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE) {
-        return win::MoveWindow(m_hWnd, x, y, width, height, repaint);
-    }
-    BOOL BringWindowToTop() {
-        return win::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     }
     // Centres over the window given, else the owner (parent of a child), else the work area.
     BOOL CenterWindow(HWND centre = nullptr);
@@ -199,11 +164,8 @@ public:
     BOOL RemoveMessageLoop();
     // The calling thread's loop (or that of the thread given).
     CMessageLoop* GetMessageLoop(DWORD threadId = 0) const;
-    HINSTANCE GetModuleInstance() const { return instance_; }
-    HINSTANCE GetResourceInstance() const { return instance_; }
 
 private:
     mutable std::mutex lock_;
     std::map<DWORD, CMessageLoop*> loops_;
-    HINSTANCE instance_ = nullptr;
 };

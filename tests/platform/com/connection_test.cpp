@@ -31,7 +31,7 @@ public:
     HRESULT FindConnectionPoint(REFIID iid, IConnectionPoint** out) override {
         return com::ConnectionPoint::Find(iid, out, {&events_});
     }
-    HRESULT Name(BSTR* name) override { return *name = com::SysAllocString("source"), S_OK; }
+    HRESULT Name(BSTR* name) override { return *name = com::BstrFromString("source"), S_OK; }
     HRESULT SetName(BSTR) override { return E_NOTIMPL; }
 
     com::ConnectionPoint& events() { return events_; }
@@ -88,8 +88,8 @@ public:
             VARIANT v;
             if (HRESULT hr = com::DispGetParam(params, 0, VT_DISPATCH, &v, argErr); FAILED(hr))
                 return hr;
-            com::_variant_t holder(v, false);
-            com::_com_ptr_t<ITestNamed> named(holder.pdispVal);
+            com::_com_ptr_t<ITestNamed> named(v.pdispVal);
+            com::VariantClear(&v);
             BSTR text = nullptr;
             if (!named || FAILED(named->Name(&text)))
                 return E_NOINTERFACE;
@@ -267,7 +267,10 @@ TEST_F(ConnectionTest, ContainerLookupAndLifetime) {
     EXPECT_EQ(iid, com::uuidof<ITestEvents>());
     IConnectionPointContainer* back = nullptr;
     ASSERT_EQ(point_->GetConnectionPointContainer(&back), S_OK);
-    EXPECT_TRUE(com::IsSameObject(back, source_.GetInterfacePtr()->GetUnknown()));
+    IUnknown* backUnknown = nullptr;
+    ASSERT_EQ(back->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&backUnknown)), S_OK);
+    EXPECT_EQ(backUnknown, source_.GetInterfacePtr()->GetUnknown());
+    backUnknown->Release();
     back->Release();
     container = nullptr;
 

@@ -61,11 +61,19 @@ TEST_F(ErrorInfoTest, ErrorObjectCarriesEveryField) {
     ASSERT_TRUE(info);
 
     com::_com_error error(E_FAIL, info, true);
-    EXPECT_EQ(error.Description(), "Le dépôt est verrouillé");
-    EXPECT_EQ(error.Source(), "Vexor.Client");
-    EXPECT_EQ(error.GUID(), com::uuidof<ITestSquare>());
-    EXPECT_EQ(error.HelpContext(), 7u);
-    EXPECT_STREQ(static_cast<const char*>(error.HelpFile()), "");
+    EXPECT_EQ(error.Description().str(), "Le dépôt est verrouillé");
+    BSTR text = nullptr;
+    ASSERT_EQ(info->GetSource(&text), S_OK);
+    EXPECT_EQ(com::_bstr_t(text, false).str(), "Vexor.Client");
+    GUID guid = GUID_NULL;
+    ASSERT_EQ(info->GetGUID(&guid), S_OK);
+    EXPECT_EQ(guid, com::uuidof<ITestSquare>());
+    DWORD context = 0;
+    ASSERT_EQ(info->GetHelpContext(&context), S_OK);
+    EXPECT_EQ(context, 7u);
+    text = nullptr;
+    ASSERT_EQ(info->GetHelpFile(&text), S_OK);
+    EXPECT_EQ(com::_bstr_t(text, false).str(), "");
 }
 
 TEST_F(ErrorInfoTest, EachThreadHasItsOwn) {
@@ -100,7 +108,7 @@ public:
     CountedError() { ++live; }
     HRESULT GetGUID(GUID* g) override { return *g = GUID_NULL, S_OK; }
     HRESULT GetSource(BSTR* s) override { return *s = nullptr, S_OK; }
-    HRESULT GetDescription(BSTR* s) override { return *s = com::SysAllocString("counted"), S_OK; }
+    HRESULT GetDescription(BSTR* s) override { return *s = com::BstrFromString("counted"), S_OK; }
     HRESULT GetHelpFile(BSTR* s) override { return *s = nullptr, S_OK; }
     HRESULT GetHelpContext(DWORD* c) override { return *c = 0, S_OK; }
 
@@ -124,9 +132,15 @@ TEST_F(ErrorInfoTest, FailedWrappedCallThrowsCodeAndCalleeDescription) {
         FAIL() << "a failed call must throw";
     } catch (const com::_com_error& e) {
         EXPECT_EQ(e.Error(), E_INVALIDARG);
-        EXPECT_EQ(e.Description(), "A side cannot be negative: «côté»");
-        EXPECT_EQ(e.Source(), "Test.Square");
-        EXPECT_EQ(e.GUID(), com::uuidof<ITestSquare>());
+        EXPECT_EQ(e.Description().str(), "A side cannot be negative: «côté»");
+        com::_com_ptr_t<IErrorInfo> info(e.ErrorInfo(), false);
+        ASSERT_TRUE(info);
+        BSTR source = nullptr;
+        ASSERT_EQ(info->GetSource(&source), S_OK);
+        EXPECT_EQ(com::_bstr_t(source, false).str(), "Test.Square");
+        GUID guid = GUID_NULL;
+        ASSERT_EQ(info->GetGUID(&guid), S_OK);
+        EXPECT_EQ(guid, com::uuidof<ITestSquare>());
         EXPECT_STRNE(e.ErrorMessage(), "");
     }
     EXPECT_EQ(TakeThreadError(), "<none>") << "the wrapper took the error object";
@@ -141,7 +155,7 @@ TEST_F(ErrorInfoTest, NoDescriptionFromAnObjectThatDoesNotVouchForIt) {
             com::_com_issue_errorex(E_FAIL, object, com::uuidof<ITestAbsent>());
         } catch (const com::_com_error& e) {
             EXPECT_EQ(e.Error(), E_FAIL);
-            EXPECT_EQ(e.Description(), "");
+            EXPECT_EQ(e.Description().str(), "");
             IErrorInfo* info = e.ErrorInfo();
             EXPECT_EQ(info, nullptr);
         }
@@ -158,15 +172,15 @@ TEST_F(ErrorInfoTest, CheckPassesSuccessAndThrowsFailure) {
         FAIL();
     } catch (const com::_com_error& e) {
         EXPECT_EQ(e.Error(), E_ACCESSDENIED);
-        EXPECT_EQ(e.Description(), "no write access");
+        EXPECT_EQ(e.Description().str(), "no write access");
         com::_com_error copy = e;
-        EXPECT_EQ(copy.Description(), "no write access") << "a copy shares the error object";
+        EXPECT_EQ(copy.Description().str(), "no write access") << "a copy shares the error object";
     }
     try {
         com::check(E_FAIL);
         FAIL();
     } catch (const com::_com_error& e) {
-        EXPECT_EQ(e.Description(), "") << "the earlier error was taken by the first check";
+        EXPECT_EQ(e.Description().str(), "") << "the earlier error was taken by the first check";
     }
 }
 
@@ -174,25 +188,21 @@ TEST_F(ErrorInfoTest, SystemMessagesForCodes) {
     struct Case {
         HRESULT hr;
         const char* message;
-        WORD wCode;
     } cases[] = {
-        {REGDB_E_CLASSNOTREG, "The class is not registered.", 0},
-        {E_POINTER, "A required pointer is missing or invalid.", 0},
-        {CONNECT_E_NOCONNECTION, "There is no such connection.", 0},
-        {MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, 0x205), "IDispatch error #5", 5},
-        {ZARNIK_HR(0x80001234u), "Unknown error 0x80001234", 0},
+        {REGDB_E_CLASSNOTREG, "The class is not registered."},
+        {E_POINTER, "A required pointer is missing or invalid."},
+        {CONNECT_E_NOCONNECTION, "There is no such connection."},
+        {MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, 0x205), "IDispatch error #5"},
+        {ZARNIK_HR(0x80001234u), "Unknown error 0x80001234"},
     };
     for (const Case& c : cases) {
         com::_com_error e(c.hr);
         EXPECT_STREQ(e.ErrorMessage(), c.message);
-        EXPECT_EQ(e.WCode(), c.wCode);
         EXPECT_EQ(com::HResultText(c.hr), c.message);
     }
-    EXPECT_EQ(com::_com_error::WCodeToHRESULT(5), MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, 0x205));
     EXPECT_TRUE(FAILED(E_FAIL));
     EXPECT_TRUE(SUCCEEDED(S_FALSE));
     EXPECT_EQ(HRESULT_FACILITY(E_INVALIDARG), FACILITY_WIN32);
-    EXPECT_EQ(HRESULT_FROM_WIN32(87), E_INVALIDARG);
 }
 
 } // namespace

@@ -13,17 +13,20 @@ constexpr GUID kClient = com::GuidFromText("{0F1CAF29-DAC1-4F03-A72C-AF859C5CEB1
 static_assert(kClient.Data1 == 0x0F1CAF29 && kClient.Data2 == 0xDAC1 && kClient.Data3 == 0x4F03);
 static_assert(kClient.Data4[0] == 0xA7 && kClient.Data4[1] == 0x2C && kClient.Data4[7] == 0x19);
 
-TEST(Guid, ParseAndFormatRoundTrip) {
-    const char* texts[] = {
-        "{0F1CAF29-DAC1-4F03-A72C-AF859C5CEB19}", "{E401096E-424A-4706-88D5-4CA0F2E45068}",
-        "{00000000-0000-0000-C000-000000000046}", "{FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF}",
-        "{00000000-0000-0000-0000-000000000000}",
-    };
-    for (const char* text : texts) {
-        GUID g{};
-        ASSERT_TRUE(com::ParseGuid(text, g)) << text;
-        EXPECT_EQ(com::GuidToString(g), text);
-    }
+TEST(Guid, ParsesEveryField) {
+    GUID g{};
+    ASSERT_TRUE(com::ParseGuid("{E401096E-424A-4706-88D5-4CA0F2E45068}", g));
+    EXPECT_EQ(g.Data1, 0xE401096Eu);
+    EXPECT_EQ(g.Data2, 0x424Au);
+    EXPECT_EQ(g.Data3, 0x4706u);
+    const BYTE tail[8] = {0x88, 0xD5, 0x4C, 0xA0, 0xF2, 0xE4, 0x50, 0x68};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(g.Data4[i], tail[i]) << i;
+    ASSERT_TRUE(com::ParseGuid("{FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF}", g));
+    EXPECT_EQ(g.Data1, 0xFFFFFFFFu);
+    EXPECT_EQ(g.Data4[7], 0xFF);
+    ASSERT_TRUE(com::ParseGuid("{00000000-0000-0000-0000-000000000000}", g));
+    EXPECT_EQ(g, GUID_NULL);
 }
 
 TEST(Guid, LowerCaseAndBareFormsParseToTheSameId) {
@@ -32,7 +35,6 @@ TEST(Guid, LowerCaseAndBareFormsParseToTheSameId) {
     ASSERT_TRUE(com::ParseGuid("0F1CAF29-DAC1-4F03-A72C-AF859C5CEB19", bare));
     EXPECT_EQ(lower, kClient);
     EXPECT_EQ(bare, kClient);
-    EXPECT_EQ(com::GuidToString(lower), "{0F1CAF29-DAC1-4F03-A72C-AF859C5CEB19}");
 }
 
 TEST(Guid, RejectsMalformedText) {
@@ -60,33 +62,11 @@ TEST(Guid, RejectsMalformedText) {
     }
 }
 
-TEST(Guid, WindowsShapedConversions) {
-    CLSID clsid = kClient;
-    EXPECT_EQ(com::CLSIDFromString("{E401096E-424A-4706-88D5-4CA0F2E45068}", &clsid), S_OK);
-    EXPECT_EQ(com::GuidToString(clsid), "{E401096E-424A-4706-88D5-4CA0F2E45068}");
-
-    // These want the braced form; failure leaves GUID_NULL.
-    clsid = kClient;
-    EXPECT_EQ(com::CLSIDFromString("E401096E-424A-4706-88D5-4CA0F2E45068", &clsid), CO_E_CLASSSTRING);
-    EXPECT_EQ(clsid, GUID_NULL);
-    EXPECT_EQ(com::CLSIDFromString(nullptr, &clsid), CO_E_CLASSSTRING);
-    IID iid = kClient;
-    EXPECT_EQ(com::IIDFromString("{nonsense}", &iid), E_INVALIDARG);
-    EXPECT_EQ(iid, GUID_NULL);
-
-    char buffer[39];
-    EXPECT_EQ(com::StringFromGUID2(kClient, buffer, 39), 39);
-    EXPECT_STREQ(buffer, "{0F1CAF29-DAC1-4F03-A72C-AF859C5CEB19}");
-    EXPECT_EQ(com::StringFromGUID2(kClient, buffer, 38), 0) << "no room for the NUL";
-}
-
 TEST(Guid, ComparesAndHashesByValue) {
     GUID a = kClient;
     GUID b = com::GuidFromText("{0F1CAF29-DAC1-4F03-A72C-AF859C5CEB18}"); // last byte differs
     GUID c = com::GuidFromText("{0F1CAF29-DAC1-4F03-A72C-AF859C5CEB19}");
-    EXPECT_TRUE(IsEqualGUID(a, c));
-    EXPECT_FALSE(IsEqualGUID(a, b));
-    EXPECT_TRUE(IsEqualCLSID(a, c));
+    EXPECT_EQ(a, c);
     EXPECT_NE(a, b);
     EXPECT_TRUE(b < a);
 

@@ -75,7 +75,7 @@ TEST_F(ObjectTest, QueryInterfaceAnswersEachInterfaceAndItsBases) {
                              IID_ISupportErrorInfo};
     for (const IID& iid : supported) {
         void* p = nullptr;
-        EXPECT_EQ(unknown->QueryInterface(iid, &p), S_OK) << com::GuidToString(iid);
+        EXPECT_EQ(unknown->QueryInterface(iid, &p), S_OK) << std::hex << iid.Data1;
         ASSERT_NE(p, nullptr);
         static_cast<IUnknown*>(p)->Release();
     }
@@ -84,7 +84,7 @@ TEST_F(ObjectTest, QueryInterfaceAnswersEachInterfaceAndItsBases) {
                                GUID_NULL};
     for (const IID& iid : unsupported) {
         void* p = reinterpret_cast<void*>(0x1);
-        EXPECT_EQ(unknown->QueryInterface(iid, &p), E_NOINTERFACE) << com::GuidToString(iid);
+        EXPECT_EQ(unknown->QueryInterface(iid, &p), E_NOINTERFACE) << std::hex << iid.Data1;
         EXPECT_EQ(p, nullptr) << "the out value is cleared on failure";
     }
     EXPECT_EQ(unknown->QueryInterface(IID_IUnknown, nullptr), E_POINTER);
@@ -105,7 +105,6 @@ TEST_F(ObjectTest, IUnknownIsTheSameThroughEveryInterface) {
     EXPECT_EQ(fromNamed, fromShape);
     fromNamed->Release();
     fromShape->Release();
-    EXPECT_TRUE(named == shape) << "smart pointers compare objects, not interface pointers";
 }
 
 TEST_F(ObjectTest, SupportsErrorInfoForItsOwnInterfacesOnly) {

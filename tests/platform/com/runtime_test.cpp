@@ -115,13 +115,11 @@ TEST_F(RuntimeTest, LaterRegistrationHidesEarlierUntilRevoked) {
         return com::CreateObject<Square>(out);
     });
     ASSERT_NE(cookie, 0u);
-    EXPECT_EQ(com::RegisteredClassName(CLSID_TestSquare), "Test.Override");
     com::_com_ptr_t<ITestSquare> a(CLSID_TestSquare);
     EXPECT_EQ(made, 1);
 
     EXPECT_TRUE(com::RevokeClassObject(cookie));
     EXPECT_FALSE(com::RevokeClassObject(cookie)) << "a cookie is revoked once";
-    EXPECT_EQ(com::RegisteredClassName(CLSID_TestSquare), "Test.Square");
     com::_com_ptr_t<ITestSquare> b(CLSID_TestSquare);
     EXPECT_EQ(made, 1) << "the fixture's registration serves again";
 
@@ -133,7 +131,6 @@ TEST_F(RuntimeTest, RegistrationObjectRevokesAtItsEnd) {
     const CLSID scoped = com::GuidFromText("{B92A656A-9481-477F-AE7E-9067B38E7410}");
     {
         com::ClassRegistration r(scoped, "Test.Scoped", &com::CreateObject<Square>);
-        EXPECT_NE(r.cookie(), 0u);
         EXPECT_TRUE(com::IsClassRegistered(scoped));
     }
     EXPECT_FALSE(com::IsClassRegistered(scoped));
@@ -177,12 +174,13 @@ TEST_F(RuntimeTest, FactoryExceptionsBecomeCodes) {
     }
 }
 
-TEST_F(RuntimeTest, SmartPointerCreatesByClassIdAndText) {
+TEST_F(RuntimeTest, SmartPointerCreatesByClassId) {
     ComInit init;
     com::_com_ptr_t<ITestSquare> square;
-    EXPECT_EQ(square.CreateInstance("{134721C8-19AA-49D7-B140-773CD0FB6A39}"), S_OK);
+    EXPECT_EQ(square.CreateInstance(CLSID_TestSquare), S_OK);
     EXPECT_TRUE(square);
-    EXPECT_EQ(square.CreateInstance("not a class id"), CO_E_CLASSSTRING);
+    EXPECT_EQ(square.CreateInstance(com::GuidFromText("{15853D9D-436B-4B24-B299-45DAAB9CFB4E}")),
+              REGDB_E_CLASSNOTREG);
     EXPECT_FALSE(square) << "what was held is released first";
 
     try {

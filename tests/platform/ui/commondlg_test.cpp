@@ -81,37 +81,19 @@ TEST_F(CommonDialogTest, CancelAMissingFileAndNoAnswer) {
     EXPECT_NE(failures[1].find("no answer"), std::string::npos) << failures[1];
 }
 
-int SelectAtStart(HWND chooser, UINT message, LPARAM, LPARAM data) {
-    if (message == BFFM_INITIALIZED)
-        win::SendMessageA(chooser, BFFM_SETSELECTIONA, TRUE, data);
-    return 0;
-}
-
-TEST_F(CommonDialogTest, TheFolderChooserGivesAnItemListWithThePath) {
+TEST_F(CommonDialogTest, TheFolderChooserGivesTheChosenPath) {
     Driver().AnswerFolder("/work/copy/");
-    char name[MAX_PATH] = {};
-    BROWSEINFOA info{};
-    info.lpszTitle = "Please choose a folder:";
-    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-    info.pszDisplayName = name;
-    info.lpfn = &SelectAtStart;
-    info.lParam = reinterpret_cast<LPARAM>("/work");
-    LPITEMIDLIST list = win::SHBrowseForFolderA(&info);
-    ASSERT_NE(list, nullptr);
-    char path[MAX_PATH] = {};
-    ASSERT_TRUE(win::SHGetPathFromIDListA(list, path));
-    EXPECT_STREQ(path, "/work/copy");
-    EXPECT_STREQ(name, "copy");
-    win::ILFree(list);
+    std::optional<std::string> folder = ui::ChooseFolder(nullptr, "Please choose a folder:", "/work");
+    EXPECT_EQ(folder, std::optional<std::string>("/work/copy"));
 
     std::vector<ui::ChooserRecord> choosers = Driver().Choosers();
     ASSERT_EQ(choosers.size(), 1u);
     EXPECT_TRUE(choosers[0].folder);
     EXPECT_EQ(choosers[0].title, "Please choose a folder:");
-    EXPECT_EQ(choosers[0].initial, "/work") << "the selection the callback set";
+    EXPECT_EQ(choosers[0].initial, "/work");
 
     Driver().AnswerFolder(std::nullopt);
-    EXPECT_EQ(win::SHBrowseForFolderA(&info), nullptr) << "cancelled";
+    EXPECT_EQ(ui::ChooseFolder(nullptr, "Please choose a folder:", "/work"), std::nullopt) << "cancelled";
 }
 
 } // namespace

@@ -84,7 +84,7 @@ protected:
 
     void OnHScroll(UINT code, UINT, CScrollBar* bar) {
         // The bar arrives as a scroll bar and is the slider it is.
-        if (code == TB_THUMBPOSITION && bar->GetDlgCtrlID() == kVolume)
+        if (code == TB_THUMBPOSITION && win::GetDlgCtrlID(bar->m_hWnd) == kVolume)
             SlidTo = static_cast<CSliderCtrl*>(bar)->GetPos();
     }
 

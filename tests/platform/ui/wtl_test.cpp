@@ -146,7 +146,7 @@ TEST_F(WtlTest, TheLoopRunsUntilAnotherThreadAsksTheWindowToStop) {
     CMainDlg main;
     main.Loop = &loop;
     ASSERT_NE(main.Create(nullptr), nullptr);
-    EXPECT_FALSE(main.IsWindowVisible()) << "made hidden";
+    EXPECT_FALSE(win::IsWindowVisible(main.m_hWnd)) << "made hidden";
     EXPECT_EQ(module.GetMessageLoop(), &loop);
 
     HWND window = main.m_hWnd;

@@ -47,27 +47,6 @@ TEST(CommandLine, SplitsParametersWithoutAProgramName) {
     EXPECT_TRUE(win::SplitArguments("  \t ").empty());
 }
 
-TEST(CommandLine, QuotedArgumentsSplitBackUnchanged) {
-    const Args arguments = {
-        "plain",
-        "with space",
-        "",
-        "quote\"inside",
-        "\"",
-        "trail\\",
-        "trail space\\",
-        R"(\\server\share\)",
-        R"(a\"b)",
-        "tab\there",
-        "semi;colon|pipe",
-        R"(\\")",
-    };
-    const std::string line = win::JoinArguments(arguments);
-    EXPECT_EQ(win::SplitArguments(line), arguments) << "line: " << line;
-    EXPECT_EQ(win::QuoteArgument("plain"), "plain");
-    EXPECT_EQ(win::QuoteArgument(""), "\"\"");
-}
-
 TEST(CommandLine, PlaceholdersAreFilledInOnePass) {
     const win::Placeholders values = {
         {"%base", "B"}, {"%base_rev", "12"}, {"%mine", "has %base inside"}, {"%theirs", ""}};

@@ -58,15 +58,16 @@ TEST(FilesCopy, KeepsModeAndLastWriteTime) {
     const std::string src = dir.Path("src.txt");
     const std::string dst = dir.Path("dst.txt");
     WriteFile(src, "abc");
-    const FILETIME when = win::FileTimeFromUnixTime(1000000000);
-    ASSERT_TRUE(win::SetFileTimes(src.c_str(), nullptr, nullptr, &when));
+    const timespec when[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, src.c_str(), when, 0), 0);
     ASSERT_EQ(chmod(src.c_str(), 0444), 0);
 
     ASSERT_TRUE(win::CopyFileA(src.c_str(), dst.c_str(), TRUE));
     EXPECT_EQ(ModeOf(dst), 0444u);
-    FILETIME written{};
-    ASSERT_TRUE(win::GetFileTimes(dst.c_str(), nullptr, nullptr, &written));
-    EXPECT_EQ(win::CompareFileTime(&written, &when), 0);
+    struct stat written {};
+    ASSERT_EQ(stat(dst.c_str(), &written), 0);
+    EXPECT_EQ(written.st_mtim.tv_sec, 1000000000);
+    EXPECT_EQ(written.st_mtim.tv_nsec, 0);
 }
 
 TEST(FilesCopy, RefusesReadOnlyTargetAndFolders) {

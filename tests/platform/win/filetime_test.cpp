@@ -16,40 +16,37 @@ using files_test::WriteFile;
 
 namespace {
 
+ULONGLONG Ticks(const FILETIME& time) {
+    return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+ULONGLONG TicksOfSeconds(time_t seconds) {
+    timespec ts{};
+    ts.tv_sec = seconds;
+    return Ticks(win::FileTimeFromTimespec(ts));
+}
+
 TEST(FileTime, KnownPointsOfTheTwoEpochs) {
-    EXPECT_EQ(win::FileTimeToTicks(win::FileTimeFromUnixTime(0)), win::kUnixEpochTicks);
+    EXPECT_EQ(TicksOfSeconds(0), win::kUnixEpochTicks);
     // 2001-09-09 01:46:40 UTC
-    EXPECT_EQ(win::FileTimeToTicks(win::FileTimeFromUnixTime(1000000000)), 126444736000000000ULL);
+    EXPECT_EQ(TicksOfSeconds(1000000000), 126444736000000000ULL);
     // Before 1601 there is nothing to give.
-    EXPECT_EQ(win::FileTimeToTicks(win::FileTimeFromUnixTime(-11644473601LL)), 0u);
-    EXPECT_EQ(win::FileTimeToTicks(win::FileTimeFromUnixTime(-11644473600LL)), 0u);
+    EXPECT_EQ(TicksOfSeconds(-11644473601LL), 0u);
+    EXPECT_EQ(TicksOfSeconds(-11644473600LL), 0u);
 
     const FILETIME split = win::FileTimeFromTicks(0x0123456789ABCDEFULL);
     EXPECT_EQ(split.dwHighDateTime, 0x01234567u);
     EXPECT_EQ(split.dwLowDateTime, 0x89ABCDEFu);
 }
 
-TEST(FileTime, RoundTripsThroughTimespec) {
-    const ULONGLONG samples[] = {0,
-                                 1,
-                                 9999999,
-                                 win::kUnixEpochTicks - 1,
-                                 win::kUnixEpochTicks,
-                                 win::kUnixEpochTicks + 12345678901ULL,
-                                 0x01D9000000000007ULL};
-    for (const ULONGLONG ticks : samples) {
-        SCOPED_TRACE(ticks);
-        const timespec ts = win::TimespecFromFileTime(win::FileTimeFromTicks(ticks));
-        EXPECT_GE(ts.tv_nsec, 0);
-        EXPECT_LT(ts.tv_nsec, 1000000000L);
-        EXPECT_EQ(win::FileTimeToTicks(win::FileTimeFromTimespec(ts)), ticks);
-    }
+TEST(FileTime, TimespecsBecomeWholeTicks) {
     timespec ts{};
     ts.tv_sec = 1700000000;
     ts.tv_nsec = 123456789;
-    const timespec back = win::TimespecFromFileTime(win::FileTimeFromTimespec(ts));
-    EXPECT_EQ(back.tv_sec, ts.tv_sec);
-    EXPECT_EQ(back.tv_nsec, 123456700L); // whole 100 ns ticks
+    EXPECT_EQ(Ticks(win::FileTimeFromTimespec(ts)), win::kUnixEpochTicks + 17000000001234567ULL);
+    ts.tv_sec = -1;
+    ts.tv_nsec = 999999999;
+    EXPECT_EQ(Ticks(win::FileTimeFromTimespec(ts)), win::kUnixEpochTicks - 1);
 }
 
 TEST(FileTime, TimesPastTheLastFileTimeAreClamped) {
@@ -58,9 +55,9 @@ TEST(FileTime, TimesPastTheLastFileTimeAreClamped) {
          {static_cast<time_t>(INT64_MAX), static_cast<time_t>(INT64_MAX - 11644473600LL),
           static_cast<time_t>(922337203685LL)}) {
         SCOPED_TRACE(seconds);
-        EXPECT_EQ(win::FileTimeToTicks(win::FileTimeFromUnixTime(seconds)), last);
+        EXPECT_EQ(TicksOfSeconds(seconds), last);
     }
-    EXPECT_EQ(win::FileTimeToTicks(win::FileTimeFromUnixTime(static_cast<time_t>(INT64_MIN))), 0u);
+    EXPECT_EQ(TicksOfSeconds(static_cast<time_t>(INT64_MIN)), 0u);
 
     // tmpfs keeps any 64-bit time a file is given; reading it back must not overflow.
     std::string file = "/dev/shm/zarnik-filetime-XXXXXX";
@@ -72,49 +69,23 @@ TEST(FileTime, TimesPastTheLastFileTimeAreClamped) {
     struct stat st {};
     if (utimensat(AT_FDCWD, file.c_str(), times, 0) == 0 && stat(file.c_str(), &st) == 0 &&
         st.st_mtim.tv_sec == INT64_MAX - 5) {
-        FILETIME write{};
-        EXPECT_TRUE(win::GetFileTimes(file.c_str(), nullptr, nullptr, &write));
-        EXPECT_EQ(win::FileTimeToTicks(write), last);
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        EXPECT_TRUE(win::GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &data));
+        EXPECT_EQ(Ticks(data.ftLastWriteTime), last);
     }
     unlink(file.c_str());
 }
 
-TEST(FileTime, CompareOrdersByBothHalves) {
-    const FILETIME low = win::FileTimeFromTicks(0x00000001FFFFFFFFULL);
-    const FILETIME high = win::FileTimeFromTicks(0x0000000200000000ULL);
-    EXPECT_EQ(win::CompareFileTime(&low, &high), -1);
-    EXPECT_EQ(win::CompareFileTime(&high, &low), 1);
-    EXPECT_EQ(win::CompareFileTime(&low, &low), 0);
-}
-
-TEST(FileTime, SetAndGetOnAFile) {
+TEST(FileTime, AFilesTimesComeThroughItsAttributes) {
     ScratchDir dir;
     const std::string file = dir.Path("f.txt");
     WriteFile(file, "x");
-    FILETIME access = win::FileTimeFromTicks(win::kUnixEpochTicks + 1111111111111ULL);
-    FILETIME write = win::FileTimeFromTicks(win::kUnixEpochTicks + 2222222222222ULL);
-    ASSERT_TRUE(win::SetFileTimes(file.c_str(), nullptr, &access, &write));
-
-    FILETIME gotAccess{}, gotWrite{};
-    ASSERT_TRUE(win::GetFileTimes(file.c_str(), nullptr, &gotAccess, &gotWrite));
-    EXPECT_EQ(win::CompareFileTime(&gotAccess, &access), 0);
-    EXPECT_EQ(win::CompareFileTime(&gotWrite, &write), 0);
-
-    // A null time is left as it was.
-    const FILETIME later = win::FileTimeFromTicks(win::kUnixEpochTicks + 3333333333333ULL);
-    ASSERT_TRUE(win::SetFileTimes(file.c_str(), nullptr, nullptr, &later));
-    ASSERT_TRUE(win::GetFileTimes(file.c_str(), nullptr, &gotAccess, &gotWrite));
-    EXPECT_EQ(win::CompareFileTime(&gotAccess, &access), 0);
-    EXPECT_EQ(win::CompareFileTime(&gotWrite, &later), 0);
-
+    const timespec times[2] = {{1111111, 100}, {2222222, 123456789}};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
     WIN32_FILE_ATTRIBUTE_DATA data{};
     ASSERT_TRUE(win::GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &data));
-    EXPECT_EQ(win::CompareFileTime(&data.ftLastWriteTime, &later), 0);
-
-    FILETIME now{};
-    win::GetSystemTimeAsFileTime(&now);
-    EXPECT_EQ(win::CompareFileTime(&later, &now), -1);
-    EXPECT_FALSE(win::GetFileTimes(dir.Path("none").c_str(), nullptr, nullptr, &gotWrite));
+    EXPECT_EQ(Ticks(data.ftLastAccessTime), win::kUnixEpochTicks + 11111110000001ULL);
+    EXPECT_EQ(Ticks(data.ftLastWriteTime), win::kUnixEpochTicks + 22222221234567ULL);
 }
 
 } // namespace

@@ -11,15 +11,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using files_test::IsLink;
-using files_test::ModeOf;
 using files_test::ReadFile;
 using files_test::ScratchDir;
 using files_test::WriteFile;
 
 namespace {
 
-// tree/            a folder to copy and delete, with
+// tree/            a folder to delete, with
 //   a.txt           a plain file
 //   ro.txt          a read-only file
 //   sub/b.txt       a file in a sub-folder
@@ -60,28 +58,6 @@ protected:
     std::string outside;
 };
 
-TEST_F(TreeFixture, CopyKeepsLinksAsLinksAndModes) {
-    const std::string copy = dir.Path("copy");
-    ASSERT_TRUE(win::CopyTree(tree.c_str(), copy.c_str()));
-
-    EXPECT_EQ(ReadFile(copy + "/a.txt"), "a");
-    EXPECT_EQ(ReadFile(copy + "/ro.txt"), "ro");
-    EXPECT_EQ(ModeOf(copy + "/ro.txt"), 0444u);
-    EXPECT_EQ(ReadFile(copy + "/sub/b.txt"), "b");
-    EXPECT_EQ(ReadFile(copy + "/locked/c.txt"), "c");
-    EXPECT_EQ(ModeOf(copy + "/locked"), 0555u);
-    ASSERT_TRUE(IsLink(copy + "/file-link"));
-    ASSERT_TRUE(IsLink(copy + "/dir-link"));
-    EXPECT_EQ(std::filesystem::read_symlink(copy + "/dir-link").string(), outside);
-    ExpectOutsideUntouched();
-
-    // Copying again fills the existing copy, replacing its files.
-    WriteFile(tree + "/a.txt", "a2");
-    ASSERT_TRUE(win::CopyTree(tree.c_str(), copy.c_str()));
-    EXPECT_EQ(ReadFile(copy + "/a.txt"), "a2");
-    ExpectOutsideUntouched();
-}
-
 TEST_F(TreeFixture, DeleteRemovesEverythingButNothingOutside) {
     ASSERT_TRUE(win::DeleteTree(tree.c_str()));
     EXPECT_FALSE(win::PathFileExistsA(tree.c_str()));
@@ -99,21 +75,6 @@ TEST_F(TreeFixture, DeletingALinkToAFolderDeletesTheLinkOnly) {
     // A trailing slash does not make the call reach through a link either.
     ASSERT_EQ(symlink(outside.c_str(), (tree + "/again").c_str()), 0);
     ASSERT_TRUE(win::DeleteTree((tree + "/again/").c_str()));
-    ExpectOutsideUntouched();
-}
-
-TEST_F(TreeFixture, CopyIntoItselfIsRefused) {
-    EXPECT_FALSE(win::CopyTree(tree.c_str(), (tree + "/sub/copy").c_str()));
-    EXPECT_EQ(win::GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-    EXPECT_FALSE(win::PathFileExistsA((tree + "/sub/copy").c_str()));
-    EXPECT_FALSE(win::CopyTree(tree.c_str(), tree.c_str()));
-}
-
-TEST_F(TreeFixture, CopyNeverFillsAFolderThroughALink) {
-    const std::string target = dir.Path("target-link");
-    ASSERT_EQ(symlink(outside.c_str(), target.c_str()), 0);
-    EXPECT_FALSE(win::CopyTree(tree.c_str(), target.c_str()));
-    EXPECT_EQ(win::GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
     ExpectOutsideUntouched();
 }
 

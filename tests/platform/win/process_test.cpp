@@ -61,13 +61,14 @@ Args SplitRecords(const std::string& text) {
 win::CapturedRun RunHelper(const Args& argv, win::ProcessOptions options = {}) {
     win::CapturedRun run;
     options.output = options.error = win::StdStream::Capture;
-    HANDLE process = win::StartProcess(argv, options);
+    DWORD pid = 0;
+    HANDLE process = win::StartProcess(argv, options, &pid);
     EXPECT_NE(process, nullptr) << "error " << win::GetLastError();
     if (!process)
         return run;
     if (win::WaitForSingleObject(process, kDeadlineMs) != WAIT_OBJECT_0) {
         ADD_FAILURE() << "the child did not end: " << argv[1];
-        win::TerminateProcess(process, 1);
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
         win::WaitForSingleObject(process, kDeadlineMs);
     }
     EXPECT_TRUE(win::GetExitCodeProcess(process, &run.exitCode));
@@ -110,37 +111,6 @@ TEST_F(Processes, ArgumentsArriveWholeFromAVector) {
         EXPECT_FALSE(fs::exists(Path(name))) << name;
 }
 
-TEST_F(Processes, ArgumentsArriveWholeFromAWindowsCommandLine) {
-    const fs::path record = Path("record");
-    Args argv = {kHelper, "args-to", record.string()};
-    Args expected;
-    for (const auto& argument : kHostileArguments) {
-        if (argument.find('\n') != std::string::npos)
-            continue; // a command line is one line
-        argv.push_back(argument);
-        expected.push_back(argument);
-    }
-    std::string line = win::JoinArguments(argv);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    ASSERT_TRUE(win::CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                    sandbox().Root().c_str(), &startup, &info))
-        << "error " << win::GetLastError();
-    EXPECT_NE(info.dwProcessId, 0u);
-    ASSERT_EQ(win::WaitForSingleObject(info.hProcess, kDeadlineMs), WAIT_OBJECT_0);
-    // The thread handle names the same child.
-    EXPECT_EQ(win::WaitForSingleObject(info.hThread, 0), WAIT_OBJECT_0);
-    DWORD code = 1;
-    EXPECT_TRUE(win::GetExitCodeProcess(info.hProcess, &code));
-    EXPECT_EQ(code, 0u);
-    win::CloseHandle(info.hThread);
-    win::CloseHandle(info.hProcess);
-    EXPECT_EQ(SplitRecords(testsupport::ReadFile(record)), expected);
-    for (const char* name : {"pwned1", "pwned2", "pwned3", "redirected"})
-        EXPECT_FALSE(fs::exists(Path(name))) << name;
-}
-
 TEST_F(Processes, AFilledTemplateStartsWithEachValueAsOneArgument) {
     const fs::path record = Path("record");
     const std::string base = Path("my files/base \"1\"; rm -rf x | y $(z).c").string();
@@ -154,39 +124,6 @@ TEST_F(Processes, AFilledTemplateStartsWithEachValueAsOneArgument) {
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_EQ(SplitRecords(testsupport::ReadFile(record)),
               (Args{"/base:" + base, "/mine:" + mine, "%missing"}));
-}
-
-TEST_F(Processes, CommandLineWithApplicationNameAndPathLookup) {
-    const fs::path record = Path("record");
-    const std::string helperFolder = fs::path(kHelper).parent_path().string();
-    sandbox().Env().Set("PATH", helperFolder + ":/usr/bin:/bin");
-
-    struct Case {
-        const char* application; // null: from the line
-        std::string line;
-    };
-    const std::string tail = " args-to " + win::QuoteArgument(record.string()) + " \"a b\" c\\\"d";
-    const Case cases[] = {
-        {nullptr, "zarnik_proc_helper" + tail},
-        // A name ending in .exe finds the program without it.
-        {nullptr, "   zarnik_proc_helper.exe" + tail},
-        {nullptr, "\"" + kHelper + "\"" + tail},
-        // A line that begins with a blank gets the application as its program name.
-        {kHelper.c_str(), tail},
-        {kHelper.c_str(), "ignored-name" + tail},
-    };
-    for (const auto& c : cases) {
-        fs::remove(record);
-        std::string line = c.line;
-        PROCESS_INFORMATION info{};
-        ASSERT_TRUE(win::CreateProcessA(c.application, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                        nullptr, nullptr, &info))
-            << line << ": error " << win::GetLastError();
-        ASSERT_EQ(win::WaitForSingleObject(info.hProcess, kDeadlineMs), WAIT_OBJECT_0);
-        win::CloseHandle(info.hThread);
-        win::CloseHandle(info.hProcess);
-        EXPECT_EQ(SplitRecords(testsupport::ReadFile(record)), (Args{"a b", "c\"d"})) << line;
-    }
 }
 
 TEST_F(Processes, OutputAndErrorAreCapturedApart) {
@@ -261,12 +198,13 @@ TEST_F(Processes, ChildrenGetNoDescriptorsButTheirStreams) {
     // One left open for inheritance, as a careless host might, and a sibling's pipes.
     int leaked = ::open("/dev/null", O_RDONLY);
     ASSERT_GE(leaked, 0);
-    HANDLE sibling = win::StartProcess({kHelper, "hang"});
+    DWORD siblingPid = 0;
+    HANDLE sibling = win::StartProcess({kHelper, "hang"}, {}, &siblingPid);
     ASSERT_NE(sibling, nullptr);
     win::ProcessOptions options;
     options.inputText = "some input";
     EXPECT_EQ(RunHelper({kHelper, "fds"}, options).output, "");
-    win::TerminateProcess(sibling, 1);
+    ::kill(static_cast<pid_t>(siblingPid), SIGKILL);
     EXPECT_EQ(win::WaitForSingleObject(sibling, kDeadlineMs), WAIT_OBJECT_0);
     win::CloseHandle(sibling);
     ::close(leaked);
@@ -296,19 +234,11 @@ TEST_F(Processes, StartFailuresAreErrors) {
     }
     win::CapturedRun run;
     EXPECT_FALSE(win::RunAndCapture({"/nonexistent/zarnik-program"}, run));
-
-    std::string line = "\"/nonexistent/zarnik program.exe\" /a";
-    PROCESS_INFORMATION info{};
-    EXPECT_FALSE(win::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                     nullptr, &info));
-    EXPECT_EQ(win::GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-    std::string blank = "   ";
-    EXPECT_FALSE(win::CreateProcessA(nullptr, blank.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                     nullptr, &info));
 }
 
-TEST_F(Processes, RunningChildCanBeTerminated) {
-    HANDLE process = win::StartProcess({kHelper, "hang"});
+TEST_F(Processes, ARunningChildHasNoExitCodeNorOutputUntilItEnds) {
+    DWORD pid = 0;
+    HANDLE process = win::StartProcess({kHelper, "hang"}, {}, &pid);
     ASSERT_NE(process, nullptr);
     DWORD code = 0;
     EXPECT_TRUE(win::GetExitCodeProcess(process, &code));
@@ -318,12 +248,12 @@ TEST_F(Processes, RunningChildCanBeTerminated) {
     EXPECT_FALSE(win::GetProcessOutput(process, &output, nullptr));
     EXPECT_EQ(win::GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
 
-    EXPECT_TRUE(win::TerminateProcess(process, 77));
+    // A child ended by a signal reports 128 + the signal.
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
     ASSERT_EQ(win::WaitForSingleObject(process, kDeadlineMs), WAIT_OBJECT_0);
     EXPECT_TRUE(win::GetExitCodeProcess(process, &code));
-    EXPECT_EQ(code, 77u);
-    EXPECT_FALSE(win::TerminateProcess(process, 1));
-    EXPECT_EQ(win::GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(code, 128u + SIGKILL);
+    EXPECT_TRUE(win::GetProcessOutput(process, &output, nullptr));
     EXPECT_TRUE(win::CloseHandle(process));
 }
 
@@ -346,35 +276,6 @@ TEST_F(Processes, WaitsWorkAcrossObjectKinds) {
     EXPECT_EQ(win::WaitForMultipleObjects(3, three, TRUE, kDeadlineMs), WAIT_OBJECT_0);
     for (HANDLE h : three)
         win::CloseHandle(h);
-}
-
-TEST_F(Processes, WaitWithCallbackCallsBackWhileTheChildRuns) {
-    const fs::path go = Path("go");
-    HANDLE process = win::StartProcess({kHelper, "wait-file", go.string()});
-    ASSERT_NE(process, nullptr);
-    int ticks = 0;
-    DWORD result = win::WaitWithCallback(process, 25, [&] {
-        // The child may only end after the callback has run several times.
-        if (++ticks == 3)
-            testsupport::WriteFile(go, "");
-    });
-    EXPECT_EQ(result, WAIT_OBJECT_0);
-    EXPECT_GE(ticks, 3);
-    DWORD code = 1;
-    EXPECT_TRUE(win::GetExitCodeProcess(process, &code));
-    EXPECT_EQ(code, 0u);
-    win::CloseHandle(process);
-
-    // A bounded wait on a child that does not end times out.
-    HANDLE hanging = win::StartProcess({kHelper, "hang"});
-    int calls = 0;
-    EXPECT_EQ(win::WaitWithCallback(
-                  hanging, 5, [&] { ++calls; }, 30),
-              WAIT_TIMEOUT);
-    EXPECT_GE(calls, 1);
-    win::TerminateProcess(hanging, 1);
-    EXPECT_EQ(win::WaitForSingleObject(hanging, kDeadlineMs), WAIT_OBJECT_0);
-    win::CloseHandle(hanging);
 }
 
 TEST_F(Processes, ClosedHandleOfARunningChildIsStillReaped) {
@@ -408,31 +309,6 @@ TEST_F(Processes, AForkedCopyOfThisProcessRunsChildrenOfItsOwn) {
     }
     EXPECT_TRUE(ended) << "the forked copy hung waiting for its child";
     EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0);
-}
-
-TEST_F(Processes, StandardHandlesCanBeGivenToAChild) {
-    HANDLE out = win::GetStdHandle(STD_OUTPUT_HANDLE);
-    EXPECT_NE(out, nullptr);
-    EXPECT_EQ(win::GetStdHandle(STD_OUTPUT_HANDLE), out);
-    EXPECT_EQ(win::GetStdHandle(12345), INVALID_HANDLE_VALUE);
-
-    // Input, output and error: /dev/null for a null handle, the test's own streams otherwise.
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nullptr;
-    startup.hStdOutput = nullptr;
-    startup.hStdError = win::GetStdHandle(STD_ERROR_HANDLE);
-    std::string line = win::JoinArguments({kHelper, "echo-stdin"});
-    PROCESS_INFORMATION info{};
-    ASSERT_TRUE(win::CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                                    nullptr, &startup, &info));
-    ASSERT_EQ(win::WaitForSingleObject(info.hProcess, kDeadlineMs), WAIT_OBJECT_0);
-    DWORD code = 1;
-    EXPECT_TRUE(win::GetExitCodeProcess(info.hProcess, &code));
-    EXPECT_EQ(code, 0u);
-    win::CloseHandle(info.hProcess);
-    win::CloseHandle(info.hThread);
 }
 
 // ---- links ----
