@@ -18,6 +18,11 @@ HMONITOR TheMonitor() {
     return reinterpret_cast<HMONITOR>(static_cast<uintptr_t>(0x10001));
 }
 
+bool ScreenContains(POINT p) {
+    const RECT& screen = State().screen;
+    return p.x >= screen.left && p.x < screen.right && p.y >= screen.top && p.y < screen.bottom;
+}
+
 } // namespace
 
 int MulDiv(int a, int b, int c) {
@@ -45,8 +50,22 @@ BOOL SetRectEmpty(LPRECT rect) {
     return SetRect(rect, 0, 0, 0, 0);
 }
 
+BOOL CopyRect(LPRECT to, const RECT* from) {
+    if (!to || !from)
+        return FALSE;
+    *to = *from;
+    return TRUE;
+}
+
 BOOL IsRectEmpty(const RECT* rect) {
     return (!rect || rect->right <= rect->left || rect->bottom <= rect->top) ? TRUE : FALSE;
+}
+
+BOOL EqualRect(const RECT* a, const RECT* b) {
+    if (!a || !b)
+        return FALSE;
+    return (a->left == b->left && a->top == b->top && a->right == b->right && a->bottom == b->bottom) ? TRUE
+                                                                                                      : FALSE;
 }
 
 BOOL OffsetRect(LPRECT rect, int dx, int dy) {
@@ -55,6 +74,16 @@ BOOL OffsetRect(LPRECT rect, int dx, int dy) {
     rect->left += dx;
     rect->right += dx;
     rect->top += dy;
+    rect->bottom += dy;
+    return TRUE;
+}
+
+BOOL InflateRect(LPRECT rect, int dx, int dy) {
+    if (!rect)
+        return FALSE;
+    rect->left -= dx;
+    rect->right += dx;
+    rect->top -= dy;
     rect->bottom += dy;
     return TRUE;
 }
@@ -80,6 +109,67 @@ BOOL IntersectRect(LPRECT result, const RECT* a, const RECT* b) {
     return TRUE;
 }
 
+BOOL UnionRect(LPRECT result, const RECT* a, const RECT* b) {
+    if (!result || !a || !b)
+        return FALSE;
+    if (IsRectEmpty(a) && IsRectEmpty(b)) {
+        SetRectEmpty(result);
+        return FALSE;
+    }
+    if (IsRectEmpty(a)) {
+        *result = *b;
+        return TRUE;
+    }
+    if (IsRectEmpty(b)) {
+        *result = *a;
+        return TRUE;
+    }
+    *result = RECT{std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right),
+                   std::max(a->bottom, b->bottom)};
+    return TRUE;
+}
+
+void SetDisplayMetrics(const RECT& screen, const RECT& workArea) {
+    std::lock_guard<std::mutex> guard(State().lock);
+    State().screen = screen;
+    State().workArea = workArea;
+}
+
+int GetSystemMetrics(int index) {
+    std::lock_guard<std::mutex> guard(State().lock);
+    const RECT& screen = State().screen;
+    switch (index) {
+    case SM_CXSCREEN:
+    case SM_CXVIRTUALSCREEN:
+        return screen.right - screen.left;
+    case SM_CYSCREEN:
+    case SM_CYVIRTUALSCREEN:
+        return screen.bottom - screen.top;
+    case SM_XVIRTUALSCREEN:
+        return screen.left;
+    case SM_YVIRTUALSCREEN:
+        return screen.top;
+    case SM_CMONITORS:
+        return 1;
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+        return 17;
+    case SM_CYCAPTION:
+        return 23;
+    case SM_CXBORDER:
+    case SM_CYBORDER:
+        return 1;
+    case SM_CXICON:
+    case SM_CYICON:
+        return 32;
+    case SM_CXSMICON:
+    case SM_CYSMICON:
+        return 16;
+    default:
+        return 0;
+    }
+}
+
 BOOL SystemParametersInfoA(UINT action, UINT, LPVOID param, UINT) {
     if (action != SPI_GETWORKAREA || !param) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -88,6 +178,13 @@ BOOL SystemParametersInfoA(UINT action, UINT, LPVOID param, UINT) {
     std::lock_guard<std::mutex> guard(State().lock);
     *static_cast<RECT*>(param) = State().workArea;
     return TRUE;
+}
+
+HMONITOR MonitorFromPoint(POINT point, DWORD flags) {
+    std::lock_guard<std::mutex> guard(State().lock);
+    if (!ScreenContains(point) && flags == MONITOR_DEFAULTTONULL)
+        return nullptr;
+    return TheMonitor();
 }
 
 HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags) {
@@ -111,6 +208,10 @@ BOOL GetMonitorInfoA(HMONITOR monitor, LPMONITORINFO info) {
     info->rcWork = State().workArea;
     info->dwFlags = MONITORINFOF_PRIMARY;
     return TRUE;
+}
+
+LONG GetDialogBaseUnits() {
+    return MAKELONG(8, 16);
 }
 
 SIZE DialogBaseUnitsForFont(LPCSTR, int pointSize) {

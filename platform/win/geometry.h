@@ -1,7 +1,8 @@
 // Rectangles, the virtual screen, and dialog units.
 //
 // There is one virtual screen and one monitor. By default the screen is 1920 x 1080 pixels with
-// a work area of 1920 x 1040 (a 40-pixel task bar at the bottom).
+// a work area of 1920 x 1040 (a 40-pixel task bar at the bottom); a driver that shows real
+// windows sets the real figures with SetDisplayMetrics.
 //
 // Dialog units: a template's positions and sizes are in dialog units, a quarter of the average
 // character width and an eighth of the character height of the template's font: x pixels =
@@ -9,12 +10,30 @@
 // is measured here; base units are these fixed metrics, whatever the face:
 //   point size p -> baseX = (6p + 4) / 8, baseY = (13p + 4) / 8 (integer division),
 // which gives the classic 8-point "MS Shell Dlg" / "MS Sans Serif" 6 x 13, and 9 points 7 x 15.
+// GetDialogBaseUnits answers the system font's 8 x 16.
 #pragma once
 
 #include "platform/win/types.h"
 
 struct HMONITOR__;
 typedef HMONITOR__* HMONITOR;
+
+#define SM_CXSCREEN 0
+#define SM_CYSCREEN 1
+#define SM_CXVSCROLL 2
+#define SM_CYHSCROLL 3
+#define SM_CYCAPTION 4
+#define SM_CXBORDER 5
+#define SM_CYBORDER 6
+#define SM_CXICON 11
+#define SM_CYICON 12
+#define SM_CXSMICON 49
+#define SM_CYSMICON 50
+#define SM_XVIRTUALSCREEN 76
+#define SM_YVIRTUALSCREEN 77
+#define SM_CXVIRTUALSCREEN 78
+#define SM_CYVIRTUALSCREEN 79
+#define SM_CMONITORS 80
 
 #define SPI_GETWORKAREA 0x0030u
 
@@ -37,18 +56,28 @@ int MulDiv(int a, int b, int c);
 
 BOOL SetRect(LPRECT rect, int left, int top, int right, int bottom);
 BOOL SetRectEmpty(LPRECT rect);
+BOOL CopyRect(LPRECT to, const RECT* from);
 BOOL IsRectEmpty(const RECT* rect);
+BOOL EqualRect(const RECT* a, const RECT* b);
 BOOL OffsetRect(LPRECT rect, int dx, int dy);
+BOOL InflateRect(LPRECT rect, int dx, int dy);
 BOOL PtInRect(const RECT* rect, POINT point); // right and bottom edges are outside
 // Empty result (and FALSE) when they do not overlap.
 BOOL IntersectRect(LPRECT result, const RECT* a, const RECT* b);
+BOOL UnionRect(LPRECT result, const RECT* a, const RECT* b);
 
-// The virtual screen: SPI_GETWORKAREA only (into a RECT at `param`); other actions fail.
+// The virtual screen.
+void SetDisplayMetrics(const RECT& screen, const RECT& workArea);
+int GetSystemMetrics(int index);
+// SPI_GETWORKAREA only (into a RECT at `param`); other actions fail.
 BOOL SystemParametersInfoA(UINT action, UINT uiParam, LPVOID param, UINT winIni);
-// The one monitor; MONITOR_DEFAULTTONULL gives NULL for a window off the screen.
+// The one monitor; MONITOR_DEFAULTTONULL gives NULL for a window or point off the screen.
 HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags);
+HMONITOR MonitorFromPoint(POINT point, DWORD flags);
 BOOL GetMonitorInfoA(HMONITOR monitor, LPMONITORINFO info);
 
+// The system font's base units, MAKELONG(8, 16).
+LONG GetDialogBaseUnits();
 // Base units of a template font (see the top of this file); the face is not measured.
 SIZE DialogBaseUnitsForFont(LPCSTR face, int pointSize);
 // Maps a rectangle in dialog units to pixels with the given base units.
