@@ -1,6 +1,7 @@
 // scc-host against the real provider outside test mode: the provider's boxes reach the host's own
 // driver, which prints them in the transcript with the answer the script's rule gave.
 #include "tests/host/host_fixture.h"
+#include "tests/host/host_process.h"
 #include "tests/support/artifacts.h"
 #include "tests/support/files.h"
 #include "tests/support/runner.h"
@@ -16,20 +17,7 @@ namespace {
 
 class OrbelBoxesTest : public testsupport::SandboxTest {};
 
-// The lines printed for the script line `statement` (up to the next statement).
-std::vector<std::string> BlockOf(const std::string& out, const std::string& statement) {
-    std::vector<std::string> lines;
-    size_t start = out.find("> " + statement + "\n");
-    if (start == std::string::npos)
-        return {"(no statement " + statement + ")"};
-    start = out.find('\n', start) + 1;
-    while (start < out.size() && out.compare(start, 2, "> ") != 0) {
-        size_t end = out.find('\n', start);
-        lines.push_back(out.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
+using hosttest::BlockOf;
 
 std::vector<std::string> BoxLines(const std::vector<std::string>& block) {
     std::vector<std::string> boxes;
