@@ -1,7 +1,7 @@
-// SIGPIPE and the host: a server that dies while the client writes to it is the call's error, never
-// a signal in the host's process, and the host's own handling of SIGPIPE stays as it was.
+// SIGPIPE and the host: a connection that dies while the client writes to it is the call's error,
+// never a signal in the host's process, and the host's own handling of SIGPIPE stays as it was.
 #include "tests/components/vexor/vexor_fixture.h"
-#include "tests/support/cutting_relay.h"
+#include "tests/support/cutting_tunnel/cutting_tunnel.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -74,17 +74,16 @@ TEST_F(SigpipeTest, ACommitCutOffWhileSendingFailsWithTheWriteErrorAndTheHostsHa
     testsupport::SvnServeConfig config;
     config.anonAccess = testsupport::AnonAccess::Write;
     testsupport::SvnServe server(repo, config);
-    // Cut once the commit has sent a quarter of the file; the server goes with the connection.
-    testsupport::CuttingRelay relay(server.Port(), 512 * 1024, [&] { server.Stop(); });
-    const std::string url = "svn://127.0.0.1:" + std::to_string(relay.Port()) + "/repo/project";
-    svn().Checkout(url, Path("wc"));
+    // The tunnel dies once the commit has sent a quarter of the file.
+    testsupport::CuttingTunnel tunnel(sandbox().Env(), sandbox().Root(), server.Port(), 512 * 1024);
+    svn().Checkout(testsupport::CuttingTunnel::Url("repo/project"), Path("wc"));
     testsupport::WriteFile(Path("wc/big.txt"), RandomText(2 * 1024 * 1024));
 
     HostHandler host;
     Outcome commit = Call(client->Commit(List({Path("wc/big.txt").string()}), B("cut off"), F, F));
-    EXPECT_TRUE(relay.Cut());
+    EXPECT_TRUE(tunnel.Cut());
     EXPECT_FALSE(commit.ok());
-    EXPECT_NE(commit.text.find("Can't write to connection"), std::string::npos) << commit.text;
+    EXPECT_NE(commit.text.find("Write error in pipe"), std::string::npos) << commit.text;
     EXPECT_EQ(g_hostHandlerRuns.load(), 0);
     EXPECT_TRUE(HostHandler::Installed());
     EXPECT_FALSE(SigpipeBlockedHere());

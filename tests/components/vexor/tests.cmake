@@ -1,1 +1,1 @@
-set(ZARNIK_TEST_LIBS zarnik_components svn)
+set(ZARNIK_TEST_LIBS zarnik_components svn cutting_tunnel_path)

@@ -1,8 +1,8 @@
-// A check-in whose server dies while the client is still sending: the environment's process lives
+// A check-in whose connection dies while the client is still sending: the environment's process lives
 // on (its SIGPIPE left at the default, as scc-host has it), the call fails with the client's own
 // words, and the working copy is usable for the next call. A check-in whose server dies right after
 // the commit went in: tried again, it leaves the repository holding the files as they stand.
-#include "tests/support/cutting_relay.h"
+#include "tests/support/cutting_tunnel/cutting_tunnel.h"
 #include "tests/support/host/host_server_fixture.h"
 #include "tests/support/testsupport.h"
 
@@ -17,7 +17,7 @@
 
 namespace {
 
-using testsupport::CuttingRelay;
+using testsupport::CuttingTunnel;
 using testsupport::RunOptions;
 using testsupport::RunResult;
 
@@ -55,19 +55,12 @@ protected:
         config.anonAccess = testsupport::AnonAccess::Write;
         server_.emplace(*repo_, config);
     }
-    void TearDown() override {
-        relay_.reset();
-        server_.reset();
-    }
+    void TearDown() override { server_.reset(); }
 
-    // The working copy through a relay that, once the check-in has sent kCutAfter bytes, kills the
-    // server, starts it again and resets the client's connection.
-    void CheckOutThroughCuttingRelay() {
-        relay_.emplace(server_->Port(), kCutAfter, [this] {
-            server_->Stop();
-            server_->Start();
-        });
-        url_ = "svn://127.0.0.1:" + std::to_string(relay_->Port()) + "/repo/project";
+    // The working copy through a tunnel that dies once the check-in has sent kCutAfter bytes.
+    void CheckOutThroughCuttingTunnel() {
+        tunnel_.emplace(sandbox().Env(), sandbox().Root(), server_->Port(), kCutAfter);
+        url_ = CuttingTunnel::Url("repo/project");
         svn_->Checkout(url_, Path("wc"));
         wc_.emplace(Path("wc"), *svn_);
         std::mt19937 random(7);
@@ -95,13 +88,13 @@ protected:
     std::optional<testsupport::Svn> svn_;
     std::optional<testsupport::Repository> repo_;
     std::optional<testsupport::SvnServe> server_;
-    std::optional<CuttingRelay> relay_;
+    std::optional<CuttingTunnel> tunnel_;
     std::optional<testsupport::WorkingCopy> wc_;
     std::string url_;
 };
 
 TEST_F(DyingServerTest, ACheckinCutOffWhileSendingFailsWithTheClientsTextAndTheHostLivesOn) {
-    CheckOutThroughCuttingRelay();
+    CheckOutThroughCuttingTunnel();
     const long before = repo_->Head();
     const std::string files = AllFiles();
     RunResult run = RunHost("initialize \"Dying Server\"\n"
@@ -123,7 +116,7 @@ TEST_F(DyingServerTest, ACheckinCutOffWhileSendingFailsWithTheClientsTextAndTheH
                             "uninitialize\n");
     ASSERT_EQ(run.signal, 0) << run.Describe();
     ASSERT_EQ(run.exitCode, 0) << run.Describe();
-    EXPECT_TRUE(relay_->Cut());
+    EXPECT_TRUE(tunnel_->Cut());
 
     const size_t first = run.out.find("first-checkin");
     const size_t second = run.out.find("second-checkin");
@@ -131,7 +124,7 @@ TEST_F(DyingServerTest, ACheckinCutOffWhileSendingFailsWithTheClientsTextAndTheH
     ASSERT_NE(second, std::string::npos) << run.out;
     const std::string firstCall = run.out.substr(first, second - first);
     EXPECT_NE(firstCall.find("result: -15"), std::string::npos) << firstCall;
-    EXPECT_NE(firstCall.find("Can't write to connection"), std::string::npos) << firstCall;
+    EXPECT_NE(firstCall.find("Write error in pipe"), std::string::npos) << firstCall;
 
     // The second check-in committed every file as it stands, and left no lock behind.
     EXPECT_EQ(repo_->Head(), before + 1);
