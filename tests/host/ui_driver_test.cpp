@@ -453,10 +453,9 @@ protected:
         if (header != nullptr && header->code == EN_LINK) {
             const auto* link = reinterpret_cast<const ENLINK*>(lParam);
             if (link->msg == WM_LBUTTONUP) {
-                CString text;
-                static_cast<CRichEditCtrl*>(GetDlgItem(kLog))
-                    ->GetTextRange(link->chrg.cpMin, link->chrg.cpMax, text);
-                Clicked.push_back(text.GetString());
+                auto* log = static_cast<CRichEditCtrl*>(GetDlgItem(kLog));
+                log->SetSel(link->chrg.cpMin, link->chrg.cpMax);
+                Clicked.push_back(log->GetSelText().GetString());
             }
         }
         return CDialog::OnNotify(wParam, lParam, result);

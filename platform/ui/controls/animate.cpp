@@ -82,31 +82,7 @@ void RegisterAnimateClass() {
 
 } // namespace ui
 
-BOOL CAnimateCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-    return CWnd::Create(ANIMATE_CLASSA, "", style, rect, parent, id);
-}
-
 BOOL CAnimateCtrl::Open(UINT resourceId) {
     return static_cast<BOOL>(
         SendMessage(ACM_OPENA, 0, reinterpret_cast<LPARAM>(MAKEINTRESOURCEA(resourceId))));
-}
-
-BOOL CAnimateCtrl::Open(LPCSTR fileName) {
-    return static_cast<BOOL>(SendMessage(ACM_OPENA, 0, reinterpret_cast<LPARAM>(fileName)));
-}
-
-BOOL CAnimateCtrl::Play(UINT from, UINT to, UINT repeat) {
-    return static_cast<BOOL>(SendMessage(ACM_PLAY, repeat, MAKELPARAM(from, to)));
-}
-
-BOOL CAnimateCtrl::Stop() {
-    return static_cast<BOOL>(SendMessage(ACM_STOP));
-}
-
-BOOL CAnimateCtrl::Close() {
-    return static_cast<BOOL>(SendMessage(ACM_OPENA, 0, 0));
-}
-
-BOOL CAnimateCtrl::IsPlaying() const {
-    return static_cast<BOOL>(SendMessage(ACM_ISPLAYING));
 }

@@ -33,11 +33,5 @@ private:
 
 class CAnimateCtrl : public CWnd {
 public:
-    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     BOOL Open(UINT resourceId);
-    BOOL Open(LPCSTR fileName);
-    BOOL Play(UINT from, UINT to, UINT repeat);
-    BOOL Stop();
-    BOOL Close();
-    BOOL IsPlaying() const;
 };

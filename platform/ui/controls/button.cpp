@@ -177,38 +177,10 @@ void RegisterButtonClass() {
 
 } // namespace ui
 
-BOOL CButton::Create(LPCSTR caption, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-    return CWnd::Create(WC_BUTTONA, caption, style, rect, parent, id);
-}
-
 int CButton::GetCheck() const {
     return static_cast<int>(SendMessage(BM_GETCHECK));
 }
 
-void CButton::SetCheck(int check) {
-    SendMessage(BM_SETCHECK, static_cast<WPARAM>(check));
-}
-
-UINT CButton::GetState() const {
-    return static_cast<UINT>(SendMessage(BM_GETSTATE));
-}
-
-void CButton::SetState(BOOL highlight) {
-    SendMessage(BM_SETSTATE, static_cast<WPARAM>(highlight));
-}
-
-UINT CButton::GetButtonStyle() const {
-    return GetStyle() & 0xFFFF;
-}
-
-void CButton::SetButtonStyle(UINT style, BOOL redraw) {
-    SendMessage(BM_SETSTYLE, style, redraw);
-}
-
 HICON CButton::SetIcon(HICON icon) {
     return reinterpret_cast<HICON>(SendMessage(BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon)));
-}
-
-HICON CButton::GetIcon() const {
-    return reinterpret_cast<HICON>(SendMessage(BM_GETIMAGE, IMAGE_ICON));
 }

@@ -26,7 +26,6 @@ public:
     int GetCheck() const { return check_; }
     void SetCheck(int check);
     UINT GetState() const;
-    HANDLE Image() const { return image_; }
 
     // A click: auto check boxes change their mark, an auto radio button checks itself and clears
     // the others of its group; then BN_CLICKED. Group boxes do nothing.
@@ -46,13 +45,6 @@ std::vector<HWND> RadioGroupOf(HWND button);
 
 class CButton : public CWnd {
 public:
-    BOOL Create(LPCSTR caption, DWORD style, const RECT& rect, CWnd* parent, UINT id);
     int GetCheck() const;
-    void SetCheck(int check);
-    UINT GetState() const;
-    void SetState(BOOL highlight);
-    UINT GetButtonStyle() const;
-    void SetButtonStyle(UINT style, BOOL redraw = TRUE);
     HICON SetIcon(HICON icon);
-    HICON GetIcon() const;
 };

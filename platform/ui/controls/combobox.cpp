@@ -184,11 +184,6 @@ bool ComboControl::UserType(const std::string& text, std::string& why) {
     return true;
 }
 
-void ComboControl::UserDropDown() {
-    UserOpenList();
-    UserCloseList();
-}
-
 void ComboControl::UserOpenList() {
     UserFocus();
     if (dropped_)
@@ -275,19 +270,13 @@ void RegisterComboBoxClass() {
 namespace {
 
 constexpr ui::StringListMessages kComboMessages = {
-    WC_COMBOBOXA,    CB_ADDSTRING,   CB_INSERTSTRING, CB_DELETESTRING, CB_RESETCONTENT,
-    CB_GETCOUNT,     CB_GETCURSEL,   CB_SETCURSEL,    CB_FINDSTRING,   CB_FINDSTRINGEXACT,
-    CB_SELECTSTRING, CB_GETITEMDATA, CB_SETITEMDATA,
+    CB_ADDSTRING, CB_INSERTSTRING, CB_DELETESTRING, CB_RESETCONTENT,    CB_GETCOUNT,
+    CB_GETCURSEL, CB_SETCURSEL,    CB_FINDSTRING,   CB_FINDSTRINGEXACT,
 };
 
 } // namespace
 
 CComboBox::CComboBox() : StringListWnd(kComboMessages) {}
-
-int CComboBox::GetLBText(int index, LPSTR buffer) const {
-    return static_cast<int>(
-        SendMessage(CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer)));
-}
 
 void CComboBox::GetLBText(int index, CString& text) const {
     text = ui::WithControlOr<ui::ComboControl>(m_hWnd, CString(), [&](ui::ComboControl& c) {
@@ -295,24 +284,4 @@ void CComboBox::GetLBText(int index, CString& text) const {
         c.GetItemText(index, t);
         return CString(t);
     });
-}
-
-int CComboBox::GetLBTextLen(int index) const {
-    return static_cast<int>(SendMessage(CB_GETLBTEXTLEN, static_cast<WPARAM>(index)));
-}
-
-BOOL CComboBox::LimitText(int limit) {
-    return static_cast<BOOL>(SendMessage(CB_LIMITTEXT, static_cast<WPARAM>(limit)));
-}
-
-void CComboBox::ShowDropDown(BOOL show) {
-    SendMessage(CB_SHOWDROPDOWN, static_cast<WPARAM>(show));
-}
-
-BOOL CComboBox::GetDroppedState() const {
-    return static_cast<BOOL>(SendMessage(CB_GETDROPPEDSTATE));
-}
-
-BOOL CComboBox::SetEditSel(int start, int end) {
-    return static_cast<BOOL>(SendMessage(CB_SETEDITSEL, 0, MAKELPARAM(start, end)));
 }

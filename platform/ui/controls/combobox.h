@@ -52,8 +52,6 @@ public:
     // list, typing selects the first item that begins with the text.
     bool UserSetText(const std::string& text, std::string& why);
     bool UserType(const std::string& text, std::string& why);
-    // Opening the list and closing it again without a pick.
-    void UserDropDown();
     // The list opens (CBN_DROPDOWN, unless it is open) and stays open for a pick.
     void UserOpenList();
     // The open list closes without a pick: CBN_CLOSEUP, CBN_SELENDCANCEL.
@@ -80,11 +78,5 @@ private:
 class CComboBox : public ui::StringListWnd {
 public:
     CComboBox();
-    int GetLBText(int index, LPSTR buffer) const;
     void GetLBText(int index, CString& text) const;
-    int GetLBTextLen(int index) const;
-    BOOL LimitText(int limit);
-    void ShowDropDown(BOOL show = TRUE);
-    BOOL GetDroppedState() const;
-    BOOL SetEditSel(int start, int end);
 };

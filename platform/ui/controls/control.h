@@ -34,7 +34,6 @@ public:
     HWND Parent() const;
     // The window's style now (styles may change at run time).
     DWORD Style() const;
-    bool HasStyle(DWORD bits) const { return (Style() & bits) == bits; }
 
     // The object of a layer control; null for any other window. Use it on the window's thread.
     static Control* From(HWND hwnd);

@@ -332,10 +332,6 @@ typedef struct tagNMHDR {
 #define LVNI_FOCUSED 0x0001
 #define LVNI_SELECTED 0x0002
 
-#define LVCF_FMT 0x0001
-#define LVCF_WIDTH 0x0002
-#define LVCF_TEXT 0x0004
-#define LVCF_SUBITEM 0x0008
 #define LVCFMT_LEFT 0x0000
 #define LVCFMT_RIGHT 0x0001
 #define LVCFMT_CENTER 0x0002
@@ -364,15 +360,6 @@ typedef struct tagLVITEMA {
     LPARAM lParam;
 } LVITEMA, LVITEM, *LPLVITEM;
 
-typedef struct tagLVCOLUMNA {
-    UINT mask;
-    int fmt;
-    int cx;
-    LPSTR pszText;
-    int cchTextMax;
-    int iSubItem;
-} LVCOLUMNA, LVCOLUMN, *LPLVCOLUMN;
-
 typedef struct tagNMLISTVIEW {
     NMHDR hdr;
     int iItem;
@@ -395,8 +382,6 @@ typedef struct tagNMITEMACTIVATE {
     LPARAM lParam;
     UINT uKeyFlags;
 } NMITEMACTIVATE, *LPNMITEMACTIVATE;
-
-typedef int (*PFNLVCOMPARE)(LPARAM, LPARAM, LPARAM);
 
 // Tree views.
 #define TVS_HASBUTTONS 0x0001
@@ -521,24 +506,10 @@ typedef struct tagNMTREEVIEWA {
 #define TCM_GETCURSEL (TCM_FIRST + 11)
 #define TCM_SETCURSEL (TCM_FIRST + 12)
 
-#define TCIF_TEXT 0x0001
-#define TCIF_IMAGE 0x0002
-#define TCIF_PARAM 0x0008
-
 #define TCN_FIRST (0U - 550U)
 #define TCN_KEYDOWN (TCN_FIRST - 0)
 #define TCN_SELCHANGE (TCN_FIRST - 1)
 #define TCN_SELCHANGING (TCN_FIRST - 2)
-
-typedef struct tagTCITEMA {
-    UINT mask;
-    DWORD dwState;
-    DWORD dwStateMask;
-    LPSTR pszText;
-    int cchTextMax;
-    int iImage;
-    LPARAM lParam;
-} TCITEMA, TCITEM, *LPTCITEM;
 
 // Progress bars.
 #define PBS_SMOOTH 0x01

@@ -276,17 +276,6 @@ void CEdit::SetSel(int start, int end, BOOL) {
     SendMessage(EM_SETSEL, static_cast<WPARAM>(static_cast<INT_PTR>(start)), end);
 }
 
-void CEdit::GetSel(int& start, int& end) const {
-    DWORD s = 0, e = 0;
-    SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
-    start = static_cast<int>(s);
-    end = static_cast<int>(e);
-}
-
-DWORD CEdit::GetSel() const {
-    return static_cast<DWORD>(SendMessage(EM_GETSEL));
-}
-
 void CEdit::ReplaceSel(LPCSTR text, BOOL canUndo) {
     SendMessage(EM_REPLACESEL, canUndo, reinterpret_cast<LPARAM>(text != nullptr ? text : ""));
 }
@@ -295,34 +284,10 @@ BOOL CEdit::LineScroll(int lines, int chars) {
     return static_cast<BOOL>(SendMessage(EM_LINESCROLL, static_cast<WPARAM>(chars), lines));
 }
 
-int CEdit::GetFirstVisibleLine() const {
-    return static_cast<int>(SendMessage(EM_GETFIRSTVISIBLELINE));
-}
-
-int CEdit::GetLineCount() const {
-    return static_cast<int>(SendMessage(EM_GETLINECOUNT));
-}
-
 BOOL CEdit::SetReadOnly(BOOL readOnly) {
     return static_cast<BOOL>(SendMessage(EM_SETREADONLY, static_cast<WPARAM>(readOnly)));
 }
 
-void CEdit::LimitText(int limit) {
-    SendMessage(EM_LIMITTEXT, static_cast<WPARAM>(limit));
-}
-
 void CEdit::SetLimitText(UINT limit) {
     SendMessage(EM_LIMITTEXT, limit);
-}
-
-UINT CEdit::GetLimitText() const {
-    return static_cast<UINT>(SendMessage(EM_GETLIMITTEXT));
-}
-
-BOOL CEdit::GetModify() const {
-    return static_cast<BOOL>(SendMessage(EM_GETMODIFY));
-}
-
-void CEdit::SetModify(BOOL modified) {
-    SendMessage(EM_SETMODIFY, static_cast<WPARAM>(modified));
 }

@@ -29,11 +29,8 @@ public:
     // Replaces the selection (the program's EM_REPLACESEL): EN_UPDATE and EN_CHANGE follow.
     void ReplaceSel(const std::string& text);
     int LineCount() const;
-    int FirstVisibleLine() const { return firstLine_; }
     void LineScroll(int lines);
-    int Limit() const { return limit_; }
     void SetLimit(int limit) { limit_ = limit > 0 ? limit : 0x7FFFFFFE; }
-    bool Modified() const { return modified_; }
 
     // What a person does. Each refuses (false, with the reason) what the control would not
     // take: typing into a read-only edit, past the limit, or letters into a number field.
@@ -65,16 +62,8 @@ class CEdit : public CWnd {
 public:
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     void SetSel(int start, int end, BOOL noScroll = FALSE);
-    void GetSel(int& start, int& end) const;
-    DWORD GetSel() const;
     void ReplaceSel(LPCSTR text, BOOL canUndo = FALSE);
     BOOL LineScroll(int lines, int chars = 0);
-    int GetFirstVisibleLine() const;
-    int GetLineCount() const;
     BOOL SetReadOnly(BOOL readOnly = TRUE);
-    void LimitText(int limit = 0);
     void SetLimitText(UINT limit);
-    UINT GetLimitText() const;
-    BOOL GetModify() const;
-    void SetModify(BOOL modified = TRUE);
 };

@@ -35,11 +35,4 @@ public:
     BOOL Create(int cx, int cy, UINT flags, int initial, int grow);
     BOOL DeleteImageList();
     int Add(HICON icon);
-    int Replace(int index, HICON icon);
-    BOOL Remove(int index);
-    int GetImageCount() const;
-    HIMAGELIST GetSafeHandle() const { return m_hImageList; }
-    operator HIMAGELIST() const { return m_hImageList; }
-    BOOL Attach(HIMAGELIST list);
-    HIMAGELIST Detach();
 };

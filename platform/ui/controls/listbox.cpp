@@ -245,31 +245,13 @@ void RegisterListBoxClass() {
 namespace {
 
 constexpr ui::StringListMessages kListBoxMessages = {
-    WC_LISTBOXA,     LB_ADDSTRING,   LB_INSERTSTRING, LB_DELETESTRING, LB_RESETCONTENT,
-    LB_GETCOUNT,     LB_GETCURSEL,   LB_SETCURSEL,    LB_FINDSTRING,   LB_FINDSTRINGEXACT,
-    LB_SELECTSTRING, LB_GETITEMDATA, LB_SETITEMDATA,
+    LB_ADDSTRING, LB_INSERTSTRING, LB_DELETESTRING, LB_RESETCONTENT,    LB_GETCOUNT,
+    LB_GETCURSEL, LB_SETCURSEL,    LB_FINDSTRING,   LB_FINDSTRINGEXACT,
 };
 
 } // namespace
 
 CListBox::CListBox() : StringListWnd(kListBoxMessages) {}
-
-int CListBox::GetSel(int index) const {
-    return static_cast<int>(SendMessage(LB_GETSEL, static_cast<WPARAM>(index)));
-}
-
-int CListBox::SetSel(int index, BOOL select) {
-    return static_cast<int>(SendMessage(LB_SETSEL, static_cast<WPARAM>(select), index));
-}
-
-int CListBox::GetSelCount() const {
-    return static_cast<int>(SendMessage(LB_GETSELCOUNT));
-}
-
-int CListBox::GetSelItems(int maxItems, int* items) const {
-    return static_cast<int>(
-        SendMessage(LB_GETSELITEMS, static_cast<WPARAM>(maxItems), reinterpret_cast<LPARAM>(items)));
-}
 
 void CListBox::GetText(int index, CString& text) const {
     text = ui::WithControlOr<ui::ListBoxControl>(m_hWnd, CString(), [&](ui::ListBoxControl& c) {
@@ -279,20 +261,8 @@ void CListBox::GetText(int index, CString& text) const {
     });
 }
 
-int CListBox::GetTextLen(int index) const {
-    return static_cast<int>(SendMessage(LB_GETTEXTLEN, static_cast<WPARAM>(index)));
-}
-
-BOOL CCheckListBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-    return CListBox::Create(style, rect, parent, id);
-}
-
 void CCheckListBox::PreSubclassWindow() {
     ui::WithControl<ui::ListBoxControl>(m_hWnd, [](ui::ListBoxControl& c) { c.SetCheckList(true); });
-}
-
-void CCheckListBox::SetCheckStyle(UINT style) {
-    checkStyle_ = style;
 }
 
 void CCheckListBox::SetCheck(int index, int check) {

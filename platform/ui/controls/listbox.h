@@ -41,7 +41,6 @@ public:
 
     // Check marks (the check list box).
     void SetCheckList(bool on) { checkList_ = on; }
-    bool CheckList() const { return checkList_; }
     int GetCheck(int index) const;
     bool SetCheck(int index, int check);
 
@@ -70,25 +69,14 @@ private:
 class CListBox : public ui::StringListWnd {
 public:
     CListBox();
-    int GetSel(int index) const;
-    int SetSel(int index, BOOL select = TRUE);
-    int GetSelCount() const;
-    int GetSelItems(int maxItems, int* items) const;
     void GetText(int index, CString& text) const;
-    int GetTextLen(int index) const;
 };
 
 class CCheckListBox : public CListBox {
 public:
-    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
-    void SetCheckStyle(UINT style);
-    UINT GetCheckStyle() const { return checkStyle_; }
     void SetCheck(int index, int check);
     int GetCheck(int index) const;
 
 protected:
     void PreSubclassWindow() override;
-
-private:
-    UINT checkStyle_ = BS_AUTOCHECKBOX;
 };

@@ -55,10 +55,6 @@ bool ListViewControl::DeleteColumn(int index) {
     return true;
 }
 
-std::string ListViewControl::ColumnHeading(int index) const {
-    return index >= 0 && index < ColumnCount() ? columns_[static_cast<size_t>(index)].heading : std::string();
-}
-
 int ListViewControl::ColumnWidth(int index) const {
     return index >= 0 && index < ColumnCount() ? columns_[static_cast<size_t>(index)].width : 0;
 }
@@ -97,23 +93,6 @@ int ListViewControl::InsertItem(const LVITEMA& item) {
     note.iItem = static_cast<int>(at);
     SendNotify(note.hdr, LVN_INSERTITEM);
     return static_cast<int>(at);
-}
-
-bool ListViewControl::SetItem(const LVITEMA& item) {
-    if (item.iItem < 0 || item.iItem >= Count())
-        return false;
-    Item& target = items_[static_cast<size_t>(item.iItem)];
-    if ((item.mask & LVIF_TEXT) != 0)
-        SetItemText(item.iItem, item.iSubItem, item.pszText != nullptr ? item.pszText : "");
-    if (item.iSubItem == 0) {
-        if ((item.mask & LVIF_PARAM) != 0)
-            target.data = item.lParam;
-        if ((item.mask & LVIF_IMAGE) != 0)
-            target.image = item.iImage;
-        if ((item.mask & LVIF_STATE) != 0)
-            SetItemState(item.iItem, item.state, item.stateMask);
-    }
-    return true;
 }
 
 bool ListViewControl::SetItemText(int index, int subItem, const std::string& text) {
@@ -221,31 +200,12 @@ int ListViewControl::SelectedCount() const {
                                           [](const Item& i) { return (i.state & LVIS_SELECTED) != 0; }));
 }
 
-LPARAM ListViewControl::ItemData(int index) const {
-    return index >= 0 && index < Count() ? items_[static_cast<size_t>(index)].data : 0;
-}
-
-bool ListViewControl::SetItemData(int index, LPARAM data) {
-    if (index < 0 || index >= Count())
-        return false;
-    items_[static_cast<size_t>(index)].data = data;
-    return true;
-}
-
 bool ListViewControl::GetCheck(int index) const {
     return (ItemState(index, LVIS_STATEIMAGEMASK)) == kChecked;
 }
 
 bool ListViewControl::SetCheck(int index, bool check) {
     return SetItemState(index, check ? kChecked : kUnchecked, LVIS_STATEIMAGEMASK);
-}
-
-bool ListViewControl::SortItems(PFNLVCOMPARE compare, LPARAM data) {
-    if (compare == nullptr)
-        return false;
-    std::stable_sort(items_.begin(), items_.end(),
-                     [&](const Item& a, const Item& b) { return compare(a.data, b.data, data) < 0; });
-    return true;
 }
 
 void ListViewControl::EnsureVisible(int index) {
@@ -311,18 +271,6 @@ bool ListViewControl::UserToggleCheck(int index, std::string& why) {
     UserFocus();
     SetCheck(index, !GetCheck(index));
     SendActivate(NM_CLICK, index, 0);
-    return true;
-}
-
-bool ListViewControl::UserClickColumn(int column, std::string& why) {
-    if (column < 0 || column >= ColumnCount()) {
-        why = "no column " + std::to_string(column);
-        return false;
-    }
-    NMLISTVIEW note{};
-    note.iItem = -1;
-    note.iSubItem = column;
-    SendNotify(note.hdr, LVN_COLUMNCLICK);
     return true;
 }
 
@@ -398,37 +346,10 @@ void RegisterListViewClass() {
 
 // ---- CListCtrl ----
 
-BOOL CListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-    return CWnd::Create(WC_LISTVIEWA, "", style, rect, parent, id);
-}
-
 int CListCtrl::InsertColumn(int index, LPCSTR heading, int format, int width, int) {
     return ui::WithControlOr<ui::ListViewControl>(m_hWnd, -1, [&](ui::ListViewControl& c) {
         return c.InsertColumn(index, heading != nullptr ? heading : "", format, width);
     });
-}
-
-int CListCtrl::InsertColumn(int index, const LVCOLUMN* column) {
-    if (column == nullptr)
-        return -1;
-    const char* heading =
-        (column->mask & LVCF_TEXT) != 0 && column->pszText != nullptr ? column->pszText : "";
-    int format = (column->mask & LVCF_FMT) != 0 ? column->fmt : LVCFMT_LEFT;
-    int width = (column->mask & LVCF_WIDTH) != 0 ? column->cx : 0;
-    return InsertColumn(index, heading, format, width);
-}
-
-BOOL CListCtrl::DeleteColumn(int index) {
-    return static_cast<BOOL>(SendMessage(LVM_DELETECOLUMN, static_cast<WPARAM>(index)));
-}
-
-int CListCtrl::GetColumnWidth(int index) const {
-    return static_cast<int>(SendMessage(LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(index)));
-}
-
-BOOL CListCtrl::SetColumnWidth(int index, int width) {
-    return static_cast<BOOL>(
-        SendMessage(LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(index), MAKELPARAM(width, 0)));
 }
 
 int CListCtrl::InsertItem(int index, LPCSTR text) {
@@ -439,27 +360,11 @@ int CListCtrl::InsertItem(int index, LPCSTR text) {
     return InsertItem(&item);
 }
 
-int CListCtrl::InsertItem(int index, LPCSTR text, int image) {
-    LVITEM item{};
-    item.mask = LVIF_TEXT | LVIF_IMAGE;
-    item.iItem = index;
-    item.pszText = const_cast<LPSTR>(text);
-    item.iImage = image;
-    return InsertItem(&item);
-}
-
 int CListCtrl::InsertItem(const LVITEM* item) {
     if (item == nullptr)
         return -1;
     return ui::WithControlOr<ui::ListViewControl>(
         m_hWnd, -1, [&](ui::ListViewControl& c) { return c.InsertItem(*item); });
-}
-
-BOOL CListCtrl::SetItem(const LVITEM* item) {
-    if (item == nullptr)
-        return FALSE;
-    return ui::WithControlOr<ui::ListViewControl>(m_hWnd, FALSE,
-                                                  [&](ui::ListViewControl& c) { return c.SetItem(*item); });
 }
 
 BOOL CListCtrl::SetItemText(int index, int subItem, LPCSTR text) {
@@ -471,10 +376,6 @@ BOOL CListCtrl::SetItemText(int index, int subItem, LPCSTR text) {
 CString CListCtrl::GetItemText(int index, int subItem) const {
     return ui::WithControlOr<ui::ListViewControl>(
         m_hWnd, CString(), [&](ui::ListViewControl& c) { return CString(c.ItemText(index, subItem)); });
-}
-
-BOOL CListCtrl::DeleteItem(int index) {
-    return static_cast<BOOL>(SendMessage(LVM_DELETEITEM, static_cast<WPARAM>(index)));
 }
 
 BOOL CListCtrl::DeleteAllItems() {
@@ -493,41 +394,8 @@ BOOL CListCtrl::SetItemState(int index, UINT state, UINT mask) {
         SendMessage(LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item)));
 }
 
-UINT CListCtrl::GetItemState(int index, UINT mask) const {
-    return static_cast<UINT>(
-        SendMessage(LVM_GETITEMSTATE, static_cast<WPARAM>(index), static_cast<LPARAM>(mask)));
-}
-
 int CListCtrl::GetNextItem(int start, int flags) const {
     return static_cast<int>(SendMessage(LVM_GETNEXTITEM, static_cast<WPARAM>(start), MAKELPARAM(flags, 0)));
-}
-
-UINT CListCtrl::GetSelectedCount() const {
-    return static_cast<UINT>(SendMessage(LVM_GETSELECTEDCOUNT));
-}
-
-POSITION CListCtrl::GetFirstSelectedItemPosition() const {
-    int first = GetNextItem(-1, LVNI_SELECTED);
-    return first < 0 ? nullptr : reinterpret_cast<POSITION>(static_cast<UINT_PTR>(first) + 1);
-}
-
-int CListCtrl::GetNextSelectedItem(POSITION& position) const {
-    auto index = static_cast<int>(reinterpret_cast<UINT_PTR>(position)) - 1;
-    int next = GetNextItem(index, LVNI_SELECTED);
-    position = next < 0 ? nullptr : reinterpret_cast<POSITION>(static_cast<UINT_PTR>(next) + 1);
-    return index;
-}
-
-BOOL CListCtrl::SetItemData(int index, DWORD_PTR data) {
-    return ui::WithControlOr<ui::ListViewControl>(m_hWnd, FALSE, [&](ui::ListViewControl& c) {
-        return c.SetItemData(index, static_cast<LPARAM>(data));
-    });
-}
-
-DWORD_PTR CListCtrl::GetItemData(int index) const {
-    return ui::WithControlOr<ui::ListViewControl>(m_hWnd, DWORD_PTR{0}, [&](ui::ListViewControl& c) {
-        return static_cast<DWORD_PTR>(c.ItemData(index));
-    });
 }
 
 DWORD CListCtrl::SetExtendedStyle(DWORD style) {
@@ -536,33 +404,4 @@ DWORD CListCtrl::SetExtendedStyle(DWORD style) {
 
 DWORD CListCtrl::GetExtendedStyle() const {
     return static_cast<DWORD>(SendMessage(LVM_GETEXTENDEDLISTVIEWSTYLE));
-}
-
-BOOL CListCtrl::GetCheck(int index) const {
-    return ui::WithControlOr<ui::ListViewControl>(m_hWnd, FALSE,
-                                                  [&](ui::ListViewControl& c) { return c.GetCheck(index); });
-}
-
-BOOL CListCtrl::SetCheck(int index, BOOL check) {
-    return ui::WithControlOr<ui::ListViewControl>(
-        m_hWnd, FALSE, [&](ui::ListViewControl& c) { return c.SetCheck(index, check != FALSE); });
-}
-
-BOOL CListCtrl::EnsureVisible(int index, BOOL) {
-    return static_cast<BOOL>(SendMessage(LVM_ENSUREVISIBLE, static_cast<WPARAM>(index)));
-}
-
-BOOL CListCtrl::SortItems(PFNLVCOMPARE compare, DWORD_PTR data) {
-    return ui::WithControlOr<ui::ListViewControl>(m_hWnd, FALSE, [&](ui::ListViewControl& c) {
-        return c.SortItems(compare, static_cast<LPARAM>(data));
-    });
-}
-
-HIMAGELIST CListCtrl::SetImageList(HIMAGELIST list, int which) {
-    return reinterpret_cast<HIMAGELIST>(
-        SendMessage(LVM_SETIMAGELIST, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(list)));
-}
-
-HIMAGELIST CListCtrl::SetImageList(CImageList* list, int which) {
-    return SetImageList(list != nullptr ? list->m_hImageList : nullptr, which);
 }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "platform/ui/controls/control.h"
-#include "platform/ui/controls/imagelist.h"
 #include "platform/ui/wnd.h"
 
 #include <vector>
@@ -20,19 +19,16 @@ public:
     void Describe(ControlState& state) const override;
 
     bool SingleSelection() const { return (Style() & LVS_SINGLESEL) != 0; }
-    DWORD ExtendedStyle() const { return extended_; }
     DWORD SetExtendedStyle(DWORD mask, DWORD style);
     bool HasCheckBoxes() const { return (extended_ & LVS_EX_CHECKBOXES) != 0; }
 
     int InsertColumn(int index, const std::string& heading, int format, int width);
     bool DeleteColumn(int index);
     int ColumnCount() const { return static_cast<int>(columns_.size()); }
-    std::string ColumnHeading(int index) const;
     int ColumnWidth(int index) const;
     bool SetColumnWidth(int index, int width);
 
     int InsertItem(const LVITEMA& item);
-    bool SetItem(const LVITEMA& item);
     bool SetItemText(int index, int subItem, const std::string& text);
     std::string ItemText(int index, int subItem) const;
     bool DeleteItem(int index);
@@ -43,12 +39,8 @@ public:
     UINT ItemState(int index, UINT mask) const;
     int NextItem(int start, UINT flags) const;
     int SelectedCount() const;
-    LPARAM ItemData(int index) const;
-    bool SetItemData(int index, LPARAM data);
     bool GetCheck(int index) const;
     bool SetCheck(int index, bool check);
-    bool SortItems(PFNLVCOMPARE compare, LPARAM data);
-    int TopIndex() const { return top_; }
     void EnsureVisible(int index);
     HIMAGELIST ImageList(int which) const;
     HIMAGELIST SetImageList(int which, HIMAGELIST list);
@@ -57,7 +49,6 @@ public:
     bool UserClick(int index, bool add, std::string& why);
     bool UserDoubleClick(int index, std::string& why);
     bool UserToggleCheck(int index, std::string& why);
-    bool UserClickColumn(int column, std::string& why);
 
 private:
     struct Item {
@@ -83,41 +74,17 @@ private:
 
 } // namespace ui
 
-// Positions of the selected items (the index plus one; null after the last).
-struct __POSITION;
-typedef __POSITION* POSITION;
-
 class CListCtrl : public CWnd {
 public:
-    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     int InsertColumn(int index, LPCSTR heading, int format = LVCFMT_LEFT, int width = -1, int subItem = -1);
-    int InsertColumn(int index, const LVCOLUMN* column);
-    BOOL DeleteColumn(int index);
-    int GetColumnWidth(int index) const;
-    BOOL SetColumnWidth(int index, int width);
     int InsertItem(int index, LPCSTR text);
-    int InsertItem(int index, LPCSTR text, int image);
     int InsertItem(const LVITEM* item);
-    BOOL SetItem(const LVITEM* item);
     BOOL SetItemText(int index, int subItem, LPCSTR text);
     CString GetItemText(int index, int subItem) const;
-    BOOL DeleteItem(int index);
     BOOL DeleteAllItems();
     int GetItemCount() const;
     BOOL SetItemState(int index, UINT state, UINT mask);
-    UINT GetItemState(int index, UINT mask) const;
     int GetNextItem(int start, int flags) const;
-    UINT GetSelectedCount() const;
-    POSITION GetFirstSelectedItemPosition() const;
-    int GetNextSelectedItem(POSITION& position) const;
-    BOOL SetItemData(int index, DWORD_PTR data);
-    DWORD_PTR GetItemData(int index) const;
     DWORD SetExtendedStyle(DWORD style);
     DWORD GetExtendedStyle() const;
-    BOOL GetCheck(int index) const;
-    BOOL SetCheck(int index, BOOL check = TRUE);
-    BOOL EnsureVisible(int index, BOOL partialOk);
-    BOOL SortItems(PFNLVCOMPARE compare, DWORD_PTR data);
-    HIMAGELIST SetImageList(HIMAGELIST list, int which);
-    HIMAGELIST SetImageList(CImageList* list, int which);
 };

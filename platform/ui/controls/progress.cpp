@@ -84,39 +84,10 @@ void RegisterProgressClass() {
 
 } // namespace ui
 
-BOOL CProgressCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-    return CWnd::Create(PROGRESS_CLASSA, "", style, rect, parent, id);
-}
-
-void CProgressCtrl::SetRange(short low, short high) {
-    SendMessage(PBM_SETRANGE, 0, MAKELPARAM(low, high));
-}
-
 void CProgressCtrl::SetRange32(int low, int high) {
     SendMessage(PBM_SETRANGE32, static_cast<WPARAM>(low), high);
 }
 
-void CProgressCtrl::GetRange(int& low, int& high) const {
-    low = static_cast<int>(SendMessage(PBM_GETRANGE, TRUE));
-    high = static_cast<int>(SendMessage(PBM_GETRANGE, FALSE));
-}
-
 int CProgressCtrl::SetPos(int position) {
     return static_cast<int>(SendMessage(PBM_SETPOS, static_cast<WPARAM>(position)));
-}
-
-int CProgressCtrl::GetPos() const {
-    return static_cast<int>(SendMessage(PBM_GETPOS));
-}
-
-int CProgressCtrl::OffsetPos(int delta) {
-    return static_cast<int>(SendMessage(PBM_DELTAPOS, static_cast<WPARAM>(delta)));
-}
-
-int CProgressCtrl::SetStep(int step) {
-    return static_cast<int>(SendMessage(PBM_SETSTEP, static_cast<WPARAM>(step)));
-}
-
-int CProgressCtrl::StepIt() {
-    return static_cast<int>(SendMessage(PBM_STEPIT));
 }

@@ -14,9 +14,6 @@ public:
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) override;
     void Describe(ControlState& state) const override;
 
-    int Position() const { return pos_; }
-    int Low() const { return low_; }
-    int High() const { return high_; }
     // The previous position; the position stays inside the range.
     int SetPosition(int position);
     void SetRange(int low, int high);
@@ -32,13 +29,6 @@ private:
 
 class CProgressCtrl : public CWnd {
 public:
-    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
-    void SetRange(short low, short high);
     void SetRange32(int low, int high);
-    void GetRange(int& low, int& high) const;
     int SetPos(int position);
-    int GetPos() const;
-    int OffsetPos(int delta);
-    int SetStep(int step);
-    int StepIt();
 };

@@ -418,10 +418,6 @@ void RegisterRichEditClasses() {
 
 } // namespace ui
 
-BOOL CRichEditCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-    return CWnd::Create(RICHEDIT_CLASSA, "", style, rect, parent, id);
-}
-
 DWORD CRichEditCtrl::SetEventMask(DWORD mask) {
     return static_cast<DWORD>(SendMessage(EM_SETEVENTMASK, 0, static_cast<LPARAM>(mask)));
 }
@@ -435,19 +431,11 @@ void CRichEditCtrl::SetSel(long first, long end) {
     SendMessage(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
 }
 
-void CRichEditCtrl::SetSel(CHARRANGE& range) {
-    SendMessage(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
-}
-
 void CRichEditCtrl::GetSel(long& first, long& end) const {
     CHARRANGE range{};
     SendMessage(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
     first = range.cpMin;
     end = range.cpMax;
-}
-
-void CRichEditCtrl::GetSel(CHARRANGE& range) const {
-    SendMessage(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
 }
 
 void CRichEditCtrl::HideSelection(BOOL hide, BOOL) {
@@ -458,15 +446,6 @@ BOOL CRichEditCtrl::SetSelectionCharFormat(CHARFORMAT& format) {
     return static_cast<BOOL>(SendMessage(EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format)));
 }
 
-DWORD CRichEditCtrl::GetSelectionCharFormat(CHARFORMAT& format) const {
-    return static_cast<DWORD>(
-        SendMessage(EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format)));
-}
-
-BOOL CRichEditCtrl::SetDefaultCharFormat(CHARFORMAT& format) {
-    return static_cast<BOOL>(SendMessage(EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format)));
-}
-
 CString CRichEditCtrl::GetSelText() const {
     return ui::WithControlOr<ui::RichEditControl>(m_hWnd, CString(), [](ui::RichEditControl& c) {
         LONG first = 0, end = 0;
@@ -475,38 +454,11 @@ CString CRichEditCtrl::GetSelText() const {
     });
 }
 
-int CRichEditCtrl::GetTextRange(int first, int end, CString& text) const {
-    text = ui::WithControlOr<ui::RichEditControl>(
-        m_hWnd, CString(), [&](ui::RichEditControl& c) { return CString(c.TextRange(first, end)); });
-    return text.GetLength();
-}
-
-void CRichEditCtrl::ReplaceSel(LPCSTR text, BOOL canUndo) {
-    SendMessage(EM_REPLACESEL, canUndo, reinterpret_cast<LPARAM>(text != nullptr ? text : ""));
-}
-
 BOOL CRichEditCtrl::SetAutoURLDetect(BOOL enable) {
     SendMessage(EM_AUTOURLDETECT, static_cast<WPARAM>(enable));
     return TRUE;
 }
 
-long CRichEditCtrl::GetTextLength() const {
-    return ui::WithControlOr<ui::RichEditControl>(
-        m_hWnd, 0L, [](ui::RichEditControl& c) { return static_cast<long>(c.Content().size()); });
-}
-
-BOOL CRichEditCtrl::SetReadOnly(BOOL readOnly) {
-    return static_cast<BOOL>(SendMessage(EM_SETREADONLY, static_cast<WPARAM>(readOnly)));
-}
-
 void CRichEditCtrl::LimitText(long limit) {
     SendMessage(EM_EXLIMITTEXT, 0, limit);
-}
-
-BOOL CRichEditCtrl::LineScroll(int lines, int chars) {
-    return static_cast<BOOL>(SendMessage(EM_LINESCROLL, static_cast<WPARAM>(chars), lines));
-}
-
-int CRichEditCtrl::GetLineCount() const {
-    return static_cast<int>(SendMessage(EM_GETLINECOUNT));
 }

@@ -32,11 +32,9 @@ public:
     // first -1 removes the selection; end -1 is the end of the text.
     void SetSel(LONG first, LONG end);
     void HideSelection(bool hide) { selectionHidden_ = hide; }
-    bool SelectionHidden() const { return selectionHidden_; }
     void ReplaceSel(const std::string& text);
     std::string TextRange(LONG first, LONG end) const;
 
-    DWORD EventMask() const { return eventMask_; }
     DWORD SetEventMask(DWORD mask);
     void SetAutoUrlDetect(bool on);
 
@@ -76,24 +74,13 @@ private:
 
 class CRichEditCtrl : public CWnd {
 public:
-    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     DWORD SetEventMask(DWORD mask);
     DWORD GetEventMask() const;
     void SetSel(long first, long end);
-    void SetSel(CHARRANGE& range);
     void GetSel(long& first, long& end) const;
-    void GetSel(CHARRANGE& range) const;
     void HideSelection(BOOL hide, BOOL permanent);
     BOOL SetSelectionCharFormat(CHARFORMAT& format);
-    DWORD GetSelectionCharFormat(CHARFORMAT& format) const;
-    BOOL SetDefaultCharFormat(CHARFORMAT& format);
     CString GetSelText() const;
-    int GetTextRange(int first, int end, CString& text) const;
-    void ReplaceSel(LPCSTR text, BOOL canUndo = FALSE);
     BOOL SetAutoURLDetect(BOOL enable = TRUE);
-    long GetTextLength() const;
-    BOOL SetReadOnly(BOOL readOnly = TRUE);
     void LimitText(long limit = 0);
-    BOOL LineScroll(int lines, int chars = 0);
-    int GetLineCount() const;
 };

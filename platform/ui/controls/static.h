@@ -33,6 +33,4 @@ private:
 class CStatic : public CWnd {
 public:
     BOOL Create(LPCSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0xFFFF);
-    HICON SetIcon(HICON icon);
-    HICON GetIcon() const;
 };

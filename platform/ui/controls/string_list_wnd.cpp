@@ -6,10 +6,6 @@ int StringListWnd::SendIndexText(UINT message, int index, LPCSTR text) const {
     return static_cast<int>(SendMessage(message, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text)));
 }
 
-BOOL StringListWnd::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-    return CWnd::Create(messages_->className, "", style, rect, parent, id);
-}
-
 int StringListWnd::AddString(LPCSTR text) {
     return static_cast<int>(SendMessage(messages_->addString, 0, reinterpret_cast<LPARAM>(text)));
 }
@@ -44,19 +40,6 @@ int StringListWnd::FindString(int start, LPCSTR text) const {
 
 int StringListWnd::FindStringExact(int start, LPCSTR text) const {
     return SendIndexText(messages_->findStringExact, start, text);
-}
-
-int StringListWnd::SelectString(int start, LPCSTR text) {
-    return SendIndexText(messages_->selectString, start, text);
-}
-
-int StringListWnd::SetItemData(int index, DWORD_PTR data) {
-    return static_cast<int>(
-        SendMessage(messages_->setItemData, static_cast<WPARAM>(index), static_cast<LPARAM>(data)));
-}
-
-DWORD_PTR StringListWnd::GetItemData(int index) const {
-    return static_cast<DWORD_PTR>(SendMessage(messages_->getItemData, static_cast<WPARAM>(index)));
 }
 
 } // namespace ui

@@ -7,7 +7,6 @@
 namespace ui {
 
 struct StringListMessages {
-    LPCSTR className;
     UINT addString;
     UINT insertString;
     UINT deleteString;
@@ -17,14 +16,10 @@ struct StringListMessages {
     UINT setCurSel;
     UINT findString;
     UINT findStringExact;
-    UINT selectString;
-    UINT getItemData;
-    UINT setItemData;
 };
 
 class StringListWnd : public CWnd {
 public:
-    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     int AddString(LPCSTR text);
     int InsertString(int index, LPCSTR text);
     int DeleteString(UINT index);
@@ -34,9 +29,6 @@ public:
     int SetCurSel(int index);
     int FindString(int start, LPCSTR text) const;
     int FindStringExact(int start, LPCSTR text) const;
-    int SelectString(int start, LPCSTR text);
-    int SetItemData(int index, DWORD_PTR data);
-    DWORD_PTR GetItemData(int index) const;
 
 protected:
     explicit StringListWnd(const StringListMessages& messages) : messages_(&messages) {}

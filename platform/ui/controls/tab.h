@@ -17,25 +17,18 @@ public:
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) override;
     void Describe(ControlState& state) const override;
 
-    int Insert(int index, const std::string& label, LPARAM data = 0);
+    int Insert(int index, const std::string& label);
     bool Delete(int index);
     void DeleteAll();
-    int Count() const { return static_cast<int>(tabs_.size()); }
-    int CurSel() const { return curSel_; }
+    int Count() const { return static_cast<int>(labels_.size()); }
     // The previous selection, or -1 for an index out of range.
     int SetCurSel(int index);
     std::string Label(int index) const;
-    bool SetLabel(int index, const std::string& label);
-    LPARAM Data(int index) const;
 
     bool UserSelect(int index, std::string& why);
 
 private:
-    struct Tab {
-        std::string label;
-        LPARAM data = 0;
-    };
-    std::vector<Tab> tabs_;
+    std::vector<std::string> labels_;
     int curSel_ = -1;
 };
 
@@ -43,14 +36,8 @@ private:
 
 class CTabCtrl : public CWnd {
 public:
-    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     LONG InsertItem(int index, LPCSTR label);
-    LONG InsertItem(int index, TCITEM* item);
     BOOL DeleteItem(int index);
-    BOOL DeleteAllItems();
-    int GetItemCount() const;
     int GetCurSel() const;
     int SetCurSel(int index);
-    BOOL GetItem(int index, TCITEM* item) const;
-    BOOL SetItem(int index, TCITEM* item);
 };

@@ -99,60 +99,11 @@ void RegisterTrackBarClass() {
 
 } // namespace ui
 
-BOOL CSliderCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-    return CWnd::Create(TRACKBAR_CLASSA, "", style, rect, parent, id);
-}
-
 void CSliderCtrl::SetRange(int min, int max, BOOL redraw) {
     SendMessage(TBM_SETRANGEMIN, FALSE, min);
     SendMessage(TBM_SETRANGEMAX, static_cast<WPARAM>(redraw), max);
 }
 
-void CSliderCtrl::SetRangeMin(int min, BOOL redraw) {
-    SendMessage(TBM_SETRANGEMIN, static_cast<WPARAM>(redraw), min);
-}
-
-void CSliderCtrl::SetRangeMax(int max, BOOL redraw) {
-    SendMessage(TBM_SETRANGEMAX, static_cast<WPARAM>(redraw), max);
-}
-
-void CSliderCtrl::GetRange(int& min, int& max) const {
-    min = GetRangeMin();
-    max = GetRangeMax();
-}
-
-int CSliderCtrl::GetRangeMin() const {
-    return static_cast<int>(SendMessage(TBM_GETRANGEMIN));
-}
-
-int CSliderCtrl::GetRangeMax() const {
-    return static_cast<int>(SendMessage(TBM_GETRANGEMAX));
-}
-
-void CSliderCtrl::SetPos(int position) {
-    SendMessage(TBM_SETPOS, TRUE, position);
-}
-
 int CSliderCtrl::GetPos() const {
     return static_cast<int>(SendMessage(TBM_GETPOS));
-}
-
-void CSliderCtrl::SetTicFreq(int frequency) {
-    SendMessage(TBM_SETTICFREQ, static_cast<WPARAM>(frequency));
-}
-
-int CSliderCtrl::SetPageSize(int size) {
-    return static_cast<int>(SendMessage(TBM_SETPAGESIZE, 0, size));
-}
-
-int CSliderCtrl::GetPageSize() const {
-    return static_cast<int>(SendMessage(TBM_GETPAGESIZE));
-}
-
-int CSliderCtrl::SetLineSize(int size) {
-    return static_cast<int>(SendMessage(TBM_SETLINESIZE, 0, size));
-}
-
-int CSliderCtrl::GetLineSize() const {
-    return static_cast<int>(SendMessage(TBM_GETLINESIZE));
 }

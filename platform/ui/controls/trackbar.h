@@ -15,10 +15,7 @@ public:
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) override;
     void Describe(ControlState& state) const override;
 
-    int Position() const { return pos_; }
     void SetPosition(int position);
-    int Min() const { return min_; }
-    int Max() const { return max_; }
     void SetRange(int min, int max);
 
     bool UserSlide(int position, std::string& why);
@@ -38,18 +35,6 @@ private:
 // CScrollBar, which the handler may take back as the slider it is.
 class CSliderCtrl : public CScrollBar {
 public:
-    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     void SetRange(int min, int max, BOOL redraw = FALSE);
-    void SetRangeMin(int min, BOOL redraw = FALSE);
-    void SetRangeMax(int max, BOOL redraw = FALSE);
-    void GetRange(int& min, int& max) const;
-    int GetRangeMin() const;
-    int GetRangeMax() const;
-    void SetPos(int position);
     int GetPos() const;
-    void SetTicFreq(int frequency);
-    int SetPageSize(int size);
-    int GetPageSize() const;
-    int SetLineSize(int size);
-    int GetLineSize() const;
 };

@@ -216,14 +216,6 @@ std::string TreeViewControl::ItemText(HTREEITEM item) const {
     return node != nullptr ? node->text : std::string();
 }
 
-bool TreeViewControl::SetItemText(HTREEITEM item, const std::string& text) {
-    Node* node = Find(item);
-    if (node == nullptr)
-        return false;
-    node->text = text;
-    return true;
-}
-
 void TreeViewControl::FillItem(HTREEITEM item, TVITEMA& out, std::string& textBuffer) const {
     const Node* node = Find(item);
     out.mask =
@@ -261,27 +253,6 @@ bool TreeViewControl::GetItem(TVITEMA& item) const {
         item.state = (node->state | (item.hItem == selected_ ? TVIS_SELECTED : 0u)) & item.stateMask;
     if ((item.mask & TVIF_CHILDREN) != 0)
         item.cChildren = node->children.empty() ? (node->childrenFlag != 0 ? 1 : 0) : 1;
-    return true;
-}
-
-bool TreeViewControl::SetItem(const TVITEMA& item) {
-    Node* node = Find(item.hItem);
-    if (node == nullptr)
-        return false;
-    if ((item.mask & TVIF_TEXT) != 0)
-        node->text = item.pszText != nullptr ? item.pszText : "";
-    if ((item.mask & TVIF_IMAGE) != 0)
-        node->image = item.iImage;
-    if ((item.mask & TVIF_SELECTEDIMAGE) != 0)
-        node->selectedImage = item.iSelectedImage;
-    if ((item.mask & TVIF_PARAM) != 0)
-        node->data = item.lParam;
-    if ((item.mask & TVIF_CHILDREN) != 0)
-        node->childrenFlag = item.cChildren;
-    if ((item.mask & TVIF_STATE) != 0) {
-        UINT mask = item.stateMask & ~static_cast<UINT>(TVIS_SELECTED);
-        node->state = (node->state & ~mask) | (item.state & mask);
-    }
     return true;
 }
 
@@ -373,16 +344,6 @@ bool TreeViewControl::Expand(HTREEITEM item, UINT code) {
             again->state &= ~static_cast<UINT>(TVIS_EXPANDEDONCE);
     }
     NotifyTree(TVN_ITEMEXPANDED, kind, nullptr, item);
-    return true;
-}
-
-bool TreeViewControl::SortChildren(HTREEITEM parentOrRoot) {
-    if (!IsRoot(parentOrRoot) && !Exists(parentOrRoot))
-        return false;
-    std::vector<HTREEITEM>& level = Siblings(IsRoot(parentOrRoot) ? nullptr : parentOrRoot);
-    std::stable_sort(level.begin(), level.end(), [this](HTREEITEM a, HTREEITEM b) {
-        return CompareNoCase(Find(a)->text, Find(b)->text) < 0;
-    });
     return true;
 }
 
@@ -541,10 +502,6 @@ template <class R, class F> R OnTree(HWND hwnd, R fallback, F&& f) {
 
 } // namespace
 
-BOOL CTreeCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-    return CWnd::Create(WC_TREEVIEWA, "", style, rect, parent, id);
-}
-
 HTREEITEM CTreeCtrl::InsertItem(const TVINSERTSTRUCT* insert) {
     if (insert == nullptr)
         return nullptr;
@@ -584,10 +541,6 @@ BOOL CTreeCtrl::DeleteAllItems() {
     return DeleteItem(TVI_ROOT);
 }
 
-UINT CTreeCtrl::GetCount() const {
-    return static_cast<UINT>(SendMessage(TVM_GETCOUNT));
-}
-
 HTREEITEM CTreeCtrl::GetNextItem(HTREEITEM item, UINT code) const {
     return reinterpret_cast<HTREEITEM>(SendMessage(TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
 }
@@ -600,10 +553,6 @@ HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM item) const {
     return GetNextItem(item, TVGN_NEXT);
 }
 
-HTREEITEM CTreeCtrl::GetPrevSiblingItem(HTREEITEM item) const {
-    return GetNextItem(item, TVGN_PREVIOUS);
-}
-
 HTREEITEM CTreeCtrl::GetParentItem(HTREEITEM item) const {
     return GetNextItem(item, TVGN_PARENT);
 }
@@ -614,10 +563,6 @@ HTREEITEM CTreeCtrl::GetRootItem() const {
 
 HTREEITEM CTreeCtrl::GetFirstVisibleItem() const {
     return GetNextItem(nullptr, TVGN_FIRSTVISIBLE);
-}
-
-HTREEITEM CTreeCtrl::GetNextVisibleItem(HTREEITEM item) const {
-    return GetNextItem(item, TVGN_NEXTVISIBLE);
 }
 
 HTREEITEM CTreeCtrl::GetSelectedItem() const {
@@ -640,17 +585,8 @@ CString CTreeCtrl::GetItemText(HTREEITEM item) const {
     return OnTree(m_hWnd, CString(), [&](ui::TreeViewControl& c) { return CString(c.ItemText(item)); });
 }
 
-BOOL CTreeCtrl::SetItemText(HTREEITEM item, LPCSTR text) {
-    return OnTree(m_hWnd, FALSE,
-                  [&](ui::TreeViewControl& c) { return c.SetItemText(item, text != nullptr ? text : ""); });
-}
-
 BOOL CTreeCtrl::GetItem(TVITEM* item) const {
     return item != nullptr && OnTree(m_hWnd, FALSE, [&](ui::TreeViewControl& c) { return c.GetItem(*item); });
-}
-
-BOOL CTreeCtrl::SetItem(TVITEM* item) {
-    return item != nullptr && OnTree(m_hWnd, FALSE, [&](ui::TreeViewControl& c) { return c.SetItem(*item); });
 }
 
 BOOL CTreeCtrl::GetItemImage(HTREEITEM item, int& image, int& selectedImage) const {
@@ -664,61 +600,12 @@ BOOL CTreeCtrl::GetItemImage(HTREEITEM item, int& image, int& selectedImage) con
     return TRUE;
 }
 
-BOOL CTreeCtrl::SetItemImage(HTREEITEM item, int image, int selectedImage) {
-    TVITEM tv{};
-    tv.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
-    tv.hItem = item;
-    tv.iImage = image;
-    tv.iSelectedImage = selectedImage;
-    return SetItem(&tv);
-}
-
-DWORD_PTR CTreeCtrl::GetItemData(HTREEITEM item) const {
-    TVITEM tv{};
-    tv.mask = TVIF_PARAM;
-    tv.hItem = item;
-    return GetItem(&tv) ? static_cast<DWORD_PTR>(tv.lParam) : 0;
-}
-
-BOOL CTreeCtrl::SetItemData(HTREEITEM item, DWORD_PTR data) {
-    TVITEM tv{};
-    tv.mask = TVIF_PARAM;
-    tv.hItem = item;
-    tv.lParam = static_cast<LPARAM>(data);
-    return SetItem(&tv);
-}
-
-UINT CTreeCtrl::GetItemState(HTREEITEM item, UINT mask) const {
-    return OnTree(m_hWnd, 0u, [&](ui::TreeViewControl& c) { return c.ItemState(item, mask); });
-}
-
-BOOL CTreeCtrl::SetItemState(HTREEITEM item, UINT state, UINT mask) {
-    TVITEM tv{};
-    tv.mask = TVIF_STATE;
-    tv.hItem = item;
-    tv.state = state;
-    tv.stateMask = mask;
-    return SetItem(&tv);
-}
-
 BOOL CTreeCtrl::GetCheck(HTREEITEM item) const {
     return OnTree(m_hWnd, FALSE, [&](ui::TreeViewControl& c) { return c.GetCheck(item); });
 }
 
 BOOL CTreeCtrl::SetCheck(HTREEITEM item, BOOL check) {
     return OnTree(m_hWnd, FALSE, [&](ui::TreeViewControl& c) { return c.SetCheck(item, check != FALSE); });
-}
-
-BOOL CTreeCtrl::ItemHasChildren(HTREEITEM item) const {
-    return OnTree(m_hWnd, FALSE, [&](ui::TreeViewControl& c) { return c.ItemHasChildren(item); });
-}
-
-BOOL CTreeCtrl::SortChildren(HTREEITEM item) {
-    return OnTree(m_hWnd, FALSE, [&](ui::TreeViewControl& c) { return c.SortChildren(item); });
-}
-
-BOOL CTreeCtrl::EnsureVisible(HTREEITEM item) {
-    return static_cast<BOOL>(SendMessage(TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item)));
 }
 
 HIMAGELIST CTreeCtrl::SetImageList(HIMAGELIST list, int which) {
@@ -728,8 +615,4 @@ HIMAGELIST CTreeCtrl::SetImageList(HIMAGELIST list, int which) {
 
 HIMAGELIST CTreeCtrl::SetImageList(CImageList* list, int which) {
     return SetImageList(list != nullptr ? list->m_hImageList : nullptr, which);
-}
-
-HIMAGELIST CTreeCtrl::GetImageList(int which) const {
-    return reinterpret_cast<HIMAGELIST>(SendMessage(TVM_GETIMAGELIST, static_cast<WPARAM>(which)));
 }

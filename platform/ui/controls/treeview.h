@@ -33,9 +33,7 @@ public:
     std::vector<HTREEITEM> Children(HTREEITEM parentOrRoot) const;
 
     std::string ItemText(HTREEITEM item) const;
-    bool SetItemText(HTREEITEM item, const std::string& text);
     bool GetItem(TVITEMA& item) const;
-    bool SetItem(const TVITEMA& item);
     UINT ItemState(HTREEITEM item, UINT mask) const;
     bool ItemHasChildren(HTREEITEM item) const;
     bool GetCheck(HTREEITEM item) const;
@@ -46,7 +44,6 @@ public:
     HTREEITEM Selected() const { return selected_; }
     // TVE_EXPAND / TVE_COLLAPSE / TVE_TOGGLE, with the notifications, whoever asks.
     bool Expand(HTREEITEM item, UINT code);
-    bool SortChildren(HTREEITEM parentOrRoot);
     HIMAGELIST ImageList(int which) const;
     HIMAGELIST SetImageList(int which, HIMAGELIST list);
 
@@ -91,7 +88,6 @@ private:
 
 class CTreeCtrl : public CWnd {
 public:
-    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     HTREEITEM InsertItem(const TVINSERTSTRUCT* insert);
     HTREEITEM InsertItem(LPCSTR text, HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST);
     HTREEITEM InsertItem(LPCSTR text, int image, int selectedImage, HTREEITEM parent = TVI_ROOT,
@@ -100,35 +96,21 @@ public:
                          LPARAM data, HTREEITEM parent, HTREEITEM after);
     BOOL DeleteItem(HTREEITEM item);
     BOOL DeleteAllItems();
-    UINT GetCount() const;
     HTREEITEM GetNextItem(HTREEITEM item, UINT code) const;
     HTREEITEM GetChildItem(HTREEITEM item) const;
     HTREEITEM GetNextSiblingItem(HTREEITEM item) const;
-    HTREEITEM GetPrevSiblingItem(HTREEITEM item) const;
     HTREEITEM GetParentItem(HTREEITEM item) const;
     HTREEITEM GetRootItem() const;
     HTREEITEM GetFirstVisibleItem() const;
-    HTREEITEM GetNextVisibleItem(HTREEITEM item) const;
     HTREEITEM GetSelectedItem() const;
     BOOL SelectItem(HTREEITEM item);
     BOOL Select(HTREEITEM item, UINT code);
     BOOL Expand(HTREEITEM item, UINT code);
     CString GetItemText(HTREEITEM item) const;
-    BOOL SetItemText(HTREEITEM item, LPCSTR text);
     BOOL GetItem(TVITEM* item) const;
-    BOOL SetItem(TVITEM* item);
     BOOL GetItemImage(HTREEITEM item, int& image, int& selectedImage) const;
-    BOOL SetItemImage(HTREEITEM item, int image, int selectedImage);
-    DWORD_PTR GetItemData(HTREEITEM item) const;
-    BOOL SetItemData(HTREEITEM item, DWORD_PTR data);
-    UINT GetItemState(HTREEITEM item, UINT mask) const;
-    BOOL SetItemState(HTREEITEM item, UINT state, UINT mask);
     BOOL GetCheck(HTREEITEM item) const;
     BOOL SetCheck(HTREEITEM item, BOOL check = TRUE);
-    BOOL ItemHasChildren(HTREEITEM item) const;
-    BOOL SortChildren(HTREEITEM item);
-    BOOL EnsureVisible(HTREEITEM item);
     HIMAGELIST SetImageList(HIMAGELIST list, int which);
     HIMAGELIST SetImageList(CImageList* list, int which);
-    HIMAGELIST GetImageList(int which) const;
 };

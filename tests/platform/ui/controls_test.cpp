@@ -132,9 +132,8 @@ protected:
         if (header->idFrom == kRich && header->code == EN_LINK) {
             auto* link = reinterpret_cast<ENLINK*>(lParam);
             if (link->msg == WM_LBUTTONUP) {
-                CString text;
-                m_rich.GetTextRange(link->chrg.cpMin, link->chrg.cpMax, text);
-                Links.push_back(text);
+                m_rich.SetSel(link->chrg.cpMin, link->chrg.cpMax);
+                Links.push_back(m_rich.GetSelText());
             }
         }
         return CDialog::OnNotify(wParam, lParam, result);
@@ -300,7 +299,9 @@ TEST_F(ControlsTest, ComboFindsByPrefixAndExactlyIgnoringLetterCase) {
                                       EXPECT_EQ(combo->FindString(2, "ta"), 1);
                                       EXPECT_EQ(combo->FindStringExact(-1, "TAGS"), 2);
                                       EXPECT_EQ(combo->FindStringExact(-1, "tag"), CB_ERR);
-                                      EXPECT_EQ(combo->SelectString(-1, "tr"), 3);
+                                      EXPECT_EQ(combo->SendMessage(CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                                                                   reinterpret_cast<LPARAM>("tr")),
+                                                3);
                                       CString text;
                                       combo->GetWindowText(text);
                                       EXPECT_EQ(text, CString("trunk"));
@@ -454,28 +455,31 @@ TEST_F(ControlsTest, AMultiLineEditCountsItsLinesThroughAppendsReplacementsAndNe
                         CEdit log;
                         ASSERT_TRUE(log.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN,
                                                CRect(5, 200, 300, 260), CWnd::FromHandle(dialog), kMade + 1));
-                        EXPECT_EQ(log.GetLineCount(), 1);
+                        const auto lines = [&log] {
+                            return static_cast<int>(log.SendMessage(EM_GETLINECOUNT));
+                        };
+                        EXPECT_EQ(lines(), 1);
                         for (int i = 0; i < 50; ++i) {
                             log.SetSel(0x7FFFFFFF, -1);
                             log.ReplaceSel("line\r\n");
                         }
-                        EXPECT_EQ(log.GetLineCount(), 51);
+                        EXPECT_EQ(lines(), 51);
                         log.LineScroll(32000);
-                        EXPECT_EQ(log.GetFirstVisibleLine(), 50);
+                        EXPECT_EQ(log.SendMessage(EM_GETFIRSTVISIBLELINE), 50);
                         // Two whole lines replaced by a piece without a break.
                         log.SetSel(0, 12);
                         log.ReplaceSel("joined");
-                        EXPECT_EQ(log.GetLineCount(), 49);
+                        EXPECT_EQ(lines(), 49);
                         log.SetSel(0, 0);
                         log.ReplaceSel("a\nb\nc\n");
-                        EXPECT_EQ(log.GetLineCount(), 52);
+                        EXPECT_EQ(lines(), 52);
                         log.SetWindowText("one\r\ntwo");
-                        EXPECT_EQ(log.GetLineCount(), 2);
+                        EXPECT_EQ(lines(), 2);
                         log.SetSel(0x7FFFFFFF, -1);
                         log.ReplaceSel("\r\nthree");
-                        EXPECT_EQ(log.GetLineCount(), 3);
+                        EXPECT_EQ(lines(), 3);
                         log.SendMessage(WM_KEYDOWN, VK_RETURN, 0);
-                        EXPECT_EQ(log.GetLineCount(), 4);
+                        EXPECT_EQ(lines(), 4);
                         log.DestroyWindow();
                     })
                     .Click(IDCANCEL));

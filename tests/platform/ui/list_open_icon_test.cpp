@@ -58,7 +58,7 @@ protected:
 
 TEST_F(ListOpenIconTest, APickFromAListTheProgramOpenedSendsNoSecondDropDown) {
     auto open = [](HWND dialog) {
-        static_cast<CComboBox*>(CWnd::FromHandle(win::GetDlgItem(dialog, kVersions)))->ShowDropDown(TRUE);
+        win::SendMessageA(win::GetDlgItem(dialog, kVersions), CB_SHOWDROPDOWN, TRUE, 0);
     };
     Driver().OnDialog(kChoice,
                       testui::Script().Do(open).Select(kVersions, 1).Select(kVersions, 0).Click(IDOK));

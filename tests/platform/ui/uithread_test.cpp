@@ -54,7 +54,7 @@ public:
 protected:
     BOOL OnInitDialog() override {
         CDialog::OnInitDialog();
-        m_bar.SetRange(0, 100);
+        m_bar.SetRange32(0, 100);
         m_animation.Open(1007);
         return TRUE;
     }

@@ -32,12 +32,13 @@ testui::Script& SelectStarting(testui::Script& script, int id, const std::string
                 why = "no combo box " + std::to_string(id);
                 return false;
             }
-            combo->UserDropDown();
+            combo->UserOpenList();
             for (int i = 0; i < combo->Count(); ++i) {
                 std::string text;
                 if (combo->GetItemText(i, text) && text.rfind(prefix, 0) == 0)
                     return combo->UserSelect(i, why);
             }
+            combo->UserCloseList();
             why = "no item begins with " + prefix;
             return false;
         });

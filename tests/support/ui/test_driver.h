@@ -239,7 +239,8 @@ public:
             auto* combo = Reach<ui::ComboControl>(c, id, "a combo box", why);
             if (combo == nullptr)
                 return false;
-            combo->UserDropDown();
+            combo->UserOpenList();
+            combo->UserCloseList();
             return true;
         });
     }
