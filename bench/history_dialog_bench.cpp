@@ -113,7 +113,7 @@ void BM_HistoryDialogData(benchmark::State& state) {
         state,
         [&] {
             world.driver->AnswerBox(
-                ui::BoxAnswer::Press(IDOK).Containing("All repository revisions requested"));
+                testui::BoxAnswer::Press(IDOK).Containing("All repository revisions requested"));
             world.driver->OnDialog(IDD_HISTORY, testui::Script()
                                                     .Do(&PageToTheEnd)
                                                     .Do([&](HWND dialog) {

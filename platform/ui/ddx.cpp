@@ -2,7 +2,6 @@
 
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/combobox.h"
-#include "platform/ui/controls/listbox.h"
 #include "platform/ui/msgbox.h"
 
 #include <cctype>
@@ -97,30 +96,6 @@ void DDX_Text(CDataExchange* dx, int id, int& value) {
     }
 }
 
-void DDX_Text(CDataExchange* dx, int id, UINT& value) {
-    HWND control = dx->PrepareEditCtrl(id);
-    if (dx->m_bSaveAndValidate) {
-        long long v = 0;
-        if (!ParseLong(win::GetWindowTextString(control), 0, UINT_MAX, v))
-            FailWith(dx, "Please enter a positive integer.");
-        value = static_cast<UINT>(v);
-    } else {
-        SetTextIfDifferent(control, std::to_string(value));
-    }
-}
-
-void DDX_Text(CDataExchange* dx, int id, long& value) {
-    HWND control = dx->PrepareEditCtrl(id);
-    if (dx->m_bSaveAndValidate) {
-        long long v = 0;
-        if (!ParseLong(win::GetWindowTextString(control), LONG_MIN, LONG_MAX, v))
-            FailWith(dx, "Please enter an integer.");
-        value = static_cast<long>(v);
-    } else {
-        SetTextIfDifferent(control, std::to_string(value));
-    }
-}
-
 void DDX_Check(CDataExchange* dx, int id, int& value) {
     HWND control = dx->PrepareCtrl(id);
     if (dx->m_bSaveAndValidate) {
@@ -195,42 +170,6 @@ void DDX_CBString(CDataExchange* dx, int id, std::string& value) {
         SetTextIfDifferent(control, value);
 }
 
-void DDX_CBStringExact(CDataExchange* dx, int id, std::string& value) {
-    HWND control = dx->PrepareEditCtrl(id);
-    if (dx->m_bSaveAndValidate) {
-        ReadComboText(control, value);
-        return;
-    }
-    auto found = win::SendMessageA(control, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                   reinterpret_cast<LPARAM>(value.c_str()));
-    if (found != CB_ERR)
-        win::SendMessageA(control, CB_SETCURSEL, static_cast<WPARAM>(found), 0);
-    else
-        SetTextIfDifferent(control, value);
-}
-
-void DDX_LBIndex(CDataExchange* dx, int id, int& index) {
-    HWND control = dx->PrepareCtrl(id);
-    if (dx->m_bSaveAndValidate)
-        index = static_cast<int>(win::SendMessageA(control, LB_GETCURSEL, 0, 0));
-    else
-        win::SendMessageA(control, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
-}
-
-void DDX_LBString(CDataExchange* dx, int id, std::string& value) {
-    HWND control = dx->PrepareCtrl(id);
-    if (dx->m_bSaveAndValidate) {
-        value = ui::WithControlOr<ui::ListBoxControl>(control, std::string(), [](ui::ListBoxControl& c) {
-            std::string text;
-            c.GetItemText(c.CurSel(), text);
-            return text;
-        });
-    } else {
-        win::SendMessageA(control, LB_SELECTSTRING, static_cast<WPARAM>(-1),
-                          reinterpret_cast<LPARAM>(value.c_str()));
-    }
-}
-
 void DDX_Slider(CDataExchange* dx, int id, int& value) {
     HWND control = dx->PrepareCtrl(id);
     if (dx->m_bSaveAndValidate)
@@ -254,27 +193,5 @@ void DDV_MinMaxInt(CDataExchange* dx, int value, int minValue, int maxValue) {
         return;
     char message[128];
     std::snprintf(message, sizeof message, "Please enter an integer between %d and %d.", minValue, maxValue);
-    FailWith(dx, message);
-}
-
-void DDV_MinMaxUInt(CDataExchange* dx, UINT value, UINT minValue, UINT maxValue) {
-    if (!dx->m_bSaveAndValidate || (value >= minValue && value <= maxValue))
-        return;
-    char message[128];
-    std::snprintf(message, sizeof message, "Please enter an integer between %u and %u.", minValue, maxValue);
-    FailWith(dx, message);
-}
-
-void DDV_MaxChars(CDataExchange* dx, const std::string& value, int maxChars) {
-    if (!dx->m_bSaveAndValidate) {
-        // The limit goes to the control, so a person cannot type past it.
-        if (dx->m_hWndLastControl != nullptr)
-            win::SendMessageA(dx->m_hWndLastControl, EM_LIMITTEXT, static_cast<WPARAM>(maxChars), 0);
-        return;
-    }
-    if (static_cast<int>(value.size()) <= maxChars)
-        return;
-    char message[128];
-    std::snprintf(message, sizeof message, "Please enter no more than %d characters.", maxChars);
     FailWith(dx, message);
 }

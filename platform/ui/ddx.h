@@ -36,8 +36,6 @@ public:
 
 void DDX_Text(CDataExchange* dx, int id, std::string& value);
 void DDX_Text(CDataExchange* dx, int id, int& value);
-void DDX_Text(CDataExchange* dx, int id, UINT& value);
-void DDX_Text(CDataExchange* dx, int id, long& value);
 void DDX_Check(CDataExchange* dx, int id, int& value);
 // The index of the checked button of the radio group that starts at `id` (-1 when none).
 void DDX_Radio(CDataExchange* dx, int id, int& value);
@@ -45,16 +43,9 @@ void DDX_CBIndex(CDataExchange* dx, int id, int& index);
 // Reading gives the text shown (the edit field, or the selected item of a list without one);
 // writing selects the first item that begins with the text, or puts the text into the edit field.
 void DDX_CBString(CDataExchange* dx, int id, std::string& value);
-// As DDX_CBString, but writing selects only an item equal to the text (letter case aside).
-void DDX_CBStringExact(CDataExchange* dx, int id, std::string& value);
-void DDX_LBIndex(CDataExchange* dx, int id, int& index);
-void DDX_LBString(CDataExchange* dx, int id, std::string& value);
 void DDX_Slider(CDataExchange* dx, int id, int& value);
 // Binds a control object to the dialog's control (it routes the control's messages from then on).
 void DDX_Control(CDataExchange* dx, int id, CWnd& control);
 
 // "Please enter an integer between %d and %d."
 void DDV_MinMaxInt(CDataExchange* dx, int value, int minValue, int maxValue);
-void DDV_MinMaxUInt(CDataExchange* dx, UINT value, UINT minValue, UINT maxValue);
-// "Please enter no more than %d characters."
-void DDV_MaxChars(CDataExchange* dx, const std::string& value, int maxChars);

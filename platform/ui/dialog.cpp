@@ -14,14 +14,8 @@ BEGIN_MESSAGE_MAP(CDialog, CWnd)
 END_MESSAGE_MAP()
 // clang-format on
 
-CDialog::CDialog() = default;
-
 CDialog::CDialog(UINT templateId, CWnd* parent)
     : m_pParentWnd(parent), m_nIDHelp(templateId), templateId_(templateId) {}
-
-CDialog::CDialog(const ui::DialogTemplate& dialogTemplate, CWnd* parent)
-    : m_pParentWnd(parent), m_nIDHelp(dialogTemplate.id), templateId_(dialogTemplate.id), haveTemplate_(true),
-      template_(dialogTemplate) {}
 
 CDialog::~CDialog() = default;
 
@@ -104,31 +98,4 @@ BOOL CDialog::PreTranslateMessage(MSG* msg) {
     if (msg->message != WM_KEYDOWN && msg->message != WM_CHAR && msg->message != WM_KEYUP)
         return FALSE;
     return ui::IsDialogMessage(m_hWnd, msg);
-}
-
-void CDialog::NextDlgCtrl() const {
-    win::SendMessageA(m_hWnd, WM_NEXTDLGCTL, 0, 0);
-}
-
-void CDialog::PrevDlgCtrl() const {
-    win::SendMessageA(m_hWnd, WM_NEXTDLGCTL, 1, 0);
-}
-
-void CDialog::GotoDlgCtrl(CWnd* control) {
-    win::SendMessageA(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(ui::SafeHwnd(control)), TRUE);
-}
-
-void CDialog::SetDefID(UINT id) {
-    win::SendMessageA(m_hWnd, DM_SETDEFID, id, 0);
-}
-
-DWORD CDialog::GetDefID() const {
-    return static_cast<DWORD>(win::SendMessageA(m_hWnd, DM_GETDEFID, 0, 0));
-}
-
-int AfxMessageBox(LPCSTR text, UINT type, UINT) {
-    HWND owner = win::GetActiveWindow();
-    if (owner == nullptr)
-        owner = ui::SafeHwnd(AfxGetMainWnd());
-    return ui::MessageBox(owner, text != nullptr ? text : "", ui::AppName().c_str(), type);
 }

@@ -2,11 +2,11 @@
 // OnInitDialog, OnOK and OnCancel, data exchange and the dialog keyboard.
 //
 // The template comes from the registry of templates by resource id (platform/ui/template.h), or
-// is given whole; a dialog may change its copy (Template()) before it is shown. OnInitDialog
-// moves the members into the controls (UpdateData(FALSE)); OnOK moves them back, validating,
-// and ends the dialog with IDOK only when that succeeded; OnCancel ends it with IDCANCEL. The
-// close box and the Escape key reach OnCancel. EndDialog may be called inside OnInitDialog: the
-// dialog then ends before it is ever shown.
+// is given whole to CreateIndirect; a dialog may change its copy (Template()) before it is shown.
+// OnInitDialog moves the members into the controls (UpdateData(FALSE)); OnOK moves them back,
+// validating, and ends the dialog with IDOK only when that succeeded; OnCancel ends it with
+// IDCANCEL. The close box and the Escape key reach OnCancel. EndDialog may be called inside
+// OnInitDialog: the dialog then ends before it is ever shown.
 #pragma once
 
 #include "platform/ui/template.h"
@@ -14,9 +14,7 @@
 
 class CDialog : public CWnd {
 public:
-    CDialog();
     explicit CDialog(UINT templateId, CWnd* parent = nullptr);
-    explicit CDialog(const ui::DialogTemplate& dialogTemplate, CWnd* parent = nullptr);
     ~CDialog() override;
 
     // IDOK, IDCANCEL or what EndDialog gave; -1 when the dialog could not be made.
@@ -30,12 +28,6 @@ public:
     virtual void OnOK();
     virtual void OnCancel();
     BOOL PreTranslateMessage(MSG* msg) override;
-
-    void NextDlgCtrl() const;
-    void PrevDlgCtrl() const;
-    void GotoDlgCtrl(CWnd* control);
-    void SetDefID(UINT id);
-    DWORD GetDefID() const;
 
     UINT GetTemplateId() const { return templateId_; }
     // The template this dialog is made from (loaded from the registry on first use); an empty
@@ -59,7 +51,3 @@ private:
     bool haveTemplate_ = false;
     ui::DialogTemplate template_;
 };
-
-// A plain message box over the calling thread's active window (or its main window), captioned
-// with the application's name.
-int AfxMessageBox(LPCSTR text, UINT type = MB_OK, UINT helpId = 0);

@@ -7,7 +7,6 @@
 #include "platform/win/error.h"
 #include "platform/win/geometry.h"
 
-#include <array>
 #include <strings.h>
 #include <mutex>
 #include <unordered_map>
@@ -25,11 +24,6 @@ std::mutex& InfoLock() {
 std::unordered_map<HWND, DialogInfo*>& Infos() {
     static std::unordered_map<HWND, DialogInfo*> infos;
     return infos;
-}
-
-std::array<std::atomic<bool>, 256>& Keys() {
-    static std::array<std::atomic<bool>, 256> keys{};
-    return keys;
 }
 
 DWORD StyleOf(HWND hwnd) {
@@ -490,15 +484,15 @@ bool PumpMessages(HWND modalDialog) {
     return true;
 }
 
-void SetKeyDown(int virtualKey, bool down) {
-    if (virtualKey >= 0 && virtualKey < 256)
-        Keys()[static_cast<size_t>(virtualKey)].store(down);
+std::array<std::atomic<bool>, 256>& HeldKeys() {
+    static std::array<std::atomic<bool>, 256> keys{};
+    return keys;
 }
 
 SHORT GetKeyState(int virtualKey) {
     if (virtualKey < 0 || virtualKey >= 256)
         return 0;
-    return Keys()[static_cast<size_t>(virtualKey)].load() ? static_cast<SHORT>(0x8000) : 0;
+    return HeldKeys()[static_cast<size_t>(virtualKey)].load() ? static_cast<SHORT>(0x8000) : 0;
 }
 
 } // namespace ui

@@ -11,6 +11,7 @@
 
 #include "platform/ui/template.h"
 
+#include <array>
 #include <atomic>
 
 class CWnd;
@@ -98,8 +99,9 @@ bool PreTranslate(MSG& msg);
 // again so the thread's own loop sees it.
 bool PumpMessages(HWND modalDialog = nullptr);
 
-// The state of keys for GetKeyState: drivers set what a person holds down (Shift, Control).
-void SetKeyDown(int virtualKey, bool down);
+// The keys a person holds down (Shift, Control), by virtual key: what drives the dialogs sets
+// them, GetKeyState reads them.
+std::array<std::atomic<bool>, 256>& HeldKeys();
 SHORT GetKeyState(int virtualKey);
 
 } // namespace ui

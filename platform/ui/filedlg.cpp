@@ -52,66 +52,29 @@ INT_PTR CFileDialog::DoModal() {
     }
     if (paths.empty())
         return IDCANCEL;
-    if ((m_ofn.Flags & OFN_ALLOWMULTISELECT) == 0)
-        paths.resize(1);
-    for (std::string& path : paths) {
-        for (char& c : path) {
-            if (c == '\\')
-                c = '/';
-        }
-        std::string name = NamePart(path);
-        if (!defaultExt_.empty() && name.find('.') == std::string::npos)
-            path += "." + defaultExt_;
-        if (open_ && (m_ofn.Flags & OFN_FILEMUSTEXIST) != 0 && !Exists(path)) {
-            ui::ReportFault("the open file dialog was given \"" + path + "\", which does not exist");
-            return IDCANCEL;
-        }
-        if (!open_ && (m_ofn.Flags & OFN_OVERWRITEPROMPT) != 0 && Exists(path)) {
-            int answer =
-                ui::MessageBox(request.owner, NamePart(path) + " already exists.\nDo you want to replace it?",
-                               request.title, MB_YESNO | MB_ICONWARNING);
-            if (answer != IDYES)
-                return IDCANCEL;
-        }
+    // One name is chosen; a chooser that gave more gives the first.
+    std::string path = std::move(paths.front());
+    for (char& c : path) {
+        if (c == '\\')
+            c = '/';
     }
-    chosen_ = std::move(paths);
+    if (!defaultExt_.empty() && NamePart(path).find('.') == std::string::npos)
+        path += "." + defaultExt_;
+    if (open_ && (m_ofn.Flags & OFN_FILEMUSTEXIST) != 0 && !Exists(path)) {
+        ui::ReportFault("the open file dialog was given \"" + path + "\", which does not exist");
+        return IDCANCEL;
+    }
+    if (!open_ && (m_ofn.Flags & OFN_OVERWRITEPROMPT) != 0 && Exists(path)) {
+        int answer =
+            ui::MessageBox(request.owner, NamePart(path) + " already exists.\nDo you want to replace it?",
+                           request.title, MB_YESNO | MB_ICONWARNING);
+        if (answer != IDYES)
+            return IDCANCEL;
+    }
+    chosen_ = std::move(path);
     return IDOK;
 }
 
 CString CFileDialog::GetPathName() const {
-    return chosen_.empty() ? CString() : CString(chosen_.front());
-}
-
-CString CFileDialog::GetFileName() const {
-    return CString(NamePart(GetPathName()));
-}
-
-CString CFileDialog::GetFileExt() const {
-    std::string name = NamePart(GetPathName());
-    size_t dot = name.rfind('.');
-    return dot == std::string::npos ? CString() : CString(name.substr(dot + 1));
-}
-
-CString CFileDialog::GetFileTitle() const {
-    std::string name = NamePart(GetPathName());
-    size_t dot = name.rfind('.');
-    return CString(dot == std::string::npos ? name : name.substr(0, dot));
-}
-
-CString CFileDialog::GetFolderPath() const {
-    std::string path = GetPathName();
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? CString() : CString(path.substr(0, slash == 0 ? 1 : slash));
-}
-
-POSITION CFileDialog::GetStartPosition() const {
-    return chosen_.empty() ? nullptr : reinterpret_cast<POSITION>(static_cast<UINT_PTR>(1));
-}
-
-CString CFileDialog::GetNextPathName(POSITION& position) const {
-    auto index = reinterpret_cast<UINT_PTR>(position);
-    if (index == 0 || index > chosen_.size())
-        return CString();
-    position = index < chosen_.size() ? reinterpret_cast<POSITION>(index + 1) : nullptr;
-    return CString(chosen_[index - 1]);
+    return CString(chosen_);
 }

@@ -8,8 +8,6 @@
 
 #include "platform/ui/wnd.h"
 
-#include <vector>
-
 #define OFN_READONLY 0x00000001
 #define OFN_OVERWRITEPROMPT 0x00000002
 #define OFN_HIDEREADONLY 0x00000004
@@ -21,9 +19,6 @@
 #define OFN_EXPLORER 0x00080000
 #define OFN_NODEREFERENCELINKS 0x00100000
 
-struct __POSITION;
-typedef __POSITION* POSITION;
-
 class CFileDialog {
 public:
     CFileDialog(BOOL openFileDialog, LPCSTR defaultExt = nullptr, LPCSTR fileName = nullptr,
@@ -33,12 +28,6 @@ public:
     // IDOK with a path chosen, IDCANCEL otherwise.
     INT_PTR DoModal();
     CString GetPathName() const;
-    CString GetFileName() const;
-    CString GetFileExt() const;
-    CString GetFileTitle() const;
-    CString GetFolderPath() const;
-    POSITION GetStartPosition() const;
-    CString GetNextPathName(POSITION& position) const;
 
     struct {
         DWORD Flags = 0;
@@ -52,5 +41,5 @@ private:
     std::string fileName_;
     std::string filter_;
     CWnd* parent_;
-    std::vector<std::string> chosen_;
+    std::string chosen_;
 };

@@ -77,41 +77,18 @@ public:
         StepFunction run;
     };
     const std::vector<Entry>& Steps() const { return steps_; }
-    bool Empty() const { return steps_.empty(); }
 
 private:
     std::vector<Entry> steps_;
 };
 
+// A queued answer to a box (the tests' driver makes them).
 struct BoxAnswer {
     int id = IDOK;
     std::string label;   // when set, the button with this label ("&" ignored) is pressed
     bool check = false;  // the kit's check box ("Don't ask me again")
     std::string caption; // when set, only for a box with this caption
     std::string text;    // when set, only for a box whose text contains this
-
-    static BoxAnswer Press(int buttonId) {
-        BoxAnswer answer;
-        answer.id = buttonId;
-        return answer;
-    }
-    static BoxAnswer PressLabel(std::string buttonLabel) {
-        BoxAnswer answer;
-        answer.label = std::move(buttonLabel);
-        return answer;
-    }
-    BoxAnswer& ForCaption(std::string boxCaption) {
-        caption = std::move(boxCaption);
-        return *this;
-    }
-    BoxAnswer& Containing(std::string part) {
-        text = std::move(part);
-        return *this;
-    }
-    BoxAnswer& Checked(bool checked = true) {
-        check = checked;
-        return *this;
-    }
 };
 
 struct DialogRecord {

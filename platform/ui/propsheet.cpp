@@ -1,15 +1,12 @@
 #include "platform/ui/propsheet.h"
 
 #include "platform/ui/dialogcore.h"
-#include "platform/ui/driver.h"
 #include "platform/ui/msgbox.h"
 #include "platform/win/geometry.h"
 
 #include <algorithm>
 
 // ---- pages ----
-
-CPropertyPage::CPropertyPage() = default;
 
 CPropertyPage::CPropertyPage(UINT templateId, LPCSTR title) : CDialog(templateId) {
     if (title != nullptr) {
@@ -106,24 +103,6 @@ void CPropertySheet::AddPage(CPropertyPage* page) {
         tab_.InsertItem(GetPageCount() - 1, page->Title().c_str());
 }
 
-void CPropertySheet::RemovePage(int index) {
-    if (index < 0 || index >= GetPageCount())
-        return;
-    CPropertyPage* page = pages_[static_cast<size_t>(index)];
-    if (index == active_)
-        active_ = -1;
-    else if (index < active_)
-        --active_;
-    if (page->m_hWnd != nullptr)
-        page->DestroyWindow();
-    page->sheet_ = nullptr;
-    pages_.erase(pages_.begin() + index);
-    if (tab_.m_hWnd != nullptr)
-        tab_.DeleteItem(index);
-    if (m_hWnd != nullptr && active_ < 0 && !pages_.empty())
-        ShowPage(std::min(index, GetPageCount() - 1));
-}
-
 CPropertyPage* CPropertySheet::GetPage(int index) const {
     return index >= 0 && index < GetPageCount() ? pages_[static_cast<size_t>(index)] : nullptr;
 }
@@ -135,16 +114,6 @@ int CPropertySheet::GetPageIndex(CPropertyPage* page) const {
 
 CPropertyPage* CPropertySheet::GetActivePage() const {
     return GetPage(active_);
-}
-
-void CPropertySheet::SetTitle(LPCSTR caption) {
-    caption_ = caption != nullptr ? caption : "";
-    if (m_hWnd != nullptr)
-        SetWindowText(caption_.c_str());
-}
-
-CTabCtrl* CPropertySheet::GetTabControl() {
-    return tab_.m_hWnd != nullptr ? &tab_ : nullptr;
 }
 
 void CPropertySheet::SetWizardMode() {
@@ -240,21 +209,6 @@ INT_PTR CPropertySheet::DoModal() {
     INT_PTR result = ui::RunModalDialog(t, ui::SafeHwnd(m_pParentWnd), this);
     active_ = -1;
     return result;
-}
-
-BOOL CPropertySheet::Create(CWnd* parent, DWORD style, DWORD exStyle) {
-    m_pParentWnd = parent;
-    ui::DialogTemplate t = BuildTemplate();
-    if (style != static_cast<DWORD>(-1))
-        t.style = style | DS_SETFONT;
-    else
-        t.style |= WS_VISIBLE;
-    t.exStyle |= exStyle;
-    HWND sheet = ui::CreateDialogWindow(t, ui::SafeHwnd(parent), this);
-    if (sheet == nullptr)
-        return FALSE;
-    ui::CurrentDriver()->DialogCreated(sheet, t.id, false);
-    return TRUE;
 }
 
 void CPropertySheet::EndDialog(int result) {
@@ -464,16 +418,6 @@ BOOL CPropertySheet::OnCommand(WPARAM wParam, LPARAM lParam) {
     default:
         return FALSE;
     }
-}
-
-BOOL CPropertySheet::PressButton(int button) {
-    static const int kIds[] = {ID_WIZBACK, ID_WIZNEXT, ID_WIZFINISH, IDOK, ID_APPLY_NOW, IDCANCEL};
-    if (button < 0 || button > PSBTN_CANCEL || m_hWnd == nullptr)
-        return FALSE;
-    int id = kIds[button];
-    win::PostMessageA(m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                      reinterpret_cast<LPARAM>(win::GetDlgItem(m_hWnd, id)));
-    return TRUE;
 }
 
 BOOL CPropertySheet::PreTranslateMessage(MSG* msg) {

@@ -29,13 +29,6 @@
 #define PSWIZB_FINISH 0x00000004
 #define PSWIZB_DISABLEDFINISH 0x00000008
 
-#define PSBTN_BACK 0
-#define PSBTN_NEXT 1
-#define PSBTN_FINISH 2
-#define PSBTN_OK 3
-#define PSBTN_APPLYNOW 4
-#define PSBTN_CANCEL 5
-
 #define PSH_DEFAULT 0x00000000
 #define PSH_WIZARD 0x00000020
 #define PSH_NOAPPLYNOW 0x00000080
@@ -44,7 +37,6 @@ class CPropertySheet;
 
 class CPropertyPage : public CDialog {
 public:
-    CPropertyPage();
     explicit CPropertyPage(UINT templateId, LPCSTR title = nullptr);
     ~CPropertyPage() override;
 
@@ -92,26 +84,19 @@ public:
     ~CPropertySheet() override;
 
     void AddPage(CPropertyPage* page);
-    void RemovePage(int index);
     int GetPageCount() const { return static_cast<int>(pages_.size()); }
     CPropertyPage* GetPage(int index) const;
     int GetPageIndex(CPropertyPage* page) const;
     CPropertyPage* GetActivePage() const;
-    int GetActiveIndex() const { return active_; }
     BOOL SetActivePage(int index);
     BOOL SetActivePage(CPropertyPage* page);
-    void SetTitle(LPCSTR caption);
-    CTabCtrl* GetTabControl();
 
     void SetWizardMode();
     bool IsWizard() const { return (m_psh.dwFlags & PSH_WIZARD) != 0; }
     void SetWizardButtons(DWORD flags);
-    // Clicks a button of the sheet (PSBTN_*).
-    BOOL PressButton(int button);
 
     // IDOK, IDCANCEL, or in wizard mode ID_WIZFINISH.
     virtual INT_PTR DoModal();
-    BOOL Create(CWnd* parent = nullptr, DWORD style = static_cast<DWORD>(-1), DWORD exStyle = 0);
     void EndDialog(int result);
 
     virtual BOOL OnInitDialog();

@@ -92,8 +92,4 @@ HCURSOR SetCursor(HCURSOR cursor) {
     return previous;
 }
 
-HCURSOR GetCursor() {
-    return CurrentCursor;
-}
-
 } // namespace ui

@@ -20,9 +20,8 @@ inline int CursorIdOf(HCURSOR cursor) {
     return ResourceIdOf(cursor);
 }
 
-// The calling thread's cursor. SetCursor gives the previous one and reports the change to the
-// current driver, which records it (the busy-cursor hook).
+// Sets the calling thread's cursor, gives the previous one and reports the change to the current
+// driver, which records it (the busy-cursor hook).
 HCURSOR SetCursor(HCURSOR cursor);
-HCURSOR GetCursor();
 
 } // namespace ui

@@ -5,14 +5,6 @@
 
 namespace ui {
 
-const ControlTemplate* DialogTemplate::Find(int controlId) const {
-    for (const ControlTemplate& c : controls) {
-        if (c.id == controlId)
-            return &c;
-    }
-    return nullptr;
-}
-
 namespace {
 
 std::mutex& RegistryLock() {
@@ -40,19 +32,6 @@ bool FindTemplate(UINT id, DialogTemplate& out) {
         return false;
     out = it->second;
     return true;
-}
-
-bool HasTemplate(UINT id) {
-    std::lock_guard<std::mutex> hold(RegistryLock());
-    return Registry().count(id) != 0;
-}
-
-std::vector<UINT> RegisteredTemplateIds() {
-    std::lock_guard<std::mutex> hold(RegistryLock());
-    std::vector<UINT> ids;
-    for (const auto& entry : Registry())
-        ids.push_back(entry.first);
-    return ids;
 }
 
 namespace rc {
@@ -95,16 +74,8 @@ ControlTemplate DefPushButton(const std::string& text, int id, int x, int y, int
     return Make(WC_BUTTONA, text, id, BS_DEFPUSHBUTTON | WS_TABSTOP | style, x, y, cx, cy);
 }
 
-ControlTemplate CheckBox(const std::string& text, int id, int x, int y, int cx, int cy, DWORD style) {
-    return Make(WC_BUTTONA, text, id, BS_CHECKBOX | WS_TABSTOP | style, x, y, cx, cy);
-}
-
 ControlTemplate AutoCheckBox(const std::string& text, int id, int x, int y, int cx, int cy, DWORD style) {
     return Make(WC_BUTTONA, text, id, BS_AUTOCHECKBOX | WS_TABSTOP | style, x, y, cx, cy);
-}
-
-ControlTemplate RadioButton(const std::string& text, int id, int x, int y, int cx, int cy, DWORD style) {
-    return Make(WC_BUTTONA, text, id, BS_RADIOBUTTON | style, x, y, cx, cy);
 }
 
 ControlTemplate AutoRadioButton(const std::string& text, int id, int x, int y, int cx, int cy, DWORD style) {

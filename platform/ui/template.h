@@ -33,10 +33,6 @@ struct ControlTemplate {
         style &= ~remove;
         return *this;
     }
-    ControlTemplate& ExStyle(DWORD add) {
-        exStyle |= add;
-        return *this;
-    }
     ControlTemplate& Items(std::initializer_list<const char*> list) {
         items.assign(list.begin(), list.end());
         return *this;
@@ -56,18 +52,12 @@ struct DialogTemplate {
     DWORD exStyle = 0;
     int x = 0, y = 0, cx = 0, cy = 0; // dialog units
     std::vector<ControlTemplate> controls;
-
-    // The control with this id, null when none.
-    const ControlTemplate* Find(int controlId) const;
 };
 
 // The registry of templates by resource id: a later registration of an id replaces the earlier.
 void RegisterTemplate(DialogTemplate dialogTemplate);
 // A copy of the registered template, or false when the id is unknown.
 bool FindTemplate(UINT id, DialogTemplate& out);
-bool HasTemplate(UINT id);
-// The ids of every registered template, in increasing order.
-std::vector<UINT> RegisteredTemplateIds();
 
 // Statements of a resource script.
 namespace rc {
@@ -76,9 +66,7 @@ ControlTemplate CText(const std::string& text, int id, int x, int y, int cx, int
 ControlTemplate RText(const std::string& text, int id, int x, int y, int cx, int cy, DWORD style = 0);
 ControlTemplate PushButton(const std::string& text, int id, int x, int y, int cx, int cy, DWORD style = 0);
 ControlTemplate DefPushButton(const std::string& text, int id, int x, int y, int cx, int cy, DWORD style = 0);
-ControlTemplate CheckBox(const std::string& text, int id, int x, int y, int cx, int cy, DWORD style = 0);
 ControlTemplate AutoCheckBox(const std::string& text, int id, int x, int y, int cx, int cy, DWORD style = 0);
-ControlTemplate RadioButton(const std::string& text, int id, int x, int y, int cx, int cy, DWORD style = 0);
 ControlTemplate AutoRadioButton(const std::string& text, int id, int x, int y, int cx, int cy,
                                 DWORD style = 0);
 ControlTemplate GroupBox(const std::string& text, int id, int x, int y, int cx, int cy, DWORD style = 0);

@@ -2,7 +2,6 @@
 
 #include "platform/ui/dialogcore.h"
 #include "platform/ui/msgbox.h"
-#include "platform/ui/resources.h"
 
 #include <atomic>
 
@@ -16,8 +15,6 @@ std::atomic<CWinApp*> Application{nullptr};
 IMPLEMENT_DYNAMIC(CWinThread, CObject)
 
 CWinThread::CWinThread() = default;
-
-CWinThread::CWinThread(AFX_THREADPROC proc, LPVOID parameter) : proc_(proc), parameter_(parameter) {}
 
 CWinThread::~CWinThread() {
     if (m_hThread != nullptr)
@@ -48,13 +45,7 @@ DWORD CWinThread::ThreadMain(LPVOID self) {
     // The queue exists before anyone is told the thread runs, so messages posted to it are kept.
     MSG probe{};
     win::PeekMessageA(&probe, nullptr, 0, 0, PM_NOREMOVE);
-    int code = 0;
-    if (thread->proc_ != nullptr)
-        code = static_cast<int>(thread->proc_(thread->parameter_));
-    else if (thread->InitInstance())
-        code = thread->Run();
-    else
-        code = thread->ExitInstance();
+    int code = thread->InitInstance() ? thread->Run() : thread->ExitInstance();
     ui::PurgeTemporaryWindows(true);
     CurrentThread = nullptr;
     if (thread->m_bAutoDelete)
@@ -113,29 +104,6 @@ CWinThread* AfxBeginThread(const CRuntimeClass* threadClass, int, UINT stackSize
     return thread;
 }
 
-CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID parameter, int, UINT stackSize, DWORD flags) {
-    auto* thread = new CWinThread(proc, parameter);
-    if (!thread->CreateThread(flags | CREATE_SUSPENDED, stackSize)) {
-        delete thread;
-        return nullptr;
-    }
-    if ((flags & CREATE_SUSPENDED) == 0)
-        thread->ResumeThread();
-    return thread;
-}
-
-CWinThread* AfxGetThread() {
-    if (CurrentThread != nullptr)
-        return CurrentThread;
-    return nullptr;
-}
-
-CWnd* AfxGetMainWnd() {
-    if (CWinThread* thread = AfxGetThread())
-        return thread->m_pMainWnd;
-    return nullptr;
-}
-
 namespace ui {
 
 void NoteWindowDestroyed(CWnd* window) {
@@ -164,14 +132,6 @@ CWinApp::CWinApp(LPCSTR appName) {
 CWinApp::~CWinApp() {
     CWinApp* self = this;
     Application.compare_exchange_strong(self, nullptr);
-}
-
-HICON CWinApp::LoadIcon(UINT id) const {
-    return ui::LoadIconResource(static_cast<int>(id));
-}
-
-HCURSOR CWinApp::LoadStandardCursor(LPCSTR id) const {
-    return ui::LoadStandardCursor(id);
 }
 
 void CWinApp::SetRegistryKey(LPCSTR key) {

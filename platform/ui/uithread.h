@@ -1,5 +1,5 @@
 // CWinThread: a thread with its own message loop (InitInstance, Run, ExitInstance), made by its
-// run-time class or around a plain function; CWinApp, the application object of a program.
+// run-time class; CWinApp, the application object of a program.
 //
 // Run takes messages until WM_QUIT, offering each to PreTranslateMessage (which walks the
 // target window and its ancestors, so a modeless dialog gets its keyboard) before dispatching
@@ -12,14 +12,11 @@
 #include "platform/win/handle.h"
 #include "platform/win/thread.h"
 
-typedef UINT (*AFX_THREADPROC)(LPVOID parameter);
-
 #define THREAD_PRIORITY_NORMAL 0
 
 class CWinThread : public CCmdTarget {
 public:
     CWinThread();
-    CWinThread(AFX_THREADPROC proc, LPVOID parameter);
     ~CWinThread() override;
 
     // Starts the thread (CREATE_SUSPENDED: it waits for ResumeThread).
@@ -45,27 +42,18 @@ public:
 
 private:
     static DWORD ThreadMain(LPVOID self);
-    AFX_THREADPROC proc_ = nullptr;
-    LPVOID parameter_ = nullptr;
     MSG last_{};
 };
 
-// A user-interface thread of the class (made by its run-time class) or a worker thread running
-// the function; null when it cannot be started.
+// A user-interface thread of the class (made by its run-time class); null when it cannot be started.
 CWinThread* AfxBeginThread(const CRuntimeClass* threadClass, int priority = THREAD_PRIORITY_NORMAL,
                            UINT stackSize = 0, DWORD flags = 0);
-CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID parameter, int priority = THREAD_PRIORITY_NORMAL,
-                           UINT stackSize = 0, DWORD flags = 0);
-// The calling thread's CWinThread (the application on the main thread); null for other threads.
-CWinThread* AfxGetThread();
 
 class CWinApp : public CWinThread {
 public:
     explicit CWinApp(LPCSTR appName = nullptr);
     ~CWinApp() override;
 
-    HICON LoadIcon(UINT id) const;
-    HCURSOR LoadStandardCursor(LPCSTR id) const;
     void SetRegistryKey(LPCSTR key);
 
     std::string m_pszAppName;

@@ -226,9 +226,6 @@ private:
 
 class CScrollBar : public CWnd {};
 
-// The main window of the calling thread's CWinThread, or null.
-CWnd* AfxGetMainWnd();
-
 namespace ui {
 
 // The handle of a window object that may be null (what GetSafeHwnd on a null pointer gave).

@@ -103,15 +103,6 @@ std::string XMessageBoxValueName(const std::string& text) {
     return name;
 }
 
-void ForgetXMessageBoxAnswer(const std::string& valueName, const std::string& registryKey) {
-    HKEY key = nullptr;
-    std::string path = registryKey.empty() ? kXMessageBoxKey : registryKey;
-    if (win::RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
-        return;
-    win::RegDeleteValueA(key, valueName.c_str());
-    win::RegCloseKey(key);
-}
-
 } // namespace ui
 
 int XMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style, const XMSGBOXPARAMS* params) {

@@ -38,7 +38,5 @@ namespace ui {
 extern const char* const kXMessageBoxKey;
 // The value name the kit uses for a text ("%08X" of its checksum).
 std::string XMessageBoxValueName(const std::string& text);
-// Forgets a remembered answer (what a settings page's "show all questions again" does).
-void ForgetXMessageBoxAnswer(const std::string& valueName, const std::string& registryKey = std::string());
 
 } // namespace ui

@@ -101,8 +101,8 @@ TEST_F(WizardTest, NextCleansAndShowsTheLogThenBackAndNextCleanAgain) {
             .Click(ID_WIZNEXT)
             .Expect(OnSecondPage, "the second page after the second run")
             .Click(ID_WIZFINISH));
-    Driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("Message"));
-    Driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("Message"));
+    Driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("Message"));
+    Driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("Message"));
 
     EXPECT_EQ(ShowWizard(), ID_WIZFINISH);
     EXPECT_FALSE(Exists("stray.txt"));

@@ -43,8 +43,8 @@ protected:
     host::UiDriver ui_;
 };
 
-// A dialog with a check box, OK and Cancel.
-ui::DialogTemplate AskTemplate(UINT id) {
+// A dialog with a check box, OK and Cancel, registered under the id; gives the id.
+UINT AskDialog(UINT id) {
     ui::DialogTemplate t;
     t.id = id;
     t.caption = "Ask";
@@ -53,7 +53,8 @@ ui::DialogTemplate AskTemplate(UINT id) {
     t.controls = {ui::rc::AutoCheckBox("Again", 11, 4, 4, 100, 10),
                   ui::rc::DefPushButton("OK", IDOK, 10, 30, 50, 14),
                   ui::rc::PushButton("Cancel", IDCANCEL, 64, 30, 50, 14)};
-    return t;
+    ui::RegisterTemplate(t);
+    return id;
 }
 
 // One line for every statement of the language.
@@ -125,7 +126,7 @@ TEST_F(RunnerTest, EveryStatementReachesItsExport) {
         std::shared_ptr<ui::Driver> previous =
             ui::SetDriver(std::shared_ptr<ui::Driver>(std::shared_ptr<ui::Driver>(), &ui_));
         ui_.SetSink([](const std::string&) {});
-        CDialog dialog(AskTemplate(1036));
+        CDialog dialog(AskDialog(1036));
         dialog.DoModal();
         ui::SetDriver(previous);
     }
@@ -419,7 +420,7 @@ TEST_F(RunnerThreadsTest, WhatAnotherThreadShowsWhileTheScriptRestsIsPrintedAndA
                              if (!watched.WaitFor("> pause 20\n"))
                                  return;
                              box = ui::MessageBox(nullptr, "Go on?", "Question", MB_YESNO);
-                             CDialog dialog(AskTemplate(4740));
+                             CDialog dialog(AskDialog(4740));
                              result = dialog.DoModal();
                          });
     const std::string text = watched.Text();

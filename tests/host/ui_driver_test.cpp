@@ -8,12 +8,14 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/xmsgbox.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/ui/test_driver.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -104,12 +106,19 @@ TEST_F(UiDriverTest, CheckTicksTheKitsCheckBoxOnlyWhenTheBoxHasOne) {
     ASSERT_FALSE(lines_.empty());
     EXPECT_NE(lines_[0].find("; check box "), std::string::npos) << lines_[0];
     EXPECT_NE(lines_[0].find("-> yes \"Yes\", check box ticked"), std::string::npos) << lines_[0];
-    ui::ForgetXMessageBoxAnswer(params.valueName, params.registryKey);
+    testui::ForgetXMessageBoxAnswer(params.valueName, params.registryKey);
 
     lines_.clear();
     EXPECT_EQ(ui::MessageBox(nullptr, "Go on?", "Question", MB_YESNO), IDYES);
     ASSERT_EQ(lines_.size(), 1u);
     EXPECT_EQ(lines_[0].find("check box"), std::string::npos) << lines_[0];
+}
+
+// Registers the template under its id; gives the id, which makes the dialog.
+UINT Registered(ui::DialogTemplate t) {
+    UINT id = t.id;
+    ui::RegisterTemplate(std::move(t));
+    return id;
 }
 
 // A dialog with OK and Cancel; the OK button disabled when asked.
@@ -126,7 +135,7 @@ ui::DialogTemplate PickTemplate(bool okDisabled) {
 
 TEST_F(UiDriverTest, DialogsAreCancelledUntilTheScriptAnswersOk) {
     {
-        CDialog dialog(PickTemplate(false));
+        CDialog dialog(Registered(PickTemplate(false)));
         EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     }
     EXPECT_EQ(lines_,
@@ -139,7 +148,7 @@ TEST_F(UiDriverTest, DialogsAreCancelledUntilTheScriptAnswersOk) {
     driver().SetDialogAnswer(4712, IDOK); // another dialog's rule changes nothing here
     driver().SetDialogAnswer(4711, IDOK);
     {
-        CDialog dialog(PickTemplate(false));
+        CDialog dialog(Registered(PickTemplate(false)));
         EXPECT_EQ(dialog.DoModal(), IDOK);
     }
     EXPECT_EQ(lines_, (std::vector<std::string>{
@@ -150,7 +159,7 @@ TEST_F(UiDriverTest, DialogsAreCancelledUntilTheScriptAnswersOk) {
     // A disabled OK button cannot be pressed: the transcript says why, and the dialog is cancelled.
     lines_.clear();
     {
-        CDialog dialog(PickTemplate(true));
+        CDialog dialog(Registered(PickTemplate(true)));
         EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     }
     ASSERT_EQ(lines_.size(), 7u);
@@ -163,7 +172,7 @@ TEST_F(UiDriverTest, DialogsAreCancelledUntilTheScriptAnswersOk) {
     lines_.clear();
     driver().SetDialogAnswer(4711, IDCANCEL);
     {
-        CDialog dialog(PickTemplate(false));
+        CDialog dialog(Registered(PickTemplate(false)));
         EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     }
     EXPECT_EQ(lines_.front(), "dialog 4711 \"Pick\" opened -> cancel");
@@ -201,7 +210,7 @@ ui::DialogTemplate CheckInTemplate() {
 
 class CCheckInDlg : public CDialog {
 public:
-    CCheckInDlg() : CDialog(CheckInTemplate()) {}
+    CCheckInDlg() : CDialog(Registered(CheckInTemplate())) {}
 
     std::string Message, Issue;
     UINT Keep = 0;
@@ -415,7 +424,7 @@ constexpr int kLog = 1008;
 
 class CLinksDlg : public CDialog {
 public:
-    CLinksDlg() : CDialog(Template()) {}
+    CLinksDlg() : CDialog(Registered(Template())) {}
 
     std::vector<std::string> Clicked;
 

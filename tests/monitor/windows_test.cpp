@@ -96,7 +96,7 @@ TEST_F(TilletWindowsTest, TheSettingsWindowsOptionsAreWrittenOnApplyAndReadBack)
         CZarnikTilletMainDlg main;
         ASSERT_NE(main.Create(nullptr), nullptr);
         main.ShowWindow(SW_SHOW);
-        driver_->AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("Information"));
+        driver_->AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("Information"));
         ASSERT_TRUE(driver_->Drive(main.m_hWnd, testui::Script()
                                                     .Check(IDC_CHECK_SVN, false)
                                                     .Click(IDC_RADIO_NOT_MONITORED)

@@ -56,7 +56,7 @@ HWND FocusedIn(const std::vector<WindowNode>& nodes) {
 } // namespace
 
 DialogWindow::DialogWindow(const DialogShape& shape, Emit emit, QWidget* owner)
-    : QDialog(owner), hwnd_(shape.hwnd), templateId_(shape.templateId), emit_(std::move(emit)) {
+    : QDialog(owner), hwnd_(shape.hwnd), emit_(std::move(emit)) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setObjectName(QStringLiteral("dialog-%1").arg(shape.templateId));
     setFont(DialogFont(shape));
@@ -110,7 +110,6 @@ void DialogWindow::Show(const DialogShape& shape) {
     client_->setEnabled(shape.root.state.enabled);
     Manner(shape);
     std::map<HWND, bool> seen;
-    order_ = 0;
     Sync(shape.root.children, client_, seen);
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (seen.count(it->first) == 0) {
@@ -340,7 +339,6 @@ void DialogWindow::Sync(const std::vector<WindowNode>& nodes, QWidget* parent, s
             }
             it = entries_.emplace(hwnd, entry).first;
         }
-        it->second.order = order_++;
         QWidget* widget = it->second.widget;
         QRect place = Scaled(node.state.rect);
         // A drop-down combo box's rectangle holds its open list; closed it is one line high.
@@ -355,29 +353,6 @@ void DialogWindow::Sync(const std::vector<WindowNode>& nodes, QWidget* parent, s
         widget->setEnabled(node.state.enabled);
         Sync(node.children, widget, seen);
     }
-}
-
-QWidget* DialogWindow::ControlWidget(int id) const {
-    QWidget* hidden = nullptr;
-    for (const auto& [hwnd, entry] : entries_) {
-        if (entry.id != id || entry.kind == WidgetKind::Page)
-            continue;
-        if (entry.widget->isVisibleTo(client_))
-            return entry.widget;
-        hidden = hidden != nullptr ? hidden : entry.widget;
-    }
-    return hidden;
-}
-
-std::vector<std::pair<int, QWidget*>> DialogWindow::ControlWidgets() const {
-    std::vector<std::pair<size_t, std::pair<int, QWidget*>>> ordered;
-    for (const auto& [hwnd, entry] : entries_)
-        ordered.push_back({entry.order, {entry.id, entry.widget}});
-    std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<std::pair<int, QWidget*>> out;
-    for (auto& o : ordered)
-        out.push_back(o.second);
-    return out;
 }
 
 void DialogWindow::keyPressEvent(QKeyEvent* event) {

@@ -25,13 +25,6 @@ public:
     // Shows the hidden window, making it the active one only when the layer activated it (a
     // window shown without activation leaves the person's typing where it goes).
     void Reveal(bool activate);
-    HWND Hwnd() const { return hwnd_; }
-    UINT TemplateId() const { return templateId_; }
-    // The widget of the control with the id (a visible one first); null when none.
-    QWidget* ControlWidget(int id) const;
-    // Every control widget with its control id, in the layer's order.
-    std::vector<std::pair<int, QWidget*>> ControlWidgets() const;
-    QWidget* Client() const { return client_; }
 
     // The window of a dialog; null when none shows it. GUI thread only.
     static DialogWindow* Of(HWND dialog);
@@ -45,11 +38,13 @@ protected:
     void reject() override;
 
 private:
+    // The tests' reach to the client area and the control widgets (tests/platform/ui/qt).
+    friend struct WindowProbe;
+
     struct Entry {
         QWidget* widget = nullptr;
         WidgetKind kind = WidgetKind::Other;
         int id = 0;
-        size_t order = 0;
     };
 
     void Sync(const std::vector<WindowNode>& nodes, QWidget* parent, std::map<HWND, bool>& seen);
@@ -65,12 +60,10 @@ private:
     void FocusArrived(QWidget* now);
 
     HWND hwnd_;
-    UINT templateId_;
     Emit emit_;
     QWidget* client_;
     double sx_ = 1, sy_ = 1;
     bool updating_ = false;
-    size_t order_ = 0;
     std::map<HWND, Entry> entries_;
 
     Qt::WindowFlags kindFlags_; // the dialog's own, before the layer's styles

@@ -1,7 +1,6 @@
 #include "platform/ui/qt/qt_driver.h"
 
 #include "platform/ui/dialogcore.h"
-#include "platform/ui/invoke.h"
 #include "platform/ui/qt/boxes.h"
 #include "platform/ui/qt/dialog_window.h"
 #include "platform/ui/qt/gui_thread.h"
@@ -13,7 +12,6 @@
 #include <QApplication>
 #include <QGuiApplication>
 
-#include <chrono>
 #include <deque>
 
 namespace ui::qt {
@@ -32,20 +30,8 @@ namespace {
 constexpr UINT_PTR kModelessTimer = 0x5A17;
 constexpr UINT kModelessTickMs = 50;
 
-// The dialogs whose windows show, for WaitForWindow.
-struct Shown {
-    std::mutex lock;
-    std::condition_variable changed;
-    std::map<HWND, UINT> windows;
-};
-
-Shown& ShownWindows() {
-    static Shown* shown = new Shown(); // used by the GUI thread until the process ends
-    return *shown;
-}
-
 void SetShown(HWND dialog, UINT templateId, bool shown) {
-    Shown& s = ShownWindows();
+    ShownWindows& s = Shown();
     {
         std::lock_guard<std::mutex> hold(s.lock);
         if (shown)
@@ -92,6 +78,11 @@ void CloseOnGui(HWND dialog) {
 }
 
 } // namespace
+
+ShownWindows& Shown() {
+    static ShownWindows* shown = new ShownWindows(); // used by the GUI thread until the process ends
+    return *shown;
+}
 
 QtDriver::QtDriver() {
     if (GuiThread::Start())
@@ -210,31 +201,6 @@ void QtDriver::DialogEnded(HWND dialog, INT_PTR) {
 
 void QtDriver::ModelessDestroyed(HWND dialog) {
     Forget(dialog);
-}
-
-HWND QtDriver::WaitForWindow(UINT templateId, int timeoutMs) {
-    Shown& s = ShownWindows();
-    std::unique_lock<std::mutex> hold(s.lock);
-    HWND found = nullptr;
-    s.changed.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] {
-        for (const auto& [hwnd, id] : s.windows) {
-            if (id == templateId)
-                found = hwnd;
-        }
-        return found != nullptr;
-    });
-    return found;
-}
-
-void QtDriver::Settle(HWND dialog) {
-    std::shared_ptr<Session> session = Find(dialog);
-    // The actions a person took so far are done first.
-    if (session)
-        RunOnWindowThread(dialog, [&] {
-            RunActions(*session);
-            Publish(session);
-        });
-    GuiThread::Call([] {});
 }
 
 BoxResponse QtDriver::ShowBox(const BoxRequest& request) {

@@ -19,6 +19,15 @@ namespace ui::qt {
 
 struct Session;
 
+// The dialogs whose windows show, with their template ids: kept by the GUI thread as windows show
+// and hide, and signalled on each change (the tests wait on it for a window).
+struct ShownWindows {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::map<HWND, UINT> windows;
+};
+ShownWindows& Shown();
+
 class QtDriver : public Driver {
 public:
     QtDriver();
@@ -35,19 +44,18 @@ public:
     void CursorChanged(DWORD threadId, HCURSOR cursor) override;
     void ShutDown() override;
 
-    // Waits (up to the time) until a window shows a dialog of the template; the dialog, or null.
-    HWND WaitForWindow(UINT templateId, int timeoutMs);
-    // Does the actions a person took in the dialog's window so far and brings the window up to
-    // what the dialog shows then (call from any thread but the GUI thread); on return the GUI
-    // thread has shown it.
-    void Settle(HWND dialog);
+protected:
+    // The tests' driver (tests/platform/ui/qt) settles a dialog's window with these.
+    // The dialog's session; null when none.
+    std::shared_ptr<Session> Find(HWND dialog);
+    // Sends what the dialog shows now to the GUI thread (on the dialog's thread).
+    static void Publish(const std::shared_ptr<Session>& session);
+    // Does the actions a person took in the window so far (on the dialog's thread).
+    static void RunActions(Session& session);
 
 private:
     std::shared_ptr<Session> SessionFor(HWND dialog, UINT templateId, bool modal);
-    std::shared_ptr<Session> Find(HWND dialog);
     void Forget(HWND dialog);
-    static void Publish(const std::shared_ptr<Session>& session);
-    static void RunActions(Session& session);
     static void ModelessTick(HWND hwnd, UINT message, UINT_PTR id, DWORD time);
 
     std::mutex lock_;

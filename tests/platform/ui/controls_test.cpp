@@ -33,7 +33,7 @@ void RegisterPanelTemplate() {
         Control("Tab2", kTabs, WC_TABCONTROLA, WS_TABSTOP, 4, 112, 120, 14),
         AutoRadioButton("Update", kPick, 130, 112, 60, 10, WS_GROUP | WS_TABSTOP),
         AutoRadioButton("Remove", kPickOther, 130, 124, 60, 10),
-        LText("Revision", kHideA, 200, 112, 40, 8, 0).ExStyle(0),
+        LText("Revision", kHideA, 200, 112, 40, 8, 0),
         LText("There's no additional options for this action", kHideB, 200, 112, 80, 8).NotStyle(WS_VISIBLE),
         ListBox(kChecks, 4, 130, 120, 40),
         ListBox(kSorted, 130, 136, 40, 40, LBS_SORT).Items({"b", "A", "c"}),
@@ -413,7 +413,7 @@ TEST_F(ControlsTest, TheDefaultButtonMovesAndReturnPressesIt) {
                       testui::Script()
                           .Do([](HWND dialog) {
                               auto* self = static_cast<CDialog*>(CWnd::FromHandlePermanent(dialog));
-                              self->SetDefID(IDCANCEL);
+                              win::SendMessageA(dialog, DM_SETDEFID, IDCANCEL, 0);
                               static_cast<CButton*>(self->GetDlgItem(IDOK))->SetIcon(ui::LoadIconResource(5));
                           })
                           .Expect(

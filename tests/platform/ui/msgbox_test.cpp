@@ -58,16 +58,6 @@ TEST_F(MessageBoxTest, PlainStylesGiveTheirButtonsAndDefaultButton) {
     }
 }
 
-TEST_F(MessageBoxTest, AfxMessageBoxIsCaptionedWithTheApplicationsName) {
-    std::string saved = ui::AppName();
-    ui::SetAppName("Orbel");
-    Driver().AnswerBox(IDOK);
-    EXPECT_EQ(AfxMessageBox("Something happened."), IDOK);
-    EXPECT_EQ(LastBox().request.caption, "Orbel");
-    EXPECT_EQ(LastBox().request.text, "Something happened.");
-    ui::SetAppName(saved);
-}
-
 // A driver that looks at the owner while the box is up.
 class OwnerWatchingDriver : public testui::HeadlessDriver {
 public:
@@ -98,7 +88,7 @@ TEST_F(MessageBoxTest, TheOwnersTopLevelWindowIsDisabledWhileTheBoxIsUp) {
 TEST_F(MessageBoxTest, TheKitAddsYesToAllAndNoToAll) {
     // The revert question's style: Yes, No, Cancel, the question icon, and both to-all buttons.
     const UINT style = 0x18000023;
-    Driver().AnswerBox(ui::BoxAnswer::PressLabel("Yes to All"));
+    Driver().AnswerBox(testui::BoxAnswer::PressLabel("Yes to All"));
     EXPECT_EQ(
         XMessageBox(nullptr, "a.txt has been modified; revert changes?", "Undo Check Out question", style),
         IDYESTOALL);
@@ -143,7 +133,7 @@ TEST_F(MessageBoxTest, TheKitsOwnButtonSetsAndTheCallersButtons) {
         SCOPED_TRACE(c.press);
         XMSGBOXPARAMS params;
         params.customButtons = c.custom;
-        Driver().AnswerBox(ui::BoxAnswer::PressLabel(c.press));
+        Driver().AnswerBox(testui::BoxAnswer::PressLabel(c.press));
         EXPECT_EQ(XMessageBox(nullptr, "Local files will be removed, are you sure want to do this?",
                               "Question", c.style, &params),
                   c.answer);
@@ -154,7 +144,7 @@ TEST_F(MessageBoxTest, TheKitsOwnButtonSetsAndTheCallersButtons) {
 TEST_F(MessageBoxTest, DontAskAgainRemembersTheAnswerAndTheBoxIsNotShownAgain) {
     const UINT style = MB_YESNO | MB_ICONQUESTION | MB_DONOTASKAGAIN;
     const char* text = "Overwrite the local file?";
-    Driver().AnswerBox(ui::BoxAnswer::Press(IDYES).Checked());
+    Driver().AnswerBox(testui::BoxAnswer::Press(IDYES).Checked());
     EXPECT_EQ(XMessageBox(nullptr, text, "Question", style), IDYES | MB_DONOTASKAGAIN);
     EXPECT_EQ(LastBox().request.checkBox, "Don't ask me again");
 
@@ -175,7 +165,7 @@ TEST_F(MessageBoxTest, DontAskAgainRemembersTheAnswerAndTheBoxIsNotShownAgain) {
     EXPECT_EQ(XMessageBox(nullptr, "Delete the local file?", "Question", style), IDNO);
     EXPECT_FALSE(LastBox().remembered);
 
-    ui::ForgetXMessageBoxAnswer(ui::XMessageBoxValueName(text));
+    testui::ForgetXMessageBoxAnswer(ui::XMessageBoxValueName(text));
     Driver().AnswerBox(IDNO);
     EXPECT_EQ(XMessageBox(nullptr, text, "Question", style), IDNO);
     EXPECT_FALSE(LastBox().remembered);
@@ -186,12 +176,12 @@ TEST_F(MessageBoxTest, ACallersKeyAndNameHoldTheAnswerAndACancelIsNeverRemembere
     params.registryKey = "Software\\Zarnik Software\\Halvyn64\\Questions";
     params.valueName = "RemoveLocal";
     const UINT style = MB_YESNOCANCEL | MB_DONOTSHOWAGAIN;
-    Driver().AnswerBox(ui::BoxAnswer::Press(IDCANCEL).Checked());
+    Driver().AnswerBox(testui::BoxAnswer::Press(IDCANCEL).Checked());
     EXPECT_EQ(XMessageBox(nullptr, "Remove?", "Question", style, &params), IDCANCEL);
     EXPECT_FALSE(
         win::RegistryReadString(HKEY_CURRENT_USER, params.registryKey, params.valueName).has_value());
 
-    Driver().AnswerBox(ui::BoxAnswer::Press(IDNO).Checked());
+    Driver().AnswerBox(testui::BoxAnswer::Press(IDNO).Checked());
     EXPECT_EQ(XMessageBox(nullptr, "Remove?", "Question", style, &params), IDNO | MB_DONOTSHOWAGAIN);
     EXPECT_EQ(LastBox().request.checkBox, "Don't show again");
     // The name, not the text, identifies the box.
@@ -201,9 +191,9 @@ TEST_F(MessageBoxTest, ACallersKeyAndNameHoldTheAnswerAndACancelIsNeverRemembere
 
 TEST_F(MessageBoxTest, AnAnswerThatDoesNotFitTheBoxFails) {
     ExpectFailures();
-    Driver().AnswerBox(ui::BoxAnswer::Press(IDYES).Checked());
+    Driver().AnswerBox(testui::BoxAnswer::Press(IDYES).Checked());
     EXPECT_EQ(ui::MessageBox(nullptr, "Plain question?", "Question", MB_YESNO), IDCANCEL);
-    Driver().AnswerBox(ui::BoxAnswer::PressLabel("Yes to All"));
+    Driver().AnswerBox(testui::BoxAnswer::PressLabel("Yes to All"));
     EXPECT_EQ(XMessageBox(nullptr, "Revert?", "Question", MB_YESNO), IDCANCEL);
     std::vector<std::string> failures = CollectedFailures();
     ASSERT_EQ(failures.size(), 2u);
@@ -212,8 +202,8 @@ TEST_F(MessageBoxTest, AnAnswerThatDoesNotFitTheBoxFails) {
 }
 
 TEST_F(MessageBoxTest, AnswersFitTheirBoxByCaptionAndTextWhateverTheOrder) {
-    Driver().AnswerBox(ui::BoxAnswer::Press(IDNO).ForCaption("Offline mode"));
-    Driver().AnswerBox(ui::BoxAnswer::Press(IDOK).Containing("still cannot be reached"));
+    Driver().AnswerBox(testui::BoxAnswer::Press(IDNO).ForCaption("Offline mode"));
+    Driver().AnswerBox(testui::BoxAnswer::Press(IDOK).Containing("still cannot be reached"));
     EXPECT_EQ(ui::MessageBox(nullptr,
                              "Sorry, but SVN repository still cannot be reached.\nOperation unavailable.",
                              "Other", MB_OK),

@@ -157,7 +157,7 @@ TEST_F(PropertySheetTest, AnInvalidPageIsNotLeftAndCancelResetsTheShownPages) {
                                       },
                                       "the General page still shown")
                                   .Click(IDCANCEL));
-    Driver().AnswerBox(ui::BoxAnswer::Press(IDOK).Containing("between 1 and 9"));
+    Driver().AnswerBox(testui::BoxAnswer::Press(IDOK).Containing("between 1 and 9"));
     COptionsSheet sheet(0);
     EXPECT_EQ(sheet.DoModal(), IDCANCEL);
     EXPECT_EQ(sheet.General.Applied, 0);
@@ -169,7 +169,7 @@ TEST_F(PropertySheetTest, TheStartPageIsTheFirstShownAndTheOthersWaitUntilVisite
     COptionsSheet sheet(1);
     Driver().OnDialog(kSheet, testui::Script()
                                   .Do([&](HWND) {
-                                      EXPECT_EQ(sheet.GetActiveIndex(), 1);
+                                      EXPECT_EQ(sheet.GetActivePage(), &sheet.Advanced);
                                       EXPECT_EQ(sheet.General.m_hWnd, nullptr) << "made only when shown";
                                       EXPECT_NE(sheet.Advanced.m_hWnd, nullptr);
                                   })

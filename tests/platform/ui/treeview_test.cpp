@@ -194,7 +194,7 @@ TEST_F(TreeViewTest, ExpandingByTheUserLoadsOnceAndAnEmptyFolderStaysEmpty) {
 
 TEST_F(TreeViewTest, OkWithoutSelectionKeepsTheDialogOpen) {
     Driver().OnDialog(kBrowser, testui::Script().Click(IDOK).SelectItem(kTree, {"README"}).Click(IDOK));
-    Driver().AnswerBox(ui::BoxAnswer::Press(IDOK).Containing("You must select a folder!"));
+    Driver().AnswerBox(testui::BoxAnswer::Press(IDOK).Containing("You must select a folder!"));
     CBrowserDlg dlg;
     ASSERT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.Chosen, "README");

@@ -46,7 +46,7 @@ protected:
         ui::SetDriver(previous_);
         win::SetTimerClock(nullptr);
         for (int key : {VK_SHIFT, VK_CONTROL})
-            ui::SetKeyDown(key, false);
+            ui::HeldKeys()[key] = false;
     }
 
     // From now on failures are collected instead of failing the test.

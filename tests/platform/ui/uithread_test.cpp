@@ -303,23 +303,6 @@ TEST_F(UiThreadTest, AScriptFromAnotherThreadRunsOnTheWindowsThread) {
     EXPECT_EQ(window_->Cancels.load(), 2);
 }
 
-UINT CountTo(LPVOID parameter) {
-    return *static_cast<UINT*>(parameter) * 2;
-}
-
-TEST(WorkerThreadTest, AWorkerThreadRunsItsFunctionAndEndsWithItsResult) {
-    UINT input = 21;
-    CWinThread* worker = AfxBeginThread(&CountTo, &input, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
-    ASSERT_NE(worker, nullptr);
-    worker->m_bAutoDelete = FALSE;
-    worker->ResumeThread();
-    ASSERT_EQ(win::WaitForSingleObject(worker->m_hThread, uitest::kDeadlineMs), WAIT_OBJECT_0);
-    DWORD code = 0;
-    ASSERT_TRUE(win::GetExitCodeThread(worker->m_hThread, &code));
-    EXPECT_EQ(code, 42u);
-    delete worker;
-}
-
 // A program in the framework's shape: its application object shows a wizard and ends.
 class CWizardApp : public CWinApp {
 public:
@@ -337,7 +320,6 @@ TEST_F(UiThreadTest, AnApplicationRunsItsInitInstanceAndEnds) {
     {
         CWizardApp app;
         EXPECT_EQ(AfxGetApp(), &app);
-        EXPECT_EQ(ui::ResourceIdOf(app.LoadIcon(128)), 128);
         Driver().OnDialog(kProgressDialog, testui::Script().Click(IDCANCEL));
         EXPECT_EQ(AfxWinMain(), 0);
         EXPECT_EQ(app.Shown, IDCANCEL);

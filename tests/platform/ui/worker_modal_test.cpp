@@ -69,8 +69,8 @@ TEST_F(WorkerModalTest, AModalDialogOnAWorkerThreadWithNoParentRunsThere) {
                                             "the dialog still open after No")
                                     .Check(kDisable)
                                     .Click(IDOK));
-    Driver().AnswerBox(ui::BoxAnswer::Press(IDNO).ForCaption("Question"));
-    Driver().AnswerBox(ui::BoxAnswer::Press(IDYES).ForCaption("Question"));
+    Driver().AnswerBox(testui::BoxAnswer::Press(IDNO).ForCaption("Question"));
+    Driver().AnswerBox(testui::BoxAnswer::Press(IDYES).ForCaption("Question"));
 
     INT_PTR result = 0;
     DWORD workerId = 0;
@@ -123,7 +123,7 @@ TEST_F(WorkerModalTest, AnUnscriptedDialogFailsAtOnceWithItsCaptionAndWhatItShow
     ExpectFailures();
     std::thread worker([] {
         CChooserDlg dlg;
-        dlg.Comment = "left as it was";
+        dlg.Comment = CString("left as it was");
         EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     });
     worker.join();
@@ -170,7 +170,7 @@ TEST_F(WorkerModalTest, AScriptThatCannotBeDoneOrEndsTooSoonFailsTheDialog) {
         {"ended early", testui::Script().Click(IDCANCEL).Click(IDOK), "ended before step 2"},
         {"box answer with no such button", testui::Script().Click(IDOK), "has no button"},
     };
-    Driver().AnswerBox(ui::BoxAnswer::Press(IDRETRY).ForCaption("Question"));
+    Driver().AnswerBox(testui::BoxAnswer::Press(IDRETRY).ForCaption("Question"));
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
         size_t before = CollectedFailures().size();

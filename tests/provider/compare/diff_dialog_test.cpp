@@ -250,7 +250,7 @@ TEST_F(DiffDialogTest, AFileInConflictOffersTheConflictEditorInstead) {
     SetOption("/DIFF/CONFEXE", Path("conflict-tool").string());
 
     // No: the difference dialog after all.
-    driver().AnswerBox(ui::BoxAnswer::Press(IDNO).Containing("open conflict editor"));
+    driver().AnswerBox(testui::BoxAnswer::Press(IDNO).Containing("open conflict editor"));
     driver().OnDialog(IDD_SCC_DIFF, testui::Script().Click(IDCANCEL));
     EXPECT_EQ(env().Diff(File(), 0), SCC_OK);
     EXPECT_EQ(BoxCaptions(), std::vector<std::string>{"Question"});
@@ -258,7 +258,7 @@ TEST_F(DiffDialogTest, AFileInConflictOffersTheConflictEditorInstead) {
     EXPECT_EQ(driver().PendingScripts(IDD_SCC_DIFF), 0u);
 
     // Yes: the conflict editor on the file, and no dialog is seen.
-    driver().AnswerBox(ui::BoxAnswer::Press(IDYES).Containing("open conflict editor"));
+    driver().AnswerBox(testui::BoxAnswer::Press(IDYES).Containing("open conflict editor"));
     EXPECT_EQ(env().Diff(File(), 0), SCC_OK);
     EXPECT_EQ(BoxCaptions(), std::vector<std::string>{"Question"});
     const std::vector<std::string> arguments = RecordedArguments(conflictRecord);

@@ -160,7 +160,7 @@ TEST_F(DiffVersionsTest, AFileChosenInTheRepositoryOffersItsRepositoryVersionsOn
 
     // Until the browser is built in, the button says so.
     InstallRepositoryFileBrowser(nullptr);
-    ui.driver().AnswerBox(ui::BoxAnswer::Press(IDOK).Containing("not available"));
+    ui.driver().AnswerBox(testui::BoxAnswer::Press(IDOK).Containing("not available"));
     ui.driver().OnDialog(IDD_SCC_DIFF, testui::Script().Click(IDC_DIFF_FIRST_BROWSE).Click(IDCANCEL));
     EXPECT_EQ(RunDiffDialog(nullptr, session(), File().c_str(), nullptr), IDCANCEL);
     ASSERT_EQ(ui.TakeCaptions(), std::vector<std::string>{"Information"});

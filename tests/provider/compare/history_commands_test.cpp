@@ -237,9 +237,9 @@ TEST_F(HistoryCommandsTest, GetOverwritesTheWorkingFileOnlyWhenConfirmedAndThenA
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string file = wc().Path(c.file).string();
-        driver().AnswerBox(ui::BoxAnswer::Press(c.answer).Containing("will be overwritten"));
+        driver().AnswerBox(testui::BoxAnswer::Press(c.answer).Containing("will be overwritten"));
         if (c.questions.size() > 1)
-            driver().AnswerBox(ui::BoxAnswer::Press(IDYES).Containing("Checkout it?"));
+            driver().AnswerBox(testui::BoxAnswer::Press(IDYES).Containing("Checkout it?"));
         testui::Script history;
         history.Select(kRevisions, first_).Click(kGet).Click(IDCANCEL);
         driver().OnDialog(kHistoryDialog, std::move(history));
@@ -266,8 +266,8 @@ TEST_F(HistoryCommandsTest, GetOverwritesTheWorkingFileOnlyWhenConfirmedAndThenA
 TEST_F(HistoryCommandsTest, AGetWhoseRevisionCannotBeFetchedIsReportedAndLeavesTheFileAndNoReload) {
     const fs::path repository = Path("repo");
     const fs::path away = Path("repo-away");
-    driver().AnswerBox(ui::BoxAnswer::Press(IDYES).Containing("will be overwritten"));
-    driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("Error"));
+    driver().AnswerBox(testui::BoxAnswer::Press(IDYES).Containing("will be overwritten"));
+    driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("Error"));
     testui::Script history;
     history.Select(kRevisions, first_)
         .Do([&](HWND) { fs::rename(repository, away); })
@@ -286,7 +286,7 @@ TEST_F(HistoryCommandsTest, AGetWhoseRevisionCannotBeFetchedIsReportedAndLeavesT
 
 TEST_F(HistoryCommandsTest, ChangeTypeCommitsOnlyThePropertyAndNothingWhenTheChangeFails) {
     const std::string head = HeadRevision();
-    driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("Error"));
+    driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("Error"));
     testui::Script failing;
     failing.SetText(kType, "not-a-type").Click(kChangeType).Click(IDCANCEL);
     driver().OnDialog(kHistoryDialog, std::move(failing));

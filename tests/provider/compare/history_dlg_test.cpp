@@ -234,7 +234,8 @@ TEST_F(HistoryDlgTest, PagesOfTwentyEndWithAMessageOnlyWhenALaterPageRunsShort) 
         testui::Script script;
         Keep(script, first);
         if (row.second != 0) {
-            driver().AnswerBox(ui::BoxAnswer::Press(IDOK).Containing("All repository revisions requested"));
+            driver().AnswerBox(
+                testui::BoxAnswer::Press(IDOK).Containing("All repository revisions requested"));
             script.Click(IDC_HISTORY_NEXT);
             Keep(script, second);
         }
@@ -311,7 +312,7 @@ TEST_F(HistoryDlgTest, AuthorAndDateGoThroughTheEditorAndShowWhatTheServerHolds)
 
 TEST_F(HistoryDlgTest, ARefusedChangeIsReportedAndChangesNothing) {
     MakeRepository(false);
-    driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("Error setting property"));
+    driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("Error setting property"));
     CHistoryDlg dialog;
     ui::WindowState after;
     testui::Script script;

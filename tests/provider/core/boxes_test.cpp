@@ -84,7 +84,7 @@ private:
 TEST_F(ProviderBoxes, AFailingOperationShowsItsReasonInTheSvnErrorBoxOverTheEnvironment) {
     testsupport::WorkingCopy wc = OpenWorkingCopy();
     ASSERT_TRUE(env().ProjectOpen());
-    driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
+    driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
     // An environment that passes a count of names but no array: the check-out fails with its
     // reason, which the frame shows.
     SCCRTN result = provider().SccCheckout()(env().Context(), env().Window(), 1, nullptr, "", 0, nullptr);
@@ -113,7 +113,7 @@ TEST_F(ProviderBoxes, AFaultInAFrameIsShownWithTheExportsLineAndTheProjectWorksO
     ASSERT_TRUE(env().ProjectOpen());
     UnreadablePage page;
     ASSERT_TRUE(page.Ok());
-    driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("Unexpected exception"));
+    driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("Unexpected exception"));
     LONG status[1] = {};
     EXPECT_EQ(provider().SccQueryInfo()(env().Context(), 1, page.As<LPCSTR>(), status),
               SCC_E_NONSPECIFICERROR);

@@ -129,7 +129,7 @@ TEST_F(ExportFrame, EventsOutputsAreZeroEvenWithoutAContext) {
 TEST_F(ExportFrame, AFailedOperationShowsItsReasonInTheErrorBox) {
     LPVOID context = Initialize();
     LPCSTR names[] = {"/w/a.c"};
-    driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
+    driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
     EXPECT_EQ(orbel().SccCheckout(context, nullptr, 1, names, nullptr, 0, nullptr), SCC_E_NONSPECIFICERROR);
     std::vector<ui::BoxRecord> boxes = driver().Boxes();
     ASSERT_EQ(boxes.size(), 1u);
@@ -188,7 +188,7 @@ TEST_F(ExportFrame, AFaultInTheWorkBecomesAnUnexpectedExceptionAndTheHostGoesOn)
     UnreadablePage page;
     ASSERT_TRUE(page.Ok());
     LONG status[2] = {};
-    driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("Unexpected exception"));
+    driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("Unexpected exception"));
     EXPECT_EQ(orbel().SccQueryInfo(context, 2, page.As<LPCSTR>(), status), SCC_E_NONSPECIFICERROR);
     std::vector<ui::BoxRecord> boxes = driver().Boxes();
     ASSERT_EQ(boxes.size(), 1u);

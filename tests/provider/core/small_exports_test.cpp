@@ -140,7 +140,7 @@ TEST_F(SmallExports, OptionsSheetWithoutAProjectMakesAndReleasesItsOwnSession) {
 }
 
 TEST_F(SmallExports, DirectoryDifferenceIsNotOfferedAndSaysSo) {
-    driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SccDirDiff"));
+    driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("SccDirDiff"));
     EXPECT_EQ(orbel().SccDirDiff(nullptr, nullptr, "/w", 0, nullptr), SCC_E_OPNOTSUPPORTED);
     std::vector<ui::BoxRecord> boxes = driver().Boxes();
     ASSERT_EQ(boxes.size(), 1u);

@@ -95,7 +95,7 @@ TEST_F(MessageCatalogue, TranslatesTheProvidersTextsFromTheFolderBesideIt) {
     sandbox().Env().Set("LANGUAGE", "de");
     LPVOID context = Initialize();
     LPCSTR names[] = {"/w/a.c"};
-    driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN-Fehler"));
+    driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("SVN-Fehler"));
     orbel().SccCheckout(context, nullptr, 1, names, nullptr, 0, nullptr);
     std::setlocale(LC_ALL, before.c_str());
     std::vector<ui::BoxRecord> boxes = driver().Boxes();

@@ -24,7 +24,7 @@ protected:
         TestMode = 1;
     }
     void TearDown() override {
-        ui::SetKeyDown(VK_CONTROL, false);
+        ui::HeldKeys()[VK_CONTROL] = false;
         InProcessTest::TearDown();
     }
     std::string P(const char* rel) { return Path(rel).string(); }
@@ -215,7 +215,7 @@ TEST_F(StatusTest, EnumChangedFilesHonoursTheWorkaroundAndTheControlKey) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("[") + c.setting + "] control " + (c.control ? "held" : "up"));
-        ui::SetKeyDown(VK_CONTROL, c.control);
+        ui::HeldKeys()[VK_CONTROL] = c.control;
         StandInSession session;
         session.options["/SVN/FAKESTATUS"] = c.setting;
         session.fileStatusAnswer = false;

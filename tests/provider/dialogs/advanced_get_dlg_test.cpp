@@ -236,7 +236,7 @@ TEST_F(AdvancedGetTest, ATagAndABranchAreMadeRecordedAndOfferedNextTime) {
 
     // Read back by the next dialog: a name already made is refused.
     driver().AnswerBox(
-        ui::BoxAnswer::Press(IDOK).Containing("Tag or branch with the same name already exists!"));
+        testui::BoxAnswer::Press(IDOK).Containing("Tag or branch with the same name already exists!"));
     Choose(testui::Script()
                .Expect(
                    [](const ui::WindowState& shown) {
@@ -324,7 +324,7 @@ TEST_F(AdvancedGetTest, MissingChoicesAreRefusedWithTheirReasonAndTheDialogStays
     const long head = repo().Head();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        driver().AnswerBox(ui::BoxAnswer::Press(IDOK).Containing(row.refusal));
+        driver().AnswerBox(testui::BoxAnswer::Press(IDOK).Containing(row.refusal));
         testui::Script script;
         row.choose(script);
         script.Click(IDOK).Click(IDCANCEL);
@@ -362,7 +362,7 @@ TEST_F(AdvancedGetTest, AnActionThatFailsIsShownAndTheGetFails) {
         row.choose(script);
         script.Click(IDOK);
         ASSERT_NE(Choose(std::move(script)), nullptr);
-        driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
+        driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
         EXPECT_EQ(env().Get({P("a.txt")}, 0), SCC_E_NONSPECIFICERROR);
         ASSERT_FALSE(driver().Boxes().empty());
         EXPECT_EQ(driver().Boxes().back().request.caption, "SVN error");
@@ -406,7 +406,7 @@ TEST_F(AdvancedGetTest, APredictedBindingIsConfirmedAndStoredAsPropertiesBeforeT
     ASSERT_NE(Choose(testui::Script().Click(IDOK)), nullptr);
     EXPECT_TRUE(driver().Boxes().empty());
     driver().AnswerBox(
-        ui::BoxAnswer::Press(IDYES).ForCaption("Plug-in predicted repository bindings were not changed"));
+        testui::BoxAnswer::Press(IDYES).ForCaption("Plug-in predicted repository bindings were not changed"));
     driver().OnDialog(IDD_SAVE_BINDING, testui::Script()
                                             .Expect(
                                                 [](const ui::WindowState& shown) {
@@ -478,7 +478,8 @@ TEST_F(AdvancedGetTest, TheRevisionAndPathButtonsTakeWhatTheHistoryAndTheReposit
 TEST_F(AdvancedGetTest, AProjectFolderThatIsNoLongerAWorkingCopyIsNamedAndTheDialogEnds) {
     MakeProject();
     std::filesystem::rename(wc().Path(".svn"), wc().Path("svn-away"));
-    driver().AnswerBox(ui::BoxAnswer::Press(IDOK).Containing("Can't get SVN ROOT for current local path"));
+    driver().AnswerBox(
+        testui::BoxAnswer::Press(IDOK).Containing("Can't get SVN ROOT for current local path"));
     EXPECT_EQ(env().GetCommandOptions(SCC_COMMAND_GET), SCC_OK);
     EXPECT_EQ(env().CommandOptions(SCC_COMMAND_GET), nullptr);
     ASSERT_EQ(driver().Boxes().size(), 1u);
@@ -569,7 +570,7 @@ TEST_F(AdvancedGetTest, ABindingBelowEscapedNamesIsPredictedSavedAndKnownNextTim
                   .result,
               SCC_OK);
     driver().AnswerBox(
-        ui::BoxAnswer::Press(IDYES).ForCaption("Plug-in predicted repository bindings were not changed"));
+        testui::BoxAnswer::Press(IDYES).ForCaption("Plug-in predicted repository bindings were not changed"));
     driver().OnDialog(IDD_SAVE_BINDING, testui::Script().Click(IDC_SAVE_BINDING_SAVE));
     ASSERT_NE(Choose(testui::Script()
                          .Expect(Shows(IDC_AG_URL, spaced.Url()), "the repository root")
@@ -698,7 +699,7 @@ TEST_F(AdvancedGetTest, TheTagsAndBranchesButtonsAskForARootModuleFirst) {
         SCC_OK);
     for (const int button : {IDC_AG_TAGS_SELECT, IDC_AG_BRANCHES_SELECT}) {
         SCOPED_TRACE(button);
-        driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("Info"));
+        driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("Info"));
         Choose(testui::Script()
                    .Expect(Shows(IDC_AG_ROOT, ""), "no root module")
                    .Expect(Shows(IDC_AG_TAGS, ""), "no tags module")
@@ -719,7 +720,7 @@ TEST_F(AdvancedGetTest, AMissingTagsModuleIsCreatedOnlyWhenThePersonAgrees) {
     OpenProject("trunk", false);
     for (const bool agree : {false, true}) {
         SCOPED_TRACE(agree ? "accepted" : "declined");
-        driver().AnswerBox(ui::BoxAnswer::Press(agree ? IDYES : IDNO).ForCaption("Question"));
+        driver().AnswerBox(testui::BoxAnswer::Press(agree ? IDYES : IDNO).ForCaption("Question"));
         if (agree)
             driver().OnDialog(IDD_ASK_MESSAGE,
                               testui::Script().SetText(IDC_ASK_MESSAGE_TEXT, "tags folder").Click(IDOK));
@@ -777,10 +778,10 @@ TEST_F(AdvancedGetTest, TheSaveDialogsAnswersDecideWhatIsWrittenAndWhetherTheDia
         SCOPED_TRACE(row.what);
         if (row.before)
             row.before();
-        driver().AnswerBox(
-            ui::BoxAnswer::Press(IDYES).ForCaption("Plug-in predicted repository bindings were not changed"));
+        driver().AnswerBox(testui::BoxAnswer::Press(IDYES).ForCaption(
+            "Plug-in predicted repository bindings were not changed"));
         if (row.before)
-            driver().AnswerBox(ui::BoxAnswer::Press(IDOK).Containing("Can't set properties on "));
+            driver().AnswerBox(testui::BoxAnswer::Press(IDOK).Containing("Can't set properties on "));
         driver().OnDialog(IDD_SAVE_BINDING, testui::Script(row.answer));
         testui::Script script;
         script.Check(IDC_AG_ACTION_SWITCH)

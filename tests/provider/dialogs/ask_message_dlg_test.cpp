@@ -76,7 +76,7 @@ TEST_F(AskMessageDlgTest, TheFocusStartsInTheMessageSoThatTypingAtOnceWritesIt) 
 TEST_F(AskMessageDlgTest, AnEmptyMessageNeedsAYesUnlessTheQuestionIsSwitchedOff) {
     CAskMessageDlg dialog;
     dialog.Message = "kept when cancelled";
-    driver().AnswerBox(ui::BoxAnswer::Press(IDNO).Containing("Commit message empty. Are you sure?"));
+    driver().AnswerBox(testui::BoxAnswer::Press(IDNO).Containing("Commit message empty. Are you sure?"));
     EXPECT_EQ(Run(dialog, testui::Script().SetText(1121, "   ").Click(IDOK).Close()), IDCANCEL);
     EXPECT_EQ(dialog.Message, "kept when cancelled");
 
@@ -115,7 +115,7 @@ TEST_F(AskMessageDlgTest, TheIssueIdFieldChecksWhatThePersonTyped) {
         dialog.Tracker.NumericOnly = row.numeric;
         dialog.Tracker.WarnIfNoIssue = row.warn;
         if (row.warningAnswer != 0)
-            driver().AnswerBox(ui::BoxAnswer::Press(row.warningAnswer));
+            driver().AnswerBox(testui::BoxAnswer::Press(row.warningAnswer));
         testui::Script script = testui::Script().SetText(3001, row.typed).Click(IDOK);
         if (!row.closes)
             script.Close();

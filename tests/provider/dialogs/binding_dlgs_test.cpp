@@ -61,7 +61,7 @@ TEST_F(BindingDlgsTest, TheRootModuleGetsItsLeadingSlashAndMustExist) {
     CAskModuleRootDlg dialog;
     dialog.Context = &session();
     dialog.RepositoryUrl = RepositoryUrl();
-    driver().AnswerBox(ui::BoxAnswer::Press(IDOK).Containing("Specified MODULE is invalid!"));
+    driver().AnswerBox(testui::BoxAnswer::Press(IDOK).Containing("Specified MODULE is invalid!"));
     driver().OnDialog(IDD_ASK_MODULE_ROOT, testui::Script()
                                                .SetText(IDC_MODULE_ROOT_EDIT, "project/nothing")
                                                .Click(IDOK)

@@ -172,7 +172,7 @@ TEST_F(ServedChooserTest, WhileTheServerIsAwayTheQuestionAsksAndStayingOffLineCh
     const long before = repo().Head();
     server().Stop();
 
-    boxes().driver().AnswerBox(ui::BoxAnswer::Press(IDYES).ForCaption("Offline mode"));
+    boxes().driver().AnswerBox(testui::BoxAnswer::Press(IDYES).ForCaption("Offline mode"));
     boxes().driver().OnDialog(kRemovedDialog, testui::Script().SetText(kComment, "gone").Click(IDOK));
     std::filesystem::remove(swc().Path("a.txt"));
     ASSERT_TRUE(WaitUntil([&] { return boxes().driver().LastDialog(kRemovedDialog).ended; }));

@@ -194,7 +194,7 @@ TEST_F(ChooserGateTest, RenamesDoneAtTheFirstOkAreNotOfferedAgainWhenTheSecondOk
         KnownPaths.insert(from);
         RenamedMap[from] = to;
     }
-    driver().AnswerBox(ui::BoxAnswer::Press(IDYES).ForCaption("Offline mode"));
+    driver().AnswerBox(testui::BoxAnswer::Press(IDYES).ForCaption("Offline mode"));
     driver().OnDialog(IDD_RENAMED_CHOOSER, testui::Script()
                                                .SetText(IDC_CHOOSER_COMMENT, "moved")
                                                .Click(IDOK)

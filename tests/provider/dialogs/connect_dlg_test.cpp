@@ -103,7 +103,7 @@ TEST_F(ConnectDlgTest, ANewRepositoryAndModuleAreCreatedAndBoundWithTheirNamesSh
     const std::string url = "file://" + place.string();
     const std::filesystem::path local = Path("work/proj");
     driver().OnDialog(1036, testui::Script().SetText(1121, "Make the module").Click(IDOK));
-    driver().AnswerBox(ui::BoxAnswer::Press(IDYES).Containing("Specified local folder does not exist."));
+    driver().AnswerBox(testui::BoxAnswer::Press(IDYES).Containing("Specified local folder does not exist."));
     testui::Script script;
     script.SetText(IDC_CONNECT_URL, place.string() + "/").Click(IDC_CONNECT_URL_CREATE);
     ExpectText(script, IDC_CONNECT_URL_STATUS, "Repository successfully created");
@@ -127,7 +127,7 @@ TEST_F(ConnectDlgTest, ANewRepositoryAndModuleAreCreatedAndBoundWithTheirNamesSh
 
 TEST_F(ConnectDlgTest, CreatingARepositoryWhereOneIsShowsTheReasonAndABadUrl) {
     driver().AnswerBox(
-        ui::BoxAnswer::Press(IDOK).ForCaption("Error").Containing("Error creating repository:\n"));
+        testui::BoxAnswer::Press(IDOK).ForCaption("Error").Containing("Error creating repository:\n"));
     testui::Script script;
     script.SetText(IDC_CONNECT_URL, repo().Url()).Click(IDC_CONNECT_URL_CREATE);
     ExpectText(script, IDC_CONNECT_URL_STATUS, "Bad SVNURL");
@@ -172,9 +172,9 @@ TEST_F(ConnectDlgTest, AFolderChosenInTheBrowserWithAPercentInItsNameIsTheModule
 
 TEST_F(ConnectDlgTest, OkRefusesAModuleTheRepositoryLacksAndAMissingFolderThePersonWillNotHave) {
     const std::filesystem::path local = Path("absent");
-    driver().AnswerBox(ui::BoxAnswer::Press(IDOK).Containing("Repository or module is not valid."));
-    driver().AnswerBox(ui::BoxAnswer::Press(IDNO).Containing("Specified local folder does not exist."));
-    driver().AnswerBox(ui::BoxAnswer::Press(IDOK).Containing("Please specify the correct local folder."));
+    driver().AnswerBox(testui::BoxAnswer::Press(IDOK).Containing("Repository or module is not valid."));
+    driver().AnswerBox(testui::BoxAnswer::Press(IDNO).Containing("Specified local folder does not exist."));
+    driver().AnswerBox(testui::BoxAnswer::Press(IDOK).Containing("Please specify the correct local folder."));
     testui::Script script;
     // A check lists the repository's top level first: a module it lacks is still refused.
     script.SetText(IDC_CONNECT_URL, repo().Url()).SetText(IDC_CONNECT_MODULE, "trunk");
@@ -194,7 +194,7 @@ TEST_F(ConnectDlgTest, OkRefusesAModuleTheRepositoryLacksAndAMissingFolderThePer
 
 TEST_F(ConnectDlgTest, OkOnAWorkingCopyOfAnotherUrlAsksFirstAndNoChangesNothing) {
     testsupport::WorkingCopy wc = repo().Checkout(Path("wc"), "Branches");
-    driver().AnswerBox(ui::BoxAnswer::Press(IDNO).ForCaption("Warning").Containing("svn switch"));
+    driver().AnswerBox(testui::BoxAnswer::Press(IDNO).ForCaption("Warning").Containing("svn switch"));
     testui::Script script;
     script.SetText(IDC_CONNECT_URL, repo().Url()).SetText(IDC_CONNECT_MODULE, "trunk").Click(IDOK);
     script.Click(IDCANCEL);
@@ -306,7 +306,7 @@ int ChooseStub(HWND, IKwScc&, const CStr& url, CStr& revision) {
 TEST_F(ConnectDlgTest, TheRevisionComesFromTheHistoryWhenItCanBeChosen) {
     // Without the history dialog's entry the choice is not available.
     InstallChooseRevisionDialog(nullptr);
-    driver().AnswerBox(ui::BoxAnswer::Press(IDOK).Containing("not available"));
+    driver().AnswerBox(testui::BoxAnswer::Press(IDOK).Containing("not available"));
     testui::Script unavailable;
     unavailable.Click(IDC_CONNECT_REVISION_BROWSE).Click(IDCANCEL);
     CConnect2CVS first;

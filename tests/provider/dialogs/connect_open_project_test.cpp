@@ -63,7 +63,7 @@ TEST_F(ConnectOpenProjectTest, ANewRepositoryMadeInTheConnectDialogIsWhereThePro
     script.Click(IDOK);
     driver().OnDialog(IDD_CONNECT, script);
     driver().OnEveryDialog(1036, testui::Script().SetText(1121, "The project's module").Click(IDOK));
-    driver().AnswerBox(ui::BoxAnswer::Press(IDYES).Containing("Specified local folder does not exist."));
+    driver().AnswerBox(testui::BoxAnswer::Press(IDYES).Containing("Specified local folder does not exist."));
 
     ASSERT_EQ(env().Initialize("Zarnik Test Host").result, SCC_OK);
     host::OpenProjectResult opened =

@@ -72,7 +72,7 @@ TEST_F(DialogExportsTest, EveryExportThatShowsTheSheetStartsAtItsFirstPageAndWri
     const std::map<std::string, int> boxes = {
         {"RENAMEMONITOR", 1049}, {"REMOVEMONITOR", 1050}, {"CHECKEXTREV", 1311}};
     // The File info page of a file with no project asks whether the repository is off-line.
-    driver().AnswerBox(ui::BoxAnswer::Press(IDYES).ForCaption("Offline mode"));
+    driver().AnswerBox(testui::BoxAnswer::Press(IDYES).ForCaption("Offline mode"));
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         driver().OnDialog(IDD_PROPERTIES_SHEET,

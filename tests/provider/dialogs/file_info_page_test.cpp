@@ -241,11 +241,11 @@ TEST_F(FileInfoPageTest, AFailedSetOrCommitIsShownAndChangesNothing) {
             std::filesystem::permissions(hook, std::filesystem::perms::owner_all);
         }
         const size_t boxesBefore = ui().Boxes().size();
-        ui().driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("Error"));
+        ui().driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("Error"));
         OnPropertyDialog(AddProperty(row.name, row.value).Click(IDCANCEL));
         testui::Script sheet = testui::Script().Click(IDC_FILE_ADD);
         if (row.refuseCommits) {
-            ui().driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("Error"));
+            ui().driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("Error"));
             sheet.Select(IDC_FILE_PROPERTIES, "keep:me").Click(IDC_FILE_REMOVE);
         }
         ShowFor("a.txt", sheet

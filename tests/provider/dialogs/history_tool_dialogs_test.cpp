@@ -40,7 +40,7 @@ private:
 TEST_F(HistoryToolDialogsTest, TheFileChooserShowsThePathsAsGivenAndGivesTheClickedOneAfterAskingForOne) {
     const CStrList names = {"/p/b.c", "/p/a.c", "/p/b.c", "/p/sub dir/c.c"};
     std::vector<std::vector<std::string>> rows;
-    driver().AnswerBox(ui::BoxAnswer::Press(IDOK).Containing("Please select file"));
+    driver().AnswerBox(testui::BoxAnswer::Press(IDOK).Containing("Please select file"));
     driver().OnDialog(IDD_FILE_CHOOSER, testui::Script()
                                             .Expect(
                                                 [&](const ui::WindowState& shown) {

@@ -191,7 +191,7 @@ TEST_F(ModuleTreeDlgTest, TheTreeShowsTheRevisionAskedForAndTheSessionKeepsItsOw
 
 TEST_F(ModuleTreeDlgTest, AFailedFirstListingWarnsAndCancelsAndTheSessionKeepsItsRevision) {
     session().SetRevision("7");
-    driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("Error"));
+    driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("Error"));
     CModuleTreeDlg dialog;
     dialog.SetUrl(repo().Url("missing"));
     dialog.SetContext(&session());
@@ -206,8 +206,8 @@ TEST_F(ModuleTreeDlgTest, AFailedFirstListingWarnsAndCancelsAndTheSessionKeepsIt
 }
 
 TEST_F(ModuleTreeDlgTest, AFolderThatCannotBeListedShowsTheReasonAndStaysEmpty) {
-    driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("Error"));
-    driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("Error retrieving folder content"));
+    driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("Error"));
+    driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("Error retrieving folder content"));
     testui::Script script = testui::Script()
                                 .Click(IDOK) // nothing selected: the dialog stays
                                 .Do([&](HWND) {

@@ -207,7 +207,7 @@ TEST_F(OptionsSheetTest, TheProgressSettingsRoundToSecondsCheckRangesAndReachThe
             .Click(IDOK)
             .SetText(IDC_PS_SHOW_SECONDS, "5")
             .Click(IDOK));
-    driver().AnswerBox(ui::BoxAnswer::Press(IDOK).Containing("between 0 and 600"));
+    driver().AnswerBox(testui::BoxAnswer::Press(IDOK).Containing("between 0 and 600"));
     ASSERT_EQ(ShowSheet(testui::Script()
                             .Select(AFX_IDC_TAB_CONTROL, "SVN options")
                             .Click(IDC_OPT_PROGRESS_SETTINGS)

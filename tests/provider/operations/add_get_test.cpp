@@ -94,7 +94,7 @@ TEST_F(AddTest, ACheckOutThatFailsAfterTheAddIsStillReported) {
     testsupport::WriteFile(P("kept.txt"), "k\n");
     WriteSetting("SVN", "SETNEEDSLOCK", "1");
     Open();
-    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
+    ui().driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
     EXPECT_EQ(env().Add({P("kept.txt")}, host::Comment::Of("kept"), SCC_KEEP_CHECKEDOUT),
               SCC_E_NONSPECIFICERROR);
     EXPECT_NE(LastBoxText("SVN error").find("No locks today"), std::string::npos) << LastBoxText("SVN error");
@@ -174,7 +174,8 @@ TEST_F(ConflictingGetTest, ConflictsLeftFromBeforeAreMarkedResolvedWhenThePerson
     ASSERT_EQ(StatusColumn("a.txt", 0), 'C');
     wc().Write("a.txt", "merged by hand\n");
     Open();
-    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDYES).Containing("Are you sure that conflicts resolved?"));
+    ui().driver().AnswerBox(
+        testui::BoxAnswer::Press(IDYES).Containing("Are you sure that conflicts resolved?"));
     ASSERT_EQ(env().Get({P("a.txt")}, 0), SCC_OK);
     EXPECT_EQ(StatusColumn("a.txt", 0), 'M');
     EXPECT_EQ(wc().Read("a.txt"), "merged by hand\n");
@@ -184,9 +185,10 @@ TEST_F(ConflictingGetTest, DecliningToSettleOldConflictsCancelsTheGet) {
     MakeConflict();
     wc().Update();
     Open();
-    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDNO).Containing("Are you sure that conflicts resolved?"));
-    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDNO).Containing("reopen conflict editor"));
-    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
+    ui().driver().AnswerBox(
+        testui::BoxAnswer::Press(IDNO).Containing("Are you sure that conflicts resolved?"));
+    ui().driver().AnswerBox(testui::BoxAnswer::Press(IDNO).Containing("reopen conflict editor"));
+    ui().driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
     EXPECT_EQ(env().Get({P("a.txt")}, 0), SCC_E_NONSPECIFICERROR);
     EXPECT_EQ(LastBoxText("SVN error"), "Operation canceled by user");
     EXPECT_EQ(StatusColumn("a.txt", 0), 'C');
@@ -195,7 +197,7 @@ TEST_F(ConflictingGetTest, DecliningToSettleOldConflictsCancelsTheGet) {
 TEST_F(ConflictingGetTest, DecliningToResolveNowLeavesTheFileInConflictHoldingItsOwnSide) {
     MakeConflict();
     Open();
-    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDNO).ForCaption("Conflicts warning"));
+    ui().driver().AnswerBox(testui::BoxAnswer::Press(IDNO).ForCaption("Conflicts warning"));
     ASSERT_EQ(env().Get({P("a.txt")}, 0), SCC_OK);
     EXPECT_EQ(StatusColumn("a.txt", 0), 'C');
     EXPECT_EQ(wc().Read("a.txt"), "mine\n");
@@ -216,8 +218,9 @@ TEST_F(ConflictingGetTest, TheConflictToolsResultIsMarkedResolvedWhenThePersonCo
     WriteSetting("DIFF", "CONFTOOL", "1");
     WriteSetting("DIFF", "CONFEXE", tool.c_str());
     Open();
-    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDYES).ForCaption("Conflicts warning"));
-    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDYES).Containing("Are you sure that conflicts resolved?"));
+    ui().driver().AnswerBox(testui::BoxAnswer::Press(IDYES).ForCaption("Conflicts warning"));
+    ui().driver().AnswerBox(
+        testui::BoxAnswer::Press(IDYES).Containing("Are you sure that conflicts resolved?"));
     ASSERT_EQ(env().Get({P("a.txt")}, 0), SCC_OK);
     EXPECT_EQ(wc().Read("a.txt"), "theirs\n");
     EXPECT_EQ(wc().Status("a.txt"), "");
@@ -257,7 +260,7 @@ TEST_P(NoConflictToolTest, AfterAnUpdateTheFileKeepsBothSidesAndIsNotOfferedAsRe
     SetUpTool();
     Open();
     // The only box: "Are you sure that conflicts resolved?" would fail the test unscripted.
-    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDYES).ForCaption("Conflicts warning"));
+    ui().driver().AnswerBox(testui::BoxAnswer::Press(IDYES).ForCaption("Conflicts warning"));
     ASSERT_EQ(env().Get({P("a.txt")}, 0), SCC_OK);
     ExpectStillInConflictWithBothSides();
     EXPECT_TRUE(OutputHas(Reason())) << Reason();
@@ -268,9 +271,10 @@ TEST_P(NoConflictToolTest, ReopeningTheToolForOldConflictsStopsTheGetWithTheReas
     wc().Update();
     SetUpTool();
     Open();
-    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDNO).Containing("Are you sure that conflicts resolved?"));
-    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDYES).Containing("reopen conflict editor"));
-    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
+    ui().driver().AnswerBox(
+        testui::BoxAnswer::Press(IDNO).Containing("Are you sure that conflicts resolved?"));
+    ui().driver().AnswerBox(testui::BoxAnswer::Press(IDYES).Containing("reopen conflict editor"));
+    ui().driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
     EXPECT_EQ(env().Get({P("a.txt")}, 0), SCC_E_NONSPECIFICERROR);
     EXPECT_NE(LastBoxText("SVN error").find(Reason()), std::string::npos) << LastBoxText("SVN error");
     ExpectStillInConflictWithBothSides();

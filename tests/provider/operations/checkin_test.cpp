@@ -51,7 +51,7 @@ TEST_F(CheckinTest, CancellingTheDialogCommitsNothing) {
     CheckOutAndChange();
     const long before = repo().Head();
     ui().driver().OnDialog(kCommitMessageDialog, testui::Script().Close());
-    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
+    ui().driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
     EXPECT_EQ(env().Checkin({P("a.txt")}, host::Comment::None(), 0), SCC_E_NONSPECIFICERROR);
     EXPECT_EQ(LastBoxText("SVN error"), "Operation canceled");
     EXPECT_EQ(repo().Head(), before);
@@ -119,7 +119,7 @@ TEST_F(CheckinTest, ACommitTheRepositoryRefusesLeavesTheFilesCheckedOutAndChange
     Open();
     CheckOutAndChange();
     const std::string listBefore = CheckoutList();
-    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
+    ui().driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
     EXPECT_EQ(env().Checkin({P("a.txt")}, host::Comment::Of("refused"), 0), SCC_E_NONSPECIFICERROR);
     EXPECT_NE(LastBoxText("SVN error").find("Refused by policy"), std::string::npos);
     EXPECT_EQ(wc().Read("a.txt"), "a2\n");

@@ -63,7 +63,7 @@ TEST_F(CheckoutTest, AFileLockedInAnotherWorkingCopyStopsTheCheckoutBeforeAnythi
     other.Lock("sub/b.txt", "mine");
     WriteSetting("SVN", "RESERVEDCHECKOUT", "1");
     Open();
-    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
+    ui().driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
 
     EXPECT_EQ(env().Checkout({P("a.txt"), P("sub/b.txt")}, host::Comment::None(), 0), SCC_E_NONSPECIFICERROR);
     EXPECT_EQ(LastBoxText("SVN error"), "One or more files is locked!");
@@ -119,9 +119,9 @@ TEST_F(CheckoutTest, TheDeletionQuestionOffersThisTimeThisSessionAndForever) {
         EXPECT_EQ(wc().Read("b.txt"), "b\n");
     };
     // "At this time" holds for this call only; "In this session" for every later call.
-    ui().driver().AnswerBox(ui::BoxAnswer::PressLabel("At this time"));
+    ui().driver().AnswerBox(testui::BoxAnswer::PressLabel("At this time"));
     checkOutChanged();
-    ui().driver().AnswerBox(ui::BoxAnswer::PressLabel("In this session"));
+    ui().driver().AnswerBox(testui::BoxAnswer::PressLabel("In this session"));
     checkOutChanged();
     checkOutChanged();
     std::vector<ui::BoxRecord> boxes = ui().Boxes();
@@ -179,7 +179,7 @@ TEST_F(FullDiskCheckoutTest, ACheckOutThatCannotBeRecordedFailsWithTheReasonAndT
     std::filesystem::permissions(P("b.txt"), std::filesystem::perms::owner_read);
 
     FillDisk();
-    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
+    ui().driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
     EXPECT_EQ(env().Checkout({P("b.txt")}, host::Comment::None(), 0), SCC_E_NONSPECIFICERROR);
     const std::string text = LastBoxText("SVN error");
     EXPECT_EQ(

@@ -344,9 +344,9 @@ TEST_P(CommitMessageTest, Rule) {
         ui().driver().OnDialog(kCommitMessageDialog, script);
     }
     if (row.answer.confirmNoIssueId)
-        ui().driver().AnswerBox(ui::BoxAnswer::Press(IDYES).Containing("Continue with empty Bug-ID?"));
+        ui().driver().AnswerBox(testui::BoxAnswer::Press(IDYES).Containing("Continue with empty Bug-ID?"));
     if (!row.log)
-        ui().driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
+        ui().driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
     const long before = repo().Head();
     const SCCRTN result = CheckIn(row.folder, "work.txt", row.comment);
     if (remember) {

@@ -167,7 +167,7 @@ TEST_F(NamedFilesGetTest, AnIncomingChangeToALocallyModifiedFileTakesTheConflict
     colleague().Commit("colleague");
     wc().Write("d/a.txt", "mine\n");
     Open();
-    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDNO).ForCaption("Conflicts warning"));
+    ui().driver().AnswerBox(testui::BoxAnswer::Press(IDNO).ForCaption("Conflicts warning"));
     ASSERT_EQ(env().Get(Named(wc(), {"d/a.txt", "d/b.txt"}), 0), SCC_OK);
     EXPECT_EQ(Revision(wc(), "d"), std::to_string(repo().Head()));
     EXPECT_EQ(wc().Read("d/b.txt"), "b from a colleague\n");

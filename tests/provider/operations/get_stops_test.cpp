@@ -40,7 +40,7 @@ TEST_F(GetStopsTest, AGetWhoseRepositoryChangedItsUuidFailsWithTheReasonAndKeeps
     other.Commit("colleague");
     testsupport::RunTool({"svnadmin", "setuuid", repo().Path().string()});
     Open();
-    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
+    ui().driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
     EXPECT_EQ(env().Get({P("a.txt")}, 0), SCC_E_NONSPECIFICERROR);
     EXPECT_NE(LastBoxText("SVN error").find("doesn't match expected UUID"), std::string::npos)
         << LastBoxText("SVN error");
@@ -66,7 +66,7 @@ TEST_F(GetServerGoneTest, AGetWhoseServerStatusFailsAfterTheGateFailsWithTheReas
     server().Stop();
     PauseLongerThan(asked, std::chrono::milliseconds(10));
 
-    boxes().driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
+    boxes().driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
     EXPECT_EQ(env().Get({swc().Path("stale.txt").string()}, 0), SCC_E_NONSPECIFICERROR);
     // Not the gate's refusal: no off-line question, the error box with the client's reason.
     EXPECT_EQ(boxes().TakeCaptions(), std::vector<std::string>{"SVN error"});
@@ -100,9 +100,10 @@ protected:
 TEST_F(LaterFolderConflictTest, DecliningOldConflictsOfALaterFolderLeavesTheEarlierFoldersUpdated) {
     MakeConflictInSecondFolder();
     Open();
-    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDNO).Containing("Are you sure that conflicts resolved?"));
-    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDNO).Containing("reopen conflict editor"));
-    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
+    ui().driver().AnswerBox(
+        testui::BoxAnswer::Press(IDNO).Containing("Are you sure that conflicts resolved?"));
+    ui().driver().AnswerBox(testui::BoxAnswer::Press(IDNO).Containing("reopen conflict editor"));
+    ui().driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
     EXPECT_EQ(GetAll(), SCC_E_NONSPECIFICERROR);
     EXPECT_EQ(LastBoxText("SVN error"), "Operation canceled by user");
     // The first folder is at HEAD; nothing of the declined one moved.
@@ -117,7 +118,8 @@ TEST_F(LaterFolderConflictTest, DecliningOldConflictsOfALaterFolderLeavesTheEarl
 TEST_F(LaterFolderConflictTest, OldConflictsOfALaterFolderSettledGoOnWithThatFolder) {
     MakeConflictInSecondFolder();
     Open();
-    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDYES).Containing("Are you sure that conflicts resolved?"));
+    ui().driver().AnswerBox(
+        testui::BoxAnswer::Press(IDYES).Containing("Are you sure that conflicts resolved?"));
     EXPECT_EQ(GetAll(), SCC_OK);
     for (const char* file : {"one/a.txt", "two/c.txt"}) {
         SCOPED_TRACE(file);

@@ -131,7 +131,7 @@ TEST_F(RemoveDirTest, AFolderRenamedOnDiskAnsweredNoIsDeletedAndTheRenamedFolder
     Open();
     EditOther();
     fs::rename(P("old"), P("renamed"));
-    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDNO).ForCaption("Question"));
+    ui().driver().AnswerBox(testui::BoxAnswer::Press(IDNO).ForCaption("Question"));
     ASSERT_EQ(env().RemoveDir({P("old")}, host::Comment::Of("drop old"), 0), SCC_OK);
     EXPECT_EQ(LastBoxText("Question"), RenameQuestionFor(P("renamed")));
     EXPECT_FALSE(InRepository("old/"));
@@ -155,7 +155,7 @@ TEST_F(RemoveDirTest, AFolderRenamedOnDiskAnsweredYesIsMovedWithItsHistoryAndEve
     fs::rename(P("old"), P("renamed"));
     wc().Write("renamed/f.txt", "edited\n");
     wc().Write("renamed/new.txt", "new\n");
-    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDYES).ForCaption("Question"));
+    ui().driver().AnswerBox(testui::BoxAnswer::Press(IDYES).ForCaption("Question"));
     ASSERT_EQ(env().RemoveDir({P("old")}, host::Comment::Of("rename old"), 0), SCC_OK);
     EXPECT_EQ(LastBoxText("Question"), RenameQuestionFor(P("renamed")));
     EXPECT_EQ(repo().Head(), before + 1);
@@ -181,7 +181,7 @@ TEST_F(RemoveDirTest, AFolderRenamedOnDiskIsFoundWhenItsNamesDifferOnlyInLetterC
     fs::rename(P("old"), P("renamed"));
     fs::rename(P("renamed/f.txt"), P("renamed/F.TXT"));
     fs::rename(P("renamed/sub"), P("renamed/Sub"));
-    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDNO).ForCaption("Question"));
+    ui().driver().AnswerBox(testui::BoxAnswer::Press(IDNO).ForCaption("Question"));
     ASSERT_EQ(env().RemoveDir({P("old")}, host::Comment::Of("drop old"), 0), SCC_OK);
     EXPECT_EQ(LastBoxText("Question"), RenameQuestionFor(P("renamed")));
     EXPECT_FALSE(InRepository("old/"));
@@ -197,8 +197,8 @@ TEST_F(RemoveDirTest, TheRenameQuestionNamesBothFoldersAndEitherAnswerLosesNothi
         BindSideToOld();
         Open();
         wc().Write("other.txt", "local edit\n");
-        ui().driver().AnswerBox(ui::BoxAnswer::Press(answer).ForCaption("Question"));
-        ui().driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
+        ui().driver().AnswerBox(testui::BoxAnswer::Press(answer).ForCaption("Question"));
+        ui().driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
         const long before = repo().Head();
         env().RemoveDir({P("old")}, host::Comment::Of("drop old"), 0);
         EXPECT_EQ(LastBoxText("Question"), RenameQuestionFor(P("side")));
@@ -242,7 +242,7 @@ protected:
 
 TEST_F(RemoveDirSeparateCheckoutTest, AnsweredYesTheFolderIsRenamedInTheRepositoryAndTheCheckOutFollowsIt) {
     const long before = repo().Head();
-    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDYES).ForCaption("Question"));
+    ui().driver().AnswerBox(testui::BoxAnswer::Press(IDYES).ForCaption("Question"));
     ASSERT_EQ(env().RemoveDir({P("old")}, host::Comment::Of("rename old"), 0), SCC_OK)
         << LastBoxText("SVN error");
     EXPECT_EQ(LastBoxText("Question"), RenameQuestionFor(P("mine")));
@@ -260,7 +260,7 @@ TEST_F(RemoveDirSeparateCheckoutTest, AnsweredYesTheFolderIsRenamedInTheReposito
 }
 
 TEST_F(RemoveDirSeparateCheckoutTest, AnsweredNoTheFolderIsDeletedAndTheCheckOutStaysAWorkingCopy) {
-    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDNO).ForCaption("Question"));
+    ui().driver().AnswerBox(testui::BoxAnswer::Press(IDNO).ForCaption("Question"));
     ASSERT_EQ(env().RemoveDir({P("old")}, host::Comment::Of("drop old"), 0), SCC_OK)
         << LastBoxText("SVN error");
     EXPECT_EQ(LastBoxText("Question"), RenameQuestionFor(P("mine")));
@@ -281,8 +281,8 @@ TEST_F(RemoveDirSeparateCheckoutTest, ARenameTheRepositoryRefusesChangesNothing)
     std::filesystem::permissions(hook, std::filesystem::perms::owner_all);
     const long before = repo().Head();
     const std::string statusBefore = wc().Status();
-    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDYES).ForCaption("Question"));
-    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
+    ui().driver().AnswerBox(testui::BoxAnswer::Press(IDYES).ForCaption("Question"));
+    ui().driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
     EXPECT_EQ(env().RemoveDir({P("old")}, host::Comment::Of("rename old"), 0), SCC_E_NONSPECIFICERROR);
     EXPECT_NE(LastBoxText("SVN error").find("Refused by policy"), std::string::npos);
     EXPECT_EQ(repo().Head(), before);
@@ -312,10 +312,10 @@ TEST_F(RemoveDirTest, ARemovalTheRepositoryRefusesLeavesNothingScheduledAndEvery
         const std::string folder = row.renamedOnDisk ? "renamed" : "old";
         if (row.renamedOnDisk) {
             fs::rename(P("old"), P("renamed"));
-            ui().driver().AnswerBox(ui::BoxAnswer::Press(IDYES).ForCaption("Question"));
+            ui().driver().AnswerBox(testui::BoxAnswer::Press(IDYES).ForCaption("Question"));
         }
         const std::string statusBefore = wc().Status();
-        ui().driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
+        ui().driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
         EXPECT_EQ(env().RemoveDir({P("old")}, host::Comment::Of("drop old"), 0), SCC_E_NONSPECIFICERROR);
         EXPECT_NE(LastBoxText("SVN error").find("Refused by policy"), std::string::npos);
         EXPECT_EQ(repo().Head(), before);

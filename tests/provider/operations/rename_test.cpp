@@ -54,7 +54,7 @@ TEST_F(RenameTest, ACancelledCommitMessageLeavesTheFileWhereItWas) {
     MakeWorkingCopy({{"a.txt", "a\n"}});
     Open();
     ui().driver().OnDialog(kCommitMessageDialog, testui::Script().Close());
-    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
+    ui().driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
     fs::rename(P("a.txt"), P("b.txt"));
     EXPECT_EQ(env().Rename(P("a.txt"), P("b.txt")), SCC_E_NONSPECIFICERROR);
     EXPECT_EQ(LastBoxText("SVN error"), "Operation canceled");

@@ -16,8 +16,8 @@ TEST_F(UncheckoutTest, EachModifiedFileIsRevertedOnlyWhenThePersonAgrees) {
               SCC_OK);
     wc().Write("keep.txt", "k changed\n");
     wc().Write("undo.txt", "u changed\n");
-    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDNO).Containing("keep.txt has been modified"));
-    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDYES).Containing("undo.txt has been modified"));
+    ui().driver().AnswerBox(testui::BoxAnswer::Press(IDNO).Containing("keep.txt has been modified"));
+    ui().driver().AnswerBox(testui::BoxAnswer::Press(IDYES).Containing("undo.txt has been modified"));
 
     ASSERT_EQ(env().Uncheckout({P("keep.txt"), P("undo.txt"), P("plain.txt")}, 0), SCC_OK);
     // Answered No: changes, lock, write bits and list entry all stay.
@@ -43,7 +43,7 @@ TEST_F(UncheckoutTest, YesToAllHoldsForTheRestOfTheBurst) {
     ASSERT_EQ(env().Checkout({P("a.txt"), P("b.txt"), P("c.txt")}, host::Comment::None(), 0), SCC_OK);
     for (const char* file : {"a.txt", "b.txt", "c.txt"})
         wc().Write(file, "changed\n");
-    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDYESTOALL).ForCaption("Undo Check Out question"));
+    ui().driver().AnswerBox(testui::BoxAnswer::Press(IDYESTOALL).ForCaption("Undo Check Out question"));
     ASSERT_EQ(env().Uncheckout({P("a.txt"), P("b.txt")}, 0), SCC_OK);
     ASSERT_EQ(env().Uncheckout({P("c.txt")}, 0), SCC_OK);
     EXPECT_EQ(wc().Status(), "");
@@ -55,8 +55,8 @@ TEST_F(UncheckoutTest, CancelStopsAndLeavesTheFileAsItWas) {
     Open();
     ASSERT_EQ(env().Checkout({P("a.txt")}, host::Comment::None(), 0), SCC_OK);
     wc().Write("a.txt", "changed\n");
-    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDCANCEL).ForCaption("Undo Check Out question"));
-    ui().driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
+    ui().driver().AnswerBox(testui::BoxAnswer::Press(IDCANCEL).ForCaption("Undo Check Out question"));
+    ui().driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
     EXPECT_EQ(env().Uncheckout({P("a.txt")}, 0), SCC_E_NONSPECIFICERROR);
     EXPECT_EQ(LastBoxText("SVN error"), "Operation canceled by user");
     EXPECT_EQ(wc().Read("a.txt"), "changed\n");

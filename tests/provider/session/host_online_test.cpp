@@ -110,9 +110,9 @@ TEST_F(HostOnlineTest, TheGateAsksWhileOffLineAndAForcedCheckBringsTheProjectBac
 
     // Off-line now. NO forces a check; the server is still away: a second box, and a refusal.
     boxes().driver().AnswerBox(
-        ui::BoxAnswer::Press(IDNO).ForCaption(kOfflineCaption).Containing(kOfflineQuestion));
+        testui::BoxAnswer::Press(IDNO).ForCaption(kOfflineCaption).Containing(kOfflineQuestion));
     boxes().driver().AnswerBox(
-        ui::BoxAnswer::Press(IDOK).ForCaption(kOfflineCaption).Containing(kStillUnreachable));
+        testui::BoxAnswer::Press(IDOK).ForCaption(kOfflineCaption).Containing(kStillUnreachable));
     EXPECT_EQ(GetA(), SCC_E_NONSPECIFICERROR);
     EXPECT_EQ(boxes().TakeCaptions(), (std::vector<std::string>{kOfflineCaption, kOfflineCaption}));
     std::vector<ui::BoxRecord> shown = boxes().Boxes();
@@ -123,7 +123,7 @@ TEST_F(HostOnlineTest, TheGateAsksWhileOffLineAndAForcedCheckBringsTheProjectBac
 
     // NO stored nothing, so the next get asks again; YES is remembered for the rest of the burst.
     boxes().driver().AnswerBox(
-        ui::BoxAnswer::Press(IDYES).ForCaption(kOfflineCaption).Containing(kOfflineQuestion));
+        testui::BoxAnswer::Press(IDYES).ForCaption(kOfflineCaption).Containing(kOfflineQuestion));
     EXPECT_EQ(GetA(), SCC_E_NONSPECIFICERROR);
     EXPECT_EQ(boxes().TakeCaptions(), std::vector<std::string>{kOfflineCaption});
     EXPECT_EQ(GetA(), SCC_E_NONSPECIFICERROR);
@@ -140,8 +140,8 @@ TEST_F(HostOnlineTest, TheGateAsksWhileOffLineAndAForcedCheckBringsTheProjectBac
     // (it succeeds, or fails with the error box; either way it was not refused).
     PauseLongerThan(lastCall_, milliseconds(10));
     boxes().driver().AnswerBox(
-        ui::BoxAnswer::Press(IDNO).ForCaption(kOfflineCaption).Containing(kOfflineQuestion));
-    boxes().driver().AnswerBox(ui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
+        testui::BoxAnswer::Press(IDNO).ForCaption(kOfflineCaption).Containing(kOfflineQuestion));
+    boxes().driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
     SCCRTN got = GetA();
     std::vector<std::string> captions = boxes().TakeCaptions();
     ASSERT_FALSE(captions.empty());

@@ -24,7 +24,7 @@ protected:
         SetSessionTime("0");
     }
     void TearDown() override {
-        ui::SetKeyDown(VK_CONTROL, false);
+        ui::HeldKeys()[VK_CONTROL] = false;
         ProjectTest::TearDown();
     }
 
@@ -90,7 +90,7 @@ TEST_F(QueryInfoServer, TheControlKeyInvertsTheServerStatusSettingAndForcingWins
         SCOPED_TRACE(std::string("setting [") + c.setting + "] control " + (c.control ? "held" : "up") +
                      (c.force ? " forced" : ""));
         ASSERT_TRUE(WriteSetting("/SVN/SERVERSTATUS", c.setting));
-        ui::SetKeyDown(VK_CONTROL, c.control);
+        ui::HeldKeys()[VK_CONTROL] = c.control;
         EXPECT_EQ(QueryInOwnCall("a.txt", c.force), c.server ? kOutOfDate : kControlled);
         EXPECT_EQ(fetchedFromServer_, c.server);
         EXPECT_EQ(FetchLines(wc().Root().string()), c.server ? 1u : 0u);

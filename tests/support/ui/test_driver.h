@@ -1,11 +1,12 @@
 // The tests' headless driver and scripts: the dialog layer's headless driver with what only tests
-// call, queues of scripts and answers and the records to assert on, and the script steps that only
-// tests take (tree items, track bars, keys held, the timer clock, the mouse, test code and checks).
+// call, queues of scripts and answers (and the box answers' builder) and the records to assert on,
+// the script steps that only tests take (tree items, track bars, keys held, the timer clock, the
+// mouse, test code and checks), and forgetting the answers the XMessageBox kit remembered.
 //
 //     auto driver = std::make_shared<testui::HeadlessDriver>();
 //     ui::SetDriver(driver);
 //     driver->OnDialog(1036, testui::Script().Type(1121, "Fix the build").Click(IDOK));
-//     driver->AnswerBox(ui::BoxAnswer::Press(IDYES).Containing("Are you sure"));
+//     driver->AnswerBox(testui::BoxAnswer::Press(IDYES).Containing("Are you sure"));
 //
 // Scripts of a dialog id are used in order, one per opening of a modal dialog. Modeless dialogs run
 // no script by themselves: Drive runs one against a window that exists, on the window's own thread,
@@ -21,6 +22,8 @@
 #include "platform/ui/headless.h"
 #include "platform/ui/invoke.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/xmsgbox.h"
+#include "platform/win/registry.h"
 #include "platform/win/timer.h"
 
 #include <chrono>
@@ -33,6 +36,32 @@
 #include <vector>
 
 namespace testui {
+
+// An answer to a box, built as it reads: BoxAnswer::Press(IDYES).Containing("Are you sure").
+struct BoxAnswer : ui::BoxAnswer {
+    static BoxAnswer Press(int buttonId) {
+        BoxAnswer answer;
+        answer.id = buttonId;
+        return answer;
+    }
+    static BoxAnswer PressLabel(std::string buttonLabel) {
+        BoxAnswer answer;
+        answer.label = std::move(buttonLabel);
+        return answer;
+    }
+    BoxAnswer& ForCaption(std::string boxCaption) {
+        caption = std::move(boxCaption);
+        return *this;
+    }
+    BoxAnswer& Containing(std::string part) {
+        text = std::move(part);
+        return *this;
+    }
+    BoxAnswer& Checked(bool checked = true) {
+        check = checked;
+        return *this;
+    }
+};
 
 class HeadlessDriver : public ui::HeadlessDriver {
 public:
@@ -51,7 +80,7 @@ public:
         std::lock_guard<std::mutex> hold(lock_);
         boxAnswers_.push_back(std::move(answer));
     }
-    void AnswerBox(int id) { AnswerBox(ui::BoxAnswer::Press(id)); }
+    void AnswerBox(int id) { AnswerBox(BoxAnswer::Press(id)); }
     // Folder chooser answers (nothing: cancel) and file dialog answers (empty: cancel).
     void AnswerFolder(std::optional<std::string> folder) {
         std::lock_guard<std::mutex> hold(lock_);
@@ -139,6 +168,17 @@ public:
 private:
     std::shared_ptr<win::ManualTimerClock> clock_;
 };
+
+// Forgets an answer the XMessageBox kit remembered (the kit's own key unless another is given).
+inline void ForgetXMessageBoxAnswer(const std::string& valueName,
+                                    const std::string& registryKey = std::string()) {
+    HKEY key = nullptr;
+    std::string path = registryKey.empty() ? ui::kXMessageBoxKey : registryKey;
+    if (win::RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+        return;
+    win::RegDeleteValueA(key, valueName.c_str());
+    win::RegCloseKey(key);
+}
 
 // A script with every step: the dialog layer's own (chainable here) and the tests' own.
 class Script : public ui::Script {
@@ -262,7 +302,7 @@ public:
     Script& HoldKey(int virtualKey, bool down = true) {
         return Step(std::string(down ? "hold key " : "release key ") + std::to_string(virtualKey),
                     [virtualKey, down](ui::ScriptContext&, std::string&) {
-                        ui::SetKeyDown(virtualKey, down);
+                        ui::HeldKeys().at(static_cast<size_t>(virtualKey)) = down;
                         return true;
                     });
     }

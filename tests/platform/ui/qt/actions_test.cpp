@@ -105,7 +105,7 @@ protected:
 };
 
 template <class W> W* Widget(ui::qt::DialogWindow& window, int id) {
-    auto* widget = qobject_cast<W*>(window.ControlWidget(id));
+    auto* widget = qobject_cast<W*>(qttest::ControlWidget(window, id));
     EXPECT_NE(widget, nullptr) << "control " << id;
     return widget;
 }
@@ -236,7 +236,7 @@ TEST_F(ActionsTest, TabInAMultiLineOrRichEditMovesToTheNextControlAndCtrlTabType
     for (Case c : {Case{kBody, kLog}, Case{kLog, kTag}}) {
         SCOPED_TRACE("control " + std::to_string(c.edit));
         OnWindow(shown, [&](ui::qt::DialogWindow& window) {
-            QWidget* edit = window.ControlWidget(c.edit);
+            QWidget* edit = qttest::ControlWidget(window, c.edit);
             edit->setFocus();
             QTest::keyClicks(edit, "ab");
             QTest::keyClick(edit, Qt::Key_Tab);
@@ -244,7 +244,7 @@ TEST_F(ActionsTest, TabInAMultiLineOrRichEditMovesToTheNextControlAndCtrlTabType
         // The dialog hears the typing and shows its state again: the focus stays where Tab put it.
         Driver().Settle(shown);
         OnWindow(shown, [&](ui::qt::DialogWindow& window) {
-            ASSERT_EQ(QApplication::focusWidget(), window.ControlWidget(c.next));
+            ASSERT_EQ(QApplication::focusWidget(), qttest::ControlWidget(window, c.next));
             QTest::keyClicks(QApplication::focusWidget(), "cd");
         });
         Driver().Settle(shown);
@@ -254,7 +254,7 @@ TEST_F(ActionsTest, TabInAMultiLineOrRichEditMovesToTheNextControlAndCtrlTabType
         EXPECT_EQ(win::GetWindowTextString(win::GetDlgItem(shown, c.edit)), "ab");
         EXPECT_EQ(win::GetWindowTextString(win::GetDlgItem(shown, c.next)), "cd");
         OnWindow(shown, [&](ui::qt::DialogWindow& window) {
-            QWidget* edit = window.ControlWidget(c.edit);
+            QWidget* edit = qttest::ControlWidget(window, c.edit);
             edit->setFocus();
             QTest::keyClick(edit, Qt::Key_Tab, Qt::ControlModifier);
             EXPECT_EQ(QApplication::focusWidget(), edit);

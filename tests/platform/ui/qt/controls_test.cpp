@@ -107,7 +107,7 @@ ON_CONTROL(CBN_SELENDCANCEL, kVersions, &CPanelDlg::OnSelEndCancel)
 END_MESSAGE_MAP()
 
 template <class W> W* Widget(ui::qt::DialogWindow& window, int id) {
-    auto* widget = qobject_cast<W*>(window.ControlWidget(id));
+    auto* widget = qobject_cast<W*>(qttest::ControlWidget(window, id));
     EXPECT_NE(widget, nullptr) << "control " << id;
     return widget;
 }
@@ -270,7 +270,7 @@ TEST_F(ControlsTest, AnIconStaticShowsTheProgramsIconAtTheIconsSize) {
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(LayerWidth(shown, kIcon), 32) << "the static takes the icon's size";
     OnWindow(shown, [](ui::qt::DialogWindow& window) {
-        QWidget* icon = window.ControlWidget(kIcon);
+        QWidget* icon = qttest::ControlWidget(window, kIcon);
         ASSERT_NE(icon, nullptr);
         EXPECT_TRUE(icon->isVisible());
         EXPECT_GE(icon->width(), 24);
@@ -286,8 +286,8 @@ TEST_F(ControlsTest, AnAnimationThatPlaysMovesAndOneThatIsStoppedStandsStill) {
     // The spinner plays as its clip opens (its style); the strip's clip is opened only.
     QImage first, still;
     OnWindow(shown, [&](ui::qt::DialogWindow& window) {
-        first = Picture(window.ControlWidget(kSpinner));
-        still = Picture(window.ControlWidget(kStrip));
+        first = Picture(qttest::ControlWidget(window, kSpinner));
+        still = Picture(qttest::ControlWidget(window, kStrip));
     });
     EXPECT_GT(DrawnPixels(first), 20) << "the playing animation shows a picture";
     EXPECT_GT(DrawnPixels(still), 20) << "a stopped clip shows its picture";
@@ -296,7 +296,7 @@ TEST_F(ControlsTest, AnAnimationThatPlaysMovesAndOneThatIsStoppedStandsStill) {
     while (!moved && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         OnWindow(shown, [&](ui::qt::DialogWindow& window) {
-            moved = Picture(window.ControlWidget(kSpinner)) != first;
+            moved = Picture(qttest::ControlWidget(window, kSpinner)) != first;
         });
     }
     EXPECT_TRUE(moved) << "the playing animation moves";
@@ -311,16 +311,19 @@ TEST_F(ControlsTest, AnAnimationThatPlaysMovesAndOneThatIsStoppedStandsStill) {
     while (!moved && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         OnWindow(shown, [&](ui::qt::DialogWindow& window) {
-            moved = Picture(window.ControlWidget(kStrip)) != still;
+            moved = Picture(qttest::ControlWidget(window, kStrip)) != still;
         });
     }
     EXPECT_TRUE(moved) << "the strip moves once it plays";
     QImage stopped;
-    OnWindow(shown, [&](ui::qt::DialogWindow& window) { stopped = Picture(window.ControlWidget(kSpinner)); });
+    OnWindow(shown, [&](ui::qt::DialogWindow& window) {
+        stopped = Picture(qttest::ControlWidget(window, kSpinner));
+    });
     // Several frames' time on the GUI thread: the stopped picture stays as it is.
     ui::qt::GuiThread::Call([] { QTest::qWait(400); });
     OnWindow(shown, [&](ui::qt::DialogWindow& window) {
-        EXPECT_EQ(Picture(window.ControlWidget(kSpinner)), stopped) << "the stopped animation stands still";
+        EXPECT_EQ(Picture(qttest::ControlWidget(window, kSpinner)), stopped)
+            << "the stopped animation stands still";
     });
     Close(shown);
 }

@@ -1,4 +1,5 @@
 #include "tests/platform/ui/qt/cut_text.h"
+#include "tests/platform/ui/qt/qt_fixture.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemDelegate>
@@ -125,8 +126,8 @@ bool ShowsColumnWidths(QTreeWidget* view) {
 
 std::vector<std::string> CutTexts(ui::qt::DialogWindow& window) {
     std::vector<std::string> out;
-    for (auto [controlId, widget] : window.ControlWidgets()) {
-        if (!widget->isVisibleTo(window.Client()))
+    for (auto [controlId, widget] : qttest::ControlWidgets(window)) {
+        if (!widget->isVisibleTo(qttest::Client(window)))
             continue;
         if (std::string why = CutOff(widget); !why.empty())
             out.push_back("control " + std::to_string(controlId) + ": " + why);

@@ -162,7 +162,7 @@ bool Eventually(HWND dialog, const std::function<bool(ui::qt::DialogWindow&)>& s
 }
 
 QTextEdit* TextEdit(ui::qt::DialogWindow& window, int id) {
-    auto* edit = qobject_cast<QTextEdit*>(window.ControlWidget(id));
+    auto* edit = qobject_cast<QTextEdit*>(qttest::ControlWidget(window, id));
     EXPECT_NE(edit, nullptr) << "control " << id;
     return edit;
 }
@@ -177,12 +177,12 @@ int BottomLine(QTextEdit* edit) {
 
 // Texts set by the dialog's initialisation, then set again while the window shows after a person
 // scrolled them to their ends.
-void SetTextsAgain(HWND dialog, ui::qt::QtDriver& driver) {
+void SetTextsAgain(HWND dialog, qttest::QtDriver& driver) {
     OnWindow(dialog, [](ui::qt::DialogWindow& window) {
         for (int id : {kText, kRich})
             TextEdit(window, id)->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
-        qobject_cast<QLineEdit*>(window.ControlWidget(kLine))->end(false);
-        qobject_cast<QComboBox*>(window.ControlWidget(kCombo))->lineEdit()->end(false);
+        qobject_cast<QLineEdit*>(qttest::ControlWidget(window, kLine))->end(false);
+        qobject_cast<QComboBox*>(qttest::ControlWidget(window, kCombo))->lineEdit()->end(false);
     });
     win::SendMessageA(dialog, kSetTexts, 0, 0);
     driver.Settle(dialog);
@@ -249,7 +249,7 @@ TEST_F(EditViewTest, APersonsScrollingOfALogStaysWhenTheWindowIsBroughtUpToDate)
     win::SendMessageA(win::GetDlgItem(shown_, kLine), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
     Driver().Settle(shown_);
     OnWindow(shown_, [](ui::qt::DialogWindow& window) {
-        EXPECT_EQ(qobject_cast<QLineEdit*>(window.ControlWidget(kLine))->text().toStdString(),
+        EXPECT_EQ(qobject_cast<QLineEdit*>(qttest::ControlWidget(window, kLine))->text().toStdString(),
                   "/tmp/another");
         EXPECT_EQ(TextEdit(window, kProgressLog)->verticalScrollBar()->value(), 0);
     });
@@ -261,10 +261,10 @@ TEST_F(EditViewTest, ALongSingleLineTextSetByTheProgramShowsItsStart) {
         if (whileShown)
             SetTextsAgain(shown_, Driver());
         OnWindow(shown_, [](ui::qt::DialogWindow& window) {
-            auto* combo = qobject_cast<QComboBox*>(window.ControlWidget(kCombo));
+            auto* combo = qobject_cast<QComboBox*>(qttest::ControlWidget(window, kCombo));
             ASSERT_NE(combo, nullptr);
             for (QLineEdit* line :
-                 {qobject_cast<QLineEdit*>(window.ControlWidget(kLine)), combo->lineEdit()}) {
+                 {qobject_cast<QLineEdit*>(qttest::ControlWidget(window, kLine)), combo->lineEdit()}) {
                 ASSERT_NE(line, nullptr);
                 SCOPED_TRACE(line->text().toStdString());
                 ASSERT_GT(line->fontMetrics().horizontalAdvance(line->text()), line->width())

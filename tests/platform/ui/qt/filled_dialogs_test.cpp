@@ -135,7 +135,7 @@ protected:
     // Selects a tab of the dialog's tab control as a person's click does.
     void ClickTab(HWND dialog, int tabControl, int index) {
         OnWindow(dialog, [&](ui::qt::DialogWindow& window) {
-            QWidget* tabs = window.ControlWidget(tabControl);
+            QWidget* tabs = qttest::ControlWidget(window, tabControl);
             ASSERT_NE(tabs, nullptr);
             auto* bar = tabs->findChild<QTabBar*>(QStringLiteral("tabs"));
             ASSERT_NE(bar, nullptr);
@@ -185,7 +185,7 @@ TEST_F(FilledDialogTest, TheHistoryDialogShowsALongMessageAndTheDatesOfEachPageW
         [&](HWND dialog) {
             // The older revision, with the long message, chosen as a person would.
             OnWindow(dialog, [](ui::qt::DialogWindow& window) {
-                auto* list = qobject_cast<QTreeWidget*>(window.ControlWidget(IDC_HISTORY_REVISIONS));
+                auto* list = qobject_cast<QTreeWidget*>(qttest::ControlWidget(window, IDC_HISTORY_REVISIONS));
                 ASSERT_NE(list, nullptr);
                 ASSERT_EQ(list->topLevelItemCount(), 4) << "the file's four revisions are listed";
                 list->setCurrentItem(list->topLevelItem(2));
@@ -217,7 +217,7 @@ TEST_F(FilledDialogTest, TheHistoryListsShowRevisionsActionsAuthorsAndDatesWhole
                 const std::map<int, std::set<int>> lists = {{IDC_HISTORY_REVISIONS, {4}},
                                                             {IDC_HISTORY_PATHS, {1, 2}}};
                 for (const auto& [id, freeText] : lists) {
-                    auto* list = qobject_cast<QTreeWidget*>(window.ControlWidget(id));
+                    auto* list = qobject_cast<QTreeWidget*>(qttest::ControlWidget(window, id));
                     ASSERT_NE(list, nullptr);
                     ASSERT_GT(list->topLevelItemCount(), 0);
                     if (!qttest::ShowsColumnWidths(list)) {
@@ -310,14 +310,14 @@ TEST_F(FilledDialogTest, BrasksLogPageAfterACleanUpShowsTheLongLogWithNoTextCutO
         [&](HWND dialog) {
             shownDialog = dialog;
             OnWindow(dialog, [&](ui::qt::DialogWindow& window) {
-                auto* folder = qobject_cast<QLineEdit*>(window.ControlWidget(IDC_FOLDER));
+                auto* folder = qobject_cast<QLineEdit*>(qttest::ControlWidget(window, IDC_FOLDER));
                 ASSERT_NE(folder, nullptr);
                 folder->setFocus();
                 QTest::keyClicks(folder, QString::fromStdString(root));
             });
             qt().Driver().Settle(dialog);
             OnWindow(dialog, [](ui::qt::DialogWindow& window) {
-                auto* next = qobject_cast<QPushButton*>(window.ControlWidget(ID_WIZNEXT));
+                auto* next = qobject_cast<QPushButton*>(qttest::ControlWidget(window, ID_WIZNEXT));
                 ASSERT_NE(next, nullptr);
                 QTest::mouseClick(next, Qt::LeftButton);
             });

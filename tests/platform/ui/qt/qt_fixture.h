@@ -2,6 +2,7 @@
 // ways to reach the widgets of a dialog's window from the test's thread.
 #pragma once
 
+#include "platform/ui/invoke.h"
 #include "platform/ui/mfc.h"
 #include "platform/ui/qt/dialog_window.h"
 #include "platform/ui/qt/gui_thread.h"
@@ -13,14 +14,92 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
+
+namespace ui::qt {
+
+// What the tests read of a dialog's window (GUI thread only).
+struct WindowProbe {
+    static QWidget* Client(const DialogWindow& window) { return window.client_; }
+    // The widget of the control with the id (a visible one first); null when none.
+    static QWidget* ControlWidget(const DialogWindow& window, int id) {
+        QWidget* hidden = nullptr;
+        for (const auto& [hwnd, entry] : window.entries_) {
+            if (entry.id != id || entry.kind == WidgetKind::Page)
+                continue;
+            if (entry.widget->isVisibleTo(window.client_))
+                return entry.widget;
+            hidden = hidden != nullptr ? hidden : entry.widget;
+        }
+        return hidden;
+    }
+    // Every control widget (pages included) with its control id.
+    static std::vector<std::pair<int, QWidget*>> ControlWidgets(const DialogWindow& window) {
+        std::vector<std::pair<int, QWidget*>> out;
+        for (const auto& [hwnd, entry] : window.entries_)
+            out.push_back({entry.id, entry.widget});
+        return out;
+    }
+};
+
+} // namespace ui::qt
 
 namespace qttest {
 
 constexpr int kDeadlineMs = 30000;
+
+// The window's client area, where the control widgets sit.
+inline QWidget* Client(const ui::qt::DialogWindow& window) {
+    return ui::qt::WindowProbe::Client(window);
+}
+// The widget of the control with the id (a visible one first); null when none.
+inline QWidget* ControlWidget(const ui::qt::DialogWindow& window, int id) {
+    return ui::qt::WindowProbe::ControlWidget(window, id);
+}
+// Every control widget with its control id.
+inline std::vector<std::pair<int, QWidget*>> ControlWidgets(const ui::qt::DialogWindow& window) {
+    return ui::qt::WindowProbe::ControlWidgets(window);
+}
+
+// The real-window driver with the steps only tests take: waiting for a dialog's window, and
+// settling it.
+class QtDriver : public ui::qt::QtDriver {
+public:
+    // Waits (up to the time) until a window shows a dialog of the template; the dialog, or null.
+    HWND WaitForWindow(UINT templateId, int timeoutMs) {
+        ui::qt::ShownWindows& s = ui::qt::Shown();
+        std::unique_lock<std::mutex> hold(s.lock);
+        HWND found = nullptr;
+        s.changed.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] {
+            for (const auto& [hwnd, id] : s.windows) {
+                if (id == templateId)
+                    found = hwnd;
+            }
+            return found != nullptr;
+        });
+        return found;
+    }
+    // Does the actions a person took in the dialog's window so far and brings the window up to
+    // what the dialog shows then (call from any thread but the GUI thread); on return the GUI
+    // thread has shown it.
+    void Settle(HWND dialog) {
+        std::shared_ptr<ui::qt::Session> session = Find(dialog);
+        // The actions a person took so far are done first.
+        if (session)
+            ui::RunOnWindowThread(dialog, [&] {
+                RunActions(*session);
+                Publish(session);
+            });
+        ui::qt::GuiThread::Call([] {});
+    }
+};
 
 // The real-window driver as the dialog layer's driver while it lives; the one before comes back after.
 class QtDriverScope {
@@ -29,14 +108,14 @@ public:
         // Before the GUI thread makes the application: windows are drawn in memory, on a screen
         // of 1280 x 800.
         setenv("QT_QPA_PLATFORM", "offscreen:configfile=" OFFSCREEN_SCREEN, 1);
-        driver_ = std::make_shared<ui::qt::QtDriver>();
+        driver_ = std::make_shared<QtDriver>();
         previous_ = ui::SetDriver(driver_);
     }
     ~QtDriverScope() { ui::SetDriver(previous_); }
     QtDriverScope(const QtDriverScope&) = delete;
     QtDriverScope& operator=(const QtDriverScope&) = delete;
 
-    ui::qt::QtDriver& Driver() { return *driver_; }
+    QtDriver& Driver() { return *driver_; }
 
     // The dialog's window once it shows (null after the deadline), brought up to its state.
     HWND WaitForWindow(UINT templateId) {
@@ -47,7 +126,7 @@ public:
     }
 
 private:
-    std::shared_ptr<ui::qt::QtDriver> driver_;
+    std::shared_ptr<QtDriver> driver_;
     std::shared_ptr<ui::Driver> previous_;
 };
 
@@ -65,7 +144,7 @@ protected:
     void SetUp() override { scope_.emplace(); }
     void TearDown() override { scope_.reset(); }
 
-    ui::qt::QtDriver& Driver() { return scope_->Driver(); }
+    QtDriver& Driver() { return scope_->Driver(); }
     HWND WaitForWindow(UINT templateId) { return scope_->WaitForWindow(templateId); }
     static void OnWindow(HWND dialog, const std::function<void(ui::qt::DialogWindow&)>& work) {
         qttest::OnWindow(dialog, work);

@@ -27,7 +27,8 @@ void RegisterEveryTemplate() {
 // A dialog of the template that fills its empty fields with sample data.
 class SampleDlg : public CDialog {
 public:
-    explicit SampleDlg(const ui::DialogTemplate& t) : CDialog(t), template_(t) {}
+    // The template is the registered one of its id, changed.
+    explicit SampleDlg(const ui::DialogTemplate& t) : CDialog(t.id), template_(t) { Template() = t; }
 
     BOOL OnInitDialog() override {
         CDialog::OnInitDialog();
@@ -70,6 +71,17 @@ private:
     ui::DialogTemplate template_;
 };
 
+// The ids of every registered template (resource ids are 16-bit).
+std::vector<UINT> RegisteredTemplateIds() {
+    std::vector<UINT> ids;
+    ui::DialogTemplate t;
+    for (UINT id = 1; id <= 0xFFFF; ++id) {
+        if (ui::FindTemplate(id, t))
+            ids.push_back(id);
+    }
+    return ids;
+}
+
 // A page template shows as a window of its own, at its size.
 ui::DialogTemplate AsWindow(ui::DialogTemplate t) {
     if ((t.style & WS_CHILD) != 0) {
@@ -84,7 +96,7 @@ class RenderTest : public QtTest {};
 
 TEST_F(RenderTest, EveryRegisteredDialogShowsItsTitleAndEveryControlWithNoTextCutOff) {
     RegisterEveryTemplate();
-    std::vector<UINT> ids = ui::RegisteredTemplateIds();
+    std::vector<UINT> ids = RegisteredTemplateIds();
     ASSERT_FALSE(ids.empty());
     QDir().mkpath(QStringLiteral(DIALOG_PICTURES));
     for (UINT id : ids) {
@@ -102,14 +114,15 @@ TEST_F(RenderTest, EveryRegisteredDialogShowsItsTitleAndEveryControlWithNoTextCu
         if (dialog != nullptr) {
             OnWindow(dialog, [&](ui::qt::DialogWindow& window) {
                 EXPECT_EQ(window.windowTitle().toStdString(), t.caption);
-                QRect inside = window.Client()->rect();
+                QRect inside = qttest::Client(window)->rect();
                 for (const ui::ControlTemplate& c : t.controls) {
                     if (c.id <= 0)
                         continue;
-                    EXPECT_NE(window.ControlWidget(c.id), nullptr) << "control " << c.id << " is missing";
+                    EXPECT_NE(qttest::ControlWidget(window, c.id), nullptr)
+                        << "control " << c.id << " is missing";
                 }
-                for (auto [controlId, widget] : window.ControlWidgets()) {
-                    QRect place(widget->mapTo(window.Client(), QPoint(0, 0)), widget->size());
+                for (auto [controlId, widget] : qttest::ControlWidgets(window)) {
+                    QRect place(widget->mapTo(qttest::Client(window), QPoint(0, 0)), widget->size());
                     // A control of no size shows nothing to place.
                     EXPECT_TRUE(place.isEmpty() || inside.contains(place))
                         << "control " << controlId << " lies outside the window: " << place.x() << ","
