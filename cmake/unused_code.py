@@ -9,6 +9,11 @@ object forms of a constructor, and the helpers of a lambda with the lambda. What
 printed as "file:line: name", sorted, for the sources under the folders given (default: the tree);
 members the compiler writes itself (copy, move, default) and the hooks named "...ForTesting" that
 the tests call are left out.
+
+The functions of cmake/unused_code_keep.txt stay though no product reaches them; they are left out
+too, with all that they reach (followed through the objects' relocations, as the linker would if
+they were entry points). A line of that list that names no function, or one that a product now
+reaches, is printed after the list, so that the list never keeps more than it must.
 """
 
 import collections
@@ -25,6 +30,11 @@ REMOVED = re.compile(r"removing unused section '(\.text[^'\[]*)[^']*' in file '(
 LIBRARY_NAME = re.compile(r"^(_Z(N|NK)?(S[tabsiod]|9__gnu_cxx|10__cxxabiv1)|(_ZL?\d*)?__|_GLOBAL__|_ZT[WH])")
 OPERATORS = ["operator<<=", "operator>>=", "operator<=>", "operator<<", "operator>>", "operator<=",
              "operator>=", "operator->*", "operator->", "operator<", "operator>"]
+KEEP_LIST = os.path.join("cmake", "unused_code_keep.txt")
+# "name  # why": the reason follows a "#" after blanks (a lambda's name holds "#" of its own).
+KEEP_LINE = re.compile(r"^(.*?)\s+#.*$")
+RELOCATIONS = re.compile(r"^RELOCATION RECORDS FOR \[(.+)\]:$")
+ADDEND = re.compile(r"[+-]0x[0-9a-f]+$")
 JOBS = 4
 START = time.time()
 
@@ -39,28 +49,74 @@ def run(args, input=None):
 
 
 def functions_of(path):
-    """(section, symbol, is_local) of every function of ours an object defines."""
+    """(section, symbol, is_local) of every function of ours an object defines, and (symbol, section)
+    of every global symbol it defines (functions and data, the library's included)."""
     functions = []
+    defined = []
     for line in run(["objdump", "-tw", path]).splitlines():
         # "0000000000000000 g     F .text._Z1av\t0000000000000024 _Z1av"
-        if len(line) < 26 or line[23] != "F" or "\t" not in line:
+        if len(line) < 26 or "\t" not in line:
             continue
         head, tail = line.split("\t", 1)
         section = head[25:].strip()
         name = tail.split()[-1]
-        if section.startswith(".text") and not LIBRARY_NAME.match(name):
+        if line[17] != "l" and line[22] != "d" and not section.startswith("*"):
+            defined.append((name, section))
+        if line[23] == "F" and section.startswith(".text") and not LIBRARY_NAME.match(name):
             functions.append((section, name, line[17] == "l"))
-    return functions
+    return functions, defined
 
 
-def places_of(path):
-    """symbol -> (source path, line) of an object's functions, from its debug information."""
+def links_of(path):
+    """An object's local symbols (symbol -> section) and, by section, the symbols and sections that its
+    relocations name: what the section's code calls or takes the address of."""
+    local = {}
+    links = collections.defaultdict(set)
+    section = None
+    for line in run(["objdump", "-trw", path]).splitlines():
+        match = RELOCATIONS.match(line)
+        if match:
+            section = match.group(1)
+        elif section is None:
+            if len(line) >= 26 and line[17] == "l" and line[22] not in "df" and "\t" in line:
+                head, tail = line.split("\t", 1)
+                local[tail.split()[-1]] = head[25:].strip()
+        else:
+            # "0000000000000020 R_X86_64_PLT32    _ZN4CStrC1EPKc-0x0000000000000004"
+            fields = line.split()
+            if len(fields) == 3 and fields[0] != "OFFSET" and not fields[2].startswith("*"):
+                links[section].add(ADDEND.sub("", fields[2]))
+    return local, links
+
+
+def read_keep_list(path):
+    """(line number, name) of each function the keep list names."""
+    entries = []
+    if not os.path.exists(path):
+        return entries
+    with open(path) as f:
+        for number, line in enumerate(f, 1):
+            text = line.strip()
+            if text and not text.startswith("#"):
+                match = KEEP_LINE.match(text)
+                entries.append((number, match.group(1) if match else text))
+    return entries
+
+
+def places_of(path, build_here=None):
+    """symbol -> (source path, line) of an object's functions, from its debug information.
+
+    An object that the shared compiler cache gave was built first in another tree, and names its
+    sources from that tree's build folder ("<tree>/build/unused/../../x.cpp"): build_here, the build
+    folder's path below the tree ("build/unused"), makes them this tree's sources again."""
     places = {}
     for line in run(["nm", "-l", "--defined-only", path]).splitlines():
         fields = line.split(None, 2)
         if len(fields) == 3 and "\t" in fields[2]:
             name, where = fields[2].split("\t", 1)
             source, _, number = where.rpartition(":")
+            if build_here is not None and f"/{build_here[1]}/" in source:
+                source = os.path.join(build_here[0], source.split(f"/{build_here[1]}/", 1)[1])
             places[name] = (os.path.normpath(source), int(number) if number.isdigit() else 0)
     return places
 
@@ -160,7 +216,13 @@ def main():
 
     all_objects = sorted({obj for objs in objects_of.values() for obj in objs})
     with concurrent.futures.ThreadPoolExecutor(JOBS) as pool:
-        functions = dict(zip(all_objects, pool.map(functions_of, all_objects)))
+        symbols = dict(zip(all_objects, pool.map(functions_of, all_objects)))
+    functions = {obj: symbols[obj][0] for obj in all_objects}
+    definition = {}  # global symbol -> (object, section) of one of its copies
+    for obj in all_objects:
+        for name, section in symbols[obj][1]:
+            definition.setdefault(name, (obj, section))
+    del symbols
     phase("objects read")
 
     # A copy is (symbol, object); a global symbol is one function wherever its copies are.
@@ -184,6 +246,59 @@ def main():
         return any((n, o) in kept for n in names for o in copies[n] if objs is None or o in objs)
 
     unreached = {g: names for g, names in groups.items() if not reached(names)}
+
+    # The keep list: what it names counts as reached, and so does all that it reaches.
+    keep_path = os.path.join(root, KEEP_LIST)
+    group_named = {}
+    for g, names in groups.items():
+        group_named[g] = g
+        for n in names:
+            group_named[pretty[n]] = g
+    stale = []
+    roots = []
+    for number, name in read_keep_list(keep_path):
+        g = group_named.get(name)
+        if g is None:
+            stale.append((number, name, "no function of the products has this name"))
+        elif g not in unreached:
+            stale.append((number, name, "a product reaches it"))
+        else:
+            roots.append(g)
+    products_of = collections.defaultdict(list)
+    for product, objs in objects_of.items():
+        for obj in objs:
+            products_of[obj].append(product)
+    functions_in = collections.defaultdict(list)  # (object, section) -> our functions there
+    section_of = {}  # (symbol, object) -> section
+    for obj in all_objects:
+        for section, name, _ in functions[obj]:
+            functions_in[(obj, section)].append(name)
+            section_of[(name, obj)] = section
+    links = {}
+    work = [(obj, section_of[(n, obj)]) for g in roots for n in groups[g] for obj in copies[n]]
+    seen = set()
+    while work:
+        obj, section = work.pop()
+        if (obj, section) in seen:
+            continue
+        seen.add((obj, section))
+        for name in functions_in[(obj, section)]:
+            kept.add((name, obj))
+        # Code that a product keeps has what it reaches kept with it (only code is in the linker's log).
+        if section.startswith(".text") and any((p, obj, section) not in removed for p in products_of[obj]):
+            continue
+        if obj not in links:
+            links[obj] = links_of(obj)
+        local, targets = links[obj]
+        for target in targets.get(section, ()):
+            if target.startswith("."):
+                work.append((obj, target))
+            elif target in local:
+                work.append((obj, local[target]))
+            elif target in definition:
+                work.append(definition[target])
+    phase(f"{len(roots)} kept, {len(seen)} sections followed in {len(links)} objects")
+    unreached = {g: names for g, names in groups.items() if not reached(names)}
     # A file-local function of a header has a copy in each object that includes it, and two files
     # may each have a local function of one name: where some copies are kept, each file is judged.
     mixed = {g: names for g, names in groups.items() if g not in unreached and any(n in local for n in names)
@@ -206,7 +321,9 @@ def main():
     to_read = sorted(to_read)
     phase(f"{len(unreached)} unreached, {len(mixed)} to judge by file; reading {len(to_read)} objects")
     with concurrent.futures.ThreadPoolExecutor(JOBS) as pool:
-        places = dict(zip(to_read, pool.map(places_of, to_read)))
+        below = os.path.relpath(build, root)
+        build_here = (build, below) if not below.startswith("..") else None
+        places = dict(zip(to_read, pool.map(lambda obj: places_of(obj, build_here), to_read)))
     phase("places read")
 
     found = {}  # (source, line) -> name
@@ -234,7 +351,10 @@ def main():
         report.append((os.path.relpath(source, root), line, name))
     for source, line, name in sorted(report):
         print(f"{source}:{line}: {name}")
-    print(f"{len(report)} functions no product reaches (products: {', '.join(products)})", file=sys.stderr)
+    for number, name, why in stale:
+        print(f"{KEEP_LIST}:{number}: {name}: kept for nothing, {why}")
+    print(f"{len(report)} functions no product reaches (products: {', '.join(products)}); "
+          f"{len(roots)} kept by {KEEP_LIST}, {len(stale)} of its lines stale", file=sys.stderr)
 
 
 if __name__ == "__main__":

@@ -122,8 +122,9 @@ public:
     Environment(const Environment&) = delete;
     Environment& operator=(const Environment&) = delete;
 
-    Provider& provider() { return provider_; }
-    HWND Window() const { return window_; }
+    // The main window the environment passes to the provider: tests call exports with it themselves
+    // and check what the provider's boxes were owned by.
+    HWND WindowForTesting() const { return window_; }
     Recorder& recorder() { return recorder_; }
     void SetAnswers(const Answers& answers) { recorder_.SetAnswers(answers); }
 

@@ -300,13 +300,6 @@ std::string ChangeTypeName(DWORD change) {
     return name != nullptr ? name : std::to_string(change);
 }
 
-std::string CommandName(LONG command) {
-    for (const Command& entry : Commands())
-        if (entry.value == command)
-            return entry.name;
-    return std::to_string(command);
-}
-
 std::optional<LONG> ParseNumber(std::string_view text) {
     if (text.empty())
         return std::nullopt;

@@ -1,5 +1,5 @@
 // The SCC API's names for the numbers that cross it: result codes, message types, status flags,
-// capabilities, change codes and commands, for printing; and the reverse, for scripts.
+// capabilities and change codes, for printing; and the reverse, commands included, for scripts.
 #pragma once
 
 #include "scc/scc.h"
@@ -26,7 +26,6 @@ std::string CapabilitiesText(LONG caps);
 
 std::string ExtendedCapabilityName(LONG cap); // "SCC_EXCAP_QUERYCHANGES"; the number when unknown
 std::string ChangeTypeName(DWORD change);     // "SCC_CHANGE_RENAMED_TO"; the number when unknown
-std::string CommandName(LONG command);        // "SCC_COMMAND_GET"; the number when unknown
 
 // A number: decimal with an optional sign, or 0x hexadecimal up to 32 bits (0xFFFFFFFF is -1).
 std::optional<LONG> ParseNumber(std::string_view text);

@@ -7,7 +7,7 @@
 namespace host {
 
 MissingExport::MissingExport(const std::string& library, const std::string& name)
-    : std::runtime_error("the provider " + library + " has no export " + name), name_(name) {}
+    : std::runtime_error("the provider " + library + " has no export " + name) {}
 
 Provider::Provider(const std::filesystem::path& path) : path_(path) {
     // A bare file name would make dlopen search the library path; the host means this very file.
@@ -38,22 +38,6 @@ std::vector<std::string> Provider::MissingExports() const {
     HOST_SCC_EXPORTS(HOST_NOTE_MISSING)
 #undef HOST_NOTE_MISSING
     return missing;
-}
-
-bool Provider::Has(const std::string& exportName) const {
-#define HOST_HAS_EXPORT(name)                                                                                \
-    if (exportName == #name)                                                                                 \
-        return name##_ != nullptr;
-    HOST_SCC_EXPORTS(HOST_HAS_EXPORT)
-#undef HOST_HAS_EXPORT
-    return false;
-}
-
-void* Provider::Symbol(const char* name) const {
-    void* address = dlsym(handle_, name);
-    if (address == nullptr)
-        dlerror();
-    return address;
 }
 
 void Provider::ThrowMissing(const char* name) const {

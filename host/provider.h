@@ -23,10 +23,6 @@ public:
 class MissingExport : public std::runtime_error {
 public:
     MissingExport(const std::string& library, const std::string& name);
-    const std::string& name() const { return name_; }
-
-private:
-    std::string name_;
 };
 
 class Provider {
@@ -41,10 +37,6 @@ public:
 
     // The names of scc/scc.h that the library lacks, in byte order.
     std::vector<std::string> MissingExports() const;
-    bool Has(const std::string& exportName) const;
-
-    // Any symbol of the library (a test stand-in's own controls, for instance); null when there is none.
-    void* Symbol(const char* name) const;
 
     // Typed access to each export: the function, or MissingExport when the library lacks it.
 #define HOST_DECLARE_EXPORT(name) decltype(&::name) name() const;

@@ -22,7 +22,8 @@ template <size_t I> LONG TextOutThunk(LPSTR text, LONG type) {
     return recorder != nullptr ? recorder->OnTextOut(text, type) : static_cast<LONG>(SCC_MSG_RTN_OK);
 }
 
-template <size_t... I> constexpr std::array<LPTEXTOUTPROC, kSlots> MakeThunks(std::index_sequence<I...>) {
+// The table is made when compiling: nothing runs this at run time.
+template <size_t... I> consteval std::array<LPTEXTOUTPROC, kSlots> MakeThunks(std::index_sequence<I...>) {
     return {&TextOutThunk<I>...};
 }
 
@@ -128,11 +129,6 @@ void Recorder::EndCall() {
     currentNames_ = nullptr;
 }
 
-std::vector<Record> Recorder::Records() const {
-    std::lock_guard lock(lock_);
-    return records_;
-}
-
 std::vector<Record> Recorder::RecordsFrom(size_t index) const {
     std::lock_guard lock(lock_);
     if (index >= records_.size())
@@ -143,11 +139,6 @@ std::vector<Record> Recorder::RecordsFrom(size_t index) const {
 size_t Recorder::RecordCount() const {
     std::lock_guard lock(lock_);
     return records_.size();
-}
-
-void Recorder::Clear() {
-    std::lock_guard lock(lock_);
-    records_.clear();
 }
 
 LONG Recorder::OnTextOut(LPSTR text, LONG type) {

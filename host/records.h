@@ -115,20 +115,9 @@ public:
     // Set (auto-reset) whenever a record arrives, from any thread: a waiting environment wakes on it.
     HANDLE ArrivalEvent() const;
 
-    std::vector<Record> Records() const;
+    // The records from position `index` on: with a RecordCount() taken earlier, what arrived since.
     std::vector<Record> RecordsFrom(size_t index) const;
     size_t RecordCount() const;
-    void Clear();
-
-    // The records of one kind, in order.
-    template <typename T> std::vector<T> All() const {
-        std::vector<T> out;
-        std::lock_guard lock(lock_);
-        for (const Record& record : records_)
-            if (const T* entry = std::get_if<T>(&record))
-                out.push_back(*entry);
-        return out;
-    }
 
     // Entry points of the static callbacks.
     LONG OnTextOut(LPSTR text, LONG type);

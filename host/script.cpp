@@ -447,13 +447,6 @@ std::string Usage() {
     return usage;
 }
 
-std::vector<std::string> StatementNames() {
-    std::vector<std::string> names;
-    for (const StatementSpec& entry : Specs())
-        names.emplace_back(entry.name);
-    return names;
-}
-
 std::optional<int> ParseTestOperation(std::string_view text) {
     static constexpr const char* kNames[] = {"set", "erase", "append", "remove"};
     for (int i = 0; i < 4; ++i)

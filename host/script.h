@@ -90,8 +90,6 @@ ParseResult Parse(std::string_view text, const Lookup& lookup);
 
 // One line per statement: its name, options and arguments, for --help.
 std::string Usage();
-// The names of every statement, in the order of Usage.
-std::vector<std::string> StatementNames();
 
 // The operations of TestSetOptions by name: set 0, erase 1, append 2, remove 3; or their numbers.
 std::optional<int> ParseTestOperation(std::string_view text);

@@ -12,7 +12,6 @@ public:
     Pool(const Pool&) = delete;
     Pool& operator=(const Pool&) = delete;
 
-    apr_pool_t* get() const noexcept { return pool_; }
     operator apr_pool_t*() const noexcept { return pool_; }
     void Clear() { svn_pool_clear(pool_); }
 

@@ -95,12 +95,6 @@ void NoteSvnUse() {
     rt.used.store(true, std::memory_order_release);
 }
 
-std::string AdminDirName() {
-    Runtime& rt = TheRuntime();
-    std::lock_guard lock(rt.admMutex);
-    return rt.admName;
-}
-
 bool SetAdminDirName(const std::string& name, std::string* why) {
     if (name != ".svn" && name != "_svn") {
         *why = "The administrative folder name must be \".svn\" or \"_svn\", not \"" + name + "\".";

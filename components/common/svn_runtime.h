@@ -20,9 +20,6 @@ apr_pool_t* ProcessPool();
 // administrative folder name is fixed for the process.
 void NoteSvnUse();
 
-// The administrative folder name in use (".svn" or "_svn").
-std::string AdminDirName();
-
 // Sets the administrative folder name for the whole process: ".svn" or "_svn", and only while
 // no operation has run yet (or when it is the name already in use). False with the reason
 // otherwise.

@@ -29,11 +29,11 @@ const CStr& CSessionValue::AsString() const {
     return EmptySessionText;
 }
 
-uint8_t CSessionValue::AsBool() const {
+uint8_t CSessionValue::AsBoolForTesting() const {
     return tag_ == Flag ? std::get<uint8_t>(payload_) : 0;
 }
 
-const std::vector<uint8_t>& CSessionValue::AsBytes() const {
+const std::vector<uint8_t>& CSessionValue::AsBytesForTesting() const {
     static const std::vector<uint8_t> kNone;
     return tag_ == Bytes ? std::get<std::vector<uint8_t>>(payload_) : kNone;
 }
@@ -70,24 +70,4 @@ void CSessionValue::SetBytes(const uint8_t* first, const uint8_t* last) {
         bytes.clear();
     else
         bytes.assign(first, last);
-}
-
-void CSessionValue::SetRaw(int32_t tag, uint64_t payload) {
-    Clear();
-    switch (tag) {
-    case Empty:
-        return;
-    case Text:
-        SetString("");
-        return;
-    case Flag:
-        SetBool(static_cast<uint8_t>(payload));
-        return;
-    case Bytes:
-        SetBytes(nullptr, nullptr);
-        return;
-    default:
-        tag_ = tag;
-        payload_ = payload;
-    }
 }

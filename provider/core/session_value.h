@@ -1,6 +1,5 @@
 // CSessionValue: a tagged value kept under a name in a project's session cache (for example
-// "SCC/OFFLINECHECKED" = "Y"). Tags: 0 empty, 3 text, 5 one-byte flag, 8 byte array; a value with
-// any other tag carries its 8-byte payload unchanged.
+// "SCC/OFFLINECHECKED" = "Y"). Tags: 0 empty, 3 text, 5 one-byte flag, 8 byte array.
 #pragma once
 
 #include "provider/core/cstr.h"
@@ -22,23 +21,22 @@ public:
     CSessionValue& operator=(const CSessionValue& other);
     ~CSessionValue() { Clear(); }
 
-    int32_t GetTag() const { return tag_; }
-
     // The text of a text value; the shared empty text for any other kind.
     const CStr& AsString() const;
-    uint8_t AsBool() const;
-    // The bytes of a byte-array value, empty for any other kind.
-    const std::vector<uint8_t>& AsBytes() const;
 
     void Clear();
     void SetBool(uint8_t flag);
     void SetString(const char* text);
     void SetBytes(const uint8_t* first, const uint8_t* last);
-    // Any other tag with its payload, kept as it is (values the program itself never makes).
-    void SetRaw(int32_t tag, uint64_t payload);
+
+    // The program reads texts only; the tests look at the other kinds through these.
+    int32_t GetTagForTesting() const { return tag_; }
+    uint8_t AsBoolForTesting() const;
+    // Empty for any kind but a byte array.
+    const std::vector<uint8_t>& AsBytesForTesting() const;
 
 private:
-    using Payload = std::variant<std::monostate, CStr, uint8_t, std::vector<uint8_t>, uint64_t>;
+    using Payload = std::variant<std::monostate, CStr, uint8_t, std::vector<uint8_t>>;
     int32_t tag_ = Empty;
     Payload payload_;
 };

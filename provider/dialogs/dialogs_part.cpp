@@ -4,7 +4,6 @@
 #include "provider/compare/scc_diff_dialog.h"
 #include "provider/core/choose_revision_seam.h"
 #include "provider/core/dialog_seams.h"
-#include "provider/core/module_tree_seam.h"
 #include "provider/core/translate.h"
 #include "provider/dialogs/advanced_get_dlg.h"
 #include "provider/dialogs/ask_message_dlg.h"
@@ -80,6 +79,18 @@ int RunConnectDialog(HWND owner, IKwScc& session, ConnectDialogData& data) {
     }
     return result;
 }
+
+// What the tree browser is asked for and gives back to the parts that show it.
+struct ModuleTreeRequest {
+    // In: the URL browsed, the module opened at start (may be empty), the revision browsed.
+    CStr Url;
+    CStr PresetModule;
+    CStr Revision = "HEAD";
+    // Out after IDOK: the chosen folder (a chosen file's folder) and the chosen item's path, both
+    // below Url; the path has a leading "/".
+    CStr Module;
+    CStr FileName;
+};
 
 int RunModuleTree(HWND owner, IKwScc& session, ModuleTreeRequest& request) {
     CModuleTreeDlg dialog(owner != nullptr ? CWnd::FromHandle(owner) : nullptr);
@@ -190,7 +201,6 @@ void InstallDialogsPart() {
     entries.FileChooser = &RunFileChooser;
     entries.AdvancedGetDialog = &RunAdvancedGetDialog;
     InstallDialogEntries(entries);
-    InstallModuleTreeDialog(&RunModuleTree);
     InstallChooseRevisionDialog(&ChooseRevisionFromHistory);
     InstallRepositoryFileBrowser(&BrowseFileForDiff);
     SetModuleBrowser(&BrowseModuleForBinding);

@@ -58,9 +58,6 @@ public:
     bool Transparent = true;
     BYTE Alpha = 255;
 
-    // How many attach entries are held (one per attach not yet detached).
-    size_t AttachedCount() const { return Attached.size(); }
-
 protected:
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;

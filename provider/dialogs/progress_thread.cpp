@@ -72,11 +72,6 @@ HWND CProgressWindow::WindowHandle() const {
     return Thread != nullptr ? Thread->WindowHandle() : nullptr;
 }
 
-CCSVSProgressDlg* CProgressWindow::Dialog() const {
-    CLockHolder hold(ProgressThreadLock);
-    return Thread != nullptr ? Thread->Dialog() : nullptr;
-}
-
 LRESULT CProgressWindow::Send(UINT message, WPARAM wParam, LPARAM lParam) {
     EnsureStarted();
     // Sent outside the lock: the window's thread takes none, and senders may hold their own.

@@ -23,7 +23,6 @@ public:
 
     // Signalled once the window was made (or making it failed).
     HANDLE ReadyEvent() const { return Ready.Get(); }
-    CCSVSProgressDlg* Dialog() const { return Window.get(); }
     // The window, null when it could not be made.
     HWND WindowHandle() const;
 
@@ -46,9 +45,8 @@ public:
     // Ends the thread's loop and joins it; the window and its object go with it.
     void Stop();
 
-    // The window (null before the start or when it could not be made), for tests and the driver.
+    // The window (null before the start or when it could not be made).
     HWND WindowHandle() const;
-    CCSVSProgressDlg* Dialog() const;
 
     LRESULT Attach(IKwScc* session, HWND owner) override;
     LRESULT Detach(IKwScc* session) override;

@@ -13,12 +13,6 @@ PathSet RemovedSet;
 PathSet IgnoreSet;
 std::map<CStr, DWORD> ReadOnlyRestoreMap;
 
-KnownPathSet& KnownPathSet::operator=(std::initializer_list<CStr> paths) {
-    paths_ = paths;
-    ++removals_;
-    return *this;
-}
-
 size_t KnownPathSet::erase(const CStr& path) {
     const size_t removed = paths_.erase(path);
     if (removed != 0)

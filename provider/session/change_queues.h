@@ -8,7 +8,6 @@
 #include "provider/core/ordering.h"
 
 #include <cstdint>
-#include <initializer_list>
 #include <map>
 #include <set>
 #include <utility>
@@ -26,7 +25,6 @@ public:
     // Positions taken from the set must never outlive it or meet another set's.
     KnownPathSet(const KnownPathSet&) = delete;
     KnownPathSet& operator=(const KnownPathSet&) = delete;
-    KnownPathSet& operator=(std::initializer_list<CStr> paths);
 
     std::pair<const_iterator, bool> insert(const CStr& path) { return paths_.insert(path); }
     size_t erase(const CStr& path);
@@ -34,8 +32,6 @@ public:
     void EraseTree(const CStr& path);
     void clear();
     size_t count(const CStr& path) const { return paths_.count(path); }
-    bool empty() const { return paths_.empty(); }
-    size_t size() const { return paths_.size(); }
     const_iterator begin() const { return paths_.begin(); }
     const_iterator end() const { return paths_.end(); }
 
@@ -45,8 +41,6 @@ public:
     // Adds path, trying first the positions at and just after `near` (which must be valid, see
     // Removals; end() for none): files asked about in order sit next to each other.
     const_iterator InsertNear(const CStr& path, const_iterator near);
-
-    friend bool operator==(const KnownPathSet& set, const PathSet& paths) { return set.paths_ == paths; }
 
 private:
     PathSet paths_;

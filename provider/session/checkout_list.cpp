@@ -300,11 +300,6 @@ CStr CheckoutListFileOf(IVexorClient* client, const CStr& folder) {
     return CheckoutListPathOf(root, Normalised(folder), AdminDirName);
 }
 
-bool ReadCheckoutList(IVexorClient* client, const CStr& folder, CheckoutNameSet& names) {
-    CStr list = CheckoutListFileOf(client, folder);
-    return !list.empty() && ReadCheckoutListFile(list, names) == CheckoutListRead::Read;
-}
-
 bool UpdateCheckoutList(IVexorClient* client, const CStr& folder, const std::vector<GroupedFile>& files,
                         bool checkedOut, const std::set<CStr>* lockedNames, std::string* failure) {
     if (folder.empty())

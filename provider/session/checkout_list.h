@@ -64,10 +64,6 @@ CStr CheckoutListFileOf(IVexorClient* client, const CStr& folder);
 // root need not be asked for.
 bool CheckoutListMayExist(const CStr& folder);
 
-// The names of a folder's list; an unversioned folder, a missing list and one that cannot be read
-// give none (and false).
-bool ReadCheckoutList(IVexorClient* client, const CStr& folder, CheckoutNameSet& names);
-
 // The check-out list update of check-out, check-in and undo check-out for the files of one folder:
 // checkedOut adds their names (and, once they are written, makes each file writable), otherwise
 // removes them. Names of `lockedNames` are kept out of the written list unless

@@ -36,22 +36,6 @@ CProjectRecord::CProjectRecord(CProjectRecord&& other) noexcept
       UserName(std::move(other.UserName)), SessionId(std::exchange(other.SessionId, 0)),
       StatusWalkRoot(std::move(other.StatusWalkRoot)) {}
 
-CProjectRecord& CProjectRecord::operator=(CProjectRecord&& other) noexcept {
-    if (this != &other) {
-        ReleaseAuthContext();
-        LastCallTime = other.LastCallTime;
-        ActiveCalls = other.ActiveCalls;
-        Online = other.Online;
-        OnlineChecked = other.OnlineChecked;
-        Cache = std::move(other.Cache);
-        Url = std::move(other.Url);
-        UserName = std::move(other.UserName);
-        SessionId = std::exchange(other.SessionId, 0);
-        StatusWalkRoot = std::move(other.StatusWalkRoot);
-    }
-    return *this;
-}
-
 CProjectRecord::~CProjectRecord() {
     ReleaseAuthContext();
 }

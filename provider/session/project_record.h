@@ -18,7 +18,6 @@ public:
     CProjectRecord(const CProjectRecord&) = delete;
     CProjectRecord& operator=(const CProjectRecord&) = delete;
     CProjectRecord(CProjectRecord&& other) noexcept;
-    CProjectRecord& operator=(CProjectRecord&& other) noexcept;
     // Releases the authentication context.
     ~CProjectRecord();
 

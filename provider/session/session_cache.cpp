@@ -20,12 +20,6 @@ CSessionCache::CSessionCache() {
         FolderCache = RootPtr<IKwCVSMultiEntity>::Adopt(entity);
 }
 
-CSessionCache::CSessionCache(const CSessionCache& other) = default;
-
-// The renewal assigns a fresh cache over the record's: the maps are copied and the folder cache
-// is shared with the fresh one.
-CSessionCache& CSessionCache::operator=(const CSessionCache& other) = default;
-
 CSessionCache::~CSessionCache() = default;
 
 void CSessionCache::Swap(CSessionCache& other) noexcept {

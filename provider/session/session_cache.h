@@ -42,8 +42,9 @@ public:
     using NameSet = std::set<CStr, NoCaseLess>;
 
     CSessionCache();
-    CSessionCache(const CSessionCache& other);
-    CSessionCache& operator=(const CSessionCache& other);
+    // A renewal swaps (see Swap): a copy would share the folder cache and the memo's pointers.
+    CSessionCache(const CSessionCache&) = delete;
+    CSessionCache& operator=(const CSessionCache&) = delete;
     ~CSessionCache();
 
     // Exchanges everything with other; neither keeps its folder memo. A renewal swaps the old
@@ -60,14 +61,12 @@ public:
     // Where the status query found the folder it looked at last, so that the files of one folder
     // look it up once: its entries in StatusTexts and CheckoutNames (null while there is none) and
     // whether ServerFetched holds it. Entries leave those maps only through ForgetPath or a renewal
-    // (a fresh cache assigned over this one), and both empty the memo; it is never copied.
+    // (Swap), and both empty the memo.
     struct FolderMemo {
         FolderMemo() = default;
-        FolderMemo(const FolderMemo&) {}
-        FolderMemo& operator=(const FolderMemo&) {
-            Reset();
-            return *this;
-        }
+        // Its pointers are into this cache's maps: never copied.
+        FolderMemo(const FolderMemo&) = delete;
+        FolderMemo& operator=(const FolderMemo&) = delete;
         void Reset() {
             Key.Empty();
             Texts = nullptr;

@@ -30,7 +30,7 @@ TEST_F(RecorderTest, OutputLinesArriveWithTheirTypesInOrder) {
     Initialized();
     ASSERT_EQ(env().OpenProject({"u", "p", "/w", "a"}, host::Comment::None(), 0).result, SCC_OK);
     EXPECT_EQ(env().Get({"/w/a.c", "/w/b.c"}, 0), SCC_OK);
-    EXPECT_EQ(Lines(env().recorder().All<OutputLine>()),
+    EXPECT_EQ(Lines(Recorded<OutputLine>()),
               (std::vector<std::string>{"4:project opened", "6", "1:get /w/a.c", "5", "1:get /w/b.c", "5",
                                         "2:a warning", "3:an error", "4:a status", "7"}));
 }
@@ -41,8 +41,7 @@ TEST_F(RecorderTest, CancelQueriesAreAnsweredNotCancelledUnlessATestAsks) {
     answers.cancelled = true;
     env().SetAnswers(answers);
     EXPECT_EQ(env().Get({"/w/a.c", "/w/b.c"}, 0), SCC_I_OPERATIONCANCELED);
-    EXPECT_EQ(Lines(env().recorder().All<OutputLine>()),
-              (std::vector<std::string>{"6", "1:get /w/a.c", "5>-1", "7"}));
+    EXPECT_EQ(Lines(Recorded<OutputLine>()), (std::vector<std::string>{"6", "1:get /w/a.c", "5>-1", "7"}));
 }
 
 TEST_F(RecorderTest, OrdinaryLinesGetTheAnswerATestSets) {
@@ -52,7 +51,7 @@ TEST_F(RecorderTest, OrdinaryLinesGetTheAnswerATestSets) {
     env().SetAnswers(answers);
     env().Get({"/w/a.c"}, 0);
     // The cancel-mode brackets and the cancel poll keep their own answers.
-    EXPECT_EQ(Lines(env().recorder().All<OutputLine>()),
+    EXPECT_EQ(Lines(Recorded<OutputLine>()),
               (std::vector<std::string>{"6", "1:get /w/a.c>-1", "5", "2:a warning>-1", "3:an error>-1",
                                         "4:a status>-1", "7"}));
 }
@@ -60,7 +59,7 @@ TEST_F(RecorderTest, OrdinaryLinesGetTheAnswerATestSets) {
 TEST_F(RecorderTest, BackgroundMessagesAreReadAsTheirRecords) {
     OpenedProject();
     EXPECT_EQ(env().BackgroundGet({"/w/a.c"}, 0, 77), SCC_OK);
-    std::vector<OutputLine> lines = env().recorder().All<OutputLine>();
+    std::vector<OutputLine> lines = Recorded<OutputLine>();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].type, SCC_MSG_BACKGROUND_ON_BEFORE_GET_FILE);
     EXPECT_TRUE(lines[0].background);
@@ -76,12 +75,12 @@ TEST_F(RecorderTest, BackgroundMessagesAreReadAsTheirRecords) {
     EXPECT_EQ(lines[3].text, "background get done");
     EXPECT_FALSE(lines[3].isError);
 
-    env().recorder().Clear();
+    SkipRecords();
     host::Answers answers;
     answers.cancelled = true;
     env().SetAnswers(answers);
     EXPECT_EQ(env().BackgroundGet({"/w/a.c", "/w/b.c"}, 0, 78), SCC_I_OPERATIONCANCELED);
-    lines = env().recorder().All<OutputLine>();
+    lines = Recorded<OutputLine>();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1].answer, SCC_MSG_RTN_CANCEL);
 }
@@ -93,8 +92,8 @@ TEST_F(RecorderTest, EachEnvironmentReceivesOnlyItsOwnLines) {
     ASSERT_NE(second.recorder().TextOutProc(), env().recorder().TextOutProc());
     ASSERT_EQ(second.OpenProject({"u", "p", "/v", "a"}, host::Comment::None(), 0).result, SCC_OK);
     second.Get({"/v/x.c"}, 0);
-    EXPECT_TRUE(env().recorder().All<OutputLine>().empty());
-    EXPECT_EQ(second.recorder().All<OutputLine>().size(), 8u);
+    EXPECT_TRUE(Recorded<OutputLine>().empty());
+    EXPECT_EQ(providertest::Recorded<OutputLine>(second.recorder()).size(), 8u);
 }
 
 TEST_F(RecorderTest, ATextOutCallAfterTheEnvironmentIsGoneIsDropped) {
@@ -108,7 +107,7 @@ TEST_F(RecorderTest, PopulateListRecordsAddsAndRemovesWithTheirStatus) {
     Initialized();
     host::StatusResult r = env().PopulateList(SCC_COMMAND_ADD, {"/w/a.c#0x1003", "/w/new.c#0"}, 0, true);
     EXPECT_EQ(r.status, (std::vector<LONG>{0x1003, 0}));
-    std::vector<host::PopulateEntry> entries = env().recorder().All<host::PopulateEntry>();
+    std::vector<host::PopulateEntry> entries = Recorded<host::PopulateEntry>();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_TRUE(entries[0].add);
     EXPECT_EQ(entries[0].status, 0x1003);
@@ -116,18 +115,18 @@ TEST_F(RecorderTest, PopulateListRecordsAddsAndRemovesWithTheirStatus) {
     EXPECT_FALSE(entries[1].add);
     EXPECT_EQ(entries[1].status, 0);
 
-    env().recorder().Clear();
+    SkipRecords();
     host::Answers answers;
     answers.stopPopulateAfter = 1;
     env().SetAnswers(answers);
     env().PopulateList(SCC_COMMAND_GET, {"/w/a", "/w/b", "/w/c"}, 0, false);
-    EXPECT_EQ(env().recorder().All<host::PopulateEntry>().size(), 1u);
+    EXPECT_EQ(Recorded<host::PopulateEntry>().size(), 1u);
 }
 
 TEST_F(RecorderTest, PopulateDirListRecordsFoldersAndFiles) {
     Initialized();
     env().PopulateDirList({"/w"}, SCC_PDL_INCLUDEFILES);
-    std::vector<host::DirEntry> entries = env().recorder().All<host::DirEntry>();
+    std::vector<host::DirEntry> entries = Recorded<host::DirEntry>();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_TRUE(entries[0].folder);
     EXPECT_EQ(entries[0].name, "/w/sub");
@@ -138,7 +137,7 @@ TEST_F(RecorderTest, PopulateDirListRecordsFoldersAndFiles) {
 TEST_F(RecorderTest, QueryChangesRecordsEachRecord) {
     Initialized();
     env().QueryChanges({"/w/a.c", "/w/b.c#8"});
-    std::vector<host::ChangeEntry> entries = env().recorder().All<host::ChangeEntry>();
+    std::vector<host::ChangeEntry> entries = Recorded<host::ChangeEntry>();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].size, sizeof(QUERYCHANGESDATA));
     EXPECT_EQ(entries[0].file, "/w/a.c");
@@ -153,7 +152,7 @@ TEST_F(RecorderTest, QueryInfoExRecordsPointAtTheEnvironmentsOwnNames) {
     host::StatusResult r = env().QueryInfoEx({"/w/a.c", "/w/b.c#0x802"});
     EXPECT_EQ(r.result, SCC_OK);
     EXPECT_EQ(r.status, (std::vector<LONG>{SCC_STATUS_CONTROLLED, 0x802}));
-    std::vector<host::InfoExEntry> entries = env().recorder().All<host::InfoExEntry>();
+    std::vector<host::InfoExEntry> entries = Recorded<host::InfoExEntry>();
     ASSERT_EQ(entries.size(), 2u);
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(entries[i].size, static_cast<DWORD>(QUERYINFOEX_RECORD_SIZE));
@@ -163,12 +162,12 @@ TEST_F(RecorderTest, QueryInfoExRecordsPointAtTheEnvironmentsOwnNames) {
     }
     EXPECT_EQ(entries[1].statusText, "ext:/w/b.c#0x802");
 
-    env().recorder().Clear();
+    SkipRecords();
     host::Answers answers;
     answers.stopInfoExAfter = 1;
     env().SetAnswers(answers);
     EXPECT_EQ(env().QueryInfoEx({"/w/a.c", "/w/b.c"}).result, SCC_I_OPERATIONCANCELED);
-    entries = env().recorder().All<host::InfoExEntry>();
+    entries = Recorded<host::InfoExEntry>();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].answer, FALSE);
 }
@@ -178,8 +177,9 @@ TEST_F(RecorderTest, CallbacksWithForeignCallerDataRecordNothing) {
     POPLISTFUNC populate = host::Recorder::PopulateProc();
     int stranger = 0;
     char name[] = "/w/a.c";
+    const size_t before = env().recorder().RecordCount();
     EXPECT_EQ(populate(&stranger, TRUE, 1, name), FALSE);
-    EXPECT_EQ(env().recorder().RecordCount(), 0u);
+    EXPECT_EQ(env().recorder().RecordCount(), before);
 }
 
 } // namespace

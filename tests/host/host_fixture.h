@@ -6,9 +6,12 @@
 #include "host/provider.h"
 #include "tests/support/artifacts.h"
 #include "tests/support/fake_provider/fake_provider.h"
+#include "tests/support/host/recorded.h"
 #include "tests/support/runner.h"
 #include "tests/support/sandbox.h"
 
+#include <cstddef>
+#include <dlfcn.h>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -36,9 +39,20 @@ inline testsupport::RunResult RunOrbelScript(const std::filesystem::path& script
                                    options);
 }
 
+// A symbol of a library the provider loaded (the fake provider's own controls); null when there is none.
+inline void* SymbolOf(const host::Provider& provider, const char* name) {
+    // The library is loaded already: this only finds it, and leaves it loaded as the provider holds it.
+    void* handle = dlopen(provider.path().c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle == nullptr)
+        return nullptr;
+    void* address = dlsym(handle, name);
+    dlclose(handle);
+    return address;
+}
+
 // The log lines the fake provider wrote since the last take.
 inline std::vector<std::string> TakeLog(const host::Provider& provider) {
-    auto take = reinterpret_cast<FakeProviderTakeLogFn>(provider.Symbol("FakeProviderTakeLog"));
+    auto take = reinterpret_cast<FakeProviderTakeLogFn>(SymbolOf(provider, "FakeProviderTakeLog"));
     if (take == nullptr)
         return {"(the provider has no FakeProviderTakeLog)"};
     std::vector<char> buffer(1 << 16);
@@ -71,22 +85,28 @@ protected:
     host::Provider& provider() { return *provider_; }
     host::Environment& env() { return *env_; }
     std::vector<std::string> Log() { return TakeLog(*provider_); }
-    // Initializes and empties the log and the records.
+    // The records of one kind that arrived since the last SkipRecords.
+    template <typename T> std::vector<T> Recorded() const {
+        return providertest::Recorded<T>(env_->recorder(), skipped_);
+    }
+    void SkipRecords() { skipped_ = env_->recorder().RecordCount(); }
+    // Initializes and empties the log and skips the records so far.
     void Initialized() {
         ASSERT_EQ(env_->Initialize("Host Test").result, SCC_OK);
         Log();
-        env_->recorder().Clear();
+        SkipRecords();
     }
-    // Opens a project (which registers the text-out procedure) and empties the log and the records.
+    // Opens a project (which registers the text-out procedure), empties the log and skips the records.
     void OpenedProject() {
         Initialized();
         ASSERT_EQ(env_->OpenProject({"u", "p", "/w", "file:///r"}, host::Comment::None(), 0).result, SCC_OK);
         Log();
-        env_->recorder().Clear();
+        SkipRecords();
     }
 
     std::unique_ptr<host::Provider> provider_;
     std::unique_ptr<host::Environment> env_;
+    size_t skipped_ = 0;
 };
 
 } // namespace hosttest

@@ -52,8 +52,6 @@ TEST(HostNames, NumberedNames) {
     EXPECT_EQ(host::ExtendedCapabilityName(12), "12");
     EXPECT_EQ(host::ChangeTypeName(SCC_CHANGE_RENAMED_FROM), "SCC_CHANGE_RENAMED_FROM");
     EXPECT_EQ(host::ChangeTypeName(0xFFFFFFFFu), "4294967295");
-    EXPECT_EQ(host::CommandName(SCC_COMMAND_OPTIONS), "SCC_COMMAND_OPTIONS");
-    EXPECT_EQ(host::CommandName(11), "11");
 }
 
 TEST(HostNames, ScriptValues) {

@@ -118,8 +118,12 @@ TEST_F(RunnerTest, EveryStatementReachesItsExport) {
     std::set<std::string> toured;
     for (const auto& statement : parsed.statements)
         toured.insert(statement.name);
-    for (const std::string& name : host::script::StatementNames())
+    // Usage has a line per statement, its name first.
+    std::istringstream usage(host::script::Usage());
+    for (std::string line; std::getline(usage, line);) {
+        const std::string name = line.substr(0, line.find(' '));
         EXPECT_TRUE(toured.count(name)) << name << " is missing from the tour";
+    }
 
     // The tour's wait-dialog takes an opening that ended before it.
     {

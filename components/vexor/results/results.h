@@ -24,10 +24,8 @@ class SharedText {
 public:
     SharedText() = default;
     SharedText(std::string text) : text_(std::make_shared<const std::string>(std::move(text))) {}
-    SharedText(const char* text) : SharedText(std::string(text)) {}
 
     const std::string& str() const { return text_ ? *text_ : Empty(); }
-    operator const std::string&() const { return str(); }
     bool empty() const { return str().empty(); }
     bool operator==(std::string_view other) const { return str() == other; }
 

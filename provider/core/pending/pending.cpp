@@ -16,7 +16,3 @@ void ThrowNotAvailableYet(const char* operation) {
     NotAvailableYet(operation);
     throw FrameFailure{};
 }
-
-int ExportNotAvailableYet(const char* exportName) {
-    ThrowNotAvailableYet(exportName);
-}

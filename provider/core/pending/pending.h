@@ -7,5 +7,3 @@
 bool NotAvailableYet(const char* operation);
 // Sets LastErrorText and throws FrameFailure.
 [[noreturn]] void ThrowNotAvailableYet(const char* operation);
-// The work of an export whose body is not built yet: fails the frame's usual way.
-[[noreturn]] int ExportNotAvailableYet(const char* exportName);

@@ -1,6 +1,7 @@
 // SccPopulateDirList end to end: the folders (and, when asked, the files) that the repository holds
 // below a project folder, also those the working copy does not have yet.
 #include "tests/support/host/host_project_fixture.h"
+#include "tests/support/host/recorded.h"
 
 #include <utility>
 #include <vector>
@@ -22,13 +23,12 @@ protected:
         other.svn().Run({"add", other.Path("late.txt").string(), other.Path("newdir").string()});
         other.Commit("from elsewhere");
         OpenProject();
-        env().recorder().Clear();
     }
     Told Populate(const std::vector<std::string>& folders, LONG options) {
-        env().recorder().Clear();
+        const size_t from = env().recorder().RecordCount();
         EXPECT_EQ(env().PopulateDirList(folders, options), SCC_OK);
         Told told;
-        for (const host::DirEntry& entry : env().recorder().All<host::DirEntry>())
+        for (const host::DirEntry& entry : providertest::Recorded<host::DirEntry>(env().recorder(), from))
             told.emplace_back(entry.folder, entry.name);
         return told;
     }

@@ -87,7 +87,8 @@ TEST_F(ProviderBoxes, AFailingOperationShowsItsReasonInTheSvnErrorBoxOverTheEnvi
     driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
     // An environment that passes a count of names but no array: the check-out fails with its
     // reason, which the frame shows.
-    SCCRTN result = provider().SccCheckout()(env().Context(), env().Window(), 1, nullptr, "", 0, nullptr);
+    SCCRTN result =
+        provider().SccCheckout()(env().Context(), env().WindowForTesting(), 1, nullptr, "", 0, nullptr);
     EXPECT_EQ(result, SCC_E_NONSPECIFICERROR);
 
     std::vector<ui::BoxRecord> boxes = driver().Boxes();
@@ -98,12 +99,12 @@ TEST_F(ProviderBoxes, AFailingOperationShowsItsReasonInTheSvnErrorBoxOverTheEnvi
     EXPECT_EQ(boxes[0].request.style, static_cast<UINT>(MB_ICONERROR));
     // The session's boxes are the kit's, over the environment's window, which is given back after.
     EXPECT_TRUE(boxes[0].request.kit);
-    EXPECT_EQ(boxes[0].request.owner, env().Window());
-    EXPECT_TRUE(win::IsWindowEnabled(env().Window()));
+    EXPECT_EQ(boxes[0].request.owner, env().WindowForTesting());
+    EXPECT_TRUE(win::IsWindowEnabled(env().WindowForTesting()));
 
     // In test mode the same failure shows nothing.
     ASSERT_EQ(env().TestSetTestMode().result, 1);
-    EXPECT_EQ(provider().SccCheckout()(env().Context(), env().Window(), 1, nullptr, "", 0, nullptr),
+    EXPECT_EQ(provider().SccCheckout()(env().Context(), env().WindowForTesting(), 1, nullptr, "", 0, nullptr),
               SCC_E_NONSPECIFICERROR);
     EXPECT_EQ(driver().Boxes().size(), 1u);
 }

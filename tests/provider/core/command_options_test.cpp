@@ -67,7 +67,8 @@ TEST_F(CommandOptionsThroughTheHost, WhatEachCommandAnswers) {
         SCOPED_TRACE(c.command);
         auto call = provider().SccGetCommandOptions();
         LPCMDOPTS options = reinterpret_cast<LPCMDOPTS>(0x1234);
-        EXPECT_EQ(call(env().Context(), env().Window(), c.command, c.pointer ? &options : nullptr), c.result);
+        EXPECT_EQ(call(env().Context(), env().WindowForTesting(), c.command, c.pointer ? &options : nullptr),
+                  c.result);
         // A command without options leaves the pointer as it was.
         EXPECT_EQ(options, reinterpret_cast<LPCMDOPTS>(0x1234));
     }
@@ -79,8 +80,8 @@ TEST_F(CommandOptionsThroughTheHost, InTestModeTheGetCommandHandsOutTheSharedRec
     auto call = provider().SccGetCommandOptions();
     LPCMDOPTS first = nullptr;
     LPCMDOPTS second = nullptr;
-    EXPECT_EQ(call(env().Context(), env().Window(), SCC_COMMAND_GET, &first), SCC_OK);
-    EXPECT_EQ(call(env().Context(), env().Window(), SCC_COMMAND_GET, &second), SCC_OK);
+    EXPECT_EQ(call(env().Context(), env().WindowForTesting(), SCC_COMMAND_GET, &first), SCC_OK);
+    EXPECT_EQ(call(env().Context(), env().WindowForTesting(), SCC_COMMAND_GET, &second), SCC_OK);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first, second);
     EXPECT_EQ(static_cast<CAdvancedGetOptions*>(first)->Revision, "HEAD");

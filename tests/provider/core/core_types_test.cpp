@@ -17,19 +17,23 @@ namespace {
 
 TEST(SessionValue, KindsAndCopies) {
     CSessionValue empty;
-    EXPECT_EQ(empty.GetTag(), CSessionValue::Empty);
+    EXPECT_EQ(empty.GetTagForTesting(), CSessionValue::Empty);
     EXPECT_EQ(empty.AsString(), "");
 
     CSessionValue flag(true);
-    EXPECT_EQ(flag.GetTag(), CSessionValue::Flag);
+    EXPECT_EQ(flag.GetTagForTesting(), CSessionValue::Flag);
     EXPECT_EQ(flag.AsString(), "");
-    EXPECT_EQ(flag.AsBool(), 1);
+    EXPECT_EQ(flag.AsBoolForTesting(), 1);
+    CSessionValue flagCopy(CStr("replaced"));
+    flagCopy = flag;
+    EXPECT_EQ(flagCopy.GetTagForTesting(), CSessionValue::Flag);
+    EXPECT_EQ(flagCopy.AsBoolForTesting(), 1);
 
     CSessionValue text("Y");
     CSessionValue copy(text);
     text.SetString("N");
     EXPECT_EQ(copy.AsString(), "Y");
-    EXPECT_EQ(copy.GetTag(), CSessionValue::Text);
+    EXPECT_EQ(copy.GetTagForTesting(), CSessionValue::Text);
 
     const uint8_t bytes[] = {1, 2, 3};
     CSessionValue array;
@@ -37,22 +41,16 @@ TEST(SessionValue, KindsAndCopies) {
     CSessionValue arrayCopy;
     arrayCopy = array;
     array.SetBytes(bytes, bytes + 1);
-    EXPECT_EQ(arrayCopy.AsBytes(), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(arrayCopy.AsBytesForTesting(), (std::vector<uint8_t>{1, 2, 3}));
 
     // Another kind replaces the value wholly.
     copy.SetBool(0);
-    EXPECT_EQ(copy.GetTag(), CSessionValue::Flag);
+    EXPECT_EQ(copy.GetTagForTesting(), CSessionValue::Flag);
     EXPECT_EQ(copy.AsString(), "");
     copy.SetString("again");
     EXPECT_EQ(copy.AsString(), "again");
     copy.Clear();
-    EXPECT_EQ(copy.GetTag(), CSessionValue::Empty);
-
-    CSessionValue raw;
-    raw.SetRaw(11, 0x1122334455667788ull);
-    CSessionValue rawCopy;
-    rawCopy = raw;
-    EXPECT_EQ(rawCopy.GetTag(), 11);
+    EXPECT_EQ(copy.GetTagForTesting(), CSessionValue::Empty);
 }
 
 TEST(CountedLock, CountsTheOwnersEntries) {

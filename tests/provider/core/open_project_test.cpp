@@ -36,7 +36,8 @@ TEST_F(OpenProjectTest, MissingArgumentsAndAnEmptyLocalPath) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(open(c.context, env().Window(), user, c.project, c.local, c.aux, "", nullptr, 0), c.result);
+        EXPECT_EQ(open(c.context, env().WindowForTesting(), user, c.project, c.local, c.aux, "", nullptr, 0),
+                  c.result);
     }
     // Refused before any work: nothing shown, nothing written back.
     EXPECT_TRUE(driver().Boxes().empty());

@@ -7,6 +7,7 @@
 #include "tests/provider/core/exports_fixture.h"
 #include "tests/provider/core/stand_in_session.h"
 #include "tests/support/files.h"
+#include "tests/support/host/recorded.h"
 
 #include "scc/scc.h"
 
@@ -55,7 +56,7 @@ TEST_F(StatusTest, QueryInfoExWritesEveryStatusFirstAndStopsWhenTheEnvironmentSa
         recorder.EndCall();
         EXPECT_EQ(result, stopAtFirst ? SCC_I_OPERATIONCANCELED : SCC_OK);
         EXPECT_EQ(std::vector<LONG>(status, status + 3), (std::vector<LONG>{1, 0x1001, 0}));
-        auto records = recorder.All<host::InfoExEntry>();
+        auto records = providertest::Recorded<host::InfoExEntry>(recorder);
         ASSERT_EQ(records.size(), stopAtFirst ? 1u : 3u);
         for (size_t i = 0; i < records.size(); ++i) {
             EXPECT_EQ(records[i].size, QUERYINFOEX_RECORD_SIZE);
@@ -117,7 +118,7 @@ TEST_F(StatusTest, QueryChangesHandsOneRecordPerFileWithItsFullPath) {
     host::Recorder recorder;
     EXPECT_EQ(SccQueryChanges(&session, 2, names, host::Recorder::QueryChangesProc(), recorder.CallerData()),
               SCC_OK);
-    auto records = recorder.All<host::ChangeEntry>();
+    auto records = providertest::Recorded<host::ChangeEntry>(recorder);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].file, "C:/w/a.c");
     EXPECT_EQ(records[1].file, "/w/b.c");
@@ -140,7 +141,7 @@ TEST_F(StatusTest, PopulateDirListReportsFoldersAndOnlyWithTheOptionFiles) {
                                      recorder.CallerData(), options),
                   SCC_OK);
         std::vector<std::string> seen;
-        for (const auto& e : recorder.All<host::DirEntry>())
+        for (const auto& e : providertest::Recorded<host::DirEntry>(recorder))
             seen.push_back((e.folder ? "folder " : "file ") + e.name);
         if (options == SCC_PDL_INCLUDEFILES)
             EXPECT_EQ(seen,
@@ -200,7 +201,7 @@ TEST_F(StatusTest, PopulateListFollowsTheRulesOfEachCommand) {
                                   host::Recorder::PopulateProc(), recorder.CallerData(),
                                   k.withStatus ? status.data() : nullptr, 0),
                   SCC_OK);
-        EXPECT_EQ(Describe(recorder.All<host::PopulateEntry>()), k.seen);
+        EXPECT_EQ(Describe(providertest::Recorded<host::PopulateEntry>(recorder)), k.seen);
     }
 }
 

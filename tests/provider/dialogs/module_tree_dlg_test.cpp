@@ -1,6 +1,6 @@
 // The repository tree browser through the headless driver on a real repository: the order of a
 // level, folders fetched once when expanded, preset modules, what OK gives, and its failures.
-#include "provider/core/module_tree_seam.h"
+#include "provider/compare/history_dlg.h"
 #include "provider/core/process_state.h"
 #include "provider/dialogs/dialogs.h"
 #include "provider/dialogs/module_tree_dlg.h"
@@ -229,17 +229,24 @@ TEST_F(ModuleTreeDlgTest, AFolderThatCannotBeListedShowsTheReasonAndStaysEmpty) 
     EXPECT_EQ(boxes[1].request.style & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
 }
 
-TEST_F(ModuleTreeDlgTest, TheDialogsOfOtherPartsReachTheBrowserThroughItsEntry) {
-    ModuleTreeEntry browse = ModuleTreeDialog();
+TEST_F(ModuleTreeDlgTest, TheHistoryDialogReachesTheBrowserOpenedAtItsModule) {
+    const auto browse = HistoryHooks().BrowseRepository;
     ASSERT_NE(browse, nullptr);
-    driver().OnDialog(IDD_MODULE_TREE,
-                      testui::Script().SelectItem(IDC_MODULE_TREE, {"trunk", "src", "main.c"}).Click(IDOK));
-    ModuleTreeRequest request;
-    request.Url = repo().Url();
-    request.PresetModule = "trunk/src";
-    EXPECT_EQ(browse(nullptr, session(), request), IDOK);
-    EXPECT_EQ(request.Module, "trunk/src");
-    EXPECT_EQ(request.FileName, "/trunk/src/main.c");
+    struct Row {
+        std::vector<std::string> select;
+        const char* module;
+    } rows[] = {
+        {{"trunk", "src", "main.c"}, "trunk/src"}, // shown without a click: the module was opened
+        {{"c"}, "c"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.module);
+        driver().OnDialog(IDD_MODULE_TREE,
+                          testui::Script().SelectItem(IDC_MODULE_TREE, row.select).Click(IDOK));
+        CStr module = "trunk/src";
+        EXPECT_EQ(browse(nullptr, session(), repo().Url(), module), IDOK);
+        EXPECT_EQ(module, row.module);
+    }
 }
 
 } // namespace

@@ -219,8 +219,10 @@ TEST_F(OptionsSheetTest, TheProgressSettingsRoundToSecondsCheckRangesAndReachThe
     // A progress window made now shows itself after the five seconds chosen.
     CProgressWindow window;
     window.EnsureStarted();
-    EXPECT_EQ(window.Dialog()->ShowDelay, 5000);
-    EXPECT_EQ(window.Dialog()->Alpha, (100 - 40) * 255 / 100);
+    const auto* dialog = dynamic_cast<CCSVSProgressDlg*>(CWnd::FromHandlePermanent(window.WindowHandle()));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->ShowDelay, 5000);
+    EXPECT_EQ(dialog->Alpha, (100 - 40) * 255 / 100);
 }
 
 } // namespace

@@ -42,6 +42,8 @@ protected:
         return *window_;
     }
     HWND Hwnd() { return Window().WindowHandle(); }
+    // The window's dialog object, as the window layer knows it.
+    CCSVSProgressDlg* Dialog() { return dynamic_cast<CCSVSProgressDlg*>(CWnd::FromHandlePermanent(Hwnd())); }
     ui::WindowState Shown() { return ui::Snapshot(Hwnd()); }
     void Advance(ULONGLONG ms) { ASSERT_TRUE(driver().Drive(Hwnd(), testui::Script().Advance(ms))); }
     // Runs on another thread, as the operation's thread would call.
@@ -205,7 +207,7 @@ TEST_F(ProgressWindowTest, TheSettingsComeFromWhatTheOptionsWroteElseFromTheOlde
     ASSERT_TRUE(WriteLegacy("PROGRESS", "CLOSEDELAY", "9000"));
     ASSERT_TRUE(WriteSetting("/PROGRESS/CLOSEDELAY", "3000"));
     ASSERT_TRUE(WriteSetting("/PROGRESS/CLOSE", "0"));
-    CCSVSProgressDlg* dialog = Window().Dialog();
+    CCSVSProgressDlg* dialog = Dialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->ShowDelay, 7000);
     EXPECT_EQ(dialog->Alpha, 255);
@@ -219,8 +221,8 @@ TEST_F(ProgressWindowTest, InOldStyleTheWindowIsNeverTransparentAndKeepsNoPositi
     ASSERT_TRUE(WriteSetting("/PROGRESS/TRANSPARENT", "1"));
     COrbelCvs& session = NewSession();
     CProgressWindow& window = Window();
-    EXPECT_FALSE(Window().Dialog()->Transparent);
-    EXPECT_TRUE(Window().Dialog()->CloseEnabled);
+    EXPECT_FALSE(Dialog()->Transparent);
+    EXPECT_TRUE(Dialog()->CloseEnabled);
     BYTE alpha = 0;
     EXPECT_FALSE(win::GetLayeredWindowAttributes(Hwnd(), nullptr, &alpha, nullptr));
     FromOtherThread([&] {

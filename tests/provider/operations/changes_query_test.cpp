@@ -1,6 +1,7 @@
 // SccQueryChanges and SccEnumChangedFiles end to end: files in every state a working copy and its
 // repository can put them in, as the environment reads their change codes and out-of-date marks.
 #include "tests/support/host/host_project_fixture.h"
+#include "tests/support/host/recorded.h"
 
 #include <filesystem>
 
@@ -57,7 +58,7 @@ TEST_F(QueryChangesTest, EveryFileStateGetsItsChangeCode) {
         files.push_back(wc().Path(row.file).string());
     ASSERT_EQ(env().QueryChanges(files), SCC_OK);
 
-    std::vector<host::ChangeEntry> records = env().recorder().All<host::ChangeEntry>();
+    std::vector<host::ChangeEntry> records = providertest::Recorded<host::ChangeEntry>(env().recorder());
     ASSERT_EQ(records.size(), std::size(rows));
     for (size_t i = 0; i < records.size(); ++i) {
         SCOPED_TRACE(rows[i].file);
@@ -83,7 +84,7 @@ TEST_F(QueryChangesTest, FilesOutsideAnyWorkingCopy) {
                                   Path("nofolder/none.txt").string()}),
               SCC_OK);
     std::vector<DWORD> codes;
-    for (const host::ChangeEntry& entry : env().recorder().All<host::ChangeEntry>())
+    for (const host::ChangeEntry& entry : providertest::Recorded<host::ChangeEntry>(env().recorder()))
         codes.push_back(entry.changeType);
     EXPECT_EQ(codes,
               (std::vector<DWORD>{SCC_CHANGE_UNKNOWN, SCC_CHANGE_NONEXISTENT, SCC_CHANGE_NONEXISTENT}));

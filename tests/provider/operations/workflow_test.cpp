@@ -1,6 +1,7 @@
 // A person's day through the environment: check out, edit, check in, a colleague's change got, with
 // the change codes and the changed-file list the environment reads after each step.
 #include "tests/provider/operations/file_ops_fixture.h"
+#include "tests/support/host/recorded.h"
 
 namespace providertest {
 namespace {
@@ -8,9 +9,9 @@ namespace {
 class WorkflowTest : public FileOpsTest {
 protected:
     DWORD ChangeOf(const std::string& rel) {
-        const size_t before = env().recorder().All<host::ChangeEntry>().size();
+        const size_t before = providertest::Recorded<host::ChangeEntry>(env().recorder()).size();
         EXPECT_EQ(env().QueryChanges({P(rel)}), SCC_OK);
-        std::vector<host::ChangeEntry> records = env().recorder().All<host::ChangeEntry>();
+        std::vector<host::ChangeEntry> records = providertest::Recorded<host::ChangeEntry>(env().recorder());
         return records.size() > before ? records.back().changeType : 0xFFFFFFFFu;
     }
     LONG ChangedFlag(const std::string& rel) {

@@ -1,5 +1,6 @@
 #include "provider/core/known_paths_seam.h"
 #include "provider/session/folder_groups.h"
+#include "tests/provider/session/known_paths.h"
 #include "tests/provider/session/watch_fixture.h"
 
 namespace {
@@ -25,9 +26,9 @@ TEST_F(ChangeQueuesTest, HandingOutChangedPathsEnds) {
 
 TEST_F(ChangeQueuesTest, RenameMovesAKnownPath) {
     CLockHolder hold(ProviderLock);
-    KnownPaths = {"/p/old.c", "/p"};
+    Fill(KnownPaths, {"/p/old.c", "/p"});
     RenameKnownPath("/p/OLD.c", "/p/new.c");
-    EXPECT_EQ(KnownPaths, (PathSet{"/p", "/p/new.c"}));
+    EXPECT_EQ(Paths(KnownPaths), (PathSet{"/p", "/p/new.c"}));
 }
 
 // Forgetting a removed folder takes what lies below it, in any letter case, and nothing beside it
@@ -35,26 +36,26 @@ TEST_F(ChangeQueuesTest, RenameMovesAKnownPath) {
 TEST_F(ChangeQueuesTest, ForgettingARemovedTreeTakesItsPathsFromTheKnownAndRemovedOnes) {
     {
         CLockHolder hold(ProviderLock);
-        KnownPaths = {"/p", "/p/d", "/p/D/x.c", "/p/d/e/y.c", "/p/d.c", "/p/d-2/z.c", "/p/dd"};
+        Fill(KnownPaths, {"/p", "/p/d", "/p/D/x.c", "/p/d/e/y.c", "/p/d.c", "/p/d-2/z.c", "/p/dd"});
         RemovedSet = {"/p/d/x.c", "/p/d-2/z.c"};
     }
     ForgetRemovedTree("/p/d");
     CLockHolder hold(ProviderLock);
-    EXPECT_EQ(KnownPaths, (PathSet{"/p", "/p/d.c", "/p/d-2/z.c", "/p/dd"}));
+    EXPECT_EQ(Paths(KnownPaths), (PathSet{"/p", "/p/d.c", "/p/d-2/z.c", "/p/dd"}));
     EXPECT_EQ(RemovedSet, PathSet{"/p/d-2/z.c"});
 }
 
 TEST_F(ChangeQueuesTest, TheSharedTableResetEmptiesEveryQueue) {
     CLockHolder hold(ProviderLock);
     ChangedPathQueue = {"/a"};
-    KnownPaths = {"/a"};
+    Fill(KnownPaths, {"/a"});
     RenamedMap = {{"/a", "/b"}};
     RemovedSet = {"/a"};
     IgnoreSet = {"/a"};
     ReadOnlyRestoreMap = {{"/a", 1u}};
     ResetSharedTables();
-    EXPECT_TRUE(ChangedPathQueue.empty() && KnownPaths.empty() && RenamedMap.empty() && RemovedSet.empty() &&
-                IgnoreSet.empty() && ReadOnlyRestoreMap.empty());
+    EXPECT_TRUE(ChangedPathQueue.empty() && Paths(KnownPaths).empty() && RenamedMap.empty() &&
+                RemovedSet.empty() && IgnoreSet.empty() && ReadOnlyRestoreMap.empty());
 }
 
 TEST(FolderGroups, GroupsByFolderInByteOrderAndDropsRepeats) {

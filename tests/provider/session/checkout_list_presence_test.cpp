@@ -1,6 +1,7 @@
 // Whether a folder's check-out list may be there, asked without the working copy's root: it must say
 // "maybe" whenever reading the list through the root could find (or fail to read) anything.
 #include "provider/session/checkout_list.h"
+#include "tests/provider/session/checkout_list_read.h"
 #include "tests/provider/session/watch_fixture.h"
 
 #include <filesystem>

@@ -1,5 +1,6 @@
 #include "provider/session/checkout_list.h"
 #include "provider/session/checkout_list_path.h"
+#include "tests/provider/session/checkout_list_read.h"
 #include "tests/support/checkout_list_path_cases.h"
 #include "tests/provider/session/watch_fixture.h"
 

@@ -116,15 +116,4 @@ TEST(PathFlags, SetAndClearRules) {
     EXPECT_FALSE(cache.TestPathFlags("/none", 0));
 }
 
-TEST(PathFlags, ARenewedCacheSharesTheFreshFolderCache) {
-    CSessionCache old;
-    old.SetPathFlags("/p", 1, 0);
-    IKwCVSMultiEntity* before = old.FolderCache.get();
-    CSessionCache fresh;
-    old = fresh;
-    EXPECT_FALSE(old.TestPathFlags("/p", 1));
-    EXPECT_EQ(old.FolderCache.get(), fresh.FolderCache.get());
-    EXPECT_NE(old.FolderCache.get(), before);
-}
-
 } // namespace

@@ -1,6 +1,7 @@
 // SccPopulateList end to end: the environment's file list for a command, from the status flags of
 // the files of the named files' folders.
 #include "tests/support/host/host_project_fixture.h"
+#include "tests/support/host/recorded.h"
 
 #include <map>
 
@@ -15,15 +16,17 @@ protected:
         wc().Write("mod.txt", "m2\n");
         wc().Write("unversioned.txt", "u\n");
         OpenProject();
-        env().recorder().Clear();
+        from_ = env().recorder().RecordCount();
     }
     // What the callback was told, by file: "+" or "-" and the flags.
     std::map<std::string, std::string> Told() {
         std::map<std::string, std::string> told;
-        for (const host::PopulateEntry& entry : env().recorder().All<host::PopulateEntry>())
+        for (const host::PopulateEntry& entry : Recorded<host::PopulateEntry>(env().recorder(), from_))
             told[entry.file] = (entry.add ? "+" : "-") + std::to_string(entry.status);
         return told;
     }
+
+    size_t from_ = 0;
 };
 
 TEST_F(PopulateListTest, CheckOutOffersEveryOtherControlledFileOfTheFolder) {

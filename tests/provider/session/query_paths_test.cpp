@@ -4,6 +4,7 @@
 #include "provider/session/change_queues.h"
 #include "provider/session/session_cache.h"
 #include "provider/session/status_flags.h"
+#include "tests/provider/session/known_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -52,25 +53,25 @@ TEST(QueriedPath, SplitsAsCFilePathAndNormalPathDo) {
 
 class KnownPathSetTest : public ::testing::Test {
 protected:
-    void SetUp() override { set = {"/wc", "/wc/a.c", "/wc/b.c", "/wc/d.c", "/wc/sub"}; }
+    void SetUp() override { Fill(set, {"/wc", "/wc/a.c", "/wc/b.c", "/wc/d.c", "/wc/sub"}); }
     KnownPathSet set;
 };
 
 TEST_F(KnownPathSetTest, InsertNearFindsOrAddsThePathWhateverPositionItIsGiven) {
     const std::vector<std::string> paths = {"/wc/a.c", "/WC/B.C", "/wc/c.c", "/wc/sub", "/a", "/zz"};
     for (const std::string& path : paths) {
-        for (size_t start = 0; start <= set.size(); ++start) {
+        for (size_t start = 0; start <= Paths(set).size(); ++start) {
             SCOPED_TRACE(path + " from position " + std::to_string(start));
             KnownPathSet fresh;
-            fresh = {"/wc", "/wc/a.c", "/wc/b.c", "/wc/d.c", "/wc/sub"};
+            Fill(fresh, {"/wc", "/wc/a.c", "/wc/b.c", "/wc/d.c", "/wc/sub"});
             auto near = fresh.begin();
             std::advance(near, start);
             const bool known = fresh.count(path) != 0;
-            const size_t before = fresh.size();
+            const size_t before = Paths(fresh).size();
             auto at = fresh.InsertNear(path, near);
             ASSERT_NE(at, fresh.end());
             EXPECT_EQ(CStr(*at).CompareNoCase(path.c_str()), 0);
-            EXPECT_EQ(fresh.size(), before + (known ? 0 : 1));
+            EXPECT_EQ(Paths(fresh).size(), before + (known ? 0 : 1));
             EXPECT_EQ(fresh.count(path), 1u);
         }
     }
@@ -87,10 +88,6 @@ TEST_F(KnownPathSetTest, OnlyAPathLeavingTheSetChangesItsRemovals) {
     const uint64_t afterErase = set.Removals();
     set.clear();
     EXPECT_NE(set.Removals(), afterErase);
-    const uint64_t afterClear = set.Removals();
-    set = {"/x"};
-    EXPECT_NE(set.Removals(), afterClear);
-    EXPECT_EQ(set, (PathSet{"/x"}));
 }
 
 // The status query's memo of a folder follows the cache's maps, and forgets what may have left them.
@@ -113,17 +110,12 @@ TEST(FolderMemo, FollowsTheMapsAndIsEmptiedWhenEntriesMayLeave) {
     EXPECT_EQ(cache.MemoFor(folder).Checkout, nullptr);
     EXPECT_FALSE(cache.MemoFor(folder).Fetched);
 
-    // A renewal assigns a fresh cache: nothing of the old maps is remembered.
+    // A renewal swaps a fresh cache in: nothing of the old maps is remembered.
     cache.StatusTexts[folder]["b.c"].Text = " ";
     ASSERT_NE(cache.MemoFor(folder).Texts, nullptr);
-    cache = CSessionCache();
+    CSessionCache fresh;
+    cache.Swap(fresh);
     EXPECT_EQ(cache.MemoFor(folder).Texts, nullptr);
-    // A copy starts with a memo of its own.
-    cache.StatusTexts[folder]["c.c"].Text = " ";
-    cache.MemoFor(folder);
-    CSessionCache copy(cache);
-    ASSERT_NE(copy.MemoFor(folder).Texts, nullptr);
-    EXPECT_NE(copy.MemoFor(folder).Texts, cache.MemoFor(folder).Texts);
 }
 
 } // namespace

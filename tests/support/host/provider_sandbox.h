@@ -8,6 +8,7 @@
 #include "tests/support/ui/test_driver.h"
 #include "tests/support/artifacts.h"
 #include "tests/support/files.h"
+#include "tests/support/host/recorded.h"
 #include "tests/support/sandbox.h"
 
 #include <gtest/gtest.h>
@@ -102,7 +103,7 @@ private:
 // The texts of all output lines the environment received, in order, each after its message type.
 inline std::vector<std::string> OutputTexts(const host::Recorder& recorder) {
     std::vector<std::string> texts;
-    for (const host::OutputLine& line : recorder.All<host::OutputLine>())
+    for (const host::OutputLine& line : Recorded<host::OutputLine>(recorder))
         texts.push_back(std::to_string(line.type) + ":" + line.text);
     return texts;
 }
