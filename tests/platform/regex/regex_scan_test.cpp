@@ -9,98 +9,6 @@
 
 namespace {
 
-using Span = std::pair<std::size_t, std::size_t>; // start, length
-constexpr std::size_t kNone = regex::npos;
-
-std::vector<Span> AllMatches(const regex::rpattern& pat, std::string_view text, std::size_t offset = 0,
-                             std::size_t length = kNone) {
-    std::vector<Span> out;
-    regex::match_iterator it(pat, text, offset, length);
-    regex::match_results m;
-    while (it.next(m)) {
-        out.emplace_back(m.rstart(), m.rlength());
-        if (out.size() > 4 * (text.size() + 1))
-            ADD_FAILURE() << "walk does not end";
-        if (out.size() > 4 * (text.size() + 1))
-            break;
-    }
-    EXPECT_EQ(it.status(), regex::match_status::no_match);
-    EXPECT_FALSE(m.matched());
-    return out;
-}
-
-struct IterCase {
-    const char* name;
-    const char* pattern;
-    unsigned flags;
-    std::string text;
-    std::size_t offset;
-    std::size_t length;
-    std::vector<Span> matches;
-};
-
-std::ostream& operator<<(std::ostream& os, const IterCase& c) {
-    return os << c.name;
-}
-
-class Iterate : public ::testing::TestWithParam<IterCase> {};
-
-TEST_P(Iterate, FindsEveryMatchOnce) {
-    const IterCase& c = GetParam();
-    regex::rpattern pat(c.pattern, c.flags);
-    EXPECT_EQ(AllMatches(pat, c.text, c.offset, c.length), c.matches);
-}
-
-// clang-format off
-INSTANTIATE_TEST_SUITE_P(Table, Iterate, ::testing::Values(
-    IterCase{"Numbers", "\\d+", regex::NOFLAGS, "a1b22c333", 0, kNone, {{1, 1}, {3, 2}, {6, 3}}},
-    IterCase{"NoneFound", "\\d+", regex::NOFLAGS, "abc", 0, kNone, {}},
-    IterCase{"EmptyText", "\\d+", regex::NOFLAGS, "", 0, kNone, {}},
-    // Empty matches: each place once, and the walk moves on.
-    IterCase{"EmptyPatternEveryPlace", "", regex::NOFLAGS, "ab", 0, kNone, {{0, 0}, {1, 0}, {2, 0}}},
-    IterCase{"EmptyAndNonEmpty", "x*", regex::NOFLAGS, "axb", 0, kNone, {{0, 0}, {1, 1}, {2, 0}, {3, 0}}},
-    IterCase{"EmptyMatchStepsWholeCharacters", "", regex::NOFLAGS, "\xc3\xa9\xe2\x82\xac", 0, kNone,
-             {{0, 0}, {2, 0}, {5, 0}}},
-    IterCase{"EmptyMatchOverInvalidUtf8", "", regex::NOFLAGS, "a\xff" "b", 0, kNone,
-             {{0, 0}, {1, 0}, {2, 0}, {3, 0}}},
-    IterCase{"LineStarts", "^", regex::MULTILINE, "a\nb\r\nc", 0, kNone, {{0, 0}, {2, 0}, {5, 0}}},
-    IterCase{"LinesWithIds", "^\\w+ (\\d+)$", regex::MULTILINE, "bug 1\nnothing\nbug 22\n", 0, kNone,
-             {{0, 5}, {14, 6}}},
-    IterCase{"WholeTextAnchorOnce", "^\\w", regex::NOFLAGS, "a\nb\nc", 0, kNone, {{0, 1}}},
-    // From an offset and inside a length.
-    IterCase{"FromOffset", "\\d", regex::NOFLAGS, "1234", 2, kNone, {{2, 1}, {3, 1}}},
-    IterCase{"InsideLength", "\\d", regex::NOFLAGS, "1234", 1, 2, {{1, 1}, {2, 1}}},
-    IterCase{"EmptyInsideLength", "", regex::NOFLAGS, "abcd", 1, 2, {{1, 0}, {2, 0}, {3, 0}}},
-    IterCase{"LookbehindSeesBeforeOffset", "(?<=#)\\d+", regex::NOFLAGS, "#12 #3", 1, kNone, {{1, 2}, {5, 1}}},
-    IterCase{"OffsetInsideCharacter", "\\d", regex::NOFLAGS, "\xc3\xa9" "5", 1, kNone, {{2, 1}}},
-    IterCase{"InvalidUtf8BetweenMatches", "\\d+", regex::NOFLAGS, "1\xff" "22\xc3" "3", 0, kNone,
-             {{0, 1}, {2, 2}, {5, 1}}},
-    IterCase{"OffsetPastEnd", "", regex::NOFLAGS, "ab", 3, kNone, {}}
-), [](const ::testing::TestParamInfo<IterCase>& info) { return std::string(info.param.name); });
-// clang-format on
-
-TEST(Iterate, EndedWalkStaysEnded) {
-    regex::rpattern pat("a");
-    regex::match_iterator it(pat, "a");
-    regex::match_results m;
-    EXPECT_TRUE(it.next(m));
-    EXPECT_FALSE(it.next(m));
-    EXPECT_FALSE(it.next(m));
-    EXPECT_EQ(m.cbackrefs(), 1u);
-    EXPECT_FALSE(m.group_matched(0));
-}
-
-TEST(Iterate, WalkKeepsItsPattern) {
-    std::string text = "a1b2";
-    regex::match_iterator it(regex::rpattern("\\d"), text);
-    regex::match_results m;
-    ASSERT_TRUE(it.next(m));
-    EXPECT_EQ(m.rstart(), 1u);
-    ASSERT_TRUE(it.next(m));
-    EXPECT_EQ(m.rstart(), 3u);
-    EXPECT_FALSE(it.next(m));
-}
-
 // Backtracking that would take longer than the age of the universe is stopped
 // by the limit and reported as such, not as "no match".
 TEST(Limit, CatastrophicBacktrackingIsStopped) {
@@ -108,25 +16,8 @@ TEST(Limit, CatastrophicBacktrackingIsStopped) {
     std::string text = std::string(36, 'a') + "!";
     regex::match_results m;
     EXPECT_EQ(pat.search(text, m), regex::match_status::limit_exceeded);
-    EXPECT_FALSE(m.matched());
     EXPECT_FALSE(m.group_matched(0));
     EXPECT_FALSE(m.group_matched(1));
-    EXPECT_FALSE(m.error().empty());
-}
-
-TEST(Limit, StopsAWalkWithItsStatus) {
-    regex::rpattern pat("(a+)+$", regex::MULTILINE);
-    std::string text = "aa\n" + std::string(36, 'a') + "!\nfine";
-    regex::match_iterator it(pat, text);
-    regex::match_results m;
-    ASSERT_TRUE(it.next(m));
-    EXPECT_EQ(m.rstart(), 0u);
-    EXPECT_FALSE(it.next(m));
-    EXPECT_EQ(m.status(), regex::match_status::limit_exceeded);
-    EXPECT_EQ(it.status(), regex::match_status::limit_exceeded);
-    EXPECT_FALSE(it.error().empty());
-    EXPECT_FALSE(it.next(m));
-    EXPECT_EQ(it.status(), regex::match_status::limit_exceeded);
 }
 
 TEST(Limit, EachLimitIsEnforced) {
@@ -177,16 +68,22 @@ std::ostream& operator<<(std::ostream& os, const Id& id) {
     return os << id.start << ":" << id.text;
 }
 
+// The text of group i of a match.
+std::string Group(const std::string& text, const regex::match_results& m, std::size_t i) {
+    return text.substr(m.rstart(i), m.rlength(i));
+}
+
 std::vector<Id> OneStep(const std::string& expr, const std::string& text) {
     regex::rpattern pat(expr, regex::MULTILINE);
     std::vector<Id> ids;
-    regex::match_iterator it(pat, text);
     regex::match_results m;
-    while (it.next(m)) {
+    regex::match_status status = regex::match_status::no_match;
+    for (std::size_t p = 0;
+         (status = pat.search(text, m, p)) == regex::match_status::matched && m.rlength() > 0; p = m.rend()) {
         if (m.rlength(1) > 0)
-            ids.push_back({m.rstart(1), std::string(m.backref(text, 1))});
+            ids.push_back({m.rstart(1), Group(text, m, 1)});
     }
-    EXPECT_EQ(it.status(), regex::match_status::no_match);
+    EXPECT_EQ(status, regex::match_status::no_match);
     return ids;
 }
 
@@ -202,7 +99,7 @@ std::vector<Id> TwoSteps(const std::string& expr1, const std::string& expr2, con
         for (std::size_t q = part.rstart();
              numbers.search(text, id, q, part.rend() - q) == regex::match_status::matched && id.rlength() > 0;
              q = id.rend())
-            ids.push_back({id.rstart(), std::string(id.backref(text, 0))});
+            ids.push_back({id.rstart(), Group(text, id, 0)});
     }
     return ids;
 }
@@ -241,9 +138,8 @@ TEST(IssueScan, SharedPatternAcrossThreads) {
     std::vector<std::thread> threads;
     for (std::size_t t = 0; t < counts.size(); ++t) {
         threads.emplace_back([&, t] {
-            regex::match_iterator it(pat, text);
             regex::match_results m;
-            while (it.next(m))
+            for (std::size_t p = 0; pat.search(text, m, p) == regex::match_status::matched; p = m.rend())
                 ++counts[t];
         });
     }
