@@ -194,10 +194,10 @@ protected:
 
     void Advance(ULONGLONG ms) {
         clock_->Advance(ms);
-        win::WakeTimerWaiters();
+        win::WakeTimerWaitersForTesting();
     }
 
-    std::shared_ptr<win::ManualTimerClock> clock_;
+    std::shared_ptr<testsupport::ManualTimerClock> clock_;
     CWinThread* thread_ = nullptr;
     CProgressWnd* window_ = nullptr;
     HWND dialog_ = nullptr;
@@ -303,20 +303,20 @@ TEST_F(UiThreadTest, AScriptFromAnotherThreadRunsOnTheWindowsThread) {
     EXPECT_EQ(window_->Cancels.load(), 2);
 }
 
-UINT CountTo(LPVOID parameter) {
-    return *static_cast<UINT*>(parameter) * 2;
+UINT Double(LPVOID parameter) {
+    *static_cast<UINT*>(parameter) *= 2;
+    return 0;
 }
 
-TEST(WorkerThreadTest, AWorkerThreadRunsItsFunctionAndEndsWithItsResult) {
-    UINT input = 21;
-    CWinThread* worker = AfxBeginThread(&CountTo, &input, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+TEST(WorkerThreadTest, AWorkerThreadRunsItsFunctionOnceResumed) {
+    UINT value = 21;
+    CWinThread* worker = AfxBeginThread(&Double, &value, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
     ASSERT_NE(worker, nullptr);
     worker->m_bAutoDelete = FALSE;
+    EXPECT_EQ(win::WaitForSingleObject(worker->m_hThread, 20), WAIT_TIMEOUT);
     worker->ResumeThread();
     ASSERT_EQ(win::WaitForSingleObject(worker->m_hThread, uitest::kDeadlineMs), WAIT_OBJECT_0);
-    DWORD code = 0;
-    ASSERT_TRUE(win::GetExitCodeThread(worker->m_hThread, &code));
-    EXPECT_EQ(code, 42u);
+    EXPECT_EQ(value, 42u);
     delete worker;
 }
 
