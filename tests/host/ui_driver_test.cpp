@@ -224,9 +224,9 @@ protected:
     void OnOK() override {
         CString text;
         GetDlgItemText(kMessage, text);
-        Message = text.GetString();
+        Message = text;
         GetDlgItemText(kIssue, text);
-        Issue = text.GetString();
+        Issue = text;
         Keep = IsDlgButtonChecked(kKeep);
         Branch = static_cast<CComboBox*>(GetDlgItem(kBranch))->GetCurSel();
         File = static_cast<CListBox*>(GetDlgItem(kFiles))->GetCurSel();
@@ -456,7 +456,7 @@ protected:
                 CString text;
                 static_cast<CRichEditCtrl*>(GetDlgItem(kLog))
                     ->GetTextRange(link->chrg.cpMin, link->chrg.cpMax, text);
-                Clicked.push_back(text.GetString());
+                Clicked.push_back(text);
             }
         }
         return CDialog::OnNotify(wParam, lParam, result);
