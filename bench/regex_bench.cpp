@@ -39,18 +39,23 @@ std::string LongMessage(std::size_t bytes) {
     return text;
 }
 
+// Each scan walks the text with repeated searches from the end of the last match, as the
+// provider's issue-id scan does. Each search checks the UTF-8 of the rest of the text, so a walk
+// grows with the square of the length: the sizes stay at those of real messages.
 void OneStep(benchmark::State& state) {
     std::string text = LongMessage(static_cast<std::size_t>(state.range(0)));
     regex::rpattern pat(kOneStep, regex::MULTILINE);
     std::size_t ids = 0;
     for (auto _ : state) {
         ids = 0;
-        regex::match_iterator it(pat, text);
         regex::match_results m;
-        while (it.next(m))
+        regex::match_status status = regex::match_status::no_match;
+        for (std::size_t p = 0;
+             (status = pat.search(text, m, p)) == regex::match_status::matched && m.rlength() > 0;
+             p = m.rend())
             ids += m.rlength(1) > 0;
-        if (it.status() != regex::match_status::no_match) {
-            state.SkipWithError(it.error().c_str());
+        if (status == regex::match_status::limit_exceeded || status == regex::match_status::failed) {
+            state.SkipWithError("the scan was stopped");
             break;
         }
         benchmark::DoNotOptimize(ids);
@@ -59,9 +64,8 @@ void OneStep(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 
-// The two-step scan: the first expression finds the issue parts, the second the
-// ids inside each. The outer walk uses match_iterator (the text is checked once);
-// the inner searches are bounded by their part.
+// The two-step scan: the first expression finds the issue parts, the second the ids inside each,
+// each inner search bounded by its part.
 void TwoSteps(benchmark::State& state) {
     std::string text = LongMessage(static_cast<std::size_t>(state.range(0)));
     regex::rpattern issues(kIssuePart, regex::MULTILINE);
@@ -69,41 +73,11 @@ void TwoSteps(benchmark::State& state) {
     std::size_t ids = 0;
     for (auto _ : state) {
         ids = 0;
-        regex::match_iterator parts(issues, text);
         regex::match_results part;
         regex::match_results id;
-        while (parts.next(part) && part.rlength() > 0) {
-            for (std::size_t q = part.rstart();
-                 numbers.search(text, id, q, part.rend() - q) == regex::match_status::matched &&
-                 id.rlength() > 0;
-                 q = id.rend())
-                ++ids;
-        }
-        if (parts.status() == regex::match_status::limit_exceeded ||
-            parts.status() == regex::match_status::failed) {
-            state.SkipWithError(parts.error().c_str());
-            break;
-        }
-        benchmark::DoNotOptimize(ids);
-    }
-    state.counters["ids"] = static_cast<double>(ids);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
-}
-
-// The same scan with the outer loop as repeated searches from the last end: each
-// search checks the UTF-8 of the rest of the text, so this grows with the square
-// of the length. It shows why long texts are walked with match_iterator.
-void TwoStepsRepeatedSearch(benchmark::State& state) {
-    std::string text = LongMessage(static_cast<std::size_t>(state.range(0)));
-    regex::rpattern issues(kIssuePart, regex::MULTILINE);
-    regex::rpattern numbers(kIdInPart, regex::MULTILINE);
-    std::size_t ids = 0;
-    for (auto _ : state) {
-        ids = 0;
-        regex::match_results part;
-        regex::match_results id;
+        regex::match_status status = regex::match_status::no_match;
         for (std::size_t p = 0;
-             issues.search(text, part, p) == regex::match_status::matched && part.rlength() > 0;
+             (status = issues.search(text, part, p)) == regex::match_status::matched && part.rlength() > 0;
              p = part.rend()) {
             for (std::size_t q = part.rstart();
                  numbers.search(text, id, q, part.rend() - q) == regex::match_status::matched &&
@@ -111,9 +85,8 @@ void TwoStepsRepeatedSearch(benchmark::State& state) {
                  q = id.rend())
                 ++ids;
         }
-        if (part.status() == regex::match_status::limit_exceeded ||
-            part.status() == regex::match_status::failed) {
-            state.SkipWithError(part.error().c_str());
+        if (status == regex::match_status::limit_exceeded || status == regex::match_status::failed) {
+            state.SkipWithError("the scan was stopped");
             break;
         }
         benchmark::DoNotOptimize(ids);
@@ -127,7 +100,8 @@ void CompileBoth(benchmark::State& state) {
     for (auto _ : state) {
         regex::rpattern issues(kIssuePart, regex::MULTILINE);
         regex::rpattern numbers(kIdInPart, regex::MULTILINE);
-        benchmark::DoNotOptimize(issues.group_count() + numbers.group_count());
+        benchmark::DoNotOptimize(issues);
+        benchmark::DoNotOptimize(numbers);
     }
 }
 
@@ -144,9 +118,8 @@ void RunawayStopped(benchmark::State& state) {
     }
 }
 
-BENCHMARK(OneStep)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20);
-BENCHMARK(TwoSteps)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20);
-BENCHMARK(TwoStepsRepeatedSearch)->Arg(4 << 10)->Arg(64 << 10);
+BENCHMARK(OneStep)->Arg(4 << 10)->Arg(64 << 10);
+BENCHMARK(TwoSteps)->Arg(4 << 10)->Arg(64 << 10);
 BENCHMARK(CompileBoth);
 BENCHMARK(RunawayStopped)->Unit(benchmark::kMillisecond);
 

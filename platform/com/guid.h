@@ -1,5 +1,5 @@
-// GUIDs (interface and class identifiers): the Windows layout, parsing and formatting of the
-// registry form "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", comparison and hashing.
+// GUIDs (interface and class identifiers): the Windows layout, the registry form
+// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" read at compile time, comparison and hashing.
 #pragma once
 
 #include "platform/com/hresult.h"
@@ -42,7 +42,7 @@ namespace com {
 namespace detail {
 
 // Reads `digits` hex digits at text[pos]; false on anything that is not one.
-constexpr bool ReadHex(std::string_view text, std::size_t pos, int digits, unsigned long long& out) {
+consteval bool ReadHex(std::string_view text, std::size_t pos, int digits, unsigned long long& out) {
     out = 0;
     for (int i = 0; i < digits; ++i) {
         int d = win::HexDigitValue(text[pos + static_cast<std::size_t>(i)]);
@@ -56,8 +56,10 @@ constexpr bool ReadHex(std::string_view text, std::size_t pos, int digits, unsig
 } // namespace detail
 
 // Parses "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (hex digits in either case); the form without
-// braces is accepted too. Nothing else is: no blanks, no missing digits, no trailing text.
-constexpr bool ParseGuid(std::string_view text, GUID& out) {
+// braces is accepted too. Nothing else is: no blanks, no missing digits, no trailing text. `out`
+// is left as it was on failure. Identifiers are only ever written in the source, so this runs at
+// compile time only.
+consteval bool ParseGuid(std::string_view text, GUID& out) {
     if (text.size() == 38) {
         if (text.front() != '{' || text.back() != '}')
             return false;
@@ -86,9 +88,8 @@ constexpr bool ParseGuid(std::string_view text, GUID& out) {
     return true;
 }
 
-// For identifiers written in the source: a bad text is a compile error when used in a constant
-// expression, std::invalid_argument otherwise.
-constexpr GUID GuidFromText(std::string_view text) {
+// For identifiers written in the source: a bad text is a compile error.
+consteval GUID GuidFromText(std::string_view text) {
     GUID g{};
     if (!ParseGuid(text, g))
         throw std::invalid_argument("malformed GUID text");

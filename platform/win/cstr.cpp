@@ -113,13 +113,6 @@ char* CStr::GetBuffer(int n) {
     return data();
 }
 
-void CStr::ReleaseBuffer(int length) {
-    if (length < 0)
-        resize(std::strlen(c_str()));
-    else if (static_cast<size_t>(length) <= size())
-        resize(static_cast<size_t>(length));
-}
-
 CStr CStr::Left(int n) const {
     if (n <= 0)
         return CStr();
@@ -167,10 +160,6 @@ bool CStr::Tokenize(CStr& token, const char* delimiters, int& position) const {
 
 void CStr::MakeUpper() {
     std::transform(begin(), end(), begin(), UpperAscii);
-}
-
-void CStr::MakeLower() {
-    std::transform(begin(), end(), begin(), LowerAscii);
 }
 
 void CStr::MakeReverse() {

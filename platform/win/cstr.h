@@ -24,7 +24,6 @@ public:
 
     int GetLength() const { return static_cast<int>(size()); }
     bool IsEmpty() const { return empty(); }
-    const char* GetString() const { return c_str(); }
 
     // Past the end (or negative) raises std::out_of_range.
     char GetAt(int i) const { return at(Index(i)); }
@@ -54,10 +53,9 @@ public:
     int Replace(const char* old, const char* replacement);
     int Replace(char old, char replacement);
 
-    // At least n characters (new ones are zeros) to write into; ReleaseBuffer sets the real length
-    // afterwards (-1: up to the first zero).
+    // At least n characters (new ones are zeros) to write into; the caller sets the real length
+    // afterwards (resize).
     char* GetBuffer(int n);
-    void ReleaseBuffer(int length = -1);
 
     CStr Left(int n) const;
     // A start past the end raises std::out_of_range.
@@ -69,7 +67,6 @@ public:
     bool Tokenize(CStr& token, const char* delimiters, int& position) const;
 
     void MakeUpper();
-    void MakeLower();
     void MakeReverse();
 
     // printf-style formatting into this text.

@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -83,7 +82,6 @@ DWORD ErrorForStatus(DirectoryWatchStatus status) {
     case DirectoryWatchStatus::Overflow:
         return ERROR_NOTIFY_ENUM_DIR;
     case DirectoryWatchStatus::Cancelled:
-    case DirectoryWatchStatus::Stopped:
         return ERROR_OPERATION_ABORTED;
     case DirectoryWatchStatus::RootGone:
         return ERROR_ACCESS_DENIED;
@@ -123,7 +121,6 @@ struct DirectoryChangeWatcher::Impl {
 
     detail::UniqueFd inotify;
     detail::UniqueFd wake;
-    std::atomic<bool> stopRequested{false};
 
     int rootWd = -1;
     std::unordered_map<int, Folder> byWd;
@@ -534,8 +531,6 @@ DirectoryChangeBatch DirectoryChangeWatcher::Read(DWORD milliseconds) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
-        if (d.stopRequested.load())
-            return MakeBatch(DirectoryWatchStatus::Stopped);
         if (d.rootGone)
             return MakeBatch(DirectoryWatchStatus::RootGone);
 
@@ -555,8 +550,7 @@ DirectoryChangeBatch DirectoryChangeWatcher::Read(DWORD milliseconds) {
         if (fds[0].revents & POLLIN) {
             uint64_t count = 0;
             (void)!::read(d.wake.Get(), &count, sizeof count);
-            return MakeBatch(d.stopRequested.load() ? DirectoryWatchStatus::Stopped
-                                                    : DirectoryWatchStatus::Cancelled);
+            return MakeBatch(DirectoryWatchStatus::Cancelled);
         }
         if (fds[1].revents & POLLIN) {
             if (auto batch = d.Collect())
@@ -568,27 +562,9 @@ DirectoryChangeBatch DirectoryChangeWatcher::Read(DWORD milliseconds) {
     }
 }
 
-void DirectoryChangeWatcher::RequestStop() {
-    impl_->stopRequested.store(true);
-    const uint64_t one = 1;
-    (void)!::write(impl_->wake.Get(), &one, sizeof one);
-}
-
 void DirectoryChangeWatcher::CancelRead() {
     const uint64_t one = 1;
     (void)!::write(impl_->wake.Get(), &one, sizeof one);
-}
-
-const std::string& DirectoryChangeWatcher::Root() const {
-    return impl_->root;
-}
-
-DWORD DirectoryChangeWatcher::NotifyFilter() const {
-    return impl_->filter;
-}
-
-bool DirectoryChangeWatcher::WatchSubtree() const {
-    return impl_->subtree;
 }
 
 size_t DirectoryChangeWatcher::WatchedFolderCountForTesting() const {

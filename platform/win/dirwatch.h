@@ -42,14 +42,13 @@ enum class DirectoryWatchStatus {
     Timeout,   // nothing within the time given
     Overflow,  // changes were lost (queue or buffer overflow): rescan the tree
     Cancelled, // CancelRead woke the read
-    Stopped,   // RequestStop was called
     RootGone,  // the watched folder itself was removed or moved away
 };
 
 struct DirectoryChangeBatch {
     DirectoryWatchStatus Status = DirectoryWatchStatus::Timeout;
     // The Win32 code for the status: ERROR_SUCCESS, ERROR_TIMEOUT, ERROR_NOTIFY_ENUM_DIR,
-    // ERROR_OPERATION_ABORTED (cancelled or stopped) or ERROR_ACCESS_DENIED (root gone).
+    // ERROR_OPERATION_ABORTED (cancelled) or ERROR_ACCESS_DENIED (root gone).
     DWORD Error = 0;
     std::vector<DirectoryChange> Changes;
 };
@@ -80,19 +79,14 @@ public:
     DirectoryChangeWatcher& operator=(const DirectoryChangeWatcher&) = delete;
 
     // Blocks until changes arrive, the time runs out (INFINITE waits without end), or another
-    // thread cancels or stops. Changes that happened since the previous Read are reported too.
+    // thread cancels. Changes that happened since the previous Read are reported too.
     // One thread reads at a time.
     DirectoryChangeBatch Read(DWORD milliseconds);
 
-    // From any thread: every Read from now on returns Stopped at once.
-    void RequestStop();
     // From any thread: the Read in progress, or else the next one, returns Cancelled; later
     // Reads wait again.
     void CancelRead();
 
-    const std::string& Root() const;
-    DWORD NotifyFilter() const;
-    bool WatchSubtree() const;
     // Folders being watched, the root included.
     size_t WatchedFolderCountForTesting() const;
 

@@ -267,13 +267,6 @@ BOOL ReadDirectoryChangesW(HANDLE directory, LPVOID buffer, DWORD bufferLength, 
     return object->Read(buffer, bufferLength, watchSubtree, notifyFilter, bytesReturned, overlapped);
 }
 
-std::string NotifyRecordName(const FILE_NOTIFY_INFORMATION& record) {
-    const auto* name = reinterpret_cast<const unsigned char*>(&record) + kNameOffset;
-    std::u16string units(record.FileNameLength / 2, u'\0');
-    std::memcpy(units.data(), name, units.size() * 2);
-    return FileNameFromUtf16(units);
-}
-
 std::vector<DirectoryChange> ParseNotifyBuffer(const void* buffer, DWORD bytes) {
     std::vector<DirectoryChange> changes;
     const auto* base = static_cast<const unsigned char*>(buffer);

@@ -43,9 +43,6 @@ BOOL ReadDirectoryChangesW(HANDLE directory, LPVOID buffer, DWORD bufferLength, 
                            DWORD notifyFilter, LPDWORD bytesReturned, LPOVERLAPPED overlapped,
                            LPOVERLAPPED_COMPLETION_ROUTINE completionRoutine);
 
-// The record's name as UTF-8 (the system's ANSI text), "/"-separated.
-std::string NotifyRecordName(const FILE_NOTIFY_INFORMATION& record);
-
 // Every record of a filled buffer, in order; stops at a record that does not lie inside `bytes`.
 std::vector<DirectoryChange> ParseNotifyBuffer(const void* buffer, DWORD bytes);
 

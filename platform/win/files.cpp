@@ -303,25 +303,6 @@ BOOL CreateDirectoryA(LPCSTR path, LPVOID securityAttributes) {
     return TRUE;
 }
 
-BOOL RemoveDirectoryA(LPCSTR path) {
-    if (NullPath(path))
-        return FALSE;
-    const std::string p = detail::TrimSlashes(path);
-    struct stat st {};
-    if (!detail::StatOrSetError(p, st))
-        return FALSE;
-    if (!S_ISDIR(st.st_mode)) {
-        SetLastError(ERROR_DIRECTORY);
-        return FALSE;
-    }
-    if (rmdir(p.c_str()) != 0) {
-        const int err = errno;
-        SetLastError(err == EEXIST ? ERROR_DIR_NOT_EMPTY : detail::FileError(err));
-        return FALSE;
-    }
-    return TRUE;
-}
-
 BOOL DeleteFileA(LPCSTR path) {
     if (NullPath(path))
         return FALSE;

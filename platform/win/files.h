@@ -72,9 +72,6 @@ BOOL GetFileSize64(LPCSTR path, ULONGLONG* size);
 // name is taken, ERROR_PATH_NOT_FOUND when the parent is missing.
 BOOL CreateDirectoryA(LPCSTR path, LPVOID securityAttributes = nullptr);
 
-// An empty folder only (ERROR_DIR_NOT_EMPTY); anything else gives ERROR_DIRECTORY.
-BOOL RemoveDirectoryA(LPCSTR path);
-
 // A file or a link. As on Windows a read-only file is refused
 // (ERROR_ACCESS_DENIED; clear the attribute first) and so is a folder.
 BOOL DeleteFileA(LPCSTR path);

@@ -18,11 +18,6 @@ HMONITOR TheMonitor() {
     return reinterpret_cast<HMONITOR>(static_cast<uintptr_t>(0x10001));
 }
 
-bool ScreenContains(POINT p) {
-    const RECT& screen = State().screen;
-    return p.x >= screen.left && p.x < screen.right && p.y >= screen.top && p.y < screen.bottom;
-}
-
 } // namespace
 
 int MulDiv(int a, int b, int c) {
@@ -50,13 +45,6 @@ BOOL SetRectEmpty(LPRECT rect) {
     return SetRect(rect, 0, 0, 0, 0);
 }
 
-BOOL CopyRect(LPRECT to, const RECT* from) {
-    if (!to || !from)
-        return FALSE;
-    *to = *from;
-    return TRUE;
-}
-
 BOOL IsRectEmpty(const RECT* rect) {
     return (!rect || rect->right <= rect->left || rect->bottom <= rect->top) ? TRUE : FALSE;
 }
@@ -74,16 +62,6 @@ BOOL OffsetRect(LPRECT rect, int dx, int dy) {
     rect->left += dx;
     rect->right += dx;
     rect->top += dy;
-    rect->bottom += dy;
-    return TRUE;
-}
-
-BOOL InflateRect(LPRECT rect, int dx, int dy) {
-    if (!rect)
-        return FALSE;
-    rect->left -= dx;
-    rect->right += dx;
-    rect->top -= dy;
     rect->bottom += dy;
     return TRUE;
 }
@@ -106,26 +84,6 @@ BOOL IntersectRect(LPRECT result, const RECT* a, const RECT* b) {
         return FALSE;
     }
     *result = r;
-    return TRUE;
-}
-
-BOOL UnionRect(LPRECT result, const RECT* a, const RECT* b) {
-    if (!result || !a || !b)
-        return FALSE;
-    if (IsRectEmpty(a) && IsRectEmpty(b)) {
-        SetRectEmpty(result);
-        return FALSE;
-    }
-    if (IsRectEmpty(a)) {
-        *result = *b;
-        return TRUE;
-    }
-    if (IsRectEmpty(b)) {
-        *result = *a;
-        return TRUE;
-    }
-    *result = RECT{std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right),
-                   std::max(a->bottom, b->bottom)};
     return TRUE;
 }
 
@@ -180,13 +138,6 @@ BOOL SystemParametersInfoA(UINT action, UINT, LPVOID param, UINT) {
     return TRUE;
 }
 
-HMONITOR MonitorFromPoint(POINT point, DWORD flags) {
-    std::lock_guard<std::mutex> guard(State().lock);
-    if (!ScreenContains(point) && flags == MONITOR_DEFAULTTONULL)
-        return nullptr;
-    return TheMonitor();
-}
-
 HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags) {
     RECT rect;
     if (!GetWindowRect(hwnd, &rect))
@@ -208,10 +159,6 @@ BOOL GetMonitorInfoA(HMONITOR monitor, LPMONITORINFO info) {
     info->rcWork = State().workArea;
     info->dwFlags = MONITORINFOF_PRIMARY;
     return TRUE;
-}
-
-LONG GetDialogBaseUnits() {
-    return MAKELONG(8, 16);
 }
 
 SIZE DialogBaseUnitsForFont(LPCSTR, int pointSize) {

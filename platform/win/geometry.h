@@ -10,7 +10,6 @@
 // is measured here; base units are these fixed metrics, whatever the face:
 //   point size p -> baseX = (6p + 4) / 8, baseY = (13p + 4) / 8 (integer division),
 // which gives the classic 8-point "MS Shell Dlg" / "MS Sans Serif" 6 x 13, and 9 points 7 x 15.
-// GetDialogBaseUnits answers the system font's 8 x 16.
 #pragma once
 
 #include "platform/win/types.h"
@@ -56,28 +55,22 @@ int MulDiv(int a, int b, int c);
 
 BOOL SetRect(LPRECT rect, int left, int top, int right, int bottom);
 BOOL SetRectEmpty(LPRECT rect);
-BOOL CopyRect(LPRECT to, const RECT* from);
 BOOL IsRectEmpty(const RECT* rect);
 BOOL EqualRect(const RECT* a, const RECT* b);
 BOOL OffsetRect(LPRECT rect, int dx, int dy);
-BOOL InflateRect(LPRECT rect, int dx, int dy);
 BOOL PtInRect(const RECT* rect, POINT point); // right and bottom edges are outside
 // Empty result (and FALSE) when they do not overlap.
 BOOL IntersectRect(LPRECT result, const RECT* a, const RECT* b);
-BOOL UnionRect(LPRECT result, const RECT* a, const RECT* b);
 
 // The virtual screen.
 void SetDisplayMetrics(const RECT& screen, const RECT& workArea);
 int GetSystemMetrics(int index);
 // SPI_GETWORKAREA only (into a RECT at `param`); other actions fail.
 BOOL SystemParametersInfoA(UINT action, UINT uiParam, LPVOID param, UINT winIni);
-// The one monitor; MONITOR_DEFAULTTONULL gives NULL for a window or point off the screen.
+// The one monitor; MONITOR_DEFAULTTONULL gives NULL for a window off the screen.
 HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags);
-HMONITOR MonitorFromPoint(POINT point, DWORD flags);
 BOOL GetMonitorInfoA(HMONITOR monitor, LPMONITORINFO info);
 
-// The system font's base units, MAKELONG(8, 16).
-LONG GetDialogBaseUnits();
 // Base units of a template font (see the top of this file); the face is not measured.
 SIZE DialogBaseUnitsForFont(LPCSTR face, int pointSize);
 // Maps a rectangle in dialog units to pixels with the given base units.

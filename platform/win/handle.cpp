@@ -187,33 +187,4 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
     return WaitForObjects(objects, waitAll != FALSE, milliseconds);
 }
 
-DWORD WaitWithCallback(HANDLE handle, DWORD intervalMs, const std::function<void()>& tick,
-                       DWORD milliseconds) {
-    auto object = ObjectFromHandleAs<Waitable>(handle);
-    if (!object) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return WAIT_FAILED;
-    }
-    const std::vector<std::shared_ptr<Waitable>> objects{object};
-    const ULONGLONG start = GetTickCount64();
-    for (;;) {
-        DWORD result = WaitForObjects(objects, false, 0);
-        if (result != WAIT_TIMEOUT)
-            return result;
-        DWORD slice = intervalMs;
-        if (milliseconds != INFINITE) {
-            ULONGLONG elapsed = GetTickCount64() - start;
-            if (elapsed >= milliseconds)
-                return WAIT_TIMEOUT;
-            slice = static_cast<DWORD>(std::min<ULONGLONG>(slice, milliseconds - elapsed));
-        }
-        if (tick)
-            tick();
-        // Waiting in place of a plain sleep ends the wait as soon as the object is signalled.
-        result = WaitForObjects(objects, false, slice);
-        if (result != WAIT_TIMEOUT)
-            return result;
-    }
-}
-
 } // namespace win

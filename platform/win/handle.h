@@ -10,7 +10,6 @@
 #include "platform/win/types.h"
 
 #include <condition_variable>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -53,7 +52,6 @@ public:
     void Signal();
     void Unsignal();
     bool IsSignalled() const;
-    bool ManualReset() const { return manualReset_; }
 
 private:
     friend DWORD WaitForObjects(const std::vector<std::shared_ptr<Waitable>>& objects, bool waitAll,
@@ -83,11 +81,5 @@ DWORD WaitForObjects(const std::vector<std::shared_ptr<Waitable>>& objects, bool
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds);
-
-// Waits for one object, calling `tick` every intervalMs while it is not signalled (the caller
-// pumps its window messages there). Returns as WaitForSingleObject does; `milliseconds` bounds
-// the whole wait.
-DWORD WaitWithCallback(HANDLE handle, DWORD intervalMs, const std::function<void()>& tick,
-                       DWORD milliseconds = INFINITE);
 
 } // namespace win

@@ -179,37 +179,8 @@ LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    AwaitReply(*queue, sent, INFINITE, false);
+    AwaitReply(sent);
     return sent->result;
-}
-
-LRESULT SendMessageTimeoutA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
-                            DWORD_PTR* result) {
-    std::shared_ptr<ThreadQueue> queue = OwnerQueue(hwnd);
-    if (!queue)
-        return 0;
-    LRESULT value = 0;
-    if (queue->threadId == GetCurrentThreadId()) {
-        value = CallProcedure(hwnd, message, wParam, lParam);
-    } else {
-        auto sent = MakeSent(hwnd, message, wParam, lParam);
-        if (!EnqueueSent(*queue, sent)) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return 0;
-        }
-        if (!AwaitReply(*queue, sent, timeoutMs, (flags & SMTO_BLOCK) != 0)) {
-            SetLastError(ERROR_TIMEOUT);
-            return 0;
-        }
-        if (!sent->handled) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return 0;
-        }
-        value = sent->result;
-    }
-    if (result)
-        *result = static_cast<DWORD_PTR>(value);
-    return TRUE;
 }
 
 BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -314,31 +285,12 @@ BOOL TranslateMessage(const MSG*) {
     return FALSE;
 }
 
-BOOL WaitMessage() {
+bool SentMessageWaitingForTesting() {
     std::shared_ptr<ThreadQueue> queue = CurrentQueue();
     if (!queue)
-        return FALSE;
-    return WaitForInput(*queue, Filter{}, kAllKinds, {}, INFINITE) == WAIT_OBJECT_0 ? TRUE : FALSE;
-}
-
-DWORD GetQueueStatus(UINT flags) {
-    std::shared_ptr<ThreadQueue> queue = CurrentQueue();
-    if (!queue)
-        return 0;
-    ULONGLONG now = TimerNow();
-    UINT kinds = 0;
-    {
-        std::lock_guard<std::mutex> guard(queue->lock);
-        if (!queue->sent.empty())
-            kinds |= QS_SENDMESSAGE;
-        if (!queue->posted.empty() || queue->quitPending)
-            kinds |= kPostedKinds;
-        UpdateTimers(*queue, now);
-        if (NextReadyTimer(*queue, [](const Timer&) { return true; }))
-            kinds |= QS_TIMER;
-    }
-    kinds &= flags;
-    return static_cast<DWORD>(MAKELONG(kinds, kinds));
+        return false;
+    std::lock_guard<std::mutex> guard(queue->lock);
+    return !queue->sent.empty();
 }
 
 DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds, DWORD wakeMask,
@@ -373,10 +325,6 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
 
 LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return proc ? proc(hwnd, message, wParam, lParam) : 0;
-}
-
-BOOL InSendMessage() {
-    return InSendMessageNow() ? TRUE : FALSE;
 }
 
 } // namespace win

@@ -140,7 +140,7 @@ typedef struct tagMSG {
 #define PM_REMOVE 0x0001u
 #define PM_NOYIELD 0x0002u
 
-// Queue status bits (GetQueueStatus, MsgWaitForMultipleObjects' wake mask).
+// Queue status bits (MsgWaitForMultipleObjects' wake mask).
 #define QS_KEY 0x0001u
 #define QS_MOUSEMOVE 0x0002u
 #define QS_MOUSEBUTTON 0x0004u
@@ -160,12 +160,6 @@ typedef struct tagMSG {
 #define MWMO_ALERTABLE 0x0002u
 #define MWMO_INPUTAVAILABLE 0x0004u
 
-// SendMessageTimeoutA flags.
-#define SMTO_NORMAL 0x0000u
-#define SMTO_BLOCK 0x0001u
-#define SMTO_ABORTIFHUNG 0x0002u
-#define SMTO_NOTIMEOUTIFNOTHUNG 0x0008u
-
 namespace win {
 
 // Same thread: the window procedure's result. Other thread: queued there; blocks (handling
@@ -173,15 +167,6 @@ namespace win {
 // ERROR_INVALID_WINDOW_HANDLE for an invalid window; 0 when the window is destroyed or its
 // thread ends before the message is handled.
 LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-
-// SendMessageA with a time limit on the wait for the owner thread to pick the message up.
-// SMTO_BLOCK: sent messages are not handled while waiting. On timeout a message the owner has
-// not begun to handle is withdrawn (0, ERROR_TIMEOUT); one it has begun is waited for to the
-// end, since its parameters may point into the sender's memory. 0 with
-// ERROR_INVALID_WINDOW_HANDLE when the window is destroyed, or its thread ends, before the
-// message is handled. `result` may be null.
-LRESULT SendMessageTimeoutA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
-                            DWORD_PTR* result);
 
 // Queues a message for the window's thread. hwnd NULL posts to the calling thread.
 BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -212,14 +197,6 @@ LRESULT DispatchMessageA(const MSG* msg);
 // Nothing to translate here: keyboard input arrives as messages already. Returns FALSE.
 BOOL TranslateMessage(const MSG* msg);
 
-// Waits until the queue has a posted message, WM_QUIT or a due timer (sent messages are
-// handled meanwhile).
-BOOL WaitMessage();
-
-// Both words are the QS_* kinds of input waiting now (sent, posted including WM_QUIT, timer),
-// restricted to `flags`. Looks without handling anything.
-DWORD GetQueueStatus(UINT flags);
-
 // Waits for one of the handles or for queue input of the kinds in `wakeMask` (QS_POSTMESSAGE /
 // QS_ALLPOSTMESSAGE: posted messages and WM_QUIT; QS_TIMER: due timers). Messages sent by
 // other threads are handled inside the wait and do not end it. Returns WAIT_OBJECT_0 + i for
@@ -234,13 +211,14 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
 // Calls `proc` (0 for a null one); the way a subclassing procedure passes a message on.
 LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-// TRUE while the calling thread is inside the handling of a message another thread sent it.
-BOOL InSendMessage();
-
 // Ends the calling thread's queue now, as the thread's end does: its windows become invalid
 // (without their procedures being called), messages waiting for it are answered with 0, and the
 // thread gets no queue again. For a thread routine's way out, so that whoever waits for the
 // thread's handle finds its windows gone.
 void EndThreadMessageQueue();
+
+// Whether a message another thread sent waits in the calling thread's queue; looks without
+// handling it, so a test can hold a sent message unanswered.
+bool SentMessageWaitingForTesting();
 
 } // namespace win

@@ -1,10 +1,6 @@
 #include "platform/win/module.h"
 
-#include "platform/win/error.h"
-
-#include <cerrno>
 #include <climits>
-#include <cstring>
 #include <dlfcn.h>
 #include <link.h>
 #include <unistd.h>
@@ -72,40 +68,12 @@ std::string ModuleFileName(HMODULE module) {
     return lookup.name;
 }
 
-DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
-    const std::string name = ModuleFileName(module);
-    if (name.empty()) {
-        SetLastError(ERROR_MOD_NOT_FOUND);
-        return 0;
-    }
-    if (!buffer || size == 0) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
-    }
-    if (name.size() >= size) {
-        std::memcpy(buffer, name.data(), size - 1);
-        buffer[size - 1] = '\0';
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return size;
-    }
-    std::memcpy(buffer, name.c_str(), name.size() + 1);
-    return static_cast<DWORD>(name.size());
-}
-
 std::string ModuleFolder(HMODULE module) {
     const std::string name = ModuleFileName(module);
     const size_t slash = name.rfind('/');
     if (slash == std::string::npos)
         return std::string();
     return slash == 0 ? "/" : name.substr(0, slash);
-}
-
-HMODULE CallerModule() {
-    return ModuleOfAddress(__builtin_return_address(0));
-}
-
-std::string CallerModuleFolder() {
-    return ModuleFolder(ModuleOfAddress(__builtin_return_address(0)));
 }
 
 } // namespace win

@@ -5,9 +5,6 @@
 #include "platform/win/error.h"
 #include "platform/win/thread.h"
 
-#include <algorithm>
-#include <chrono>
-
 namespace win::user {
 
 namespace {
@@ -17,8 +14,6 @@ void ShutdownQueue(const std::shared_ptr<ThreadQueue>& queue);
 // Trivially destructible, so it can still be read while the thread's other thread-locals are
 // being destroyed: from then on the thread gets no new queue.
 thread_local bool t_ending = false;
-// Depth of messages from other threads being handled on this thread (InSendMessage).
-thread_local int t_handlingSent = 0;
 
 struct QueueHolder {
     std::shared_ptr<ThreadQueue> queue;
@@ -30,12 +25,10 @@ struct QueueHolder {
 };
 thread_local QueueHolder t_holder;
 
-void Complete(ThreadQueue& queue, SentMessage& message, LRESULT result, bool handled) {
+void Complete(ThreadQueue& queue, SentMessage& message, LRESULT result) {
     {
         std::lock_guard<std::mutex> guard(queue.lock);
         message.result = result;
-        message.handled = handled;
-        message.state = SentMessage::State::Done;
     }
     message.done->Signal();
 }
@@ -52,7 +45,7 @@ void ShutdownQueue(const std::shared_ptr<ThreadQueue>& queue) {
         queue->timers.clear();
     }
     for (auto& message : pending)
-        Complete(*queue, *message, 0, false);
+        Complete(*queue, *message, 0);
     ReleaseThreadWindows(queue->threadId);
     UserState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
@@ -65,16 +58,13 @@ void ShutdownQueue(const std::shared_ptr<ThreadQueue>& queue) {
 class CompletionGuard {
 public:
     CompletionGuard(ThreadQueue& queue, std::shared_ptr<SentMessage> message)
-        : queue_(queue), message_(std::move(message)) {
-        ++t_handlingSent;
-    }
+        : queue_(queue), message_(std::move(message)) {}
     ~CompletionGuard() {
-        --t_handlingSent;
         if (message_)
-            Complete(queue_, *message_, 0, true);
+            Complete(queue_, *message_, 0);
     }
-    void Finish(LRESULT result, bool handled) {
-        Complete(queue_, *message_, result, handled);
+    void Finish(LRESULT result) {
+        Complete(queue_, *message_, result);
         message_.reset();
     }
 
@@ -130,18 +120,16 @@ bool DeliverSentMessages(ThreadQueue& queue) {
                 return any;
             message = std::move(queue.sent.front());
             queue.sent.pop_front();
-            message->state = SentMessage::State::Running;
         }
         any = true;
         CompletionGuard guard(queue, message);
         if (message->request) {
-            guard.Finish(message->request(), true);
+            guard.Finish(message->request());
         } else if (IsWindow(message->hwnd)) {
             // Only this thread, the owner, could destroy the window between the two calls.
-            guard.Finish(CallProcedure(message->hwnd, message->message, message->wParam, message->lParam),
-                         true);
+            guard.Finish(CallProcedure(message->hwnd, message->message, message->wParam, message->lParam));
         } else {
-            guard.Finish(0, false); // destroyed before its turn came
+            guard.Finish(0); // destroyed before its turn came
         }
     }
 }
@@ -155,14 +143,11 @@ bool EnqueueSent(ThreadQueue& queue, const std::shared_ptr<SentMessage>& message
     return true;
 }
 
-bool AwaitReply(ThreadQueue& target, const std::shared_ptr<SentMessage>& message, DWORD timeoutMs,
-                bool block) {
-    std::shared_ptr<ThreadQueue> self = block ? nullptr : CurrentQueue();
+void AwaitReply(const std::shared_ptr<SentMessage>& message) {
+    std::shared_ptr<ThreadQueue> self = CurrentQueue();
     std::vector<std::shared_ptr<Waitable>> objects{message->done};
     if (self)
         objects.push_back(self->wake);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    bool limited = timeoutMs != INFINITE;
     for (;;) {
         if (self) {
             // Messages sent to this thread meanwhile: what keeps two threads sending to each
@@ -173,26 +158,8 @@ bool AwaitReply(ThreadQueue& target, const std::shared_ptr<SentMessage>& message
                 continue;
             self->wake->Unsignal();
         }
-        DWORD slice = INFINITE;
-        if (limited) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            slice = static_cast<DWORD>(std::max<long long>(0, left.count()));
-        }
-        DWORD r = WaitForObjects(objects, false, slice);
-        if (r == WAIT_OBJECT_0)
-            return true;
-        if (r == WAIT_TIMEOUT && limited && std::chrono::steady_clock::now() >= deadline) {
-            std::lock_guard<std::mutex> guard(target.lock);
-            if (message->state == SentMessage::State::Queued) {
-                std::erase(target.sent, message);
-                return false;
-            }
-            if (message->state == SentMessage::State::Done)
-                return true;
-            // Begun: its parameters may point into our memory, so it is waited for to the end.
-            limited = false;
-        }
+        if (WaitForObjects(objects, false, INFINITE) == WAIT_OBJECT_0)
+            return;
     }
 }
 
@@ -205,7 +172,7 @@ LRESULT RunOnThread(const std::shared_ptr<ThreadQueue>& queue, std::function<LRE
     message->request = std::move(request);
     if (!EnqueueSent(*queue, message))
         return 0;
-    AwaitReply(*queue, message, INFINITE, false);
+    AwaitReply(message);
     return message->result;
 }
 
@@ -216,10 +183,6 @@ bool PostLocked(ThreadQueue& queue, const MSG& msg) {
     queue.posted.push_back(msg);
     queue.wake->Signal();
     return true;
-}
-
-bool InSendMessageNow() {
-    return t_handlingSent > 0;
 }
 
 } // namespace win::user

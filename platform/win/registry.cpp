@@ -46,7 +46,6 @@ struct OpenKey {
     const char* hive = nullptr;
     KeyPath path;
     REGSAM access = 0;
-    bool deleted = false; // deleted by this process while open
 };
 
 // One mutex guards the handle table and every hive access of the process.
@@ -65,27 +64,6 @@ struct State {
         return *s;
     }
 };
-
-std::string Fold(const KeyPath& path, size_t i) {
-    return regfile::FoldName(path[i]);
-}
-
-bool IsUnder(const OpenKey& k, const char* hive, const KeyPath& path, bool includeSelf) {
-    if (k.hive != hive || k.path.size() < path.size() || (!includeSelf && k.path.size() == path.size()))
-        return false;
-    for (size_t i = 0; i < path.size(); ++i)
-        if (Fold(k.path, i) != Fold(path, i))
-            return false;
-    return true;
-}
-
-// Handles open on a key this process deleted stay deleted, even when a key of
-// the same name is made again, as Windows handles do.
-void MarkDeleted(State& s, const char* hive, const KeyPath& path, bool includeSelf) {
-    for (auto& [id, k] : s.handles)
-        if (IsUnder(k, hive, path, includeSelf))
-            k.deleted = true;
-}
 
 // Splits "A\B\C"; one trailing backslash is allowed, empty names are not.
 LONG SplitSubKey(LPCSTR subKey, KeyPath& out) {
@@ -113,7 +91,7 @@ LONG SplitSubKey(LPCSTR subKey, KeyPath& out) {
 // The key a handle names, with the access it was opened with. Caller holds the mutex.
 LONG Resolve(State& s, HKEY h, OpenKey& out) {
     if (const char* hive = HiveName(h)) {
-        out = OpenKey{hive, {}, kAllAccess, false};
+        out = OpenKey{hive, {}, kAllAccess};
         return ERROR_SUCCESS;
     }
     auto it = s.handles.find(reinterpret_cast<uintptr_t>(h));
@@ -127,9 +105,7 @@ LONG Resolve(State& s, HKEY h, OpenKey& out) {
 LONG ResolveFor(State& s, HKEY h, REGSAM need, OpenKey& out) {
     if (LONG rc = Resolve(s, h, out))
         return rc;
-    if ((out.access & need) != need)
-        return ERROR_ACCESS_DENIED;
-    return out.deleted ? ERROR_KEY_DELETED : ERROR_SUCCESS;
+    return (out.access & need) != need ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
 }
 
 // Walks sub below the key `parent` names, as the hive is now; path receives the
@@ -156,11 +132,6 @@ HKEY AddHandle(State& s, OpenKey k) {
     s.next += 4;
     s.handles.emplace(id, std::move(k));
     return reinterpret_cast<HKEY>(id);
-}
-
-KeyPath Join(KeyPath a, const KeyPath& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
 }
 
 // Runs f on the current content of the handle's key.
@@ -235,7 +206,7 @@ LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesire
     KeyPath path;
     if (LONG rc = FindExisting(parent, sub, path))
         return rc;
-    *phkResult = AddHandle(s, OpenKey{parent.hive, std::move(path), EffectiveAccess(samDesired), false});
+    *phkResult = AddHandle(s, OpenKey{parent.hive, std::move(path), EffectiveAccess(samDesired)});
     return ERROR_SUCCESS;
 }
 
@@ -284,7 +255,7 @@ LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClass, 
         return rc;
     if (lpdwDisposition)
         *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-    *phkResult = AddHandle(s, OpenKey{parent.hive, std::move(path), EffectiveAccess(samDesired), false});
+    *phkResult = AddHandle(s, OpenKey{parent.hive, std::move(path), EffectiveAccess(samDesired)});
     return ERROR_SUCCESS;
 }
 
@@ -341,25 +312,6 @@ LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchVal
     });
 }
 
-LONG RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved,
-                   LPSTR lpClass, LPDWORD lpcchClass, LPFILETIME lpftLastWriteTime) {
-    if (!lpName || !lpcchName || lpReserved || (lpClass && !lpcchClass))
-        return ERROR_INVALID_PARAMETER;
-    return ReadKey(hKey, KEY_ENUMERATE_SUB_KEYS, [&](const Key& key) -> LONG {
-        if (dwIndex >= key.subkeys.size())
-            return ERROR_NO_MORE_ITEMS;
-        if (LONG rc = CopyName(key.subkeys[dwIndex].name, lpName, lpcchName))
-            return rc;
-        if (lpClass && *lpcchClass)
-            *lpClass = '\0';
-        if (lpcchClass)
-            *lpcchClass = 0;
-        if (lpftLastWriteTime)
-            *lpftLastWriteTime = FILETIME{0, 0};
-        return ERROR_SUCCESS;
-    });
-}
-
 LONG RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD lpReserved, LPDWORD lpcSubKeys,
                       LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen, LPDWORD lpcValues,
                       LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor,
@@ -396,67 +348,6 @@ LONG RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD lpRe
             *lpftLastWriteTime = FILETIME{0, 0};
         return ERROR_SUCCESS;
     });
-}
-
-namespace {
-
-// Deletes the key at handle path + sub: only a leaf unless tree is set; with
-// tree and an empty sub only the key's content goes.
-LONG DeleteKey(HKEY hKey, LPCSTR lpSubKey, bool tree) {
-    KeyPath sub;
-    if (LONG rc = SplitSubKey(lpSubKey, sub))
-        return rc;
-    const bool contentOnly = tree && sub.empty();
-    State& s = State::Get();
-    std::lock_guard<std::mutex> guard(s.mutex);
-    const REGSAM need =
-        tree ? KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | (contentOnly ? KEY_SET_VALUE : 0) : 0;
-    OpenKey k;
-    if (LONG rc = ResolveFor(s, hKey, need, k))
-        return rc;
-    const KeyPath target = Join(k.path, sub);
-    if (target.empty() && !contentOnly)
-        return ERROR_ACCESS_DENIED; // a hive's root stays
-    LONG rc = regfile::ModifyHive(k.hive, [&](Key& root, bool& changed) -> LONG {
-        if (!regfile::FindKey(root, k.path))
-            return ERROR_KEY_DELETED;
-        Key* key = regfile::FindKey(root, target);
-        if (!key)
-            return ERROR_FILE_NOT_FOUND;
-        if (contentOnly) {
-            changed = !key->values.empty() || !key->subkeys.empty();
-            key->values.clear();
-            key->subkeys.clear();
-            return ERROR_SUCCESS;
-        }
-        if (!tree && !key->subkeys.empty())
-            return ERROR_ACCESS_DENIED;
-        KeyPath parentPath(target.begin(), target.end() - 1);
-        changed = regfile::FindKey(root, parentPath)->DeleteSubkey(target.back());
-        return ERROR_SUCCESS;
-    });
-    if (rc == ERROR_SUCCESS)
-        MarkDeleted(s, k.hive, target, !contentOnly);
-    return rc;
-}
-
-} // namespace
-
-LONG RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
-    if (!lpSubKey)
-        return ERROR_INVALID_PARAMETER;
-    return DeleteKey(hKey, lpSubKey, false);
-}
-
-LONG RegDeleteTreeA(HKEY hKey, LPCSTR lpSubKey) {
-    return DeleteKey(hKey, lpSubKey, true);
-}
-
-LONG RegFlushKey(HKEY hKey) {
-    State& s = State::Get();
-    std::lock_guard<std::mutex> guard(s.mutex);
-    OpenKey k;
-    return Resolve(s, hKey, k);
 }
 
 std::optional<std::string> RegistryReadString(HKEY root, const std::string& subKey,
@@ -498,15 +389,6 @@ LONG RegistryWriteString(HKEY root, const std::string& subKey, const std::string
                        static_cast<DWORD>(text.size() + 1));
     RegCloseKey(key);
     return rc;
-}
-
-std::string RegistryHivePath(HKEY root) {
-    const char* hive = HiveName(root);
-    return hive ? regfile::HivePath(hive) : std::string();
-}
-
-std::string RegistryLastProblem() {
-    return regfile::LastProblem();
 }
 
 } // namespace win

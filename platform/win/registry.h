@@ -8,19 +8,19 @@
 // Every call reads the hive afresh under an advisory lock on "<hive>.lock",
 // so another process's changes are seen at once; a change rewrites the whole
 // hive into a temporary file of the same folder and renames it over the hive.
-// An open HKEY names a key by its path, not a copy of it. Once the key is
-// deleted (by this process, or found missing in the file), calls through the
+// An open HKEY names a key by its path, not a copy of it. While the key is
+// missing from the file (another program took it out), calls through the
 // handle give ERROR_KEY_DELETED.
 //
 // A hive that cannot be parsed is moved aside to "<hive>.corrupt-<time>"; the
-// call that found it gives ERROR_REGISTRY_CORRUPT, RegistryLastProblem() says
-// what happened and it is written once to stderr, and the hive starts empty.
+// call that found it gives ERROR_REGISTRY_CORRUPT, what happened is written
+// once to stderr, and the hive starts empty.
 // When it cannot be moved aside every call gives ERROR_REGISTRY_CORRUPT and
 // the file is left alone.
 //
 // Key and value names compare without regard to letter case and keep the case
-// they were created with. Sub-keys enumerate in that case-blind order, values
-// in the order they were created. All calls are thread-safe.
+// they were created with. Values enumerate in the order they were created.
+// All calls are thread-safe.
 #pragma once
 
 #include "platform/win/error.h"
@@ -121,28 +121,13 @@ LONG RegDeleteValueA(HKEY hKey, LPCSTR lpValueName);
 LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName, LPDWORD lpReserved,
                    LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData);
 
-// The sub-key at dwIndex, names handled as in RegEnumValueA. Keys have no
-// class and no write time here: the class is empty, the time zero.
-LONG RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved,
-                   LPSTR lpClass, LPDWORD lpcchClass, LPFILETIME lpftLastWriteTime);
-
 // Counts and longest lengths (names in characters without the zero, data in
-// bytes) of a key's sub-keys and values.
+// bytes) of a key's sub-keys and values. Keys have no class and no write time
+// here: the class is empty, the time zero.
 LONG RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD lpReserved, LPDWORD lpcSubKeys,
                       LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen, LPDWORD lpcValues,
                       LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor,
                       LPFILETIME lpftLastWriteTime);
-
-// Deletes a key that has no sub-keys (one with sub-keys gives
-// ERROR_ACCESS_DENIED); an empty sub-key deletes hKey's own key.
-LONG RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey);
-
-// Deletes a key with everything below it; a null or empty sub-key empties
-// hKey's key of its values and sub-keys and keeps the key.
-LONG RegDeleteTreeA(HKEY hKey, LPCSTR lpSubKey);
-
-// Every change is on disk when its call returns; this only checks the handle.
-LONG RegFlushKey(HKEY hKey);
 
 // Conveniences over the calls above.
 // A REG_SZ or REG_EXPAND_SZ value up to its first zero; nothing when the key
@@ -152,13 +137,5 @@ std::optional<std::string> RegistryReadString(HKEY root, const std::string& subK
 // Creates the key as needed and stores text as REG_SZ with its zero.
 LONG RegistryWriteString(HKEY root, const std::string& subKey, const std::string& valueName,
                          const std::string& text);
-
-// The file that holds a hive now (empty for another handle or when no folder
-// can be found).
-std::string RegistryHivePath(HKEY root);
-
-// The latest problem met with a hive file (corrupt, cannot be written), as
-// a sentence for people; empty when there was none.
-std::string RegistryLastProblem();
 
 } // namespace win

@@ -288,14 +288,6 @@ Key& Key::OpenOrAddSubkey(std::string_view name, bool* created) {
     return *subkeys.insert(it, std::move(k));
 }
 
-bool Key::DeleteSubkey(std::string_view name) {
-    Key* k = FindSubkey(name);
-    if (!k)
-        return false;
-    subkeys.erase(subkeys.begin() + (k - subkeys.data()));
-    return true;
-}
-
 Key* FindKey(Key& root, const KeyPath& path) {
     Key* k = &root;
     for (const std::string& part : path) {

@@ -54,7 +54,6 @@ struct Key {
     const Key* FindSubkey(std::string_view name) const;
     // The sub-key of that name, created when missing.
     Key& OpenOrAddSubkey(std::string_view name, bool* created = nullptr);
-    bool DeleteSubkey(std::string_view name);
 };
 
 using KeyPath = std::vector<std::string>;

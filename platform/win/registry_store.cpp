@@ -1,6 +1,7 @@
 #include "platform/win/registry_store.h"
 
 #include "platform/win/error.h"
+#include "platform/win/unique_fd.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -92,26 +93,18 @@ Tree EmptyTree(std::string_view hiveName) {
 
 class LockFile {
 public:
-    LockFile() = default;
-    LockFile(const LockFile&) = delete;
-    LockFile& operator=(const LockFile&) = delete;
-    ~LockFile() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-
     // 0 or errno. A reader that may not create the lock file opens it read-only.
     int Open(const std::string& path, bool mayFallBackToReadOnly) {
-        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ < 0 && mayFallBackToReadOnly)
-            fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        return fd_ < 0 ? errno : 0;
+        fd_.Reset(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+        if (fd_.Get() < 0 && mayFallBackToReadOnly)
+            fd_.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        return fd_.Get() < 0 ? errno : 0;
     }
 
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return fd_.Get() >= 0; }
 
     int Lock(int operation) {
-        while (::flock(fd_, operation) != 0) {
+        while (::flock(fd_.Get(), operation) != 0) {
             if (errno != EINTR)
                 return errno;
         }
@@ -119,7 +112,7 @@ public:
     }
 
 private:
-    int fd_ = -1;
+    detail::UniqueFd fd_;
 };
 
 // 0 or errno; a missing file is ENOENT. `file` receives the identity of
@@ -240,7 +233,6 @@ int MoveAside(const std::string& hive, std::string& aside) {
 
 struct Problems {
     std::mutex mutex;
-    std::string last;
     std::set<std::string> logged;
 };
 
@@ -411,16 +403,9 @@ LONG ModifyHive(std::string_view hiveName, const Change& change) {
     return ERROR_SUCCESS;
 }
 
-std::string LastProblem() {
-    Problems& p = ProblemState();
-    std::lock_guard<std::mutex> guard(p.mutex);
-    return p.last;
-}
-
 void ReportProblem(const std::string& text) {
     Problems& p = ProblemState();
     std::lock_guard<std::mutex> guard(p.mutex);
-    p.last = text;
     if (p.logged.insert(text).second)
         std::fprintf(stderr, "zarnik registry: %s\n", text.c_str());
 }

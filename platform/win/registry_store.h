@@ -32,9 +32,8 @@ LONG ReadHive(std::string_view hiveName, Tree& out);
 using Change = std::function<LONG(Key& root, bool& changed)>;
 LONG ModifyHive(std::string_view hiveName, const Change& change);
 
-// The latest problem text, and recording one (written to stderr the first
-// time that text is recorded).
-std::string LastProblem();
+// Tells people about a problem with a hive file: written to stderr the first
+// time that text comes up.
 void ReportProblem(const std::string& text);
 
 } // namespace win::regfile

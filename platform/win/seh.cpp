@@ -38,7 +38,6 @@ constexpr size_t kAltStackSize = 128 * 1024;
 constexpr uintptr_t kGuardWindow = 1024 * 1024;
 
 struct Fault {
-    int signal = 0;
     DWORD code = 0;
     uintptr_t pc = 0;
     uintptr_t sp = 0;
@@ -251,7 +250,6 @@ ZARNIK_SIGNAL_SAFE void FaultHandler(int sig, siginfo_t* info, void* context) {
     }
     Fault& fault = state->fault;
     const auto* uc = static_cast<const ucontext_t*>(context);
-    fault.signal = sig;
     fault.code = CodeFor(sig, info);
     ReadContext(uc, info, sig, fault);
     fault.dataAddress = (sig == SIGSEGV || sig == SIGBUS) ? reinterpret_cast<uintptr_t>(info->si_addr) : 0;
@@ -422,9 +420,7 @@ void SehFrame::Rethrow() {
         EXCEPTION_POINTERS pointers{&record, &fault.context};
         state.translator(fault.code, &pointers); // normally throws
     }
-    ModuleLocation location = LocateAddress(fault.pc);
-    throw StructuredException(fault.code, fault.pc, fault.dataAddress, std::move(location.Module),
-                              location.Offset, fault.signal);
+    throw StructuredException(fault.code, fault.pc);
 }
 
 FaultCleanup::FaultCleanup(std::function<void()> step) {

@@ -72,34 +72,20 @@ typedef void (*_se_translator_function)(unsigned int code, EXCEPTION_POINTERS* p
 namespace win {
 
 // The exception a frame throws for a fault.
+// Where the instruction lies is LocateAddress(Address()).
 class StructuredException : public std::exception {
 public:
-    StructuredException(DWORD code, ULONG_PTR address, ULONG_PTR dataAddress, std::string module,
-                        ULONG_PTR offset, int signal)
-        : code_(code), address_(address), dataAddress_(dataAddress), module_(std::move(module)),
-          offset_(offset), signal_(signal) {}
+    StructuredException(DWORD code, ULONG_PTR address) : code_(code), address_(address) {}
 
     DWORD Code() const { return code_; }
     // The instruction that faulted.
     ULONG_PTR Address() const { return address_; }
-    // The address the instruction tried to use (access violations and in-page errors), else 0.
-    ULONG_PTR DataAddress() const { return dataAddress_; }
-    // The full file name of the program or library holding Address(); "Unknown?" when none.
-    const std::string& Module() const { return module_; }
-    // Address() minus the module's load address (Address() itself when the module is unknown).
-    ULONG_PTR Offset() const { return offset_; }
-    // The signal that was raised.
-    int Signal() const { return signal_; }
     // ExceptionCodeName(Code()).
     const char* what() const noexcept override;
 
 private:
     DWORD code_;
     ULONG_PTR address_;
-    ULONG_PTR dataAddress_;
-    std::string module_;
-    ULONG_PTR offset_;
-    int signal_;
 };
 
 // "Access Violation", "Integer Division by Zero", ...; "Unknown" for a code without a name.

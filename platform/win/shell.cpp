@@ -5,7 +5,6 @@
 #include "platform/win/process.h"
 
 #include <cctype>
-#include <cstring>
 
 namespace win {
 
@@ -18,10 +17,6 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
         if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
             return false;
     return true;
-}
-
-HINSTANCE Result(INT_PTR code) {
-    return reinterpret_cast<HINSTANCE>(code);
 }
 
 } // namespace
@@ -53,22 +48,6 @@ BOOL OpenLink(const std::string& url) {
     // Not waited for: xdg-open may run the browser itself; the library reaps it.
     CloseHandle(process);
     return TRUE;
-}
-
-HINSTANCE ShellExecuteA(HWND, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR, INT) {
-    if (operation != nullptr && std::strcmp(operation, "open") != 0) {
-        SetLastError(ERROR_INVALID_FUNCTION);
-        return Result(SE_ERR_NOASSOC);
-    }
-    if (file == nullptr || (parameters != nullptr && *parameters != '\0')) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return Result(SE_ERR_ACCESSDENIED);
-    }
-    if (!OpenLink(file)) {
-        DWORD error = GetLastError();
-        return Result(error == ERROR_FILE_NOT_FOUND ? SE_ERR_FNF : SE_ERR_ACCESSDENIED);
-    }
-    return Result(42);
 }
 
 } // namespace win

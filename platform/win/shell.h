@@ -7,10 +7,6 @@
 #include <string>
 #include <string_view>
 
-#define SE_ERR_FNF 2
-#define SE_ERR_ACCESSDENIED 5
-#define SE_ERR_NOASSOC 31
-
 namespace win {
 
 // True for an address that begins with "http://" or "https://" followed by a host, or with
@@ -21,11 +17,5 @@ bool IsOpenableLink(std::string_view url);
 // Starts `xdg-open url` and does not wait for it. FALSE with ERROR_ACCESS_DENIED for an address
 // IsOpenableLink refuses, or with the start's error when xdg-open cannot be started.
 BOOL OpenLink(const std::string& url);
-
-// Verb "open" (or none) on a link, without parameters, goes to OpenLink. Everything else is
-// refused: the result is greater than 32 on success, else SE_ERR_NOASSOC for another verb,
-// SE_ERR_ACCESSDENIED for a refused file or parameters, SE_ERR_FNF when xdg-open is missing.
-HINSTANCE ShellExecuteA(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory,
-                        INT showCommand);
 
 } // namespace win

@@ -3,10 +3,8 @@
 #include "platform/win/error.h"
 #include "platform/win/thread.h"
 
-#include <array>
 #include <map>
 #include <string>
-#include <vector>
 
 namespace win {
 
@@ -77,14 +75,6 @@ void EnterCriticalSection(LPCRITICAL_SECTION section) {
         section->OwningThread = GetCurrentThreadId();
 }
 
-BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section) {
-    if (!section->Mutex.try_lock())
-        return FALSE;
-    if (section->RecursionCount++ == 0)
-        section->OwningThread = GetCurrentThreadId();
-    return TRUE;
-}
-
 void LeaveCriticalSection(LPCRITICAL_SECTION section) {
     // Unlocking a mutex this thread does not hold would be undefined; a stray Leave is a fault
     // of the caller that must not break the owner's lock.
@@ -96,90 +86,5 @@ void LeaveCriticalSection(LPCRITICAL_SECTION section) {
 }
 
 void DeleteCriticalSection(LPCRITICAL_SECTION) {}
-
-// ---- thread-local slots ----
-
-namespace {
-
-constexpr DWORD kTlsSlots = 1088;
-
-// Per slot a generation: odd while allocated. A thread's value counts only when it was set in
-// the slot's current generation, so a freed and re-allocated slot reads as null everywhere.
-struct TlsTable {
-    std::mutex lock;
-    std::array<std::atomic<uint64_t>, kTlsSlots> generation{};
-};
-
-TlsTable& Tls() {
-    static TlsTable* table = new TlsTable;
-    return *table;
-}
-
-struct TlsValue {
-    uint64_t generation = 0;
-    LPVOID value = nullptr;
-};
-
-thread_local std::vector<TlsValue> t_tlsValues;
-
-bool TlsInUse(DWORD index, uint64_t* generation) {
-    if (index >= kTlsSlots)
-        return false;
-    *generation = Tls().generation[index].load(std::memory_order_acquire);
-    return (*generation & 1) != 0;
-}
-
-} // namespace
-
-DWORD TlsAlloc() {
-    TlsTable& table = Tls();
-    std::lock_guard<std::mutex> guard(table.lock);
-    for (DWORD i = 0; i < kTlsSlots; ++i) {
-        uint64_t generation = table.generation[i].load();
-        if ((generation & 1) == 0) {
-            table.generation[i].store(generation + 1, std::memory_order_release);
-            return i;
-        }
-    }
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return TLS_OUT_OF_INDEXES;
-}
-
-BOOL TlsFree(DWORD index) {
-    TlsTable& table = Tls();
-    std::lock_guard<std::mutex> guard(table.lock);
-    uint64_t generation = 0;
-    if (!TlsInUse(index, &generation)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    table.generation[index].store(generation + 1, std::memory_order_release);
-    return TRUE;
-}
-
-LPVOID TlsGetValue(DWORD index) {
-    uint64_t generation = 0;
-    if (!TlsInUse(index, &generation)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    // Success clears the last error, so that a stored null can be told from a failure.
-    SetLastError(ERROR_SUCCESS);
-    if (index >= t_tlsValues.size() || t_tlsValues[index].generation != generation)
-        return nullptr;
-    return t_tlsValues[index].value;
-}
-
-BOOL TlsSetValue(DWORD index, LPVOID value) {
-    uint64_t generation = 0;
-    if (!TlsInUse(index, &generation)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (index >= t_tlsValues.size())
-        t_tlsValues.resize(index + 1);
-    t_tlsValues[index] = TlsValue{generation, value};
-    return TRUE;
-}
 
 } // namespace win

@@ -18,9 +18,6 @@ namespace win {
 
 namespace {
 
-// What a C++ exception leaving a thread's routine makes of its exit code on Windows.
-constexpr DWORD kUnhandledCppException = 0xE06D7363u;
-
 std::atomic<DWORD> g_nextThreadId{1};
 thread_local DWORD t_threadId = 0;
 
@@ -30,7 +27,6 @@ public:
         : Waitable(true, false), id_(id), suspendCount_(suspended ? 1 : 0) {}
 
     DWORD Id() const { return id_; }
-    DWORD ExitCode() const { return exitCode_.load(); }
 
     void WaitUntilResumed() {
         std::unique_lock<std::mutex> lock(gate_);
@@ -45,16 +41,10 @@ public:
         return previous;
     }
 
-    void Finish(DWORD exitCode) {
-        exitCode_.store(exitCode);
-        Signal();
-    }
-
     std::thread thread;
 
 private:
     const DWORD id_;
-    std::atomic<DWORD> exitCode_{STILL_ACTIVE};
     std::mutex gate_;
     std::condition_variable resumed_;
     DWORD suspendCount_;
@@ -101,9 +91,8 @@ struct UnloadCheck {
 void RunThread(const std::shared_ptr<ThreadObject>& object, std::function<DWORD()> routine) {
     t_threadId = object->Id();
     object->WaitUntilResumed();
-    DWORD exitCode = kUnhandledCppException;
     try {
-        exitCode = routine();
+        routine();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zarnik_platform: thread %u ended by an exception: %s\n", object->Id(),
                      e.what());
@@ -126,7 +115,7 @@ void RunThread(const std::shared_ptr<ThreadObject>& object, std::function<DWORD(
             registry.running.erase(it);
         }
     }
-    object->Finish(exitCode);
+    object->Signal();
 }
 
 } // namespace
@@ -186,25 +175,6 @@ DWORD ResumeThread(HANDLE thread) {
         return static_cast<DWORD>(-1);
     }
     return object->Resume();
-}
-
-BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode) {
-    auto object = ObjectFromHandleAs<ThreadObject>(thread);
-    if (!object || exitCode == nullptr) {
-        SetLastError(object ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    *exitCode = object->ExitCode();
-    return TRUE;
-}
-
-DWORD GetThreadId(HANDLE thread) {
-    auto object = ObjectFromHandleAs<ThreadObject>(thread);
-    if (!object) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return 0;
-    }
-    return object->Id();
 }
 
 } // namespace win

@@ -22,7 +22,8 @@ namespace win {
 HANDLE CreateThread(LPVOID securityAttributes, size_t stackSize, LPTHREAD_START_ROUTINE routine,
                     LPVOID parameter, DWORD creationFlags, LPDWORD threadId);
 
-// The same with any callable; its result becomes the exit code.
+// The same with any callable. Exit codes are not kept: the routine's result is dropped, and an
+// exception leaving it is reported on stderr and ends only the thread.
 HANDLE StartThread(std::function<DWORD()> routine, DWORD creationFlags = 0, DWORD* threadId = nullptr);
 
 // Previous suspend count, or (DWORD)-1 with the last error set.
@@ -32,14 +33,8 @@ DWORD ResumeThread(HANDLE thread);
 // its threads calls it before it may be unloaded (otherwise the next start joins them).
 void JoinEndedThreads();
 
-// STILL_ACTIVE while the routine runs. A routine left by an exception ends with 0xE06D7363.
-BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
-
 // A small number, stable for the life of the thread and never 0; also for threads this layer
 // did not start.
 DWORD GetCurrentThreadId();
-
-// The id of the thread behind a handle, 0 for a handle that names no thread.
-DWORD GetThreadId(HANDLE thread);
 
 } // namespace win

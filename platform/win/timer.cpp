@@ -29,8 +29,8 @@ ClockSlot& Clock() {
     return *slot;
 }
 
-// Every live queue, for waking them or walking their timers.
-std::vector<std::shared_ptr<ThreadQueue>> LiveQueues() {
+// Every live queue, for the hooks that wake them or walk their timers.
+std::vector<std::shared_ptr<ThreadQueue>> LiveQueuesForTesting() {
     std::vector<std::shared_ptr<ThreadQueue>> queues;
     UserState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
@@ -52,19 +52,7 @@ std::shared_ptr<ThreadQueue> QueueOfOwnWindow(HWND hwnd) {
 
 TimerClock::~TimerClock() = default;
 
-void ManualTimerClock::Advance(ULONGLONG milliseconds) {
-    now_.fetch_add(milliseconds);
-    WakeTimerWaiters();
-}
-
-void ManualTimerClock::Set(ULONGLONG milliseconds) {
-    ULONGLONG current = now_.load();
-    while (milliseconds > current && !now_.compare_exchange_weak(current, milliseconds)) {
-    }
-    WakeTimerWaiters();
-}
-
-void SetTimerClock(std::shared_ptr<TimerClock> clock) {
+void SetTimerClockForTesting(std::shared_ptr<TimerClock> clock) {
     if (!clock)
         clock = std::make_shared<SteadyClock>();
     ULONGLONG now = clock->Now();
@@ -72,7 +60,7 @@ void SetTimerClock(std::shared_ptr<TimerClock> clock) {
         std::lock_guard<std::mutex> guard(Clock().lock);
         Clock().clock = std::move(clock);
     }
-    for (auto& queue : LiveQueues()) {
+    for (auto& queue : LiveQueuesForTesting()) {
         std::lock_guard<std::mutex> guard(queue->lock);
         for (Timer& timer : queue->timers)
             timer.due = now + timer.elapse;
@@ -85,9 +73,9 @@ std::shared_ptr<TimerClock> GetTimerClock() {
     return Clock().clock;
 }
 
-void WakeTimerWaiters() {
+void WakeTimerWaitersForTesting() {
     // Under each queue's lock, where its owner reads the clock before it sleeps.
-    for (auto& queue : LiveQueues()) {
+    for (auto& queue : LiveQueuesForTesting()) {
         std::lock_guard<std::mutex> guard(queue->lock);
         queue->wake->Signal();
     }

@@ -9,16 +9,15 @@
 // due timers come out in the order they came due (equal times: in the order they were set).
 // Killing a timer, or destroying its window, means no WM_TIMER of it is seen any more.
 //
-// Timers read a process-wide clock. By default it is the steady clock of GetTickCount64;
-// tests install a ManualTimerClock and move it by hand: advancing it wakes every waiting thread,
-// so due timers fire on the next GetMessageA / PeekMessageA. The clock drives timers only: wait
-// time limits (MsgWaitForMultipleObjects, SendMessageTimeoutA, ...) stay in real time.
+// Timers read a process-wide clock. It is the steady clock of GetTickCount64; tests install a
+// clock of their own and move it by hand, waking every waiting thread after each move, so due
+// timers fire on the next GetMessageA / PeekMessageA. The clock drives timers only: wait time
+// limits (MsgWaitForMultipleObjects, ...) stay in real time.
 #pragma once
 
 #include "platform/win/message.h"
 #include "platform/win/types.h"
 
-#include <atomic>
 #include <memory>
 
 typedef void (*TIMERPROC)(HWND hwnd, UINT message, UINT_PTR id, DWORD time);
@@ -34,31 +33,17 @@ public:
     // Milliseconds, never going back.
     virtual ULONGLONG Now() const = 0;
     // True when real time moves the clock: a waiting thread then sleeps until its next timer is
-    // due. A clock moved by hand must call WakeTimerWaiters after each move instead.
+    // due. A clock moved by hand must call WakeTimerWaitersForTesting after each move instead.
     virtual bool Realtime() const = 0;
-};
-
-// A clock that stands still until Advance or Set moves it.
-class ManualTimerClock : public TimerClock {
-public:
-    explicit ManualTimerClock(ULONGLONG start = 0) : now_(start) {}
-    ULONGLONG Now() const override { return now_.load(); }
-    bool Realtime() const override { return false; }
-    void Advance(ULONGLONG milliseconds);
-    // Moves to `milliseconds` unless that is earlier than now.
-    void Set(ULONGLONG milliseconds);
-
-private:
-    std::atomic<ULONGLONG> now_;
 };
 
 // Installs the timer clock for the process (null: back to the steady clock). Timers running at
 // the switch start a full period again on the new clock.
-void SetTimerClock(std::shared_ptr<TimerClock> clock);
+void SetTimerClockForTesting(std::shared_ptr<TimerClock> clock);
 std::shared_ptr<TimerClock> GetTimerClock();
 
 // Wakes every thread waiting for its queue so it looks at its timers again.
-void WakeTimerWaiters();
+void WakeTimerWaitersForTesting();
 
 // Sets (or replaces) timer `id` of a window of the calling thread (ERROR_ACCESS_DENIED for
 // another thread's window). The period is clamped to USER_TIMER_MINIMUM..USER_TIMER_MAXIMUM.

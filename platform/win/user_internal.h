@@ -32,10 +32,7 @@ struct SentMessage {
     LPARAM lParam = 0;
     std::function<LRESULT()> request; // run in place of a window procedure when set
 
-    enum class State { Queued, Running, Done };
-    State state = State::Queued; // guarded by the receiving queue's lock
-    LRESULT result = 0;
-    bool handled = false; // false when it ended unhandled (window gone, thread ended)
+    LRESULT result = 0; // 0 when it ended unhandled (window gone, thread ended)
     const std::shared_ptr<Waitable> done = std::make_shared<Waitable>(true, false);
 };
 
@@ -118,7 +115,6 @@ struct UserState {
     std::unordered_map<DWORD, std::weak_ptr<ThreadQueue>> queues;
     std::vector<HWND> topLevel; // z-order, top first; message-only windows are not listed
     POINT cursor{0, 0};
-    HWND foreground = nullptr;
     RECT screen{0, 0, 1920, 1080};
     RECT workArea{0, 0, 1920, 1040};
 };
@@ -162,15 +158,11 @@ LRESULT CallProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 bool DeliverSentMessages(ThreadQueue& queue);
 // Queues a sent message; false when the thread has ended.
 bool EnqueueSent(ThreadQueue& queue, const std::shared_ptr<SentMessage>& message);
-// Waits for a sent message to be handled, handling messages sent to the calling thread meanwhile
-// unless `block`. False on timeout, the message then withdrawn if not yet begun.
-bool AwaitReply(ThreadQueue& target, const std::shared_ptr<SentMessage>& message, DWORD timeoutMs,
-                bool block);
+// Waits for a sent message to be handled, handling messages sent to the calling thread meanwhile.
+void AwaitReply(const std::shared_ptr<SentMessage>& message);
 // Runs `request` on the queue's thread (directly when that is the calling thread) and returns
 // its result; 0 when that thread has ended.
 LRESULT RunOnThread(const std::shared_ptr<ThreadQueue>& queue, std::function<LRESULT()> request);
-// Whether the calling thread is handling a message another thread sent it.
-bool InSendMessageNow();
 // Queues a posted message, with the user lock held; false when the thread has ended.
 bool PostLocked(ThreadQueue& queue, const MSG& msg);
 

@@ -180,8 +180,6 @@ void FreeLocked(WindowData& w) {
         w.queue->focus = nullptr;
     if (w.queue->active == hwnd)
         w.queue->active = nullptr;
-    if (state.foreground == hwnd)
-        state.foreground = nullptr;
     {
         std::lock_guard<std::mutex> guard(w.queue->lock);
         PurgeWindowLocked(*w.queue, hwnd);

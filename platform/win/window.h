@@ -282,20 +282,16 @@ BOOL IsWindowEnabled(HWND hwnd);
 BOOL ShowWindow(HWND hwnd, int command);
 // The window and every ancestor have WS_VISIBLE.
 BOOL IsWindowVisible(HWND hwnd);
-BOOL IsIconic(HWND hwnd);
-BOOL IsZoomed(HWND hwnd);
 
 // Focus and activation are per thread, for the calling thread's windows only. SetFocus sends
-// WM_KILLFOCUS / WM_SETFOCUS and activates the window's top-level ancestor first; SetFocus(NULL)
-// removes the focus. SetActiveWindow activates a top-level window (WM_ACTIVATE with WA_INACTIVE
-// to the one losing it, then WA_ACTIVE). Both return the previous window, NULL on failure.
+// WM_KILLFOCUS / WM_SETFOCUS and activates the window's top-level ancestor first (WM_ACTIVATE
+// with WA_INACTIVE to the one losing the activation, then WA_ACTIVE); SetFocus(NULL) removes the
+// focus. It returns the previous window, NULL on failure.
 HWND SetFocus(HWND hwnd);
 HWND GetFocus();
-HWND SetActiveWindow(HWND hwnd);
 HWND GetActiveWindow();
-// Activates the window on its own thread and brings it to the top.
+// Activates the window's top-level ancestor on its own thread and brings it to the top.
 BOOL SetForegroundWindow(HWND hwnd);
-HWND GetForegroundWindow();
 
 // Geometry in pixels: a child's position is in its parent's client coordinates, a top-level
 // window's in screen coordinates. WM_MOVE / WM_SIZE are sent when position / size change.
@@ -313,13 +309,13 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count);
 // The deepest visible, enabled window at a screen point (top-level windows in z-order), NULL
 // when none.
 HWND WindowFromPoint(POINT point);
-// The mouse position of the one virtual screen: moved only by SetCursorPos (drivers).
+// The mouse position of the one virtual screen: nothing moves it but a test's driver.
 BOOL GetCursorPos(LPPOINT point);
-BOOL SetCursorPos(int x, int y);
+// Clamped to the screen.
+BOOL SetCursorPosForTesting(int x, int y);
 
-// Nothing paints here; the calls validate the window and succeed.
+// Nothing paints here; the call validates the window and succeeds.
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
-BOOL UpdateWindow(HWND hwnd);
 
 // Kept for drivers to read. Needs WS_EX_LAYERED (ERROR_INVALID_PARAMETER otherwise).
 BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF colorKey, BYTE alpha, DWORD flags);

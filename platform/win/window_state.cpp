@@ -25,10 +25,8 @@ void ChangeActive(const std::shared_ptr<ThreadQueue>& queue, HWND top) {
         WindowData* t = Find(top);
         if (top && !t)
             return;
-        if (t && !t->parent && !t->messageOnly) {
-            State().foreground = top;
+        if (t && !t->parent && !t->messageOnly)
             InsertTopLevelLocked(*t);
-        }
         if (old == top)
             return;
         queue->active = top;
@@ -255,18 +253,6 @@ BOOL IsWindowVisible(HWND hwnd) {
     return (w && VisibleLocked(*w)) ? TRUE : FALSE;
 }
 
-BOOL IsIconic(HWND hwnd) {
-    std::lock_guard<std::mutex> guard(State().lock);
-    WindowData* w = Find(hwnd);
-    return (w && (w->style & WS_MINIMIZE)) ? TRUE : FALSE;
-}
-
-BOOL IsZoomed(HWND hwnd) {
-    std::lock_guard<std::mutex> guard(State().lock);
-    WindowData* w = Find(hwnd);
-    return (w && (w->style & WS_MAXIMIZE)) ? TRUE : FALSE;
-}
-
 HWND SetFocus(HWND hwnd) {
     std::shared_ptr<ThreadQueue> queue = CurrentQueue();
     if (!queue)
@@ -312,25 +298,6 @@ HWND GetFocus() {
     return Find(queue->focus) ? queue->focus : nullptr;
 }
 
-HWND SetActiveWindow(HWND hwnd) {
-    std::shared_ptr<ThreadQueue> queue = CurrentQueue();
-    if (!queue)
-        return nullptr;
-    HWND old;
-    HWND top = nullptr;
-    {
-        std::lock_guard<std::mutex> guard(State().lock);
-        old = Find(queue->active) ? queue->active : nullptr;
-        if (hwnd) {
-            if (!LookupOwn(hwnd))
-                return nullptr;
-            top = RootOf(hwnd);
-        }
-    }
-    ChangeActive(queue, top);
-    return old;
-}
-
 HWND GetActiveWindow() {
     std::shared_ptr<ThreadQueue> queue = CurrentQueue();
     if (!queue)
@@ -352,11 +319,6 @@ BOOL SetForegroundWindow(HWND hwnd) {
     }
     ChangeActive(queue, top);
     return TRUE;
-}
-
-HWND GetForegroundWindow() {
-    std::lock_guard<std::mutex> guard(State().lock);
-    return Find(State().foreground) ? State().foreground : nullptr;
 }
 
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
@@ -500,7 +462,7 @@ BOOL GetCursorPos(LPPOINT point) {
     return TRUE;
 }
 
-BOOL SetCursorPos(int x, int y) {
+BOOL SetCursorPosForTesting(int x, int y) {
     UserState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
     state.cursor.x = std::clamp<LONG>(x, state.screen.left, state.screen.right - 1);

@@ -113,10 +113,6 @@ LONG CTabCtrl::InsertItem(int index, LPCSTR label) {
     });
 }
 
-BOOL CTabCtrl::DeleteItem(int index) {
-    return static_cast<BOOL>(SendMessage(TCM_DELETEITEM, static_cast<WPARAM>(index)));
-}
-
 int CTabCtrl::GetCurSel() const {
     return static_cast<int>(SendMessage(TCM_GETCURSEL));
 }

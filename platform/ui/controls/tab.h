@@ -37,7 +37,6 @@ private:
 class CTabCtrl : public CWnd {
 public:
     LONG InsertItem(int index, LPCSTR label);
-    BOOL DeleteItem(int index);
     int GetCurSel() const;
     int SetCurSel(int index);
 };

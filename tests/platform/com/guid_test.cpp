@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 namespace {
@@ -13,53 +15,66 @@ constexpr GUID kClient = com::GuidFromText("{0F1CAF29-DAC1-4F03-A72C-AF859C5CEB1
 static_assert(kClient.Data1 == 0x0F1CAF29 && kClient.Data2 == 0xDAC1 && kClient.Data3 == 0x4F03);
 static_assert(kClient.Data4[0] == 0xA7 && kClient.Data4[1] == 0x2C && kClient.Data4[7] == 0x19);
 
-TEST(Guid, ParsesEveryField) {
+// Ids are read at compile time only: these helpers run there and hand their answers to the tests.
+consteval bool Parses(std::string_view text) {
     GUID g{};
-    ASSERT_TRUE(com::ParseGuid("{E401096E-424A-4706-88D5-4CA0F2E45068}", g));
+    return com::ParseGuid(text, g);
+}
+
+// Whether a failed parse left its output as it was.
+consteval bool LeftAlone(std::string_view text) {
+    GUID g = kClient;
+    return !com::ParseGuid(text, g) && g == kClient;
+}
+
+constexpr std::string_view kMalformed[] = {
+    "",
+    "{}",
+    "{0F1CAF29-DAC1-4F03-A72C-AF859C5CEB1}",   // a digit short
+    "{0F1CAF29-DAC1-4F03-A72C-AF859C5CEB199}", // a digit long
+    "{0F1CAF29-DAC1-4F03-A72CAF859C5CEB19}",   // missing dash
+    "{0F1CAF29:DAC1-4F03-A72C-AF859C5CEB19}",  // wrong separator
+    "{0F1CAF2G-DAC1-4F03-A72C-AF859C5CEB19}",  // not hex
+    "{0F1CAF29-DAC1-4F03-A72C-AF859C5CEB19",   // no closing brace
+    "(0F1CAF29-DAC1-4F03-A72C-AF859C5CEB19)",  // wrong brackets
+    " {0F1CAF29-DAC1-4F03-A72C-AF859C5CEB19}", // blank in front
+    "{0F1CAF29-DAC1-4F03-A72C-AF859C5CEB19} ", // trailing blank
+    "{+F1CAF29-DAC1-4F03-A72C-AF859C5CEB19}",  // sign
+    ("{0F1CAF29-DAC1-4F03-A72C-AF859C5C\xC3\xA9"
+     "19}"), // non-ASCII
+};
+
+// The index of the first malformed text that parses, or -1; each must also leave the output alone.
+consteval int FirstMalformedAccepted() {
+    for (int i = 0; i < static_cast<int>(std::size(kMalformed)); ++i)
+        if (Parses(kMalformed[i]) || !LeftAlone(kMalformed[i]))
+            return i;
+    return -1;
+}
+
+TEST(Guid, ParsesEveryField) {
+    constexpr GUID g = com::GuidFromText("{E401096E-424A-4706-88D5-4CA0F2E45068}");
     EXPECT_EQ(g.Data1, 0xE401096Eu);
     EXPECT_EQ(g.Data2, 0x424Au);
     EXPECT_EQ(g.Data3, 0x4706u);
     const BYTE tail[8] = {0x88, 0xD5, 0x4C, 0xA0, 0xF2, 0xE4, 0x50, 0x68};
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(g.Data4[i], tail[i]) << i;
-    ASSERT_TRUE(com::ParseGuid("{FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF}", g));
-    EXPECT_EQ(g.Data1, 0xFFFFFFFFu);
-    EXPECT_EQ(g.Data4[7], 0xFF);
-    ASSERT_TRUE(com::ParseGuid("{00000000-0000-0000-0000-000000000000}", g));
-    EXPECT_EQ(g, GUID_NULL);
+    constexpr GUID all = com::GuidFromText("{FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF}");
+    EXPECT_EQ(all.Data1, 0xFFFFFFFFu);
+    EXPECT_EQ(all.Data4[7], 0xFF);
+    EXPECT_EQ(com::GuidFromText("{00000000-0000-0000-0000-000000000000}"), GUID_NULL);
 }
 
 TEST(Guid, LowerCaseAndBareFormsParseToTheSameId) {
-    GUID lower{}, bare{};
-    ASSERT_TRUE(com::ParseGuid("{0f1caf29-dac1-4f03-a72c-af859c5ceb19}", lower));
-    ASSERT_TRUE(com::ParseGuid("0F1CAF29-DAC1-4F03-A72C-AF859C5CEB19", bare));
-    EXPECT_EQ(lower, kClient);
-    EXPECT_EQ(bare, kClient);
+    EXPECT_EQ(com::GuidFromText("{0f1caf29-dac1-4f03-a72c-af859c5ceb19}"), kClient);
+    EXPECT_EQ(com::GuidFromText("0F1CAF29-DAC1-4F03-A72C-AF859C5CEB19"), kClient);
 }
 
 TEST(Guid, RejectsMalformedText) {
-    const char* bad[] = {
-        "",
-        "{}",
-        "{0F1CAF29-DAC1-4F03-A72C-AF859C5CEB1}",   // a digit short
-        "{0F1CAF29-DAC1-4F03-A72C-AF859C5CEB199}", // a digit long
-        "{0F1CAF29-DAC1-4F03-A72CAF859C5CEB19}",   // missing dash
-        "{0F1CAF29:DAC1-4F03-A72C-AF859C5CEB19}",  // wrong separator
-        "{0F1CAF2G-DAC1-4F03-A72C-AF859C5CEB19}",  // not hex
-        "{0F1CAF29-DAC1-4F03-A72C-AF859C5CEB19",   // no closing brace
-        "(0F1CAF29-DAC1-4F03-A72C-AF859C5CEB19)",  // wrong brackets
-        " {0F1CAF29-DAC1-4F03-A72C-AF859C5CEB19}", // blank in front
-        "{0F1CAF29-DAC1-4F03-A72C-AF859C5CEB19} ", // trailing blank
-        "{+F1CAF29-DAC1-4F03-A72C-AF859C5CEB19}",  // sign
-        ("{0F1CAF29-DAC1-4F03-A72C-AF859C5C\xC3\xA9"
-         "19}"), // non-ASCII
-    };
-    for (const char* text : bad) {
-        GUID g = kClient;
-        EXPECT_FALSE(com::ParseGuid(text, g)) << text;
-        EXPECT_EQ(g, kClient) << "left unchanged on failure: " << text;
-        EXPECT_THROW(com::GuidFromText(text), std::invalid_argument) << text;
-    }
+    constexpr int accepted = FirstMalformedAccepted();
+    EXPECT_EQ(accepted, -1) << kMalformed[accepted < 0 ? 0 : accepted];
+    EXPECT_TRUE(Parses("{0F1CAF29-DAC1-4F03-A72C-AF859C5CEB19}"));
 }
 
 TEST(Guid, ComparesAndHashesByValue) {

@@ -34,20 +34,20 @@ TEST_P(Search, FindsMatchAndGroups) {
     regex::match_results m;
     regex::match_status st = pat.search(c.text, m, c.offset, c.length);
     ASSERT_EQ(st, c.matched ? regex::match_status::matched : regex::match_status::no_match);
-    ASSERT_EQ(m.matched(), c.matched);
-    ASSERT_EQ(m.cbackrefs(), pat.group_count() + 1);
+    // A group past the last one never took part.
+    EXPECT_FALSE(m.group_matched(m.group_count() + 1));
     if (!c.matched) {
-        for (std::size_t i = 0; i < m.cbackrefs(); ++i)
+        for (std::size_t i = 0; i <= m.group_count(); ++i)
             EXPECT_FALSE(m.group_matched(i)) << "group " << i;
         return;
     }
-    ASSERT_EQ(m.cbackrefs(), c.groups.size());
+    ASSERT_EQ(m.group_count() + 1, c.groups.size());
     for (std::size_t i = 0; i < c.groups.size(); ++i) {
         if (c.groups[i].first == kNone) {
             EXPECT_FALSE(m.group_matched(i)) << "group " << i;
             EXPECT_EQ(m.rstart(i), kNone) << "group " << i;
             EXPECT_EQ(m.rlength(i), 0u) << "group " << i;
-            EXPECT_TRUE(m.backref(c.text, i).empty()) << "group " << i;
+            EXPECT_EQ(m.rend(i), kNone) << "group " << i;
         } else {
             EXPECT_TRUE(m.group_matched(i)) << "group " << i;
             EXPECT_EQ(m.rstart(i), c.groups[i].first) << "group " << i;
@@ -111,38 +111,12 @@ INSTANTIATE_TEST_SUITE_P(Table, Search, ::testing::Values(
 ), [](const ::testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.name); });
 // clang-format on
 
-TEST(Match, IsAnchoredAtOffset) {
-    regex::rpattern pat("b+");
-    regex::match_results m;
-    EXPECT_EQ(pat.match("abb", m, 0), regex::match_status::no_match);
-    EXPECT_EQ(pat.match("abb", m, 1), regex::match_status::matched);
-    EXPECT_EQ(m.rstart(), 1u);
-    EXPECT_EQ(m.rlength(), 2u);
-    EXPECT_EQ(pat.match("abb", m, 1, 1), regex::match_status::matched);
-    EXPECT_EQ(m.rlength(), 1u);
-}
-
-TEST(Match, BackrefGivesGroupText) {
-    regex::rpattern pat("(\\w+)=(\\w*)(;)?");
-    std::string text = "key=value";
-    regex::match_results m;
-    ASSERT_TRUE(pat.search(text, m) == regex::match_status::matched);
-    EXPECT_EQ(m.backref(text, 0), "key=value");
-    EXPECT_EQ(m.backref(text, 1), "key");
-    EXPECT_EQ(m.backref(text, 2), "value");
-    EXPECT_EQ(m.backref(text, 3), "");
-    EXPECT_FALSE(m.group_matched(3));
-    EXPECT_FALSE(m.group_matched(4)); // past the last group
-}
-
-TEST(Pattern, KeepsGroupCountTextAndFlags) {
+TEST(Pattern, TheIteratorFormAndCopiesSearchAsTheOriginal) {
     regex::basic_rpattern<const char*, regex::perl_syntax<char>> pat("(a)(?:b)(c(d))", regex::MULTILINE);
-    EXPECT_EQ(pat.group_count(), 3u);
-    EXPECT_EQ(pat.pattern(), "(a)(?:b)(c(d))");
-    EXPECT_EQ(pat.flags(), unsigned{regex::MULTILINE});
     auto copy = pat;
     regex::match_results m;
     EXPECT_EQ(copy.search("xabcd", m), regex::match_status::matched);
+    EXPECT_EQ(m.group_count(), 3u);
     EXPECT_EQ(m.rstart(3), 4u);
 }
 
@@ -171,10 +145,10 @@ TEST_P(BadPattern, ThrowsBadRegexprWithMessage) {
         regex::rpattern pat(c.pattern, regex::MULTILINE);
         FAIL() << "compiled: " << c.pattern;
     } catch (const regex::bad_regexpr& e) {
-        std::string what = e.what();
-        EXPECT_FALSE(what.empty());
-        EXPECT_NE(what.find("at offset " + std::to_string(e.offset())), std::string::npos) << what;
-        EXPECT_LE(e.offset(), c.pattern.size());
+        const std::string what = e.what();
+        const std::size_t at = what.rfind("at offset ");
+        ASSERT_NE(at, std::string::npos) << what;
+        EXPECT_LE(std::stoul(what.substr(at + 10)), c.pattern.size()) << what;
     }
 }
 
@@ -198,10 +172,9 @@ TEST(BadPattern, IsARuntimeErrorAtTheRightOffset) {
         regex::rpattern pat("ab(c");
         FAIL();
     } catch (const std::runtime_error& e) {
-        auto* bad = dynamic_cast<const regex::bad_regexpr*>(&e);
-        ASSERT_NE(bad, nullptr);
-        EXPECT_EQ(bad->offset(), 4u);
+        EXPECT_NE(dynamic_cast<const regex::bad_regexpr*>(&e), nullptr);
         EXPECT_NE(std::string(e.what()).find("parenthesis"), std::string::npos) << e.what();
+        EXPECT_TRUE(std::string(e.what()).ends_with("at offset 4")) << e.what();
     }
 }
 

@@ -44,7 +44,7 @@ protected:
 
     void TearDown() override {
         ui::SetDriver(previous_);
-        win::SetTimerClock(nullptr);
+        win::SetTimerClockForTesting(nullptr);
         for (int key : {VK_SHIFT, VK_CONTROL})
             ui::HeldKeys()[key] = false;
     }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -97,8 +99,10 @@ TEST(CStr, TrimBufferCaseAndReverse) {
     EXPECT_EQ(text, "x y");
 
     CStr buffer;
-    std::snprintf(buffer.GetBuffer(16), 16, "%d", 42);
-    buffer.ReleaseBuffer();
+    char* characters = buffer.GetBuffer(16);
+    EXPECT_EQ(buffer.GetLength(), 16);
+    std::snprintf(characters, 16, "%d", 42);
+    buffer.resize(std::strlen(buffer.c_str()));
     EXPECT_EQ(buffer, "42");
 
     CStr word = "abc.dsp";

@@ -389,26 +389,14 @@ TEST_F(DirWatchTest, WithoutSubtreeOnlyTheRootIsWatched) {
     EXPECT_EQ(watcher->WatchedFolderCountForTesting(), 1u);
 }
 
-TEST_F(DirWatchTest, StopWakesABlockedReadAtOnceAndForGood) {
-    auto watcher = Watch();
-    auto blocked = std::async(std::launch::async, [&] { return watcher->Read(INFINITE); });
-    // The read is blocked: nothing changes in the tree.
-    EXPECT_EQ(blocked.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
-    watcher->RequestStop();
-    ASSERT_EQ(blocked.wait_for(kDeadline), std::future_status::ready);
-    win::DirectoryChangeBatch batch = blocked.get();
-    EXPECT_EQ(batch.Status, DirectoryWatchStatus::Stopped);
-    EXPECT_EQ(batch.Error, static_cast<DWORD>(ERROR_OPERATION_ABORTED));
-    Touch(At("after-stop.txt"));
-    EXPECT_EQ(watcher->Read(INFINITE).Status, DirectoryWatchStatus::Stopped);
-}
-
 TEST_F(DirWatchTest, CancelWakesOneReadAndWatchingGoesOn) {
     auto watcher = Watch();
     auto blocked = std::async(std::launch::async, [&] { return watcher->Read(INFINITE); });
     watcher->CancelRead();
     ASSERT_EQ(blocked.wait_for(kDeadline), std::future_status::ready);
-    EXPECT_EQ(blocked.get().Status, DirectoryWatchStatus::Cancelled);
+    const win::DirectoryChangeBatch cancelled = blocked.get();
+    EXPECT_EQ(cancelled.Status, DirectoryWatchStatus::Cancelled);
+    EXPECT_EQ(cancelled.Error, static_cast<DWORD>(ERROR_OPERATION_ABORTED));
 
     EXPECT_EQ(watcher->Read(0).Status, DirectoryWatchStatus::Timeout);
     Touch(At("after-cancel.txt"));
@@ -494,7 +482,8 @@ TEST_F(DirWatchTest, OpenRefusesWhatCannotBeWatched) {
     std::string windowsForm = root_.string() + "\\";
     auto watcher = DirectoryChangeWatcher::Open(windowsForm, kProviderFilter);
     ASSERT_NE(watcher, nullptr);
-    EXPECT_EQ(watcher->Root(), root_.string());
+    Touch(At("seen.txt"));
+    EXPECT_EQ(ReadUntilAll(*watcher, {Added("seen.txt")}), Changes{Added("seen.txt")});
 }
 
 TEST(DirWatchText, NamesSurviveTheTripThroughUtf16) {
@@ -519,7 +508,6 @@ TEST(DirWatchText, BufferRecordsAreAlignedAndChained) {
     const auto* first = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(buffer);
     EXPECT_EQ(first->NextEntryOffset, 16u); // 12 + 2 bytes of name, rounded up to a DWORD
     EXPECT_EQ(first->FileNameLength, 2u);
-    EXPECT_EQ(win::NotifyRecordName(*first), "a");
     EXPECT_EQ(DirectoryChangeWatcher::RecordSize("a"), 16u);
 
     // Records that do not all fit give nothing.

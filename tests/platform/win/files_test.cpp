@@ -158,7 +158,7 @@ TEST(FilesDelete, ReadOnlyFilesAndFoldersAreRefusedLinksGoAlone) {
     EXPECT_EQ(ReadFile(target), "target");
 }
 
-TEST(FilesFolders, CreateAndRemoveGiveWindowsCodes) {
+TEST(FilesFolders, CreateGivesWindowsCodes) {
     ScratchDir dir;
     const std::string sub = dir.Path("sub");
     ASSERT_TRUE(win::CreateDirectoryA(sub.c_str()));
@@ -166,19 +166,7 @@ TEST(FilesFolders, CreateAndRemoveGiveWindowsCodes) {
     EXPECT_EQ(win::GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
     EXPECT_FALSE(win::CreateDirectoryA(dir.Path("none/sub").c_str()));
     EXPECT_EQ(win::GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
-
-    WriteFile(sub + "/f", "f");
-    EXPECT_FALSE(win::RemoveDirectoryA(sub.c_str()));
-    EXPECT_EQ(win::GetLastError(), static_cast<DWORD>(ERROR_DIR_NOT_EMPTY));
-    EXPECT_FALSE(win::RemoveDirectoryA((sub + "/f").c_str()));
-    EXPECT_EQ(win::GetLastError(), static_cast<DWORD>(ERROR_DIRECTORY));
-    ASSERT_EQ(symlink(sub.c_str(), dir.Path("link").c_str()), 0);
-    EXPECT_FALSE(win::RemoveDirectoryA(dir.Path("link").c_str()));
-    EXPECT_EQ(win::GetLastError(), static_cast<DWORD>(ERROR_DIRECTORY));
-
-    ASSERT_EQ(unlink((sub + "/f").c_str()), 0);
-    EXPECT_TRUE(win::RemoveDirectoryA(sub.c_str()));
-    EXPECT_FALSE(win::PathFileExistsA(sub.c_str()));
+    EXPECT_TRUE(win::PathFileExistsA(sub.c_str()));
 }
 
 TEST(FilesPaths, BackslashesBecomeSlashes) {

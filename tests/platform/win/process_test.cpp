@@ -353,29 +353,22 @@ TEST_F(LinkOpening, AnAddressGoesToXdgOpenAsOneArgument) {
     EXPECT_FALSE(fs::exists(Path("pwned")));
 }
 
-TEST_F(LinkOpening, ShellExecuteOpensOnlyLinks) {
-    auto code = [](HINSTANCE h) { return reinterpret_cast<INT_PTR>(h); };
-    EXPECT_EQ(code(win::ShellExecuteA(nullptr, "open", "file:///etc/passwd", nullptr, nullptr, 10)),
-              SE_ERR_ACCESSDENIED);
-    EXPECT_EQ(code(win::ShellExecuteA(nullptr, "open", "--help", nullptr, nullptr, 10)), SE_ERR_ACCESSDENIED);
-    EXPECT_EQ(code(win::ShellExecuteA(nullptr, "open", "https://example.com", "--new", nullptr, 10)),
-              SE_ERR_ACCESSDENIED);
-    EXPECT_EQ(code(win::ShellExecuteA(nullptr, "edit", "https://example.com", nullptr, nullptr, 10)),
-              SE_ERR_NOASSOC);
-    EXPECT_FALSE(win::OpenLink("javascript:alert(1)"));
-    EXPECT_EQ(win::GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-    // None of the refused ones started anything.
+TEST_F(LinkOpening, ARefusedAddressStartsNothing) {
+    for (const char* url : {"file:///etc/passwd", "--help", "javascript:alert(1)"}) {
+        win::SetLastError(0);
+        EXPECT_FALSE(win::OpenLink(url)) << url;
+        EXPECT_EQ(win::GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << url;
+    }
     EXPECT_FALSE(fs::exists(record_));
 
-    EXPECT_GT(code(win::ShellExecuteA(nullptr, "open", "mailto:a@example.com", nullptr, nullptr, 10)), 32);
+    EXPECT_TRUE(win::OpenLink("mailto:a@example.com"));
     EXPECT_EQ(Recorded(), (Args{"mailto:a@example.com"}));
 }
 
 TEST_F(LinkOpening, MissingXdgOpenIsReported) {
     sandbox().Env().Set("PATH", Path("empty").string());
-    EXPECT_EQ(reinterpret_cast<INT_PTR>(
-                  win::ShellExecuteA(nullptr, nullptr, "https://example.com", nullptr, nullptr, 10)),
-              SE_ERR_FNF);
+    EXPECT_FALSE(win::OpenLink("https://example.com"));
+    EXPECT_EQ(win::GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
 } // namespace

@@ -39,7 +39,11 @@ void ExpectAllWritten(int writers, int rounds) {
     Key key;
     ASSERT_EQ(Open(HKEY_CURRENT_USER, kRace, key), ERROR_SUCCESS);
     EXPECT_EQ(ValueNames(key).size(), static_cast<size_t>(writers * rounds));
-    EXPECT_EQ(SubkeyNames(key).size(), static_cast<size_t>(writers * ((rounds + 9) / 10)));
+    DWORD subkeys = 0;
+    ASSERT_EQ(win::RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr,
+                                    nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(subkeys, static_cast<DWORD>(writers * ((rounds + 9) / 10)));
     for (int w = 0; w < writers; ++w)
         for (int n = 0; n < rounds; ++n)
             ASSERT_EQ(win::RegistryReadString(HKEY_CURRENT_USER, kRace, ValueName(w, n)), std::to_string(n))

@@ -2,6 +2,7 @@
 // them, hand-written files, and damaged ones.
 #include "tests/platform/win/registry_fixture.h"
 #include "tests/support/frozen_folder.h"
+#include "tests/support/stderr_capture.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -11,6 +12,7 @@
 
 using namespace regtest;
 using testsupport::FrozenFolder;
+using testsupport::StderrCapture;
 namespace fs = std::filesystem;
 
 namespace {
@@ -87,6 +89,7 @@ TEST_F(RegistryTest, AwkwardTextsSurviveTheFile) {
         "\x01\x7f control bytes",
         "\xff\xfe not UTF-8",
     };
+    StderrCapture capture(Path("stderr.txt"));
     Key key;
     ASSERT_EQ(Create(HKEY_CURRENT_USER, "Texts", key), ERROR_SUCCESS);
     for (size_t i = 0; i < texts.size(); ++i) {
@@ -115,14 +118,14 @@ TEST_F(RegistryTest, AwkwardTextsSurviveTheFile) {
         }
     }
     EXPECT_EQ(ValueNames(key).size(), 2 * texts.size() - 1);
-    std::vector<std::string> sorted = SubkeyNames(key);
+    std::vector<std::string> sorted = SubkeyNames(HKEY_CURRENT_USER, "Texts");
     std::sort(sorted.begin(), sorted.end());
     std::vector<std::string> expected = keyNames;
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(sorted, expected);
     for (const std::string& name : keyNames)
         EXPECT_EQ(win::RegistryReadString(HKEY_CURRENT_USER, "Texts\\" + name, "name"), name);
-    EXPECT_EQ(win::RegistryLastProblem().find(HiveFile().string()), std::string::npos);
+    EXPECT_EQ(capture.Finish().find(HiveFile().string()), std::string::npos); // nothing reported
     EXPECT_TRUE(CorruptCopies(HiveFile()).empty());
 }
 
@@ -193,9 +196,7 @@ TEST_F(RegistryTest, ReadsAHandWrittenHive) {
         const Data expand = Query(key, "Expand");
         EXPECT_EQ(expand.type, REG_EXPAND_SZ);
         EXPECT_EQ(expand.bytes, std::string("%\0", 2));
-        Key software;
-        ASSERT_EQ(Open(HKEY_CURRENT_USER, "Software", software), ERROR_SUCCESS);
-        EXPECT_EQ(SubkeyNames(software), std::vector<std::string>{"Hand"});
+        EXPECT_EQ(SubkeyNames(HKEY_CURRENT_USER, "Software"), std::vector<std::string>{"Hand"});
     };
     check();
     // A change rewrites the file in its own form and keeps everything.
@@ -252,8 +253,9 @@ TEST_F(RegistryTest, ADamagedHiveIsReportedAndKeptAside) {
         testsupport::WriteFile(HiveFile(), cases[i].text);
 
         Key key;
+        StderrCapture capture(Path("stderr-" + std::to_string(i) + ".txt"));
         EXPECT_EQ(Open(HKEY_CURRENT_USER, "A", key), ERROR_REGISTRY_CORRUPT);
-        const std::string problem = win::RegistryLastProblem();
+        const std::string problem = capture.Finish();
         EXPECT_NE(problem.find(HiveFile().string()), std::string::npos) << problem;
         EXPECT_NE(problem.find("line " + std::to_string(cases[i].line) + ":"), std::string::npos) << problem;
         const std::vector<fs::path> copies = CorruptCopies(HiveFile());
@@ -278,7 +280,8 @@ TEST_F(RegistryTest, AWriteToADamagedHiveFailsAndEveryDamagedCopyIsKept) {
     EXPECT_FALSE(fs::exists(HiveFile())); // the refused write made no new hive
 
     testsupport::WriteFile(HiveFile(), second);
-    EXPECT_EQ(win::RegDeleteTreeA(HKEY_CURRENT_USER, "A"), ERROR_REGISTRY_CORRUPT);
+    Key key;
+    EXPECT_EQ(Create(HKEY_CURRENT_USER, "A\\B", key), ERROR_REGISTRY_CORRUPT);
     const std::vector<fs::path> copies = CorruptCopies(HiveFile());
     ASSERT_EQ(copies.size(), 2u);
     std::set<std::string> contents;
@@ -295,11 +298,12 @@ TEST_F(RegistryTest, ADamagedHiveThatCannotBeMovedIsLeftAlone) {
         if (!frozen.ok())
             GTEST_SKIP() << "this file system cannot make a folder unchangeable";
         Key key;
+        StderrCapture capture(Path("stderr.txt"));
         EXPECT_EQ(Open(HKEY_CURRENT_USER, "A", key), ERROR_REGISTRY_CORRUPT);
         EXPECT_EQ(win::RegistryWriteString(HKEY_CURRENT_USER, "A", "v", "x"), ERROR_REGISTRY_CORRUPT);
         EXPECT_EQ(Open(HKEY_CURRENT_USER, "A", key), ERROR_REGISTRY_CORRUPT);
-        EXPECT_NE(win::RegistryLastProblem().find("left as it is"), std::string::npos)
-            << win::RegistryLastProblem();
+        const std::string problem = capture.Finish();
+        EXPECT_NE(problem.find("left as it is"), std::string::npos) << problem;
     }
     EXPECT_EQ(testsupport::ReadFile(HiveFile()), text);
     EXPECT_TRUE(CorruptCopies(HiveFile()).empty());

@@ -1,13 +1,16 @@
 // Shared pieces of the registry tests: a sandboxed hive folder, a handle that
-// closes itself, and short forms of the calls the tests repeat.
+// closes itself, short forms of the calls the tests repeat, and the hive file
+// read and changed directly, as another program would.
 #pragma once
 
 #include "platform/win/registry.h"
+#include "platform/win/registry_store.h"
 #include "tests/support/files.h"
 #include "tests/support/sandbox.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -15,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -110,19 +114,50 @@ inline std::vector<std::string> ValueNames(HKEY key) {
     return names;
 }
 
-inline std::vector<std::string> SubkeyNames(HKEY key) {
-    std::vector<std::string> names;
-    for (DWORD i = 0;; ++i) {
-        char name[1024];
-        DWORD len = sizeof name;
-        const LONG rc = win::RegEnumKeyExA(key, i, name, &len, nullptr, nullptr, nullptr, nullptr);
-        if (rc != ERROR_SUCCESS) {
-            EXPECT_EQ(rc, ERROR_NO_MORE_ITEMS);
-            break;
-        }
-        names.emplace_back(name, len);
+// The hive file of a root key.
+inline std::string_view HiveName(HKEY root) {
+    return root == HKEY_LOCAL_MACHINE ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
+}
+
+// The names of a key path written "A\B".
+inline win::regfile::KeyPath SplitPath(const std::string& path) {
+    win::regfile::KeyPath parts;
+    for (size_t start = 0; start < path.size();) {
+        const size_t end = std::min(path.find('\\', start), path.size());
+        parts.push_back(path.substr(start, end - start));
+        start = end + 1;
     }
+    return parts;
+}
+
+// The sub-keys of the key at `path` below a root, in the hive file's order, read from the file
+// as it is now.
+inline std::vector<std::string> SubkeyNames(HKEY root, const std::string& path = "") {
+    win::regfile::Tree tree;
+    EXPECT_EQ(win::regfile::ReadHive(HiveName(root), tree), ERROR_SUCCESS);
+    const win::regfile::Key* key = tree ? win::regfile::FindKey(*tree, SplitPath(path)) : nullptr;
+    EXPECT_NE(key, nullptr) << path;
+    std::vector<std::string> names;
+    if (key)
+        for (const win::regfile::Key& sub : key->subkeys)
+            names.push_back(sub.name);
     return names;
+}
+
+// Takes the key at `path` and everything below it out of the hive file, as another program
+// changing the file would.
+inline LONG RemoveFromHive(HKEY root, const std::string& path) {
+    win::regfile::KeyPath parent = SplitPath(path);
+    const std::string name = win::regfile::FoldName(parent.back());
+    parent.pop_back();
+    return win::regfile::ModifyHive(HiveName(root), [&](win::regfile::Key& top, bool& changed) -> LONG {
+        win::regfile::Key* above = win::regfile::FindKey(top, parent);
+        if (!above)
+            return ERROR_FILE_NOT_FOUND;
+        changed =
+            std::erase_if(above->subkeys, [&](const win::regfile::Key& k) { return k.folded == name; }) > 0;
+        return changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    });
 }
 
 // Runs body in a forked child that exits with body's result.
@@ -156,7 +191,7 @@ inline int WaitChild(pid_t pid) {
 class RegistryTest : public testsupport::SandboxTest {
 protected:
     std::filesystem::path HiveFile(HKEY root = HKEY_CURRENT_USER) const {
-        return std::filesystem::path(win::RegistryHivePath(root));
+        return std::filesystem::path(win::regfile::HivePath(HiveName(root)));
     }
 
     // The names in the hive folder.

@@ -40,7 +40,8 @@ TEST_F(RegistryTest, CreateTellsANewKeyFromAnExistingOneAndMakesTheKeysAbove) {
 
     Key parent;
     ASSERT_EQ(Open(HKEY_CURRENT_USER, "Software\\Zarnik Software", parent, KEY_ALL_ACCESS), ERROR_SUCCESS);
-    EXPECT_EQ(SubkeyNames(parent), std::vector<std::string>{"Halvyn64"});
+    EXPECT_EQ(SubkeyNames(HKEY_CURRENT_USER, "Software\\Zarnik Software"),
+              std::vector<std::string>{"Halvyn64"});
 
     // Relative to an open key, and an empty sub-key opens the key itself.
     Key sub;
@@ -68,7 +69,7 @@ TEST_F(RegistryTest, NamesIgnoreLetterCaseAndKeepTheCaseTheyWereMadeWith) {
     Key software;
     ASSERT_EQ(Open(HKEY_CURRENT_USER, "software", software), ERROR_SUCCESS);
     EXPECT_EQ(SubkeyNames(HKEY_CURRENT_USER), std::vector<std::string>{"Software"});
-    EXPECT_EQ(SubkeyNames(software), std::vector<std::string>{"Zarnik Software"});
+    EXPECT_EQ(SubkeyNames(HKEY_CURRENT_USER, "software"), std::vector<std::string>{"Zarnik Software"});
 
     ASSERT_EQ(SetString(key, "InversLogic", "0"), ERROR_SUCCESS);
     ASSERT_EQ(SetString(other, "INVERSLOGIC", "1"), ERROR_SUCCESS);
@@ -142,7 +143,7 @@ TEST_F(RegistryTest, QueryGivesTheSizeFirstAndRefusesABufferTooSmall) {
     EXPECT_EQ(n, 10u);
 }
 
-TEST_F(RegistryTest, ValuesEnumerateInCreationOrderAndSubKeysByName) {
+TEST_F(RegistryTest, ValuesEnumerateInCreationOrderAndSubKeysAreKeptByName) {
     Key key;
     ASSERT_EQ(Create(HKEY_CURRENT_USER, "Software\\Zarnik Software\\Halvyn\\SVN\\KNOWNROOTS", key),
               ERROR_SUCCESS);
@@ -181,11 +182,8 @@ TEST_F(RegistryTest, ValuesEnumerateInCreationOrderAndSubKeysByName) {
         Key k;
         ASSERT_EQ(Create(parent, sub, k), ERROR_SUCCESS);
     }
-    EXPECT_EQ(SubkeyNames(parent),
+    EXPECT_EQ(SubkeyNames(HKEY_CURRENT_USER, "Software\\Zarnik Software\\Halvyn\\SVN"),
               (std::vector<std::string>{"Alpha", "ALPHA2", "beta", "gamma", "KNOWNROOTS"}));
-    nameLen = 5; // "Alpha" needs six
-    EXPECT_EQ(win::RegEnumKeyExA(parent, 0, name, &nameLen, nullptr, nullptr, nullptr, nullptr),
-              ERROR_MORE_DATA);
 
     DWORD subkeys = 0, maxSub = 0, values = 0, maxName = 0, maxData = 0;
     ASSERT_EQ(win::RegQueryInfoKeyA(parent, nullptr, nullptr, nullptr, &subkeys, &maxSub, nullptr, &values,
@@ -203,75 +201,21 @@ TEST_F(RegistryTest, ValuesEnumerateInCreationOrderAndSubKeysByName) {
     EXPECT_EQ(maxData, sizeof "file:///srv/a");
 }
 
-TEST_F(RegistryTest, DeletesValuesAndKeysWithoutSubKeys) {
+TEST_F(RegistryTest, DeletesValues) {
     Key key;
     ASSERT_EQ(Create(HKEY_CURRENT_USER, "A\\B", key), ERROR_SUCCESS);
     ASSERT_EQ(SetString(key, "v", "x"), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(key, "w", "y"), ERROR_SUCCESS);
     EXPECT_EQ(win::RegDeleteValueA(key, "V"), ERROR_SUCCESS);
     EXPECT_EQ(Query(key, "v").rc, ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(win::RegDeleteValueA(key, "v"), ERROR_FILE_NOT_FOUND);
-
-    EXPECT_EQ(win::RegDeleteKeyA(HKEY_CURRENT_USER, "A"), ERROR_ACCESS_DENIED);
-    Key a;
-    EXPECT_EQ(Open(HKEY_CURRENT_USER, "A\\B", a), ERROR_SUCCESS);
-    EXPECT_EQ(win::RegDeleteKeyA(HKEY_CURRENT_USER, "a\\b"), ERROR_SUCCESS);
-    EXPECT_EQ(Open(HKEY_CURRENT_USER, "A\\B", a), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(win::RegDeleteKeyA(HKEY_CURRENT_USER, "A\\B"), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(win::RegDeleteKeyA(HKEY_CURRENT_USER, "A"), ERROR_SUCCESS);
-    EXPECT_EQ(Open(HKEY_CURRENT_USER, "A", a), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(win::RegDeleteKeyA(HKEY_CURRENT_USER, ""), ERROR_ACCESS_DENIED);
-}
-
-TEST_F(RegistryTest, DeleteTreeRemovesEverythingBelowAKey) {
-    for (const char* path : {"A\\B\\C", "A\\D", "Z"}) {
-        Key k;
-        ASSERT_EQ(Create(HKEY_CURRENT_USER, path, k), ERROR_SUCCESS);
-        ASSERT_EQ(SetString(k, "v", path), ERROR_SUCCESS);
-    }
-    EXPECT_EQ(win::RegDeleteTreeA(HKEY_CURRENT_USER, "a"), ERROR_SUCCESS);
-    Key k;
-    EXPECT_EQ(Open(HKEY_CURRENT_USER, "A", k), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(win::RegistryReadString(HKEY_CURRENT_USER, "Z", "v"), "Z");
-    EXPECT_EQ(win::RegDeleteTreeA(HKEY_CURRENT_USER, "A"), ERROR_FILE_NOT_FOUND);
-
-    // Without a sub-key the key stays, emptied of its values and sub-keys.
-    Key z, sub;
-    ASSERT_EQ(Open(HKEY_CURRENT_USER, "Z", z, KEY_ALL_ACCESS), ERROR_SUCCESS);
-    ASSERT_EQ(Create(z, "Sub", sub), ERROR_SUCCESS);
-    EXPECT_EQ(win::RegDeleteTreeA(z, nullptr), ERROR_SUCCESS);
-    EXPECT_EQ(ValueNames(z), std::vector<std::string>{});
-    EXPECT_EQ(SubkeyNames(z), std::vector<std::string>{});
-    EXPECT_EQ(Query(sub, "v").rc, ERROR_KEY_DELETED);
-    EXPECT_EQ(SetString(z, "again", "1"), ERROR_SUCCESS);
-}
-
-TEST_F(RegistryTest, HandlesOfDeletedKeysReportKeyDeleted) {
-    Key b, c;
-    ASSERT_EQ(Create(HKEY_CURRENT_USER, "A\\B", b), ERROR_SUCCESS);
-    ASSERT_EQ(Create(b, "C", c), ERROR_SUCCESS);
-    ASSERT_EQ(win::RegDeleteTreeA(HKEY_CURRENT_USER, "A"), ERROR_SUCCESS);
-
-    EXPECT_EQ(Query(b, "v").rc, ERROR_KEY_DELETED);
-    EXPECT_EQ(SetString(b, "v", "x"), ERROR_KEY_DELETED);
-    char name[16];
-    DWORD len = sizeof name;
-    EXPECT_EQ(win::RegEnumValueA(c, 0, name, &len, nullptr, nullptr, nullptr, nullptr), ERROR_KEY_DELETED);
-    EXPECT_EQ(win::RegEnumKeyExA(c, 0, name, &len, nullptr, nullptr, nullptr, nullptr), ERROR_KEY_DELETED);
-    Key k;
-    EXPECT_EQ(Create(c, "D", k), ERROR_KEY_DELETED);
-    EXPECT_EQ(Open(HKEY_CURRENT_USER, "A", k), ERROR_FILE_NOT_FOUND); // nothing came back
-
-    // A new key of the same name is not the one the old handle named.
-    Key again;
-    ASSERT_EQ(Create(HKEY_CURRENT_USER, "A\\B", again), ERROR_SUCCESS);
-    EXPECT_EQ(SetString(b, "v", "x"), ERROR_KEY_DELETED);
-    EXPECT_EQ(SetString(again, "v", "x"), ERROR_SUCCESS);
-    EXPECT_EQ(win::RegCloseKey(b.release()), ERROR_SUCCESS);
+    EXPECT_EQ(ValueNames(key), std::vector<std::string>{"w"});
 }
 
 TEST_F(RegistryTest, AHandleSeesWhatAnotherProcessChanges) {
-    Key key;
+    Key key, sub;
     ASSERT_EQ(Create(HKEY_CURRENT_USER, "Shared\\Key", key), ERROR_SUCCESS);
+    ASSERT_EQ(Create(key, "Sub", sub), ERROR_SUCCESS);
     ASSERT_EQ(SetString(key, "v", "mine"), ERROR_SUCCESS);
 
     const pid_t writer = StartChild([] {
@@ -281,13 +225,19 @@ TEST_F(RegistryTest, AHandleSeesWhatAnotherProcessChanges) {
     ASSERT_EQ(WaitChild(writer), 0);
     EXPECT_EQ(Query(key, "v").bytes, std::string("theirs", 7));
 
-    const pid_t deleter =
-        StartChild([] { return win::RegDeleteTreeA(HKEY_CURRENT_USER, "Shared") == 0 ? 0 : 1; });
-    ASSERT_EQ(WaitChild(deleter), 0);
+    // Another program takes the keys out of the file: handles on them find them gone.
+    const pid_t remover =
+        StartChild([] { return RemoveFromHive(HKEY_CURRENT_USER, "shared") == ERROR_SUCCESS ? 0 : 1; });
+    ASSERT_EQ(WaitChild(remover), 0);
     EXPECT_EQ(Query(key, "v").rc, ERROR_KEY_DELETED);
     EXPECT_EQ(SetString(key, "v", "x"), ERROR_KEY_DELETED);
+    char name[16];
+    DWORD len = sizeof name;
+    EXPECT_EQ(win::RegEnumValueA(sub, 0, name, &len, nullptr, nullptr, nullptr, nullptr), ERROR_KEY_DELETED);
     Key k;
-    EXPECT_EQ(Open(HKEY_CURRENT_USER, "Shared", k), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(Create(sub, "D", k), ERROR_KEY_DELETED);
+    EXPECT_EQ(Open(HKEY_CURRENT_USER, "Shared", k), ERROR_FILE_NOT_FOUND); // nothing came back
+    EXPECT_EQ(win::RegCloseKey(key.release()), ERROR_SUCCESS);
 }
 
 TEST_F(RegistryTest, AHandleMayDoOnlyWhatItWasOpenedFor) {
@@ -313,10 +263,6 @@ TEST_F(RegistryTest, AHandleMayDoOnlyWhatItWasOpenedFor) {
     ASSERT_EQ(Open(HKEY_CURRENT_USER, "K", writer, KEY_SET_VALUE), ERROR_SUCCESS);
     EXPECT_EQ(Query(writer, "v").rc, ERROR_ACCESS_DENIED);
     EXPECT_EQ(SetString(writer, "v", "3"), ERROR_SUCCESS);
-    char name[16];
-    DWORD len = sizeof name;
-    EXPECT_EQ(win::RegEnumKeyExA(writer, 0, name, &len, nullptr, nullptr, nullptr, nullptr),
-              ERROR_ACCESS_DENIED);
 
     Key generic;
     ASSERT_EQ(Open(HKEY_CURRENT_USER, "K", generic, 0x80000000u /* GENERIC_READ */), ERROR_SUCCESS);
@@ -339,10 +285,9 @@ TEST_F(RegistryTest, UnknownAndClosedHandlesAreRefused) {
         Key k;
         EXPECT_EQ(Open(bad, "K", k), ERROR_INVALID_HANDLE);
         EXPECT_EQ(Create(bad, "K", k), ERROR_INVALID_HANDLE);
-        EXPECT_EQ(win::RegDeleteTreeA(bad, "K"), ERROR_INVALID_HANDLE);
+        EXPECT_EQ(SetString(bad, "v", "x"), ERROR_INVALID_HANDLE);
     }
     EXPECT_EQ(win::RegCloseKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
-    EXPECT_EQ(win::RegFlushKey(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
 }
 
 TEST_F(RegistryTest, AKeyOwnerClosesItsKeyWhenItGoesOrIsClosed) {
@@ -414,12 +359,10 @@ TEST_F(RegistryTest, TheFolderComesFromTheEnvironmentOfEachCall) {
         sandbox().Env().Set("ZARNIK_REGISTRY_DIR", c.registryDir);
         sandbox().Env().Set("XDG_CONFIG_HOME", c.xdg);
         sandbox().Env().Set("HOME", c.home);
-        EXPECT_EQ(win::RegistryHivePath(HKEY_CURRENT_USER), c.expected + "/HKEY_CURRENT_USER.reg");
         ASSERT_EQ(win::RegistryWriteString(HKEY_CURRENT_USER, "K", "where", c.expected), ERROR_SUCCESS);
         EXPECT_EQ(win::RegistryReadString(HKEY_CURRENT_USER, "K", "where"), c.expected);
         EXPECT_TRUE(fs::exists(c.expected + "/HKEY_CURRENT_USER.reg"));
     }
-    EXPECT_EQ(win::RegistryHivePath(reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x80000000u))), "");
 }
 
 TEST_F(RegistryTest, ReadStringTakesOnlyTextValues) {

@@ -125,20 +125,18 @@ class SehFaultTest : public testing::TestWithParam<FaultCase> {};
 TEST_P(SehFaultTest, FaultBecomesItsWindowsCode) {
     const FaultCase& param = GetParam();
     std::optional<win::StructuredException> fault;
-    uintptr_t expectedData = 0;
     if (param.code == EXCEPTION_ACCESS_VIOLATION && param.signal == SIGSEGV &&
         std::string(param.label) == "Write") {
         MappedFile readOnly(MappedFile::Page(), PROT_READ);
         ASSERT_NE(readOnly.memory, MAP_FAILED);
-        expectedData = reinterpret_cast<uintptr_t>(readOnly.memory) + 8;
-        fault = Translate([&] { WriteThrough(reinterpret_cast<volatile int*>(expectedData)); });
+        const auto target = reinterpret_cast<uintptr_t>(readOnly.memory) + 8;
+        fault = Translate([&] { WriteThrough(reinterpret_cast<volatile int*>(target)); });
     } else if (param.signal == SIGSEGV) {
         fault = Translate([] { ReadNull(); });
     } else if (param.signal == SIGBUS) {
         // Past the end of the file a mapped page has nothing to read from.
         MappedFile empty(0, PROT_READ);
         ASSERT_NE(empty.memory, MAP_FAILED);
-        expectedData = reinterpret_cast<uintptr_t>(empty.memory);
         fault = Translate([&] { ReadThrough(static_cast<const volatile int*>(empty.memory)); });
     } else if (param.code == EXCEPTION_INT_DIVIDE_BY_ZERO) {
         fault = Translate([] { DivideByZero(); });
@@ -156,8 +154,6 @@ TEST_P(SehFaultTest, FaultBecomesItsWindowsCode) {
     }
     ASSERT_TRUE(fault.has_value());
     EXPECT_EQ(fault->Code(), param.code) << std::hex << fault->Code();
-    EXPECT_EQ(fault->Signal(), param.signal);
-    EXPECT_EQ(fault->DataAddress(), expectedData);
     EXPECT_STREQ(fault->what(), win::ExceptionCodeName(param.code));
     EXPECT_EQ(win::SehFrameDepthForTesting(), 0);
 }
@@ -180,10 +176,11 @@ TEST(Seh, NullDereferenceNamesTheProgramAndTheOffset) {
     const auto helper = reinterpret_cast<uintptr_t>(&ReadThrough);
     EXPECT_GE(fault->Address(), helper);
     EXPECT_LT(fault->Address(), helper + 256);
-    EXPECT_EQ(fault->Module(), ProgramPath());
-    EXPECT_TRUE(fault->Module().ends_with("/test_platform_win")) << fault->Module();
-    EXPECT_EQ(fault->Offset(), fault->Address() - ModuleBase(reinterpret_cast<const void*>(&ReadThrough)));
-    EXPECT_GT(fault->Offset(), 0u);
+    const win::ModuleLocation where = win::LocateAddress(fault->Address());
+    EXPECT_EQ(where.Module, ProgramPath());
+    EXPECT_TRUE(where.Module.ends_with("/test_platform_win")) << where.Module;
+    EXPECT_EQ(where.Offset, fault->Address() - ModuleBase(reinterpret_cast<const void*>(&ReadThrough)));
+    EXPECT_GT(where.Offset, 0u);
 }
 
 TEST(Seh, FaultInALibraryNamesTheLibrary) {
@@ -196,8 +193,9 @@ TEST(Seh, FaultInALibraryNamesTheLibrary) {
     dlclose(libc);
     ASSERT_TRUE(fault.has_value());
     EXPECT_EQ(fault->Code(), EXCEPTION_ACCESS_VIOLATION);
-    EXPECT_TRUE(fault->Module().ends_with("/libc.so.6")) << fault->Module();
-    EXPECT_EQ(fault->Offset(), fault->Address() - ModuleBase(reinterpret_cast<void*>(fault->Address())));
+    const win::ModuleLocation where = win::LocateAddress(fault->Address());
+    EXPECT_TRUE(where.Module.ends_with("/libc.so.6")) << where.Module;
+    EXPECT_EQ(where.Offset, fault->Address() - ModuleBase(reinterpret_cast<void*>(fault->Address())));
 }
 
 TEST(Seh, LaterFramesTranslateAgainAndResultsPassThrough) {
@@ -426,6 +424,16 @@ TEST(Seh, TranslatorOfTheThreadThrowsItsOwnException) {
     } catch (const OwnException& e) {
         own = e;
     }
+    // The record of a refused write names the address written to.
+    MappedFile readOnly(MappedFile::Page(), PROT_READ);
+    ASSERT_NE(readOnly.memory, MAP_FAILED);
+    const auto target = reinterpret_cast<uintptr_t>(readOnly.memory) + 8;
+    std::optional<OwnException> write;
+    try {
+        win::RunTranslated([&] { WriteThrough(reinterpret_cast<volatile int*>(target)); });
+    } catch (const OwnException& e) {
+        write = e;
+    }
     // A translator that returns leaves the frame's own exception.
     EXPECT_EQ(win::_set_se_translator(ReturnQuietly), ThrowOwn);
     auto fallback = Translate([] { DivideByZero(); });
@@ -437,6 +445,9 @@ TEST(Seh, TranslatorOfTheThreadThrowsItsOwnException) {
     const auto helper = reinterpret_cast<uintptr_t>(&ReadThrough);
     EXPECT_GE(reinterpret_cast<uintptr_t>(own->address), helper);
     EXPECT_LT(reinterpret_cast<uintptr_t>(own->address), helper + 256);
+    ASSERT_TRUE(write.has_value());
+    EXPECT_EQ(write->code, EXCEPTION_ACCESS_VIOLATION);
+    EXPECT_EQ(write->dataAddress, target);
     ASSERT_TRUE(fallback.has_value());
     EXPECT_EQ(fallback->Code(), EXCEPTION_INT_DIVIDE_BY_ZERO);
 

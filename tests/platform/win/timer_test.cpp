@@ -1,6 +1,7 @@
 #include "tests/platform/win/window_fixture.h"
 
 #include "platform/win/timer.h"
+#include "tests/support/manual_timer_clock.h"
 
 #include <atomic>
 
@@ -12,8 +13,8 @@ using namespace wtest;
 class TimerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        clock_ = std::make_shared<win::ManualTimerClock>(1000);
-        win::SetTimerClock(clock_);
+        clock_ = std::make_shared<testsupport::ManualTimerClock>(1000);
+        win::SetTimerClockForTesting(clock_);
         window_ = MakeWindow(&none_);
         ASSERT_NE(window_, nullptr);
     }
@@ -21,7 +22,7 @@ protected:
         if (win::IsWindow(window_))
             win::DestroyWindow(window_);
         DrainQueue();
-        win::SetTimerClock(nullptr);
+        win::SetTimerClockForTesting(nullptr);
     }
 
     // The timer ids of the WM_TIMERs waiting now, taken out in order.
@@ -33,7 +34,7 @@ protected:
         return ids;
     }
 
-    std::shared_ptr<win::ManualTimerClock> clock_;
+    std::shared_ptr<testsupport::ManualTimerClock> clock_;
     Handler none_;
     HWND window_ = nullptr;
 };
@@ -311,9 +312,9 @@ public:
 // until a message it takes arrives instead of looking at that timer again and again.
 TEST(SteadyClockTimer, TimerOutsideTheFilterDoesNotKeepTheWaiterLooking) {
     auto clock = std::make_shared<CountingRealtimeClock>();
-    win::SetTimerClock(clock);
+    win::SetTimerClockForTesting(clock);
     struct SteadyClockBack {
-        ~SteadyClockBack() { win::SetTimerClock(nullptr); }
+        ~SteadyClockBack() { win::SetTimerClockForTesting(nullptr); }
     } back;
     Handles handles;
     std::atomic<DWORD> id{0};
@@ -329,7 +330,7 @@ TEST(SteadyClockTimer, TimerOutsideTheFilterDoesNotKeepTheWaiterLooking) {
     });
     ASSERT_TRUE(Eventually([&] { return id.load() != 0; }));
     clock->now = 100; // the thread timer is due
-    win::WakeTimerWaiters();
+    win::WakeTimerWaitersForTesting();
     const long settled = clock->reads + 4;
     // Looked at for a bounded while: a spinning waiter reads the clock thousands of times.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);

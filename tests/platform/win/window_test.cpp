@@ -9,12 +9,12 @@ namespace {
 
 using namespace wtest;
 
-// Focus and activation of the main thread are reset after each test, its queue emptied.
+// The focus of the main thread is reset after each test (its windows, and so its activation, go
+// with the test), its queue emptied.
 class WindowTest : public ::testing::Test {
 protected:
     void TearDown() override {
         win::SetFocus(nullptr);
-        win::SetActiveWindow(nullptr);
         DrainQueue();
     }
 
@@ -360,7 +360,6 @@ TEST_F(WindowTest, ShowAndActivation) {
 
     EXPECT_FALSE(win::ShowWindow(owner, SW_SHOW));
     EXPECT_EQ(win::GetActiveWindow(), owner);
-    EXPECT_EQ(win::GetForegroundWindow(), owner);
 
     // Shown without activation: visible, the active window stays.
     log.Clear();
@@ -374,7 +373,7 @@ TEST_F(WindowTest, ShowAndActivation) {
 
     // Activated: the owner hears WA_INACTIVE first.
     log.Clear();
-    EXPECT_EQ(win::SetActiveWindow(child), owner); // a child activates its top-level window
+    EXPECT_TRUE(win::SetForegroundWindow(child)); // a child activates its top-level window
     EXPECT_EQ(win::GetActiveWindow(), tool);
     EXPECT_EQ(log.Entries(), (std::vector<std::string>{"owner ACTIVATE", "tool ACTIVATE"}));
 

@@ -64,7 +64,7 @@ protected:
 
 private:
     std::optional<DriverScope> driver_;
-    std::shared_ptr<win::ManualTimerClock> clock_;
+    std::shared_ptr<testsupport::ManualTimerClock> clock_;
     std::optional<CProgressWindow> window_;
 };
 

@@ -10,6 +10,7 @@
 #include "tests/support/files.h"
 #include "tests/support/host/recorded.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/stderr_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -36,45 +37,9 @@ inline std::filesystem::path CopyArtifact(const std::string& name, const std::fi
     return copy;
 }
 
-// Collects what is written to file descriptor 2 while it lives (with no dialog layer installed,
-// the provider writes its message boxes there: "[caption]" and the text).
-class StderrCapture {
-public:
-    explicit StderrCapture(const std::filesystem::path& file) : file_(file) {
-        std::fflush(stderr);
-        saved_ = dup(STDERR_FILENO);
-        int fd = open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (saved_ < 0 || fd < 0) {
-            if (saved_ >= 0)
-                close(saved_);
-            if (fd >= 0)
-                close(fd);
-            throw std::runtime_error("cannot capture stderr");
-        }
-        dup2(fd, STDERR_FILENO);
-        close(fd);
-    }
-    ~StderrCapture() { Finish(); }
-    StderrCapture(const StderrCapture&) = delete;
-    StderrCapture& operator=(const StderrCapture&) = delete;
-
-    // Ends the capture and gives what was written.
-    std::string Finish() {
-        if (saved_ >= 0) {
-            std::fflush(stderr);
-            dup2(saved_, STDERR_FILENO);
-            close(saved_);
-            saved_ = -1;
-            text_ = testsupport::ReadFile(file_);
-        }
-        return text_;
-    }
-
-private:
-    std::filesystem::path file_;
-    int saved_ = -1;
-    std::string text_;
-};
+// With no dialog layer installed, the provider writes its message boxes to stderr: "[caption]" and
+// the text.
+using testsupport::StderrCapture;
 
 // A sandbox with a headless driver of its own: a box or dialog the test did not script fails the
 // test, and an answer the test gave that no box took fails it too.

@@ -25,6 +25,7 @@
 #include "platform/ui/xmsgbox.h"
 #include "platform/win/registry.h"
 #include "platform/win/timer.h"
+#include "tests/support/manual_timer_clock.h"
 
 #include <chrono>
 #include <functional>
@@ -68,7 +69,7 @@ public:
     ~HeadlessDriver() override {
         // Timers go back to real time when the clock this driver installed is still in force.
         if (clock_ && win::GetTimerClock() == clock_)
-            win::SetTimerClock(nullptr);
+            win::SetTimerClockForTesting(nullptr);
     }
 
     // Scripts of a dialog id, one per opening, in the order given.
@@ -116,11 +117,11 @@ public:
 
     // The manual timer clock, installed as the process's timer clock on first use (and taken out
     // again when the driver goes, unless another clock replaced it).
-    std::shared_ptr<win::ManualTimerClock> Clock() {
+    std::shared_ptr<testsupport::ManualTimerClock> Clock() {
         std::lock_guard<std::mutex> hold(lock_);
         if (!clock_) {
-            clock_ = std::make_shared<win::ManualTimerClock>(1000);
-            win::SetTimerClock(clock_);
+            clock_ = std::make_shared<testsupport::ManualTimerClock>(1000);
+            win::SetTimerClockForTesting(clock_);
         }
         return clock_;
     }
@@ -166,7 +167,7 @@ public:
     }
 
 private:
-    std::shared_ptr<win::ManualTimerClock> clock_;
+    std::shared_ptr<testsupport::ManualTimerClock> clock_;
 };
 
 // Forgets an answer the XMessageBox kit remembered (the kit's own key unless another is given).
@@ -316,7 +317,7 @@ public:
                             return false;
                         }
                         driver->Clock()->Advance(milliseconds);
-                        win::WakeTimerWaiters();
+                        win::WakeTimerWaitersForTesting();
                         return true;
                     });
     }
@@ -332,7 +333,7 @@ public:
                         }
                         RECT r{};
                         win::GetWindowRect(target, &r);
-                        win::SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+                        win::SetCursorPosForTesting((r.left + r.right) / 2, (r.top + r.bottom) / 2);
                         LRESULT handled =
                             win::SendMessageA(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target),
                                               MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
@@ -345,7 +346,7 @@ public:
     // The mouse leaves every window.
     Script& MouseAway() {
         return Step("move the mouse away", [](ui::ScriptContext&, std::string&) {
-            win::SetCursorPos(-10000, -10000);
+            win::SetCursorPosForTesting(-10000, -10000);
             return true;
         });
     }
