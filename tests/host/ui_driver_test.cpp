@@ -233,9 +233,9 @@ protected:
     void OnOK() override {
         CString text;
         GetDlgItemText(kMessage, text);
-        Message = text.GetString();
+        Message = text.c_str();
         GetDlgItemText(kIssue, text);
-        Issue = text.GetString();
+        Issue = text.c_str();
         Keep = IsDlgButtonChecked(kKeep);
         Branch = static_cast<CComboBox*>(GetDlgItem(kBranch))->GetCurSel();
         File = static_cast<CListBox*>(GetDlgItem(kFiles))->GetCurSel();
@@ -464,7 +464,7 @@ protected:
             if (link->msg == WM_LBUTTONUP) {
                 auto* log = static_cast<CRichEditCtrl*>(GetDlgItem(kLog));
                 log->SetSel(link->chrg.cpMin, link->chrg.cpMax);
-                Clicked.push_back(log->GetSelText().GetString());
+                Clicked.push_back(log->GetSelText().c_str());
             }
         }
         return CDialog::OnNotify(wParam, lParam, result);

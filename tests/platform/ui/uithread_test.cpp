@@ -194,10 +194,10 @@ protected:
 
     void Advance(ULONGLONG ms) {
         clock_->Advance(ms);
-        win::WakeTimerWaiters();
+        win::WakeTimerWaitersForTesting();
     }
 
-    std::shared_ptr<win::ManualTimerClock> clock_;
+    std::shared_ptr<testsupport::ManualTimerClock> clock_;
     CWinThread* thread_ = nullptr;
     CProgressWnd* window_ = nullptr;
     HWND dialog_ = nullptr;
