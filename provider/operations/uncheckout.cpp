@@ -70,6 +70,10 @@ bool COrbelCvs::Uncheckout(const CStrList& paths) {
                         if (!CachedStatusText(cache, folder, file.Name, text))
                             continue;
                         const CStr path = JoinPath(folder, file.Name);
+                        // An addition is not undone here, so the file stays checked out, as its
+                        // flags say: writable and on the list.
+                        if (StatusColumn(text, 0) == 'A')
+                            continue;
                         if (StatusColumn(text, 0) == 'M') {
                             const int answer = AskRevert(file.Name.c_str());
                             if (answer == IDCANCEL) {

@@ -74,6 +74,27 @@ TEST_F(UncheckoutTest, ALockedFileMissingOnDiskIsRestoredAndUnlockedWithoutAQues
     EXPECT_TRUE(ui().Boxes().empty());
 }
 
+// An addition is not undone by an undo check-out: the file stays scheduled, and so it stays checked
+// out as the environment is told, writable and on the list, beside a file whose undo goes through.
+TEST_F(UncheckoutTest, ANewlyAddedFileStaysCheckedOutWritableAndListed) {
+    MakeWorkingCopy({{"a.txt", "a\n"}});
+    testsupport::WriteFile(P("kept.txt"), "k\n");
+    Open();
+    ASSERT_EQ(env().Add({P("kept.txt")}, host::Comment::Of("kept"), SCC_KEEP_CHECKEDOUT), SCC_OK);
+    ASSERT_EQ(env().Checkout({P("a.txt")}, host::Comment::None(), 0), SCC_OK);
+
+    ASSERT_EQ(env().Uncheckout({P("kept.txt"), P("a.txt")}, 0), SCC_OK);
+    EXPECT_EQ(StatusColumn("kept.txt", 0), 'A');
+    EXPECT_EQ(wc().Read("kept.txt"), "k\n");
+    EXPECT_NE(FlagsOf("kept.txt") & SCC_STATUS_CHECKEDOUT, 0);
+    EXPECT_TRUE(Writable("kept.txt"));
+    EXPECT_NE(CheckoutList().find("kept.txt"), std::string::npos);
+    EXPECT_EQ(FlagsOf("a.txt") & SCC_STATUS_CHECKEDOUT, 0);
+    EXPECT_FALSE(Writable("a.txt"));
+    EXPECT_EQ(CheckoutList().find("a.txt"), std::string::npos);
+    EXPECT_TRUE(ui().Boxes().empty());
+}
+
 class OfflineFileOpsTest : public HostServerProjectTest {};
 
 TEST_F(OfflineFileOpsTest, CheckInAndCheckOutOfANeedsLockFileAreRefusedWhileTheServerIsAway) {
