@@ -49,13 +49,26 @@ SCCRTN GetWork(IKwScc& session, HWND owner, LONG count, LPCSTR* names, LONG opti
     return SCC_OK;
 }
 
+// The names an export changes, for the frame to take their working copies' turns.
+ChangedPaths Names(LONG count, const LPCSTR* names) {
+    return [count, names] { return NamesFromEnvironment(count, names); };
+}
+
+// The old and the new name of a rename.
+ChangedPaths Both(LPCSTR oldName, LPCSTR newName) {
+    return [oldName, newName] {
+        const LPCSTR both[] = {oldName, newName};
+        return NamesFromEnvironment(2, both);
+    };
+}
+
 } // namespace
 
 extern "C" {
 
 SCC_EXPORT SCCRTN SccGet(LPVOID pvContext, HWND hWnd, LONG nFiles, LPCSTR* lpFileNames, LONG fOptions,
                          LPCMDOPTS pvOptions) {
-    return RunFullFrame(kGet, pvContext, hWnd, [&](IKwScc& session) {
+    return RunFullFrame(kGet, pvContext, hWnd, Names(nFiles, lpFileNames), [&](IKwScc& session) {
         if (!OfflineGate(session))
             return SCC_E_NONSPECIFICERROR;
         return GetWork(session, hWnd, nFiles, lpFileNames, fOptions, pvOptions);
@@ -63,7 +76,7 @@ SCC_EXPORT SCCRTN SccGet(LPVOID pvContext, HWND hWnd, LONG nFiles, LPCSTR* lpFil
 }
 
 SCC_EXPORT SCCRTN SccBackgroundGet(LPVOID pvContext, LONG nFiles, LPCSTR* lpFileNames, LONG dwFlags, LONG) {
-    return RunPlainFrame(kBackgroundGet, pvContext, [&](IKwScc& session) {
+    return RunPlainFrame(kBackgroundGet, pvContext, Names(nFiles, lpFileNames), [&](IKwScc& session) {
         if (!OfflineGate(session))
             return SCC_E_NONSPECIFICERROR;
         return GetWork(session, nullptr, nFiles, lpFileNames, dwFlags, nullptr);
@@ -72,7 +85,7 @@ SCC_EXPORT SCCRTN SccBackgroundGet(LPVOID pvContext, LONG nFiles, LPCSTR* lpFile
 
 SCC_EXPORT SCCRTN SccCheckout(LPVOID pvContext, HWND hWnd, LONG nFiles, LPCSTR* lpFileNames, LPCSTR lpComment,
                               LONG, LPCMDOPTS) {
-    return RunFullFrame(kCheckout, pvContext, hWnd, [&](IKwScc& session) {
+    return RunFullFrame(kCheckout, pvContext, hWnd, Names(nFiles, lpFileNames), [&](IKwScc& session) {
         CheckOperation(session.Checkout(CanonicalNames(session, nFiles, lpFileNames, false), lpComment));
         return SCC_OK;
     });
@@ -80,19 +93,20 @@ SCC_EXPORT SCCRTN SccCheckout(LPVOID pvContext, HWND hWnd, LONG nFiles, LPCSTR* 
 
 SCC_EXPORT SCCRTN SccCheckin(LPVOID pvContext, HWND hWnd, LONG nFiles, LPSTR* lpFileNames, LPCSTR lpComment,
                              LONG fOptions, LPCMDOPTS) {
-    return RunFullFrame(kCheckin, pvContext, hWnd, [&](IKwScc& session) {
-        if (!OfflineGate(session))
-            return SCC_E_NONSPECIFICERROR;
-        CStrList names = CanonicalNames(session, nFiles, const_cast<LPCSTR*>(lpFileNames), false);
-        CheckOperation(session.Checkin(names, NormalizeComment(lpComment).c_str(),
-                                       (fOptions & SCC_KEEP_CHECKEDOUT) != 0, true));
-        return SCC_OK;
-    });
+    return RunFullFrame(
+        kCheckin, pvContext, hWnd, Names(nFiles, const_cast<LPCSTR*>(lpFileNames)), [&](IKwScc& session) {
+            if (!OfflineGate(session))
+                return SCC_E_NONSPECIFICERROR;
+            CStrList names = CanonicalNames(session, nFiles, const_cast<LPCSTR*>(lpFileNames), false);
+            CheckOperation(session.Checkin(names, NormalizeComment(lpComment).c_str(),
+                                           (fOptions & SCC_KEEP_CHECKEDOUT) != 0, true));
+            return SCC_OK;
+        });
 }
 
 SCC_EXPORT SCCRTN SccUncheckout(LPVOID pvContext, HWND hWnd, LONG nFiles, LPCSTR* lpFileNames, LONG,
                                 LPCMDOPTS) {
-    return RunFullFrame(kUncheckout, pvContext, hWnd, [&](IKwScc& session) {
+    return RunFullFrame(kUncheckout, pvContext, hWnd, Names(nFiles, lpFileNames), [&](IKwScc& session) {
         CheckOperation(session.Uncheckout(CanonicalNames(session, nFiles, lpFileNames, false)));
         return SCC_OK;
     });
@@ -100,7 +114,7 @@ SCC_EXPORT SCCRTN SccUncheckout(LPVOID pvContext, HWND hWnd, LONG nFiles, LPCSTR
 
 SCC_EXPORT SCCRTN SccAdd(LPVOID pvContext, HWND hWnd, LONG nFiles, LPCSTR* lpFileNames, LPCSTR lpComment,
                          LONG* pfOptions, LPCMDOPTS pvOptions) {
-    return RunFullFrame(kAdd, pvContext, hWnd, [&](IKwScc& session) {
+    return RunFullFrame(kAdd, pvContext, hWnd, Names(nFiles, lpFileNames), [&](IKwScc& session) {
         CStrList names = CanonicalNames(session, nFiles, lpFileNames, false);
         std::vector<LONG> flags(names.size(), 0);
         if (pfOptions != nullptr)
@@ -112,7 +126,7 @@ SCC_EXPORT SCCRTN SccAdd(LPVOID pvContext, HWND hWnd, LONG nFiles, LPCSTR* lpFil
 
 SCC_EXPORT SCCRTN SccRemove(LPVOID pvContext, HWND hWnd, LONG nFiles, LPCSTR* lpFileNames, LPCSTR lpComment,
                             LONG fOptions, LPCMDOPTS) {
-    return RunFullFrame(kRemove, pvContext, hWnd, [&](IKwScc& session) {
+    return RunFullFrame(kRemove, pvContext, hWnd, Names(nFiles, lpFileNames), [&](IKwScc& session) {
         if (!OfflineGate(session))
             return SCC_E_NONSPECIFICERROR;
         CStrList names = CanonicalNames(session, nFiles, lpFileNames, true);
@@ -122,7 +136,7 @@ SCC_EXPORT SCCRTN SccRemove(LPVOID pvContext, HWND hWnd, LONG nFiles, LPCSTR* lp
 }
 
 SCC_EXPORT SCCRTN SccRename(LPVOID pvContext, HWND hWnd, LPCSTR lpFileName, LPCSTR lpNewName) {
-    return RunFullFrame(kRename, pvContext, hWnd, [&](IKwScc& session) {
+    return RunFullFrame(kRename, pvContext, hWnd, Both(lpFileName, lpNewName), [&](IKwScc& session) {
         if (!OfflineGate(session))
             return SCC_E_NONSPECIFICERROR;
         LPCSTR both[] = {lpFileName, lpNewName};
@@ -146,7 +160,7 @@ SCC_EXPORT SCCRTN SccRename(LPVOID pvContext, HWND hWnd, LPCSTR lpFileName, LPCS
 
 SCC_EXPORT SCCRTN SccRemoveDir(LPVOID pvContext, HWND hWnd, LONG nDirs, LPCSTR* lpDirNames, LPCSTR lpComment,
                                LONG, LPCMDOPTS) {
-    return RunFullFrame(kRemoveDir, pvContext, hWnd, [&](IKwScc& session) {
+    return RunFullFrame(kRemoveDir, pvContext, hWnd, Names(nDirs, lpDirNames), [&](IKwScc& session) {
         CStrList folders = CanonicalNames(session, nDirs, lpDirNames, true);
         CheckOperation(session.RemoveDir(folders, NormalizeComment(lpComment).c_str()));
         return SCC_OK;

@@ -55,6 +55,21 @@ SCCRTN HandleFailures(const ExportFrameInfo& info, IKwScc& session, const std::f
     return SCC_E_NONSPECIFICERROR;
 }
 
+// The working copies' turns for an export that changes one: those of the paths it names, read from
+// the environment's arguments where a fault is caught.
+std::unique_ptr<WorkingCopyTurn> TakeTurns(IKwScc& session, const ChangedPaths& changes) {
+    CStrList paths;
+    if (changes) {
+        try {
+            paths = win::RunTranslated([&] { return changes(); });
+        } catch (...) {
+            // The work reads the same arguments and reports what is wrong with them.
+            paths.clear();
+        }
+    }
+    return TakeWorkingCopyTurn(session, paths);
+}
+
 // A step of a frame's end: whatever happens in it, the other steps still run.
 template <class F> void EndStep(F&& step) {
     try {
@@ -94,7 +109,7 @@ namespace {
 
 // The full frame; prologue, when given, runs before the translator is installed.
 SCCRTN FullFrame(const ExportFrameInfo& info, LPVOID context, HWND window, const ExportWork* prologue,
-                 const ExportWork& work) {
+                 const ExportWork& work, const ChangedPaths& changes) {
     RootPtr<IKwScc> held = HoldLiveContext(context);
     if (!held)
         return SCC_E_NONSPECIFICERROR;
@@ -107,7 +122,7 @@ SCCRTN FullFrame(const ExportFrameInfo& info, LPVOID context, HWND window, const
         std::unique_ptr<WorkingCopyTurn> turn;
         try {
             if (info.ChangesWorkingCopy)
-                turn = TakeWorkingCopyTurn(session);
+                turn = TakeTurns(session, changes);
             session.SetParentWindow(window);
             inCall = session.BeginCall();
             inUi = session.BeginUI();
@@ -144,19 +159,25 @@ SCCRTN FullFrame(const ExportFrameInfo& info, LPVOID context, HWND window, const
 } // namespace
 
 SCCRTN RunFullFrame(const ExportFrameInfo& info, LPVOID context, HWND window, const ExportWork& work) {
-    return FullFrame(info, context, window, nullptr, work);
+    return FullFrame(info, context, window, nullptr, work, {});
+}
+
+SCCRTN RunFullFrame(const ExportFrameInfo& info, LPVOID context, HWND window, const ChangedPaths& changes,
+                    const ExportWork& work) {
+    return FullFrame(info, context, window, nullptr, work, changes);
 }
 
 SCCRTN RunFullFrameLateTranslator(const ExportFrameInfo& info, LPVOID context, HWND window,
                                   const ExportWork& prologue, const ExportWork& work) {
-    return FullFrame(info, context, window, &prologue, work);
+    return FullFrame(info, context, window, &prologue, work, {});
 }
 
 namespace {
 
 // The plain and the short frame: COM, the context check and the call bracket around body, inside
 // the working copy's turn when asked.
-SCCRTN CallFrame(LPVOID context, bool changesWorkingCopy, const ExportWork& body) {
+SCCRTN CallFrame(LPVOID context, bool changesWorkingCopy, const ChangedPaths& changes,
+                 const ExportWork& body) {
     RootPtr<IKwScc> held = HoldLiveContext(context);
     if (!held)
         return SCC_E_NONSPECIFICERROR;
@@ -167,7 +188,7 @@ SCCRTN CallFrame(LPVOID context, bool changesWorkingCopy, const ExportWork& body
     bool inCall = false;
     try {
         if (changesWorkingCopy)
-            turn = TakeWorkingCopyTurn(session);
+            turn = TakeTurns(session, changes);
         inCall = session.BeginCall();
         result = body(session);
     } catch (...) {
@@ -184,10 +205,15 @@ SCCRTN CallFrame(LPVOID context, bool changesWorkingCopy, const ExportWork& body
 } // namespace
 
 SCCRTN RunPlainFrame(const ExportFrameInfo& info, LPVOID context, const ExportWork& work) {
-    return CallFrame(context, info.ChangesWorkingCopy,
+    return RunPlainFrame(info, context, {}, work);
+}
+
+SCCRTN RunPlainFrame(const ExportFrameInfo& info, LPVOID context, const ChangedPaths& changes,
+                     const ExportWork& work) {
+    return CallFrame(context, info.ChangesWorkingCopy, changes,
                      [&](IKwScc& session) { return RunHandled(info, session, work); });
 }
 
 SCCRTN RunShortFrame(LPVOID context, const ExportWork& work) {
-    return CallFrame(context, false, work);
+    return CallFrame(context, false, {}, work);
 }

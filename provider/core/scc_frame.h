@@ -26,6 +26,11 @@ struct ExportFrameInfo {
 
 using ExportWork = std::function<SCCRTN(IKwScc& session)>;
 
+// The paths an export's work changes, read from the environment's arguments: the working copies
+// that hold them are the ones whose turns the frame takes. Runs translated, before the work; when
+// it fails the frame takes the turn of the project's working copy and the work meets the failure.
+using ChangedPaths = std::function<CStrList()>;
+
 // What an export's work throws to end the frame early. Its reason is in LastErrorText, put there
 // before the throw; the handlers show it in an "SVN error" box where the export has one. It is no
 // std::exception, so that no handler for unexpected errors takes it.
@@ -46,12 +51,17 @@ inline void CheckOperation(bool answer) {
 
 // Exports with a user interface: window is the environment's window.
 SCCRTN RunFullFrame(const ExportFrameInfo& info, LPVOID context, HWND window, const ExportWork& work);
+// The same for an export that changes the working copies of the paths `changes` gives.
+SCCRTN RunFullFrame(const ExportFrameInfo& info, LPVOID context, HWND window, const ChangedPaths& changes,
+                    const ExportWork& work);
 // As RunFullFrame, but the translator is installed only after prologue (which runs inside the
 // handlers, untranslated).
 SCCRTN RunFullFrameLateTranslator(const ExportFrameInfo& info, LPVOID context, HWND window,
                                   const ExportWork& prologue, const ExportWork& work);
 // Exports without a user interface.
 SCCRTN RunPlainFrame(const ExportFrameInfo& info, LPVOID context, const ExportWork& work);
+SCCRTN RunPlainFrame(const ExportFrameInfo& info, LPVOID context, const ChangedPaths& changes,
+                     const ExportWork& work);
 // COM, the context check and the call bracket only: no translator, no handlers.
 SCCRTN RunShortFrame(LPVOID context, const ExportWork& work);
 

@@ -10,8 +10,8 @@ void SetWorkingCopyTurnHook(WorkingCopyTurnHook hook) {
     InstalledHook.store(hook);
 }
 
-std::unique_ptr<WorkingCopyTurn> TakeWorkingCopyTurn(IKwScc& session) {
+std::unique_ptr<WorkingCopyTurn> TakeWorkingCopyTurn(IKwScc& session, const CStrList& paths) {
     if (WorkingCopyTurnHook hook = InstalledHook.load())
-        return hook(session);
+        return hook(session, paths);
     return nullptr;
 }

@@ -5,6 +5,7 @@
 #include "provider/core/filepath.h"
 #include "provider/core/process_state.h"
 #include "provider/core/translate.h"
+#include "provider/core/wc_turn_seam.h"
 #include "provider/session/checkout_list.h"
 #include "provider/session/project_record.h"
 
@@ -206,9 +207,20 @@ void CChooserDlg::OnOK() {
         return;
     }
     CancelButton.ShowWindow(SW_HIDE);
-    ApplyChoices();
+    {
+        // Calls of the environment that change the same working copies wait, and are waited for.
+        const std::unique_ptr<WorkingCopyTurn> turns = TakeWorkingCopyTurn(*Context.get(), PathsOfTheWork());
+        ApplyChoices();
+    }
     OkButton.EnableWindow(TRUE);
     EnableWindow(TRUE);
+}
+
+CStrList CChooserDlg::PathsOfTheWork() const {
+    CStrList paths;
+    for (const auto& entry : ItemByPath)
+        paths.push_back(entry.first);
+    return paths;
 }
 
 void CChooserDlg::OnCancel() {

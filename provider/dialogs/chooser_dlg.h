@@ -69,6 +69,8 @@ protected:
     // The first OK past the off-line check.
     virtual void OnCheckPassed() {}
     virtual void ApplyChoices() = 0;
+    // The paths the work may change: it waits for the turns of their working copies.
+    virtual CStrList PathsOfTheWork() const;
     // Under ProviderLock: what Cancel forgets.
     virtual void EmptyQueues() = 0;
 
@@ -131,6 +133,7 @@ protected:
     const char* MonitorOption() const override { return "/SVN/RENAMEMONITOR"; }
     void BuildList() override;
     void ApplyChoices() override;
+    CStrList PathsOfTheWork() const override;
     void EmptyQueues() override;
 
 private:

@@ -203,3 +203,12 @@ void CRenamedChooserDlg::EmptyQueues() {
     for (const auto& [oldPath, newPath] : OfferAgain)
         RenamedMap[oldPath] = newPath;
 }
+
+CStrList CRenamedChooserDlg::PathsOfTheWork() const {
+    CStrList paths;
+    for (const auto& [oldPath, newPath] : NewPathByOld) {
+        paths.push_back(oldPath);
+        paths.push_back(newPath);
+    }
+    return paths;
+}

@@ -11,8 +11,10 @@
 #include "provider/core/process_state.h"
 #include "provider/session/change_queues.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <set>
 #include <utility>
 
 namespace {
@@ -27,9 +29,14 @@ std::atomic<void (*)()> RemovedChooser{nullptr};
 win::UniqueHandle MonitorStopEvent;
 DWORD MonitorThreadId = 0;
 
+// A queue's entries as texts: a removed path, or a rename's old path, a line end and its new path.
+using QueueEntries = std::set<CStr>;
+
 struct QueueState {
     size_t LastCount = 0;
     bool EntriesLeft = false;
+    // What the queue held when its question was last shown: what that showing listed.
+    QueueEntries Shown;
 };
 
 struct QueueKind {
@@ -37,12 +44,30 @@ struct QueueKind {
     std::atomic<void (*)()>* Chooser;
     size_t (*Size)();
     void (*Clear)();
+    // Under ProviderLock.
+    QueueEntries (*Entries)();
 };
 
 const QueueKind Renamed{"/SVN/RENAMEMONITOR", &RenamedChooser, [] { return RenamedMap.size(); },
-                        [] { RenamedMap.clear(); }};
+                        [] { RenamedMap.clear(); },
+                        [] {
+                            QueueEntries entries;
+                            for (const auto& [oldPath, newPath] : RenamedMap)
+                                entries.insert(oldPath + "\n" + newPath);
+                            return entries;
+                        }};
 const QueueKind Removed{"/SVN/REMOVEMONITOR", &RemovedChooser, [] { return RemovedSet.size(); },
-                        [] { RemovedSet.clear(); }};
+                        [] { RemovedSet.clear(); },
+                        [] { return QueueEntries(RemovedSet.begin(), RemovedSet.end()); }};
+
+// Whether the queue holds an entry its last showing did not list. Such an entry
+// is asked about as a first one is; only what was offered before waits for the project on-line.
+bool HoldsNewEntries(const QueueKind& kind, const QueueState& state) {
+    CLockHolder hold(ProviderLock);
+    const QueueEntries entries = kind.Entries();
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const CStr& entry) { return state.Shown.count(entry) == 0; });
+}
 
 // session: the worker's own, with no client, no output and no project; it only reads options and
 // asks whether the project is on-line.
@@ -57,9 +82,13 @@ void LookAtQueue(COrbelCvs& session, const QueueKind& kind, QueueState& state, s
     if (option == "0") {
         CLockHolder hold(ProviderLock);
         kind.Clear();
-    } else if (!state.EntriesLeft || session.IsOnline(false, "")) {
+    } else if (!state.EntriesLeft || HoldsNewEntries(kind, state) || session.IsOnline(false, "")) {
         void (*chooser)() = kind.Chooser->load();
         if (chooser != nullptr) {
+            {
+                CLockHolder hold(ProviderLock);
+                state.Shown = kind.Entries();
+            }
             chooser();
         } else {
             CLockHolder hold(ProviderLock);
@@ -69,6 +98,8 @@ void LookAtQueue(COrbelCvs& session, const QueueKind& kind, QueueState& state, s
     CLockHolder hold(ProviderLock);
     state.LastCount = kind.Size();
     state.EntriesLeft = state.LastCount != 0;
+    if (!state.EntriesLeft)
+        state.Shown.clear();
 }
 
 void RestoreWritable(DWORD now) {

@@ -19,6 +19,6 @@ void InstallSessionPart() {
         RegisterSharedTableReset(&ResetProjectTables);
         SetKnownPathRename(&MoveKnownPath);
         SetSessionValuesLookup(&OpenCallSessionValues);
-        SetWorkingCopyTurnHook(&TakeProjectTurn);
+        SetWorkingCopyTurnHook(&TakeTurnsOfPaths);
     });
 }

@@ -5,8 +5,12 @@
 #include "provider/session/checkout_list.h"
 #include "provider/session/session_cache.h"
 
+#include "provider/core/filepath.h"
+
 #include <map>
 #include <mutex>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -58,7 +62,23 @@ std::unique_ptr<WorkingCopyTurn> TakeTurnOf(const CStr& root) {
     return std::make_unique<HeldTurn>(std::move(key), *entry);
 }
 
-std::unique_ptr<WorkingCopyTurn> TakeProjectTurn(IKwScc& session) {
+namespace {
+
+// The turns of several working copies, given back in the reverse order of their taking.
+class HeldTurns final : public WorkingCopyTurn {
+public:
+    explicit HeldTurns(std::vector<std::unique_ptr<WorkingCopyTurn>> turns) : turns_(std::move(turns)) {}
+    ~HeldTurns() override {
+        while (!turns_.empty())
+            turns_.pop_back();
+    }
+
+private:
+    std::vector<std::unique_ptr<WorkingCopyTurn>> turns_;
+};
+
+// The root of the working copy of session's project folder; the folder itself while it is none.
+CStr ProjectRoot(IKwScc& session, IVexorClient* client) {
     CStr folder;
     session.GetProjectPath(folder);
     folder = NormalPath(folder);
@@ -71,7 +91,7 @@ std::unique_ptr<WorkingCopyTurn> TakeProjectTurn(IKwScc& session) {
             root = known->second;
     }
     if (root.empty() && !folder.empty()) {
-        if (FindWorkingCopyRoot(static_cast<COrbelCvs&>(session).Client, folder, root)) {
+        if (FindWorkingCopyRoot(client, folder, root)) {
             Turns& turns = TheTurns();
             std::lock_guard hold(turns.lock);
             turns.rootOfProject[folder] = root;
@@ -80,5 +100,57 @@ std::unique_ptr<WorkingCopyTurn> TakeProjectTurn(IKwScc& session) {
             root = folder;
         }
     }
-    return TakeTurnOf(root);
+    return root;
+}
+
+// The root of the working copy that holds path: an existing folder's own (the root of a checkout
+// or an external inside another working copy is its own), otherwise its folder's; a folder in no
+// working copy, such as one not yet added, belongs to the nearest one above it. Empty when no
+// folder above holds one. Folders asked are remembered in `asked` for the rest of the call.
+CStr RootHolding(IVexorClient* client, const CStr& path, std::map<CStr, CStr, NoCaseLess>& asked) {
+    const CFilePath item(path);
+    CStr folder = item.Exists() && item.IsFolder() ? item.GetPath() : item.GetFolder();
+    std::vector<CStr> passed;
+    CStr root;
+    while (!folder.empty()) {
+        if (auto known = asked.find(folder); known != asked.end()) {
+            root = known->second;
+            break;
+        }
+        passed.push_back(folder);
+        if (FindWorkingCopyRoot(client, folder, root))
+            break;
+        root.clear();
+        const CStr parent = CFilePath(folder).GetFolder();
+        if (parent == folder)
+            break;
+        folder = parent;
+    }
+    for (const CStr& each : passed)
+        asked[each] = root;
+    return root;
+}
+
+} // namespace
+
+std::unique_ptr<WorkingCopyTurn> TakeTurnsOfPaths(IKwScc& session, const CStrList& paths) {
+    IVexorClient* client = static_cast<COrbelCvs&>(session).Client;
+    std::set<CStr, NoCaseLess> roots;
+    std::map<CStr, CStr, NoCaseLess> asked;
+    bool outside = paths.empty();
+    for (const CStr& path : paths) {
+        const CStr root = path.empty() ? CStr() : RootHolding(client, NormalPath(path), asked);
+        if (root.empty())
+            outside = true;
+        else
+            roots.insert(NormalPath(root));
+    }
+    if (outside)
+        roots.insert(NormalPath(ProjectRoot(session, client)));
+    // Always in the order of the roots: two calls that need the same two turns never hold one
+    // each while waiting for the other.
+    std::vector<std::unique_ptr<WorkingCopyTurn>> held;
+    for (const CStr& root : roots)
+        held.push_back(TakeTurnOf(root));
+    return std::make_unique<HeldTurns>(std::move(held));
 }

@@ -1,6 +1,8 @@
 // The turns of working copies (see provider/core/wc_turn_seam.h): one recursive mutex per working
 // copy root in use, so that an operation's nested steps on the same thread never wait for
-// themselves.
+// themselves. A call that changes files of several working copies (a checkout or an external inside
+// the project) takes each one's turn, in the order of their roots, so two such calls never wait for
+// each other crosswise.
 #pragma once
 
 #include "provider/core/cstr.h"
@@ -10,5 +12,6 @@
 // equal but for letter case and "/" form name the same one).
 std::unique_ptr<WorkingCopyTurn> TakeTurnOf(const CStr& root);
 
-// The hook the session part installs: the turn of the root of session's project folder.
-std::unique_ptr<WorkingCopyTurn> TakeProjectTurn(IKwScc& session);
+// The hook the session part installs: the turns of the working copies that hold paths, or of the
+// root of session's project folder.
+std::unique_ptr<WorkingCopyTurn> TakeTurnsOfPaths(IKwScc& session, const CStrList& paths);
