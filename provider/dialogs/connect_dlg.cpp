@@ -32,6 +32,15 @@ void DDX_ComboText(CDataExchange* dx, int id, std::string& value) {
         win::SetWindowTextA(control, value.c_str());
 }
 
+// The module field holds names as a person types and reads them: a "%" there is a character of a
+// name. The member keeps the module as a part of the project's URL, the spelling the callers join.
+void DDX_ModuleText(CDataExchange* dx, int id, CStr& module) {
+    std::string shown = DecodedUrl(module);
+    DDX_ComboText(dx, id, shown);
+    if (dx->m_bSaveAndValidate)
+        module = UrlPathOfName(shown);
+}
+
 void StripSlashes(CStr& text, bool leading) {
     if (leading)
         while (!text.IsEmpty() && text[0] == '/')
@@ -121,7 +130,7 @@ void CConnect2CVS::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, IDC_CONNECT_URL, UrlCtrl);
     DDX_ComboText(dx, IDC_CONNECT_URL, Url);
     DDX_Text(dx, IDC_CONNECT_LOCAL_PATH, LocalPath);
-    DDX_ComboText(dx, IDC_CONNECT_MODULE, Module);
+    DDX_ModuleText(dx, IDC_CONNECT_MODULE, Module);
     DDX_Text(dx, IDC_CONNECT_HELP, HelpText);
     DDX_Text(dx, IDC_CONNECT_USER, UserName);
     DDX_Text(dx, IDC_CONNECT_REVISION, Revision);
@@ -156,7 +165,7 @@ BOOL CConnect2CVS::OnInitDialog() {
     for (const CStr& root : KnownRoots)
         UrlCtrl.AddString(root.c_str());
     for (const CStr& module : KnownModules)
-        ModuleCtrl.AddString(module.c_str());
+        ModuleCtrl.AddString(DecodedUrl(module).c_str());
     if (!KnownRoots.empty() && Url.IsEmpty()) {
         UrlCtrl.SetCurSel(0);
         Url = KnownRoots.front();
@@ -169,7 +178,7 @@ BOOL CConnect2CVS::OnInitDialog() {
             Url = root;
             Module = module;
             UrlCtrl.SetWindowText(Url.c_str());
-            ModuleCtrl.SetWindowText(Module.c_str());
+            ModuleCtrl.SetWindowText(DecodedUrl(Module).c_str());
         }
     }
 
@@ -324,8 +333,7 @@ void CConnect2CVS::OnBrowseModule() {
     if (!Context)
         return;
     Context->SetUserName(UserName.c_str());
-    // The browser speaks folder names as the server lists them; the field holds the module as a
-    // part of the project's URL, where a "%" of a name is escaped.
+    // The browser speaks folder names as the server lists them, as the field shows them.
     CModuleTreeDlg tree(this);
     tree.SetModule(DecodedUrl(Module));
     tree.SetUrl(Url);
@@ -336,8 +344,8 @@ void CConnect2CVS::OnBrowseModule() {
     CStr chosen;
     tree.GetModule(chosen);
     Module = UrlPathOfName(chosen);
-    ModuleCtrl.SetWindowText(Module.c_str());
-    OnModuleChange(Module);
+    ModuleCtrl.SetWindowText(chosen.c_str());
+    OnModuleChange(chosen);
 }
 
 void CConnect2CVS::OnBrowseLocalPath() {

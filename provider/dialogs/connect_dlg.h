@@ -39,6 +39,8 @@ public:
 
     CStr Url;
     CStr LocalPath;
+    // The part of the binding's URL below Url, escaped as URLs are; its field shows the names
+    // unescaped, and a name typed there is taken literally.
     CStr Module;
     CStr HelpText;
     CStr UserName;

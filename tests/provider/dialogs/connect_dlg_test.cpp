@@ -160,7 +160,7 @@ TEST_F(ConnectDlgTest, AFolderChosenInTheBrowserWithAPercentInItsNameIsTheModule
     repo().Import({{"x.txt", "x\n"}}, "50%41");
     testui::Script script;
     script.SetText(IDC_CONNECT_URL, repo().Url()).Click(IDC_CONNECT_MODULE_BROWSE);
-    ExpectText(script, IDC_CONNECT_MODULE, "50%2541");
+    ExpectText(script, IDC_CONNECT_MODULE, "50%41");
     script.Click(IDC_CONNECT_MODULE_CHECK);
     ExpectText(script, IDC_CONNECT_MODULE_STATUS, "The MODULE is OK");
     script.Click(IDCANCEL);
@@ -168,6 +168,62 @@ TEST_F(ConnectDlgTest, AFolderChosenInTheBrowserWithAPercentInItsNameIsTheModule
     CConnect2CVS dialog;
     EXPECT_EQ(Run(dialog, script), IDCANCEL);
     EXPECT_EQ(driver().PendingScripts(IDD_MODULE_TREE), 0u);
+}
+
+TEST_F(ConnectDlgTest, AModuleTypedWithAPercentIsCreatedCheckedAndBoundByExactlyThatName) {
+    std::filesystem::create_directories(Path("work"));
+    driver().OnDialog(1036, testui::Script().SetText(1121, "Make the module").Click(IDOK));
+    testui::Script script;
+    script.SetText(IDC_CONNECT_URL, repo().Url()).SetText(IDC_CONNECT_MODULE, "m 50%41");
+    script.Click(IDC_CONNECT_MODULE_CREATE);
+    ExpectText(script, IDC_CONNECT_MODULE_STATUS, "Module successfully created");
+    script.Click(IDC_CONNECT_MODULE_CHECK);
+    ExpectText(script, IDC_CONNECT_MODULE_STATUS, "The MODULE is OK");
+    ExpectText(script, IDC_CONNECT_MODULE, "m 50%41");
+    script.Click(IDOK);
+    CConnect2CVS dialog;
+    dialog.LocalPath = Path("work").string();
+    EXPECT_EQ(Run(dialog, script), IDOK);
+    EXPECT_EQ(svn().Run({"ls", repo().Url()}), "Branches/\nm 50%41/\ntrunk/\n");
+    // Given back as the part of the URL the callers join: the "%" escaped.
+    EXPECT_EQ(dialog.Module, "m 50%2541");
+    EXPECT_EQ(KnownList("/SVN/KNOWNMODULES"), CStrList{"m 50%2541"});
+
+    // Shown again from the known list, it is the name as typed and names the same folder.
+    testui::Script again;
+    again.SetText(IDC_CONNECT_URL, repo().Url()).Select(IDC_CONNECT_MODULE, 0);
+    ExpectText(again, IDC_CONNECT_MODULE, "m 50%41");
+    again.Click(IDC_CONNECT_MODULE_CHECK);
+    ExpectText(again, IDC_CONNECT_MODULE_STATUS, "The MODULE is OK");
+    again.Click(IDCANCEL);
+    CConnect2CVS reopened;
+    EXPECT_EQ(Run(reopened, again), IDCANCEL);
+}
+
+TEST_F(ConnectDlgTest, AWholeUrlKeepsItsEscapesWhereTheModuleIsSplitOffOrLeftInTheUrl) {
+    repo().Import({{"x.txt", "x\n"}}, "m 50A");
+    std::filesystem::create_directories(Path("work"));
+    const std::string pasted = repo().Url() + "/m%2050%41";
+
+    // Split off below a known root: the field shows the folder's name.
+    session().SetOptionList("/SVN/KNOWNROOTS", {repo().Url()});
+    CConnect2CVS split;
+    split.Url = pasted;
+    split.LocalPath = Path("work").string();
+    testui::Script splitScript;
+    ExpectText(splitScript, IDC_CONNECT_MODULE, "m 50A");
+    splitScript.Click(IDOK);
+    EXPECT_EQ(Run(split, splitScript), IDOK);
+    EXPECT_EQ(split.Url, repo().Url());
+    EXPECT_EQ(split.Module, "m 50A");
+
+    // Typed whole into the URL field with no module: taken as the URL it is, escapes and all.
+    session().SetOptionList("/SVN/KNOWNROOTS", {});
+    CConnect2CVS whole;
+    whole.LocalPath = Path("work").string();
+    EXPECT_EQ(Run(whole, testui::Script().SetText(IDC_CONNECT_URL, pasted).Click(IDOK)), IDOK);
+    EXPECT_EQ(whole.Url, pasted);
+    EXPECT_EQ(whole.Module, "");
 }
 
 TEST_F(ConnectDlgTest, OkRefusesAModuleTheRepositoryLacksAndAMissingFolderThePersonWillNotHave) {
