@@ -1,6 +1,6 @@
 // IKwScc::ResolveConflict, COrbelCvs::ListConflictedFiles and COrbelCvs::ResolveUpdateConflicts:
 // a conflicted file turned into its working side, and the conflict tool started on it. A file no
-// tool could be started on keeps its conflict markers.
+// tool ran on (none could be started, or it failed leaving the file untouched) keeps its markers.
 #include "provider/core/message_box.h"
 #include "platform/win/files.h"
 #include "provider/compare/captured_tools.h"
@@ -73,6 +73,27 @@ private:
     bool Taken = false;
 };
 
+// Runs the conflict tool and waits for it. A tool that fails without touching the file it was
+// given (one that could not open its window, say) resolved nothing: that counts as not run, with
+// the reason in LastErrorText. A tool that changed the file counts as run, however it ended.
+bool RunConflictTool(IKwScc& session, const std::vector<std::string>& argv, const CStr& merged) {
+    std::string prepared;
+    const bool known = ReadWholeFile(merged, prepared);
+    DWORD exitCode = 0;
+    if (!RunTool(session, argv, true, &exitCode))
+        return false;
+    if (exitCode == 0 || exitCode == STILL_ACTIVE || !known)
+        return true;
+    std::string after;
+    if (!ReadWholeFile(merged, after) || after != prepared)
+        return true;
+    CStr text;
+    text.Format(Tr("The conflict tool \"%s\" failed (exit code %u) and left %s unchanged."),
+                argv.front().c_str(), static_cast<unsigned>(exitCode), merged.c_str());
+    SetLastErrorText(text);
+    return false;
+}
+
 // The resolution of one file; noToolRan tells the launching caller that the file was left in
 // conflict as it was, with the reason written to the output window.
 bool ResolveConflictFile(COrbelCvs& session, const char* path, bool launch, bool& noToolRan) {
@@ -119,7 +140,8 @@ bool ResolveConflictFile(COrbelCvs& session, const char* path, bool launch, bool
     if (kind == 0) {
         const std::string editor = BuiltInEditorPath();
         if (editor.empty() ||
-            !RunTool(session, {editor, request.Merged.c_str(), request.Repository.c_str()}, true))
+            !RunConflictTool(session, {editor, request.Merged.c_str(), request.Repository.c_str()},
+                             request.Merged))
             return leftInConflict(&snapshot);
         return true;
     }
@@ -137,7 +159,7 @@ bool ResolveConflictFile(COrbelCvs& session, const char* path, bool launch, bool
     session.GetOption("/DIFF/CE_SUPPORTS_CM", markers);
     if (markers == "1")
         RebuildConflictMarkers(request.Base.c_str(), request.Merged.c_str(), request.Repository.c_str());
-    if (!RunTool(session, ConflictToolArguments(program, parameters, request), true))
+    if (!RunConflictTool(session, ConflictToolArguments(program, parameters, request), request.Merged))
         return leftInConflict(&snapshot);
     // Conflicts the program left: the working side stays, the other goes to the repository version.
     if (!SplitConflictFile(request.Merged.c_str(), request.Repository.c_str())) {

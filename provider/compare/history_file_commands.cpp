@@ -7,6 +7,7 @@
 #include "provider/core/busy_guard.h"
 #include "provider/compare/scc_diff_dialog.h"
 #include "provider/core/filepath.h"
+#include "provider/core/orbel_cvs.h"
 #include "provider/core/process_state.h"
 #include "provider/core/translate.h"
 
@@ -42,10 +43,20 @@ void HistorySolveConflict(CHistoryDlg& dialog) {
         dialog.MessageBox(GetLastErrorText().c_str(), "Error", MB_OK | MB_ICONERROR);
         return;
     }
-    if ((status & SCC_STATUS_MERGED) != 0)
-        dialog.Context->ResolveConflict(dialog.FilePath.c_str(), true);
-    else
+    if ((status & SCC_STATUS_MERGED) == 0) {
         dialog.MessageBox(Tr("File does not have any conflicts."), Tr("Information"), MB_OK);
+        return;
+    }
+    auto* session = dynamic_cast<COrbelCvs*>(dialog.Context.get());
+    if (session == nullptr) {
+        dialog.Context->ResolveConflict(dialog.FilePath.c_str(), true);
+        return;
+    }
+    // No tool ran: the file stays in conflict, and the person who asked here hears why here.
+    bool noToolRan = false;
+    session->LaunchConflictTool(dialog.FilePath.c_str(), noToolRan);
+    if (noToolRan)
+        dialog.MessageBox(GetLastErrorText().c_str(), Tr("Error"), MB_OK | MB_ICONERROR);
 }
 
 // Only the property is committed: the file's other local edits stay as they are, and a property

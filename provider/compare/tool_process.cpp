@@ -68,13 +68,18 @@ void WaitForTool(IKwScc& session, HANDLE process) {
     }
 }
 
-bool RunTool(IKwScc& session, const std::vector<std::string>& argv, bool waitAlways) {
+bool RunTool(IKwScc& session, const std::vector<std::string>& argv, bool waitAlways, DWORD* exitCode) {
+    if (exitCode != nullptr)
+        *exitCode = STILL_ACTIVE;
     win::UniqueHandle process = StartToolProcess(argv);
     if (!process.Valid())
         return false;
     CStr modeless = "0";
     session.GetOption("/SVN/NONMODALVIEWCOMPARE", modeless);
-    if (waitAlways || modeless == "0")
+    if (waitAlways || modeless == "0") {
         WaitForTool(session, process.Get());
+        if (exitCode != nullptr)
+            win::GetExitCodeProcess(process.Get(), exitCode);
+    }
     return true;
 }

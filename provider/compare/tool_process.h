@@ -32,5 +32,7 @@ win::UniqueHandle StartToolProcess(const std::vector<std::string>& argv);
 void WaitForTool(IKwScc& session, HANDLE process);
 
 // Starts the tool and, when "/SVN/NONMODALVIEWCOMPARE" reads exactly "0" (or always when
-// waitAlways), waits for it. False when it could not be started.
-bool RunTool(IKwScc& session, const std::vector<std::string>& argv, bool waitAlways);
+// waitAlways), waits for it. False when it could not be started. exitCode, when given, receives
+// the tool's exit code once it was waited for (STILL_ACTIVE when it was not).
+bool RunTool(IKwScc& session, const std::vector<std::string>& argv, bool waitAlways,
+             DWORD* exitCode = nullptr);

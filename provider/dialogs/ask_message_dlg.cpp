@@ -71,8 +71,10 @@ BOOL CAskMessageDlg::OnInitDialog() {
         BugIdLabelCtrl->Create(label.c_str(), WS_CHILD | WS_VISIBLE | SS_RIGHT,
                                CRect(5, 10, 5 + 310, 10 + 20), this, IDC_ASK_MESSAGE_BUGID_LABEL);
         BugIdEdit = std::make_unique<CEdit>();
-        BugIdEdit->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL,
+        BugIdEdit->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP,
                           CRect(320, 5, 320 + 100, 5 + 20), this, IDC_ASK_MESSAGE_BUGID);
+        // Tab from the message reaches the issue id next, so a person typing never passes it by.
+        BugIdEdit->SetWindowPos(&MessageCtrl, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         BugIdLabelCtrl->SetFont(MessageCtrl.GetFont());
         BugIdEdit->SetFont(MessageCtrl.GetFont());
         MessageCtrl.MoveWindow(10, 30, 410, 110);

@@ -168,6 +168,57 @@ TEST_F(ConflictTest, AToolThatCannotRunOrAnUnknownKindIsReported) {
     }
 }
 
+TEST_F(ConflictTest, AToolThatFailsLeavingTheFileUntouchedCountsAsNotRun) {
+    MakeConflict("a mine\n", "a theirs\n");
+    const std::string marked = wc().Read("a.txt");
+    const std::string mine = wc().Read("a.txt.mine");
+    struct Case {
+        const char* name;
+        const char* kind;
+        bool rebuildMarkers;
+        bool builtIn; // the built-in editor fails, else the configured /bin/false
+    } cases[] = {
+        {"the built-in editor that cannot open its window", "0", false, true},
+        {"a configured program that fails", "1", false, false},
+        {"a configured program that fails on rebuilt markers", "1", true, false},
+    };
+    WriteTestTool(Editor(), record_, "", 1);
+    Option("/DIFF/CONFEXE", "/bin/false");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Option("/DIFF/CONFTOOL", c.kind);
+        Option("/DIFF/CE_SUPPORTS_CM", c.rebuildMarkers ? "1" : "0");
+        output().Clear();
+        bool noToolRan = false;
+        EXPECT_FALSE(session().LaunchConflictTool(Conflicted().c_str(), noToolRan));
+        EXPECT_TRUE(noToolRan);
+        const std::string program = c.builtIn ? Editor().string() : "/bin/false";
+        EXPECT_NE(GetLastErrorText().Find(("\"" + program + "\" failed (exit code 1)").c_str()), -1)
+            << GetLastErrorText();
+        EXPECT_EQ(output().Lines(), (std::vector<std::string>{GetLastErrorText()}));
+        // Both sides are back in the file, and the versions beside it are as the update left them.
+        EXPECT_EQ(wc().Read("a.txt"), marked);
+        EXPECT_EQ(wc().Read("a.txt.r2"), "a theirs\n");
+        EXPECT_EQ(wc().Read("a.txt.mine"), mine);
+    }
+    EXPECT_EQ(Recorded(), (Args{Conflicted(), Repository()})) << "the built-in editor did start";
+}
+
+TEST_F(ConflictTest, AToolThatChangedTheFileCountsAsRunHoweverItEnded) {
+    MakeConflict("a mine\n", "a theirs\n");
+    const std::filesystem::path program = Path("merge");
+    WriteTestTool(program, record_, "printf 'half done\\n' > \"$1\"", 1);
+    Option("/DIFF/CONFTOOL", "1");
+    Option("/DIFF/CONFEXE", program.string());
+    output().Clear();
+    bool noToolRan = false;
+    EXPECT_TRUE(session().LaunchConflictTool(Conflicted().c_str(), noToolRan)) << GetLastErrorText();
+    EXPECT_FALSE(noToolRan);
+    EXPECT_TRUE(output().Lines().empty());
+    EXPECT_EQ(wc().Read("a.txt"), "half done\n");
+    EXPECT_EQ(wc().Read("a.txt.mine"), "half done\n");
+}
+
 TEST_F(ConflictTest, AFileThatIsNotConflictedFailsWithTheClientsText) {
     SetLastErrorText("");
     EXPECT_FALSE(session().ResolveConflict(wc().Path("b.txt").c_str(), false));
@@ -228,6 +279,24 @@ TEST_F(UpdateConflictsTest, AFileNoToolRanOnIsNotOfferedAsResolved) {
     EXPECT_EQ(StatusOf("a.txt"), "C");
     EXPECT_EQ(StatusOf("sub/c.txt"), "C");
     EXPECT_EQ(wc().Read("a.txt"), marked);
+}
+
+TEST_F(UpdateConflictsTest, OnlyAFileTheFailingToolChangedIsOfferedAsResolved) {
+    const std::filesystem::path program = Path("merge");
+    // Fails on every file; it has written over sub/c.txt only.
+    WriteTestTool(program, record_, "case \"$1\" in *c.txt) printf 'c merged\\n' > \"$1\";; esac", 3);
+    Option("/DIFF/CONFTOOL", "1");
+    Option("/DIFF/CONFEXE", program.string());
+    const std::string marked = wc().Read("a.txt");
+    // The question about the conflicts, then the confirmation for sub/c.txt alone.
+    Boxes::Answers() = {IDYES, IDYES};
+    ASSERT_TRUE(session().ResolveUpdateConflicts(wc().Root().c_str(), true)) << GetLastErrorText();
+    ASSERT_EQ(Boxes::Shown().size(), 2u);
+    EXPECT_EQ(Boxes::Shown()[1], "Question: Are you sure that conflict resolved?");
+    EXPECT_EQ(StatusOf("a.txt"), "C");
+    EXPECT_EQ(wc().Read("a.txt"), marked);
+    EXPECT_EQ(StatusOf("sub/c.txt"), "M");
+    EXPECT_EQ(wc().Read("sub/c.txt"), "c merged\n");
 }
 
 TEST_F(UpdateConflictsTest, DecliningOrSwitchedOffLeavesEveryConflict) {

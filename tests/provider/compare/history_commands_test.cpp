@@ -168,6 +168,41 @@ TEST_F(HistoryCommandsTest, SolveConflictStartsTheConflictToolOnAConflictedFile)
     EXPECT_TRUE(BoxTexts().empty());
 }
 
+TEST_F(HistoryCommandsTest, SolveConflictWithNoToolToRunSaysWhyInTheDialog) {
+    testsupport::WorkingCopy other = repo().Checkout(Path("other"), "project");
+    other.Write("a.txt", "four\n");
+    other.Commit("four");
+    wc().Update(); // "local" against "four": a conflict
+    ASSERT_EQ(wc().Status("a.txt").substr(0, 1), "C");
+    const std::string marked = wc().Read("a.txt");
+    const struct {
+        const char* name;
+        std::string program;
+        const char* reason;
+    } cases[] = {
+        {"a tool that cannot be started", Path("absent tool").string(), "cannot be started"},
+        {"a tool that fails at once", "/bin/false", "failed (exit code 1)"},
+    };
+    SetOption("/DIFF/CONFTOOL", "1");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetOption("/DIFF/CONFEXE", c.program);
+        const size_t boxesBefore = driver().Boxes().size();
+        driver().AnswerBox(IDOK);
+        testui::Script history;
+        history.Click(kSolveConflict).Click(IDCANCEL);
+        driver().OnDialog(kHistoryDialog, std::move(history));
+        EXPECT_EQ(env().History({File()}, 0), SCC_OK);
+
+        const std::vector<std::string> boxes = BoxTexts();
+        ASSERT_EQ(boxes.size(), boxesBefore + 1) << "the reason is shown in the dialog";
+        EXPECT_EQ(boxes.back().rfind("Error: ", 0), 0u) << boxes.back();
+        EXPECT_NE(boxes.back().find(c.reason), std::string::npos) << boxes.back();
+        EXPECT_EQ(wc().Read("a.txt"), marked) << "the file keeps both sides";
+        EXPECT_EQ(wc().Status("a.txt").substr(0, 1), "C");
+    }
+}
+
 TEST_F(HistoryCommandsTest, SolveConflictIsUsableOnAFileWithoutConflictsAndSaysSo) {
     SetOption("/DIFF/CONFTOOL", "1");
     SetOption("/DIFF/CONFEXE", Path("tool").string());

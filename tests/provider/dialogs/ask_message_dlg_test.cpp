@@ -8,6 +8,7 @@
 #include "tests/support/provider/session_fixture.h"
 
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -71,6 +72,24 @@ TEST_F(AskMessageDlgTest, TheFocusStartsInTheMessageSoThatTypingAtOnceWritesIt) 
                               .Click(IDOK)),
               IDOK);
     EXPECT_EQ(focused, 1121);
+}
+
+TEST_F(AskMessageDlgTest, WithATrackerTabFromTheMessageReachesTheIssueIdThenTheCheckBoxAndOk) {
+    CAskMessageDlg dialog;
+    dialog.Tracker.UseBugId = true;
+    dialog.Tracker.WarnIfNoIssue = true;
+    std::vector<int> focusOrder;
+    auto noteFocus = [&focusOrder](HWND) { focusOrder.push_back(win::GetDlgCtrlID(win::GetFocus())); };
+    // A keyboard person: the message, Tab, the issue number; then once round every input and Return.
+    testui::Script script;
+    script.Do(noteFocus).Type(1121, "Fix the build").Key(VK_TAB).Do(noteFocus).Type(3001, "42");
+    for (int i = 0; i < 4; ++i)
+        script.Key(VK_TAB).Do(noteFocus);
+    script.Key(VK_RETURN);
+    ASSERT_EQ(Run(dialog, script), IDOK) << "no warning about an empty issue id";
+    EXPECT_EQ(focusOrder, (std::vector<int>{1121, 3001, 1120, IDOK, 1121, 3001}));
+    EXPECT_EQ(dialog.Message, "Fix the build");
+    EXPECT_EQ(dialog.BugId, "42");
 }
 
 TEST_F(AskMessageDlgTest, AnEmptyMessageNeedsAYesUnlessTheQuestionIsSwitchedOff) {
