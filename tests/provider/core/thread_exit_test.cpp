@@ -8,19 +8,19 @@
 #include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <filesystem>
+#include <functional>
 #include <string>
 
 namespace {
 
-// The environment's text-out procedure: it ends the thread named in ExitingThread at the first line
-// that names the file being checked in; every other line is only counted.
+// The environment's text-out procedure: it ends the thread g_exitingThread at the first line that
+// names the file the call works on; other lines and threads go on.
 std::atomic<bool> g_exitArmed{false};
 pthread_t g_exitingThread{};
-std::atomic<int> g_linesSeen{0};
 std::atomic<bool> g_exitReached{false};
 
 LONG ExitingTextOut(LPSTR text, LONG) {
-    g_linesSeen.fetch_add(1);
     if (g_exitArmed.load() && pthread_equal(pthread_self(), g_exitingThread) != 0 && text != nullptr &&
         std::string(text).find("a.txt") != std::string::npos) {
         g_exitReached.store(true);
@@ -43,40 +43,54 @@ bool ShowsALock(const std::string& status) {
     return false;
 }
 
-struct CheckinCall {
-    const host::Provider* provider = nullptr;
-    LPVOID context = nullptr;
-    HWND window = nullptr;
-    std::string file;
+// One export called on a host thread of its own.
+struct HostCall {
+    std::function<SCCRTN()> run;
     std::atomic<bool> returned{false};
     SCCRTN result = 0;
 };
 
-void* RunCheckin(void* argument) {
-    auto* call = static_cast<CheckinCall*>(argument);
-    LPSTR names[] = {call->file.data()};
-    char comment[] = "from a host thread";
-    call->result = call->provider->SccCheckin()(call->context, call->window, 1, names, comment, 0, nullptr);
+void* RunHostCall(void* argument) {
+    auto* call = static_cast<HostCall*>(argument);
+    call->result = call->run();
     call->returned.store(true);
     return nullptr;
 }
 
 class HostThreadExit : public providertest::HostDriverProjectTest {
 protected:
+    void SetUp() override {
+        HostDriverProjectTest::SetUp();
+        MakeWorkingCopy({{"a.txt", "one\n"}, {"b.txt", "b\n"}});
+        char name[SCC_NAME_LEN + 1] = {};
+        char label[SCC_AUXLABEL_LEN + 1] = {};
+        LONG caps = 0, checkoutLen = 0, commentLen = 0;
+        // No window: the environment's own thread waits for the calling threads meanwhile.
+        ASSERT_EQ(provider().SccInitialize()(&context_, nullptr, "Zarnik Test Host", name, &caps, label,
+                                             &checkoutLen, &commentLen),
+                  SCC_OK);
+        char user[SCC_USER_LEN + 1] = "tester";
+        char project[SCC_PRJPATH_LEN + 1] = "project";
+        std::string local = wc().Path().string();
+        char aux[SCC_AUXPATH_LEN + 1] = {};
+        snprintf(aux, sizeof aux, "%s", repo().Url("project").c_str());
+        ASSERT_EQ(provider().SccOpenProject()(context_, nullptr, user, project, local.data(), aux, "",
+                                              &ExitingTextOut, 0),
+                  SCC_OK);
+    }
     void TearDown() override {
         g_exitArmed.store(false);
+        if (context_ != nullptr) {
+            provider().SccCloseProject()(context_);
+            provider().SccUninitialize()(context_);
+        }
         HostDriverProjectTest::TearDown();
     }
 
-    // SccCheckin of one file on a thread of its own; false when the thread did not end in time.
-    bool CheckinOnThread(LPVOID context, const std::string& file, CheckinCall& call) {
-        call.provider = &provider();
-        call.context = context;
-        // No window: the environment's own thread waits for this one meanwhile.
-        call.window = nullptr;
-        call.file = file;
+    // Runs the call on a new thread and waits for the thread's end; false when it did not end in time.
+    bool OnThread(HostCall& call) {
         pthread_t thread{};
-        if (pthread_create(&thread, nullptr, &RunCheckin, &call) != 0)
+        if (pthread_create(&thread, nullptr, &RunHostCall, &call) != 0)
             return false;
         g_exitingThread = thread;
         timespec deadline{};
@@ -84,47 +98,65 @@ protected:
         deadline.tv_sec += 120;
         return pthread_timedjoin_np(thread, nullptr, &deadline) == 0;
     }
+
+    // The export ends its thread from the text-out procedure: the thread is gone without returning.
+    void EndedInside(std::function<SCCRTN()> run) {
+        g_exitReached.store(false);
+        g_exitArmed.store(true);
+        HostCall ended;
+        ended.run = std::move(run);
+        ASSERT_TRUE(OnThread(ended));
+        g_exitArmed.store(false);
+        EXPECT_TRUE(g_exitReached.load());
+        EXPECT_FALSE(ended.returned.load());
+    }
+
+    SCCRTN CheckinOnThread(const std::string& rel) {
+        HostCall next;
+        std::string file = wc().Path(rel).string();
+        next.run = [&] { return Checkin(file); };
+        EXPECT_TRUE(OnThread(next));
+        return next.returned.load() ? next.result : SCC_E_NONSPECIFICERROR;
+    }
+
+    SCCRTN Checkin(std::string& file) {
+        LPSTR names[] = {file.data()};
+        return provider().SccCheckin()(context_, nullptr, 1, names, "from a host thread", 0, nullptr);
+    }
+    SCCRTN Remove(const std::string& file) {
+        LPCSTR names[] = {file.c_str()};
+        return provider().SccRemove()(context_, nullptr, 1, names, "removed from a host thread", 0, nullptr);
+    }
+
+    std::string Status() { return svn().Run({"status", wc().Path().string()}); }
+
+    LPVOID context_ = nullptr;
 };
 
-TEST_F(HostThreadExit, AThreadEndedFromItsTextOutLeavesTheWorkingCopyFreeForTheNextCheckin) {
-    MakeWorkingCopy({{"a.txt", "one\n"}});
+TEST_F(HostThreadExit, AThreadEndedInsideACheckinLeavesTheWorkingCopyFreeForTheNextOne) {
     wc().Write("a.txt", "two\n");
-    const host::Provider& orbel = provider();
-    LPVOID context = nullptr;
-    char name[SCC_NAME_LEN + 1] = {};
-    char label[SCC_AUXLABEL_LEN + 1] = {};
-    LONG caps = 0, checkoutLen = 0, commentLen = 0;
-    ASSERT_EQ(orbel.SccInitialize()(&context, nullptr, "Zarnik Test Host", name, &caps, label, &checkoutLen,
-                                    &commentLen),
-              SCC_OK);
-    char user[SCC_USER_LEN + 1] = "tester";
-    char project[SCC_PRJPATH_LEN + 1] = "project";
-    std::string local = wc().Path().string();
-    char aux[SCC_AUXPATH_LEN + 1] = {};
-    snprintf(aux, sizeof aux, "%s", repo().Url("project").c_str());
-    ASSERT_EQ(
-        orbel.SccOpenProject()(context, nullptr, user, project, local.data(), aux, "", &ExitingTextOut, 0),
-        SCC_OK);
-
-    g_exitArmed.store(true);
-    CheckinCall ended;
-    ASSERT_TRUE(CheckinOnThread(context, wc().Path("a.txt").string(), ended));
-    EXPECT_TRUE(g_exitReached.load());
-    EXPECT_FALSE(ended.returned.load());
-    g_exitArmed.store(false);
+    std::string file = wc().Path("a.txt").string();
+    EndedInside([&] { return Checkin(file); });
 
     // No working-copy lock is left: status shows none, and the check-in goes through.
-    const std::string status = svn().Run({"status", wc().Path().string()});
-    EXPECT_FALSE(ShowsALock(status)) << status;
-    CheckinCall next;
-    ASSERT_TRUE(CheckinOnThread(context, wc().Path("a.txt").string(), next));
-    EXPECT_TRUE(next.returned.load());
-    EXPECT_EQ(next.result, SCC_OK);
+    EXPECT_FALSE(ShowsALock(Status())) << Status();
+    EXPECT_EQ(CheckinOnThread("a.txt"), SCC_OK);
     EXPECT_EQ(svn().Run({"cat", repo().Url("project/a.txt")}), "two\n");
-    EXPECT_EQ(svn().Run({"status", wc().Path().string()}), "");
+    EXPECT_EQ(Status(), "");
+}
 
-    EXPECT_EQ(orbel.SccCloseProject()(context), SCC_OK);
-    EXPECT_EQ(orbel.SccUninitialize()(context), SCC_OK);
+TEST_F(HostThreadExit, AThreadEndedInsideARemovalGivesTheFileBackAndFreesTheWorkingCopy) {
+    const std::string file = wc().Path("a.txt").string();
+    EndedInside([&] { return Remove(file); });
+
+    // The file is where it was, with its text, and still in the repository; nothing is set aside.
+    EXPECT_EQ(testsupport::ReadFile(wc().Path("a.txt")), "one\n");
+    EXPECT_FALSE(std::filesystem::exists(file + "_temp_removed_by_svn"));
+    EXPECT_EQ(svn().Run({"ls", repo().Url("project")}), "a.txt\nb.txt\n");
+    EXPECT_EQ(Status(), "");
+    wc().Write("b.txt", "changed\n");
+    EXPECT_EQ(CheckinOnThread("b.txt"), SCC_OK);
+    EXPECT_EQ(svn().Run({"cat", repo().Url("project/b.txt")}), "changed\n");
 }
 
 } // namespace
