@@ -2,14 +2,18 @@
 
 #include "components/common/svn_input.h"
 #include "components/common/svn_runtime.h"
+#include "platform/win/thread_exit.h"
 
 #include <apr_strings.h>
 #include <svn_config.h>
+#include <svn_dirent_uri.h>
 #include <svn_hash.h>
 #include <svn_path.h>
 #include <svn_time.h>
 #include <svn_version.h>
+#include <svn_wc.h>
 
+#include <cstring>
 #include <limits>
 
 namespace vexor {
@@ -22,6 +26,13 @@ LONG Clamped(apr_off_t value) {
     constexpr apr_off_t top = std::numeric_limits<LONG>::max();
     constexpr apr_off_t bottom = std::numeric_limits<LONG>::min();
     return static_cast<LONG>(value > top ? top : (value < bottom ? bottom : value));
+}
+
+// The folder that holds a canonical absolute path.
+std::string ParentFolder(const char* path) {
+    const std::string text(path);
+    const size_t slash = text.rfind('/');
+    return slash == std::string::npos || slash == 0 ? std::string("/") : text.substr(0, slash);
 }
 
 } // namespace
@@ -135,7 +146,7 @@ svn_error_t* Client::OnCancelCheck(void* baton) {
     return SVN_NO_ERROR;
 }
 
-void Client::RaiseIdle() {
+ZARNIK_PASSES_THREAD_EXIT void Client::RaiseIdle() {
     CallState* call = call_;
     if (call == nullptr || events_.SinkCount() == 0)
         return;
@@ -147,6 +158,9 @@ void Client::RaiseIdle() {
     try {
         events_.Fire(VEXOR_EVENT_IDLE,
                      {com::_variant_t(static_cast<IDispatch*>(static_cast<IVexorClient4*>(this)))});
+    } catch (abi::__forced_unwind&) {
+        // A sink ended the thread (pthread_exit): it unwinds through libsvn's frames to the call.
+        throw;
     } catch (...) {
         // A sink's failure never breaks the operation.
     }
@@ -154,9 +168,12 @@ void Client::RaiseIdle() {
     call->lastIdle = std::chrono::steady_clock::now();
 }
 
-void Client::OnNotify(void* baton, const svn_wc_notify_t* notify, apr_pool_t* pool) {
+ZARNIK_PASSES_THREAD_EXIT void Client::OnNotify(void* baton, const svn_wc_notify_t* notify,
+                                                apr_pool_t* pool) {
     try {
         static_cast<Client*>(baton)->RaiseNotify(*notify);
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
     }
 }
@@ -180,6 +197,8 @@ void Client::RaiseNotify(const svn_wc_notify_t& n) {
         d.errorText = components::ErrorChainText(n.err);
     }
     CallState* call = call_;
+    if (call != nullptr && n.path != nullptr && svn_dirent_is_absolute(n.path))
+        call->notifiedFolders.insert(n.kind == svn_node_dir ? std::string(n.path) : ParentFolder(n.path));
     if (call != nullptr &&
         (n.action == svn_wc_notify_failed_lock || n.action == svn_wc_notify_failed_unlock) &&
         call->lockFailureCode == 0) {
@@ -197,13 +216,16 @@ void Client::RaiseNotify(const svn_wc_notify_t& n) {
                      {com::_variant_t(static_cast<IDispatch*>(info.GetInterfacePtr()))});
 }
 
-void Client::OnProgress(apr_off_t progress, apr_off_t total, void* baton, apr_pool_t* pool) {
+ZARNIK_PASSES_THREAD_EXIT void Client::OnProgress(apr_off_t progress, apr_off_t total, void* baton,
+                                                  apr_pool_t* pool) {
     auto* self = static_cast<Client*>(baton);
     if (self->events_.SinkCount() == 0)
         return;
     try {
         self->events_.Fire(VEXOR_EVENT_WCPROGRESS,
                            {com::_variant_t(Clamped(progress)), com::_variant_t(Clamped(total))});
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
     }
 }
@@ -376,6 +398,40 @@ std::string HumanDateFromText(const char* text, apr_pool_t* pool) {
         return text;
     }
     return HumanDate(when, pool);
+}
+
+void FreeLocksOfAbandonedCall(svn_client_ctx_t* ctx, const std::set<std::string>& folders,
+                              std::optional<CallWcContext>& wc, apr_pool_t* pool) noexcept {
+    std::set<std::string> roots;
+    for (const std::string& folder : folders) {
+        // Up from the folder: the highest one this context's locks cover is a lock's root.
+        std::string top;
+        for (const char* dir = folder.c_str();; dir = svn_dirent_dirname(dir, pool)) {
+            svn_boolean_t here = FALSE;
+            if (svn_error_t* err = svn_wc_locked2(&here, nullptr, ctx->wc_ctx, dir, pool))
+                svn_error_clear(err);
+            if (here)
+                top = dir;
+            else if (!top.empty())
+                break;
+            if (svn_dirent_is_root(dir, std::strlen(dir)))
+                break;
+        }
+        if (!top.empty())
+            roots.insert(top);
+    }
+    // The call's database handle goes first: its open transaction, if any, is rolled back.
+    wc.reset();
+    for (const std::string& root : roots) {
+        svn_wc_context_t* fresh = nullptr;
+        if (svn_error_t* err = svn_wc_context_create(&fresh, WcConfigOf(ctx), pool, pool)) {
+            svn_error_clear(err);
+            continue;
+        }
+        svn_error_clear(svn_wc_cleanup4(fresh, root.c_str(), TRUE, FALSE, FALSE, FALSE, nullptr, nullptr,
+                                        nullptr, nullptr, pool));
+        svn_error_clear(svn_wc_context_destroy(fresh));
+    }
 }
 
 svn_error_t* IgnoreCommit(const svn_commit_info_t* info, void* baton, apr_pool_t* pool) {

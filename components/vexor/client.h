@@ -11,6 +11,7 @@
 #include "components/vexor/client_auth.h"
 #include "components/vexor/results/results.h"
 #include "components/vexor/vexor.h"
+#include "platform/win/thread_exit.h"
 
 #include <svn_client.h>
 
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,6 +42,9 @@ struct CallState {
     // The first failed lock or unlock that libsvn reported only as a notification.
     int lockFailureCode = 0;
     std::string lockFailureText;
+    // The working-copy folders the call's notifications named: where the locks of a call that its
+    // thread abandoned are looked for.
+    std::set<std::string> notifiedFolders;
     // Idle throttling.
     bool idleRaised = false;
     std::chrono::steady_clock::time_point lastIdle{};
@@ -290,10 +295,34 @@ template <class T> void RequireOut(T* out, std::string_view what) {
 svn_error_t* IgnoreCommit(const svn_commit_info_t* info, void* baton, apr_pool_t* pool);
 // A lock as the result objects hold it; nullopt for none.
 std::optional<LockData> LockFrom(const svn_lock_t* lock, apr_pool_t* pool);
+// After a call whose thread ended inside it (pthread_exit from an event handler): libsvn's frames
+// were unwound without their own cleanup, so the working-copy locks the call took are still
+// recorded. Finds them from the folders the call named, closes the call's context and frees each
+// with a cleanup of its folder, which also finishes the work the call had queued there, as
+// `svn cleanup` after a crash. Another's lock is never taken: only locks this context holds are
+// looked for, and nobody else can hold one below them.
+void FreeLocksOfAbandonedCall(svn_client_ctx_t* ctx, const std::set<std::string>& folders,
+                              std::optional<CallWcContext>& wc, apr_pool_t* pool) noexcept;
+
+// A step run on every way out of a scope, a thread that ends inside it included.
+template <class F> class AtScopeEnd {
+public:
+    explicit AtScopeEnd(F step) : step_(std::move(step)) {}
+    ~AtScopeEnd() { step_(); }
+    AtScopeEnd(const AtScopeEnd&) = delete;
+    AtScopeEnd& operator=(const AtScopeEnd&) = delete;
+
+private:
+    F step_;
+};
+
 // Runs a libsvn callback's work; an exception becomes libsvn's error, never crossing C frames.
-template <class F> svn_error_t* Guarded(F&& f) noexcept {
+// A thread that ends inside it (a forced unwind) passes: libsvn's frames have unwind tables.
+template <class F> ZARNIK_PASSES_THREAD_EXIT svn_error_t* Guarded(F&& f) {
     try {
         return f();
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (const std::bad_alloc&) {
         return svn_error_create(APR_ENOMEM, nullptr, "Out of memory");
     } catch (const std::exception& e) {
@@ -305,7 +334,7 @@ template <class F> svn_error_t* Guarded(F&& f) noexcept {
 
 } // namespace detail
 
-template <class Body> HRESULT Client::Run(REFIID iid, Body&& body, WcUse use) {
+template <class Body> ZARNIK_PASSES_THREAD_EXIT HRESULT Client::Run(REFIID iid, Body&& body, WcUse use) {
     // An event handler runs inside the call; a second call would use the same libsvn context
     // in the middle of its work.
     if (callThread_.load() == std::this_thread::get_id())
@@ -316,6 +345,10 @@ template <class Body> HRESULT Client::Run(REFIID iid, Body&& body, WcUse use) {
     // libsvn writes to the server on this thread; a server that dies meanwhile is the call's error.
     components::SigpipeHold sigpipe;
     callThread_.store(std::this_thread::get_id());
+    detail::AtScopeEnd callEnds([this] {
+        call_ = nullptr;
+        callThread_.store(std::thread::id{});
+    });
     cancelled_.store(false);
     HRESULT hr = S_OK;
     {
@@ -343,8 +376,17 @@ template <class Body> HRESULT Client::Run(REFIID iid, Body&& body, WcUse use) {
                     err = wc.emplace(ctx_).Open(scratch);
                 }
             }
-            if (err == SVN_NO_ERROR)
-                err = body(state);
+            if (err == SVN_NO_ERROR) {
+                try {
+                    err = body(state);
+                } catch (abi::__forced_unwind&) {
+                    if (shared)
+                        held_->Drop();
+                    else if (wc)
+                        detail::FreeLocksOfAbandonedCall(ctx_, state.notifiedFolders, wc, scratch);
+                    throw;
+                }
+            }
             wc.reset();
             if (shared && err != SVN_NO_ERROR && IsDatabaseFailure(err))
                 held_->Drop();

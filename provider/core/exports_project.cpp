@@ -15,6 +15,7 @@
 #include "provider/core/win32_exception.h"
 
 #include "scc/scc.h"
+#include "platform/win/thread_exit.h"
 
 #include <algorithm>
 #include <cstring>
@@ -140,22 +141,38 @@ RootPtr<IKwSccTextOut> TextOutOf(IKwScc& session) {
     return RootPtr<IKwSccTextOut>::Adopt(textOut);
 }
 
-void ShowBox(IKwScc& session, const CStr& text, const char* caption) {
+ZARNIK_PASSES_THREAD_EXIT void ShowBox(IKwScc& session, const CStr& text, const char* caption) {
     // A box that cannot be shown must not cut the call's end short.
     try {
         int pressed = 0;
         session.MessageBox(text.c_str(), caption, MB_ICONERROR, &pressed);
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
     }
+}
+
+// The progress mode and the parent window of the opening end; false when the progress mode's end
+// failed.
+bool EndOpening(IKwScc& session) {
+    bool ended = true;
+    try {
+        session.EndUI();
+    } catch (...) {
+        ended = false;
+    }
+    session.SetParentWindow(nullptr);
+    return ended;
 }
 
 } // namespace
 
 extern "C" {
 
-SCC_EXPORT SCCRTN SccOpenProject(LPVOID pvContext, HWND hWnd, LPSTR lpUser, LPCSTR lpProjName,
-                                 LPCSTR lpLocalProjPath, LPSTR lpAuxProjPath, LPCSTR,
-                                 LPTEXTOUTPROC lpTextOutProc, LONG) {
+ZARNIK_PASSES_THREAD_EXIT SCC_EXPORT SCCRTN SccOpenProject(LPVOID pvContext, HWND hWnd, LPSTR lpUser,
+                                                           LPCSTR lpProjName, LPCSTR lpLocalProjPath,
+                                                           LPSTR lpAuxProjPath, LPCSTR,
+                                                           LPTEXTOUTPROC lpTextOutProc, LONG) {
     RootPtr<IKwScc> held = HoldLiveContext(pvContext);
     IKwScc* session = held.get();
     if (session == nullptr || lpAuxProjPath == nullptr || lpLocalProjPath == nullptr || lpProjName == nullptr)
@@ -186,6 +203,10 @@ SCC_EXPORT SCCRTN SccOpenProject(LPVOID pvContext, HWND hWnd, LPSTR lpUser, LPCS
                 win::RunTranslated(
                     [&] { OpenProjectWork(*session, lpUser, lpProjName, lpLocalProjPath, lpAuxProjPath); });
                 result = SCC_OK;
+            } catch (abi::__forced_unwind&) {
+                // The thread ends inside the call: the progress mode and parent window end on the way.
+                EndOpening(*session);
+                throw;
             } catch (const FrameFailure& failure) {
                 // A cancelled connect dialog has nothing to show.
                 if (failure.kind == FrameFailure::Kind::Failed)
@@ -212,17 +233,15 @@ SCC_EXPORT SCCRTN SccOpenProject(LPVOID pvContext, HWND hWnd, LPSTR lpUser, LPCS
                         Tr("Unexpected error"));
                 result = SCC_E_NONSPECIFICERROR;
             }
-            try {
-                session->EndUI();
-            } catch (...) {
+            if (!EndOpening(*session))
                 result = SCC_E_NONSPECIFICERROR;
-            }
-            session->SetParentWindow(nullptr);
             // The environment's output window gets the lines only once the project is open.
             if (result == SCC_OK)
                 textOut->SetTextOutProc(lpTextOutProc);
         }
         return result;
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         return SCC_E_NONSPECIFICERROR;
     }

@@ -10,27 +10,35 @@
 #include "provider/core/environment_window.h"
 #include "provider/core/live_contexts.h"
 #include "provider/core/wc_turn_seam.h"
+#include "platform/win/thread_exit.h"
 
 #include <exception>
 #include <optional>
 
 namespace {
 
-void ShowFailure(IKwScc& session, const CStr& text, const char* caption) {
+ZARNIK_PASSES_THREAD_EXIT void ShowFailure(IKwScc& session, const CStr& text, const char* caption) {
     if (TestMode)
         return;
     // A box that cannot be shown must not cut the frame's end short: the result is -15 anyway.
     try {
         int pressed = 0;
         session.MessageBox(text.c_str(), caption, MB_ICONERROR, &pressed);
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
     }
 }
 
 // Runs body and turns whatever it throws into -15 with the box that fits.
-SCCRTN HandleFailures(const ExportFrameInfo& info, IKwScc& session, const std::function<SCCRTN()>& body) {
+ZARNIK_PASSES_THREAD_EXIT SCCRTN HandleFailures(const ExportFrameInfo& info, IKwScc& session,
+                                                const std::function<SCCRTN()>& body) {
     try {
         return body();
+    } catch (abi::__forced_unwind&) {
+        // The thread ends inside the call (pthread_exit from a callback of the environment's): as
+        // through a C library, the unwind passes and the frame's end steps run on its way.
+        throw;
     } catch (const FrameFailure&) {
         // The failing worker has put its reason into LastErrorText; the code itself says nothing.
         if (info.ErrorBox)
@@ -78,6 +86,34 @@ template <class F> void EndStep(F&& step) {
     }
 }
 
+// The end of a call's bracket: the progress mode, the parent window and the call itself, also when
+// the thread ends inside the call and unwinds through the frame.
+class FrameEnd {
+public:
+    FrameEnd(IKwScc& session, bool withUi) : session_(session), withUi_(withUi) {}
+    ~FrameEnd() {
+        EndStep([&] {
+            if (InUi)
+                session_.EndUI();
+        });
+        if (withUi_)
+            EndStep([&] { session_.SetParentWindow(nullptr); });
+        EndStep([&] {
+            if (InCall)
+                session_.EndCall();
+        });
+    }
+    FrameEnd(const FrameEnd&) = delete;
+    FrameEnd& operator=(const FrameEnd&) = delete;
+
+    bool InCall = false;
+    bool InUi = false;
+
+private:
+    IKwScc& session_;
+    bool withUi_;
+};
+
 } // namespace
 
 ComForCall::ComForCall() : initialised_(SUCCEEDED(com::CoInitialize(nullptr))) {}
@@ -108,8 +144,9 @@ SCCRTN RunHandled(const ExportFrameInfo& info, IKwScc& session, const ExportWork
 namespace {
 
 // The full frame; prologue, when given, runs before the translator is installed.
-SCCRTN FullFrame(const ExportFrameInfo& info, LPVOID context, HWND window, const ExportWork* prologue,
-                 const ExportWork& work, const ChangedPaths& changes) {
+ZARNIK_PASSES_THREAD_EXIT SCCRTN FullFrame(const ExportFrameInfo& info, LPVOID context, HWND window,
+                                           const ExportWork* prologue, const ExportWork& work,
+                                           const ChangedPaths& changes) {
     RootPtr<IKwScc> held = HoldLiveContext(context);
     if (!held)
         return SCC_E_NONSPECIFICERROR;
@@ -117,15 +154,14 @@ SCCRTN FullFrame(const ExportFrameInfo& info, LPVOID context, HWND window, const
     SCCRTN result = SCC_E_NONSPECIFICERROR;
     {
         ComForCall com;
-        bool inCall = false;
-        bool inUi = false;
         std::unique_ptr<WorkingCopyTurn> turn;
+        FrameEnd end(session, true);
         try {
             if (info.ChangesWorkingCopy)
                 turn = TakeTurns(session, changes);
             session.SetParentWindow(window);
-            inCall = session.BeginCall();
-            inUi = session.BeginUI();
+            end.InCall = session.BeginCall();
+            end.InUi = session.BeginUI();
             if (prologue == nullptr) {
                 result = RunHandled(info, session, work);
             } else {
@@ -138,19 +174,11 @@ SCCRTN FullFrame(const ExportFrameInfo& info, LPVOID context, HWND window, const
                     return win::RunTranslated([&] { return work(session); });
                 });
             }
+        } catch (abi::__forced_unwind&) {
+            throw;
         } catch (...) {
             result = SCC_E_NONSPECIFICERROR;
         }
-        EndStep([&] {
-            if (inUi)
-                session.EndUI();
-        });
-        EndStep([&] { session.SetParentWindow(nullptr); });
-        EndStep([&] {
-            if (inCall)
-                session.EndCall();
-        });
-        turn.reset();
     }
     GiveFocusTo(window);
     return result;
@@ -176,8 +204,8 @@ namespace {
 
 // The plain and the short frame: COM, the context check and the call bracket around body, inside
 // the working copy's turn when asked.
-SCCRTN CallFrame(LPVOID context, bool changesWorkingCopy, const ChangedPaths& changes,
-                 const ExportWork& body) {
+ZARNIK_PASSES_THREAD_EXIT SCCRTN CallFrame(LPVOID context, bool changesWorkingCopy,
+                                           const ChangedPaths& changes, const ExportWork& body) {
     RootPtr<IKwScc> held = HoldLiveContext(context);
     if (!held)
         return SCC_E_NONSPECIFICERROR;
@@ -185,20 +213,18 @@ SCCRTN CallFrame(LPVOID context, bool changesWorkingCopy, const ChangedPaths& ch
     SCCRTN result = SCC_E_NONSPECIFICERROR;
     ComForCall com;
     std::unique_ptr<WorkingCopyTurn> turn;
-    bool inCall = false;
+    FrameEnd end(session, false);
     try {
         if (changesWorkingCopy)
             turn = TakeTurns(session, changes);
-        inCall = session.BeginCall();
+        end.InCall = session.BeginCall();
         result = body(session);
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         // Nothing may reach the environment across the C interface.
         result = SCC_E_NONSPECIFICERROR;
     }
-    EndStep([&] {
-        if (inCall)
-            session.EndCall();
-    });
     return result;
 }
 

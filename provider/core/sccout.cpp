@@ -1,5 +1,6 @@
 #include "provider/core/sccout.h"
 
+#include "platform/win/thread_exit.h"
 #include "platform/win/timeapi.h"
 #include "provider/core/process_state.h"
 #include "provider/core/progress_seam.h"
@@ -21,11 +22,26 @@ CStr Repeat(const char* piece, int times) {
     return text;
 }
 
+// Set once the environment ended the thread from inside its procedure: what the call's end still
+// writes on the way out reaches only the progress log, never the environment again.
+thread_local bool t_environmentEndedThread = false;
+
+ZARNIK_PASSES_THREAD_EXIT LONG CallEnvironment(LPTEXTOUTPROC proc, LPSTR text, LONG kind) {
+    if (t_environmentEndedThread)
+        return SCC_MSG_RTN_OK;
+    try {
+        return proc(text, kind);
+    } catch (abi::__forced_unwind&) {
+        t_environmentEndedThread = true;
+        throw;
+    }
+}
+
 // The text-out procedure takes a writable text; it gets a copy so that the caller's line stays as
 // it was for the progress log.
 LONG CallTextOut(LPTEXTOUTPROC proc, const CStr& line, LONG kind) {
     std::string copy = line;
-    return proc(copy.data(), kind);
+    return CallEnvironment(proc, copy.data(), kind);
 }
 
 } // namespace
@@ -118,7 +134,7 @@ bool CSccOut::ShowProgress(bool start, HWND parent) {
         return true;
 
     if (Session->HasIdeCancelMode() && TextOutProc != nullptr)
-        TextOutProc(nullptr, start ? SCC_MSG_STARTCANCEL : SCC_MSG_STOPCANCEL);
+        CallEnvironment(TextOutProc, nullptr, start ? SCC_MSG_STARTCANCEL : SCC_MSG_STOPCANCEL);
 
     CStr show = "1";
     Session->GetOption("/PROGRESS/SHOW", show);

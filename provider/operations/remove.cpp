@@ -2,6 +2,7 @@
 // deletion never touches it; afterwards it is deleted for good or comes back unversioned, and when
 // anything fails it comes back as it was, with nothing left scheduled.
 #include "platform/win/files.h"
+#include "platform/win/thread_exit.h"
 #include "provider/core/orbel_cvs.h"
 #include "provider/core/process_state.h"
 #include "provider/core/translate.h"
@@ -34,7 +35,8 @@ void Unschedule(ClientWork& work) {
 
 } // namespace
 
-bool COrbelCvs::Remove(const CStrList& paths, const char* comment, bool deleteLocalCopies) {
+ZARNIK_PASSES_THREAD_EXIT bool COrbelCvs::Remove(const CStrList& paths, const char* comment,
+                                                 bool deleteLocalCopies) {
     FolderGroups groups;
     GroupFilesByFolder(paths, groups);
 
@@ -73,6 +75,10 @@ bool COrbelCvs::Remove(const CStrList& paths, const char* comment, bool deleteLo
     } catch (const com::_com_error& error) {
         SetLastErrorText(VexorErrorDescription(error));
         return rollBack();
+    } catch (abi::__forced_unwind&) {
+        // The environment ended the thread: the files set aside go back on its way out.
+        rollBack();
+        throw;
     } catch (...) {
         return rollBack();
     }
@@ -90,6 +96,9 @@ bool COrbelCvs::Remove(const CStrList& paths, const char* comment, bool deleteLo
     } catch (const com::_com_error& error) {
         ClientFailed(error);
         return rollBack();
+    } catch (abi::__forced_unwind&) {
+        rollBack();
+        throw;
     }
 
     for (const MovedAside& file : moved) {

@@ -1,4 +1,5 @@
 #include "provider/session/orbel_cvs_sink.h"
+#include "platform/win/thread_exit.h"
 
 namespace {
 
@@ -25,8 +26,8 @@ IDispatch* DispatchArgument(DISPPARAMS* params, UINT position, VARIANT& holder) 
 
 } // namespace
 
-HRESULT COrbelCvsSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
-                              UINT*) {
+ZARNIK_PASSES_THREAD_EXIT HRESULT COrbelCvsSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params,
+                                                        VARIANT*, EXCEPINFO*, UINT*) {
     if (Adaptor == nullptr || params == nullptr)
         return S_OK;
     // A failure while handling an event is the event's loss only: the client call goes on.
@@ -54,6 +55,9 @@ HRESULT COrbelCvsSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params,
         default:
             return DISP_E_MEMBERNOTFOUND;
         }
+    } catch (abi::__forced_unwind&) {
+        // The environment ended the thread from inside a handler: the unwind must pass.
+        throw;
     } catch (...) {
     }
     return S_OK;
