@@ -22,13 +22,14 @@ namespace {
 // not depend on it.
 constexpr auto kChanceToFail = std::chrono::milliseconds(1500);
 constexpr int kManyFiles = 120;
+constexpr int kFewFiles = 3;
 
 class ChooserTurnsTest : public ChooserTest {
 protected:
-    // a.txt and many files to check in, the renamed files question on, the project open.
-    void SetUpManyFiles() {
+    // a.txt and `count` files to check in, the renamed files question on, the project open.
+    void SetUpFiles(int count) {
         testsupport::Tree tree{{"a.txt", "a\n"}};
-        for (int i = 0; i < kManyFiles; ++i) {
+        for (int i = 0; i < count; ++i) {
             char name[16];
             std::snprintf(name, sizeof(name), "f%03d.txt", i);
             tree[name] = "start\n";
@@ -43,9 +44,9 @@ protected:
             files_.push_back(P(name));
         }
     }
-    std::future<SCCRTN> CheckInManyFiles() {
+    std::future<SCCRTN> CheckInFiles() {
         return std::async(std::launch::async,
-                          [this] { return env().Checkin(files_, host::Comment::Of("many files"), 0); });
+                          [this] { return env().Checkin(files_, host::Comment::Of("files checked in"), 0); });
     }
     // The rename's showing: the work with OK (beforeOk just before it), its log kept, then closed
     // with the second OK.
@@ -81,13 +82,13 @@ protected:
 };
 
 TEST_F(ChooserTurnsTest, AQuestionAnsweredWhileACheckinOfItsWorkingCopyCommitsWaitsForItAndBothLand) {
-    SetUpManyFiles();
-    testsupport::HeldCommit held(repo().Path(), Path("held"), "many files");
+    SetUpFiles(kManyFiles);
+    testsupport::HeldCommit held(repo().Path(), Path("held"), "files checked in");
     std::string log;
     std::atomic<bool> pressed{false};
     ui().driver().OnDialog(kRenamedDialog, Answered(log, [&pressed](HWND) { pressed = true; }));
 
-    std::future<SCCRTN> checkin = CheckInManyFiles();
+    std::future<SCCRTN> checkin = CheckInFiles();
     EXPECT_TRUE(WaitPumping([&] { return held.Held(); }));
     std::filesystem::rename(P("a.txt"), P("z.txt"));
     EXPECT_TRUE(WaitPumping([&] { return pressed.load(); }));
@@ -98,18 +99,18 @@ TEST_F(ChooserTurnsTest, AQuestionAnsweredWhileACheckinOfItsWorkingCopyCommitsWa
     ASSERT_TRUE(WaitPumping([&] { return Ended(checkin); }));
     EXPECT_EQ(checkin.get(), SCC_OK);
     ASSERT_TRUE(WaitForDialogs(kRenamedDialog, 1));
-    ExpectBothLanded("many files", "renamed meanwhile", log);
+    ExpectBothLanded("files checked in", "renamed meanwhile", log);
 }
 
 TEST_F(ChooserTurnsTest, ACheckinWhileAQuestionCommitsInItsWorkingCopyWaitsForItAndBothLand) {
-    SetUpManyFiles();
+    SetUpFiles(kFewFiles);
     testsupport::HeldCommit held(repo().Path(), Path("held"), "renamed meanwhile");
     std::string log;
     ui().driver().OnDialog(kRenamedDialog, Answered(log));
 
     std::filesystem::rename(P("a.txt"), P("z.txt"));
     EXPECT_TRUE(WaitPumping([&] { return held.Held(); }));
-    std::future<SCCRTN> checkin = CheckInManyFiles();
+    std::future<SCCRTN> checkin = CheckInFiles();
     EXPECT_FALSE(WaitPumping([&] { return Ended(checkin); }, kChanceToFail))
         << "the check-in did not wait for the question's commit";
     held.Release();
@@ -117,7 +118,7 @@ TEST_F(ChooserTurnsTest, ACheckinWhileAQuestionCommitsInItsWorkingCopyWaitsForIt
     ASSERT_TRUE(WaitPumping([&] { return Ended(checkin); }));
     EXPECT_EQ(checkin.get(), SCC_OK);
     ASSERT_TRUE(WaitForDialogs(kRenamedDialog, 1));
-    ExpectBothLanded("renamed meanwhile", "many files", log);
+    ExpectBothLanded("renamed meanwhile", "files checked in", log);
 }
 
 TEST_F(ChooserTurnsTest, ANewRenameIsAskedAboutAtOnceBesideARenameLeftFromTheLastShowing) {
