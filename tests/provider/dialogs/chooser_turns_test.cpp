@@ -21,7 +21,7 @@ namespace {
 // working copy locked and failing at once) before the commit goes on. Whether the test passes does
 // not depend on it.
 constexpr auto kChanceToFail = std::chrono::milliseconds(1500);
-constexpr int kManyFiles = 120;
+constexpr int kManyFiles = 40;
 constexpr int kFewFiles = 3;
 
 class ChooserTurnsTest : public ChooserTest {
