@@ -3,6 +3,8 @@
 #pragma once
 
 #include "host/environment.h"
+#include "platform/ui/dialogcore.h"
+#include "platform/win/message.h"
 #include "host/provider.h"
 #include "tests/support/testsupport.h"
 
@@ -13,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +32,26 @@ inline bool WaitUntil(const std::function<bool()>& done) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return done();
+}
+
+// Polls until done() or `bound`, handling the calling thread's messages meanwhile: an environment's
+// call on another thread sends to the windows this thread made for it. The answer of the last poll.
+inline bool WaitPumping(const std::function<bool()>& done,
+                        std::chrono::milliseconds bound = std::chrono::seconds(60)) {
+    auto deadline = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        ui::PumpMessages();
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        win::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+// Whether the call behind `call` has ended.
+template <class T> bool Ended(const std::future<T>& call) {
+    return call.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 class HostProjectTest : public testsupport::SandboxTest {
