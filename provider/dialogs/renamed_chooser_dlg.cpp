@@ -177,9 +177,10 @@ bool CRenamedChooserDlg::MoveBack(const CStr& oldPath) {
 
 bool CRenamedChooserDlg::RenameInWorkingCopy(const CStr& oldPath) {
     const CStr& newPath = NewPathByOld[oldPath];
+    // A new folder becomes part of the working copy through the rename, which adds it or brings it
+    // in from the repository.
     const CStr newFolder = CFilePath(newPath).GetFolder();
     if (!IsVersionedFolder(nullptr, newFolder)) {
-        Context->EnsureControlled(newFolder.c_str(), true, true);
         CLockHolder hold(ProviderLock);
         KnowFolderAndParents(newFolder);
     }
