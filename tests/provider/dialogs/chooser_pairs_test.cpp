@@ -96,6 +96,10 @@ TEST_F(ChooserTest, AChainOfRenamesAcrossTwoFoldersFreesEachNameBeforeItIsTakenA
     EXPECT_NE(head.find("A /project/src/c.txt (from /project/src/b.txt:"), std::string::npos) << head;
     EXPECT_NE(head.find("Changed outside"), std::string::npos) << head;
     EXPECT_EQ(log.find("Not renamed"), std::string::npos) << log;
+    const std::vector<std::string> lines = LogLines(log);
+    EXPECT_EQ(LinesFor(lines, "Deleted :", "a.txt"), 1u) << log;
+    EXPECT_EQ(LinesFor(lines, "Added :", "c.txt"), 1u) << log;
+    EXPECT_EQ(LinesFor(lines, "Added :", "b.txt"), 1u) << log;
     EXPECT_FALSE(std::filesystem::exists(P("a.txt")));
     EXPECT_EQ(testsupport::ReadFile(P("src/b.txt")), "a\n");
     EXPECT_EQ(testsupport::ReadFile(P("src/c.txt")), "b\n");

@@ -176,6 +176,24 @@ INSTANTIATE_TEST_SUITE_P(SccRename, RenameIntoNewFolderTest, ::testing::ValuesIn
                              return std::string(info.param.sentence);
                          });
 
+TEST_F(RenameTest, AFolderTheRepositoryHasAlreadyIsTakenFromItAndOnlyTheMoveIsCommitted) {
+    MakeWorkingCopy({{"a.txt", "a\n"}});
+    svn().Run({"mkdir", "-m", "a colleague's folder", repo().Url("project/new")});
+    fs::create_directories(P("new"));
+    Open();
+    ConfirmMessage("renamed");
+    fs::rename(P("a.txt"), P("new/a.txt"));
+    const long before = repo().Head();
+
+    ASSERT_EQ(env().Rename(P("a.txt"), P("new/a.txt")), SCC_OK);
+
+    EXPECT_EQ(repo().Head(), before + 1);
+    const std::string log = svn().Run({"log", "-v", "-r", "HEAD", repo().Url()});
+    EXPECT_NE(log.find("A /project/new/a.txt (from /project/a.txt:"), std::string::npos) << log;
+    EXPECT_EQ(log.find("/project/new\n"), std::string::npos) << log;
+    EXPECT_EQ(wc().Status(), "");
+}
+
 TEST_F(RenameTest, AFileTheWorkingCopyDoesNotHoldLeavesTheNewFolderAsItWas) {
     MakeWorkingCopy({{"a.txt", "a\n"}});
     testsupport::WriteFile(P("u.txt"), "u\n");
