@@ -247,6 +247,9 @@ public:
     win::UniqueHandle WatcherThread;
     CStr NotifyRoot;
     CCountedLock NotifyRootLock;
+    // Paths whose notifications are not written, under NotifyRootLock: a rename's own steps in
+    // the working copy, whose paths the commit that follows reports once more.
+    std::set<CStr> QuietNotifyPaths;
     IVexorClientPtr Client;   // given and taken by the connection
     bool LiveCounted = false; // counted among the live sessions by the connection
     // The texts a status query splits its path into, their room kept from file to file; a query

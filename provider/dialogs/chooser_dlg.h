@@ -122,7 +122,8 @@ private:
 };
 
 // Files renamed outside the environment: each checked one goes back to its old name on disk, is
-// renamed through the working copy and committed, old and new path together, one commit per folder.
+// renamed through the working copy and committed, old and new path together, one commit per
+// working copy.
 class CRenamedChooserDlg : public CChooserDlg {
 public:
     explicit CRenamedChooserDlg(CWnd* parent = nullptr);
@@ -137,8 +138,8 @@ protected:
     void EmptyQueues() override;
 
 private:
-    // Puts the checked items of one folder back at their old names, each in its turn; the ones
-    // moved back, in the order they went.
+    // Puts the checked items back at their old names, each in its turn; the ones moved back, in
+    // the order they went.
     CStrList MoveBackInTurn(const CStrList& oldPaths);
     // One item back at its old name, when what the watcher saw still holds.
     bool MoveBack(const CStr& oldPath);

@@ -6,6 +6,7 @@
 #include "provider/dialogs/chooser_dlg.h"
 #include "provider/dialogs/move_tree.h"
 #include "provider/session/change_queues.h"
+#include "provider/session/checkout_list.h"
 #include "provider/session/versioned_folder.h"
 
 #include <sys/stat.h>
@@ -80,19 +81,29 @@ void CRenamedChooserDlg::BuildList() {
 }
 
 void CRenamedChooserDlg::ApplyChoices() {
-    std::map<CStr, CStrList> byFolder;
+    CStrList checked;
     for (const auto& [oldPath, item] : ItemByPath) {
         if (IsChecked(oldPath)) {
-            byFolder[CFilePath(oldPath).GetFolder()].push_back(oldPath);
+            checked.push_back(oldPath);
         } else {
             // Left at its new name; the watcher follows the old one again.
             CLockHolder hold(ProviderLock);
             KnownPaths.insert(oldPath);
         }
     }
-    for (const auto& [folder, oldPaths] : byFolder) {
-        OpenProjectOf(folder);
-        const CStrList movedBack = MoveBackInTurn(oldPaths);
+    // All checked items are put back in one order, whatever their folders: in a chain across
+    // folders one item's new name is the next one's old name. Each working copy then takes its
+    // moves and one commit of them all, since a move's two halves reach the repository together.
+    std::map<CStr, CStrList> byWorkingCopy;
+    for (const CStr& oldPath : MoveBackInTurn(checked)) {
+        const CStr folder = CFilePath(oldPath).GetFolder();
+        CStr root;
+        if (!FindWorkingCopyRoot(nullptr, folder, root))
+            root = folder;
+        byWorkingCopy[root].push_back(oldPath);
+    }
+    for (const auto& [root, movedBack] : byWorkingCopy) {
+        OpenProjectOf(root);
         // The working copy takes the moves the other way round: each new name is free in it by
         // the time a file is moved there (in a chain a -> b, b -> c, b goes to c first).
         CStrList committed;
@@ -166,9 +177,10 @@ bool CRenamedChooserDlg::MoveBack(const CStr& oldPath) {
 
 bool CRenamedChooserDlg::RenameInWorkingCopy(const CStr& oldPath) {
     const CStr& newPath = NewPathByOld[oldPath];
+    // A new folder becomes part of the working copy through the rename, which adds it or brings it
+    // in from the repository.
     const CStr newFolder = CFilePath(newPath).GetFolder();
     if (!IsVersionedFolder(nullptr, newFolder)) {
-        Context->EnsureControlled(newFolder.c_str(), true, true);
         CLockHolder hold(ProviderLock);
         KnowFolderAndParents(newFolder);
     }

@@ -4,8 +4,71 @@
 #include "provider/core/orbel_cvs.h"
 #include "provider/core/process_state.h"
 #include "provider/core/translate.h"
+#include "provider/core/url_name.h"
 #include "provider/operations/file_work.h"
+#include "provider/session/checkout_list.h"
+#include "provider/session/url_text.h"
+#include "provider/session/versioned_folder.h"
 #include "provider/session/vexor_calls.h"
+
+namespace {
+
+// The folders, from the top down, that stand between toFolder (included) and the nearest folder of
+// the old path's working copy, when they are on disk and the repository has none of them yet: they
+// are added in the working copy, so that the commit of the move brings them along with its own
+// message. Empty when toFolder is versioned, or when the folders must come from elsewhere.
+CStrList FoldersToAdd(COrbelCvs& session, const CStr& fromFolder, const CStr& toFolder) {
+    CStrList levels;
+    CStr at = CFilePath(toFolder).GetPath();
+    while (!IsVersionedFolder(session.Client, at)) {
+        const CFilePath level(at);
+        if (!level.Exists() || !level.IsFolder())
+            return {};
+        levels.insert(levels.begin(), at);
+        const CStr parent = level.GetFolder();
+        if (parent.empty() || parent == at)
+            return {};
+        at = parent;
+    }
+    if (levels.empty())
+        return {};
+    CStr root;
+    CStr fromRoot;
+    if (!FindWorkingCopyRoot(session.Client, at, root) ||
+        !FindWorkingCopyRoot(session.Client, fromFolder, fromRoot) || root != fromRoot)
+        return {};
+    CStr url;
+    if (!session.UrlOfWorkingCopyPath(at.c_str(), url))
+        return {};
+    const CStr top = ReadableUrl(url) + "/" + UrlPathOfName(CFilePath(levels.front()).GetName());
+    if (session.IsUrlDirectory(top.c_str()))
+        return {};
+    return levels;
+}
+
+// While it lives, the notifications of these paths are not written: the commit that follows the
+// rename reports them (the old path's deletion, the added folders).
+class QuietNotifications {
+public:
+    QuietNotifications(COrbelCvs& session, CStrList paths) : Session(session), Paths(std::move(paths)) {
+        CLockHolder hold(Session.NotifyRootLock);
+        for (const CStr& path : Paths)
+            Session.QuietNotifyPaths.insert(CFilePath(path).GetPath());
+    }
+    ~QuietNotifications() {
+        CLockHolder hold(Session.NotifyRootLock);
+        for (const CStr& path : Paths)
+            Session.QuietNotifyPaths.erase(CFilePath(path).GetPath());
+    }
+    QuietNotifications(const QuietNotifications&) = delete;
+    QuietNotifications& operator=(const QuietNotifications&) = delete;
+
+private:
+    COrbelCvs& Session;
+    CStrList Paths;
+};
+
+} // namespace
 
 bool COrbelCvs::Rename(const char* oldPath, const char* newPath) {
     const CStr from(oldPath != nullptr ? oldPath : "");
@@ -18,7 +81,8 @@ bool COrbelCvs::Rename(const char* oldPath, const char* newPath) {
         SetLastErrorText(Tr("Trying to rename files in not controlled folder"));
         return false;
     }
-    if (!EnsureControlled(toFolder.c_str(), true, false)) {
+    const CStrList newFolders = FoldersToAdd(*this, fromFolder, toFolder);
+    if (newFolders.empty() && !EnsureControlled(toFolder.c_str(), true, false)) {
         SetLastErrorText(Tr("Target directory is not source controlled"));
         return false;
     }
@@ -27,16 +91,37 @@ bool COrbelCvs::Rename(const char* oldPath, const char* newPath) {
         return false;
 
     try {
+        CStrList quiet = newFolders;
+        quiet.push_back(from);
+        QuietNotifications quietSteps(*this, quiet);
         ClientWork work(Client);
+        if (!newFolders.empty()) {
+            work.Add(toFolder);
+            CheckVexor(work->Add(work.List, VARIANT_FALSE, VARIANT_FALSE, VARIANT_FALSE));
+            work.Clear();
+        }
         IVexorStringListPtr destinations = OneTextList(to);
         work.Add(from);
-        CheckVexor(work->Move(work.List, destinations, VARIANT_TRUE, ToBstr("")));
+        try {
+            CheckVexor(work->Move(work.List, destinations, VARIANT_TRUE, ToBstr("")));
+        } catch (const com::_com_error&) {
+            // The added folders go back to what they were; the move's failure is the one reported.
+            if (!newFolders.empty()) {
+                work.Clear();
+                for (auto folder = newFolders.rbegin(); folder != newFolders.rend(); ++folder)
+                    work.Add(*folder);
+                work->Revert(work.List, VARIANT_FALSE);
+            }
+            throw;
+        }
     } catch (const com::_com_error& error) {
         return ClientFailed(error);
     }
     WithOpenCallCache(*this, [&](CSessionCache& cache) {
         cache.ForgetPath(fromFolder);
         cache.ForgetPath(toFolder);
+        if (!newFolders.empty())
+            cache.ForgetPath(CFilePath(newFolders.front()).GetFolder());
     });
     return true;
 }

@@ -35,6 +35,8 @@ void COrbelCvs::WcNotify(IDispatch* info) {
     CStr shown;
     {
         CLockHolder hold(NotifyRootLock);
+        if (!QuietNotifyPaths.empty() && QuietNotifyPaths.count(CFilePath(fullPath).GetPath()) != 0)
+            return;
         shown = ShortenNotifyPath(fullPath, NotifyRoot, folderExists);
     }
     LONG action = -1, kind = 0, contentState = 0, propState = 0;

@@ -26,6 +26,36 @@ inline std::vector<std::string> TreeTexts(const ui::WindowState& shown) {
     return texts;
 }
 
+// A showing that lists `items`, does the work with OK and closes with the second OK; `log` gets
+// the log as the work left it.
+inline testui::Script ListedThenDone(std::vector<std::string> items, std::string& log) {
+    return testui::Script()
+        .Expect([items](const ui::WindowState& shown) { return TreeTexts(shown) == items; }, "the list")
+        .SetText(kComment, "Changed outside")
+        .Click(IDOK)
+        .Expect(
+            [&log](const ui::WindowState& shown) {
+                log = shown.Find(kLog)->text;
+                return true;
+            },
+            "the log after the work")
+        .Click(IDOK);
+}
+
+// The lines of a dialog's log.
+inline std::vector<std::string> LogLines(const std::string& log) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < log.size()) {
+        size_t end = log.find("\r\n", start);
+        if (end == std::string::npos)
+            end = log.size();
+        lines.push_back(log.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
 class ChooserTest : public FileOpsTest {
 protected:
     // How often the dialog has opened and ended.

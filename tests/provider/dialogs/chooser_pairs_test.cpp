@@ -11,22 +11,6 @@
 namespace providertest {
 namespace {
 
-// A showing that lists `items`, does the work with OK and closes with the second OK; `log` gets
-// the log as the work left it.
-testui::Script ListedThenDone(std::vector<std::string> items, std::string& log) {
-    return testui::Script()
-        .Expect([items](const ui::WindowState& shown) { return TreeTexts(shown) == items; }, "the list")
-        .SetText(kComment, "Changed outside")
-        .Click(IDOK)
-        .Expect(
-            [&log](const ui::WindowState& shown) {
-                log = shown.Find(kLog)->text;
-                return true;
-            },
-            "the log after the work")
-        .Click(IDOK);
-}
-
 // A showing that lists `items` and is cancelled.
 testui::Script ExpectListThenCancel(std::vector<std::string> items) {
     return testui::Script()
@@ -88,6 +72,37 @@ TEST_F(ChooserTest, AChainOfRenamesFreesEachNameBeforeItIsTakenAndCommitsAllInOn
     EXPECT_FALSE(std::filesystem::exists(P("a.txt")));
     EXPECT_EQ(testsupport::ReadFile(P("b.txt")), "a\n");
     EXPECT_EQ(testsupport::ReadFile(P("c.txt")), "b\n");
+    EXPECT_EQ(wc().Status(), "");
+}
+
+TEST_F(ChooserTest, AChainOfRenamesAcrossTwoFoldersFreesEachNameBeforeItIsTakenAndCommitsAllInOne) {
+    MakeWorkingCopy({{"a.txt", "a\n"}, {"src/b.txt", "b\n"}});
+    WriteSetting("SVN", "RENAMEMONITOR", "1");
+    Open();
+    Know({"a.txt", "src/b.txt"});
+    const long before = repo().Head();
+
+    std::string log;
+    ui().driver().OnDialog(kRenamedDialog,
+                           ListedThenDone({Pair("a.txt", "src/b.txt"), Pair("src/b.txt", "src/c.txt")}, log));
+    std::filesystem::rename(P("src/b.txt"), P("src/c.txt"));
+    std::filesystem::rename(P("a.txt"), P("src/b.txt"));
+    ASSERT_TRUE(WaitForDialogs(kRenamedDialog, 1));
+
+    EXPECT_EQ(repo().Head(), before + 1) << log;
+    const std::string head = HeadLog();
+    EXPECT_NE(head.find("D /project/a.txt"), std::string::npos) << head;
+    EXPECT_NE(head.find("R /project/src/b.txt (from /project/a.txt:"), std::string::npos) << head;
+    EXPECT_NE(head.find("A /project/src/c.txt (from /project/src/b.txt:"), std::string::npos) << head;
+    EXPECT_NE(head.find("Changed outside"), std::string::npos) << head;
+    EXPECT_EQ(log.find("Not renamed"), std::string::npos) << log;
+    const std::vector<std::string> lines = LogLines(log);
+    EXPECT_EQ(LinesFor(lines, "Deleted :", "a.txt"), 1u) << log;
+    EXPECT_EQ(LinesFor(lines, "Added :", "c.txt"), 1u) << log;
+    EXPECT_EQ(LinesFor(lines, "Added :", "b.txt"), 1u) << log;
+    EXPECT_FALSE(std::filesystem::exists(P("a.txt")));
+    EXPECT_EQ(testsupport::ReadFile(P("src/b.txt")), "a\n");
+    EXPECT_EQ(testsupport::ReadFile(P("src/c.txt")), "b\n");
     EXPECT_EQ(wc().Status(), "");
 }
 

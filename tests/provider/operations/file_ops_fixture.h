@@ -21,6 +21,21 @@ inline constexpr int kMessageEdit = 1121;
 inline constexpr int kDisableCheck = 1120;
 inline constexpr int kBugIdEdit = 3001;
 
+// How many lines read `label`, a blank and a path that is `rel` or ends in "/" and `rel` (a
+// notification line shows a path shortened to a folder it names).
+inline size_t LinesFor(const std::vector<std::string>& lines, const std::string& label,
+                       const std::string& rel) {
+    size_t count = 0;
+    for (const std::string& line : lines) {
+        if (line.rfind(label + " ", 0) != 0)
+            continue;
+        const std::string shown = line.substr(label.size() + 1);
+        if (shown == rel || (shown.size() > rel.size() && shown.ends_with("/" + rel)))
+            ++count;
+    }
+    return count;
+}
+
 class FileOpsTest : public HostDriverProjectTest {
 protected:
     // The project on the working copy's root, outside test mode unless asked: boxes and dialogs

@@ -2,6 +2,10 @@
 // with its history and commits both names, and a failed commit loses nothing of the person's.
 #include "tests/provider/operations/file_ops_fixture.h"
 
+#include <ostream>
+#include <string>
+#include <vector>
+
 namespace providertest {
 namespace {
 
@@ -77,6 +81,135 @@ TEST_F(RenameOfflineTest, ACommitThatFailsKeepsTheFileWithItsChangesUnderItsNewN
               SCC_E_NONSPECIFICERROR);
     EXPECT_EQ(repo().Head(), before);
     EXPECT_EQ(swc().Read("b.txt"), "edited\n");
+}
+
+// A file the environment renamed into a folder the repository does not have yet: the folder goes in
+// with the move, in one revision with the message, whatever state the folder was in, and each
+// affected path has one line in the output.
+struct NewFolderRow {
+    const char* sentence; // the test's name
+    const char* target;   // the file's new place, below the working copy
+    // Before the project opens: folders made on disk, folders scheduled for addition (made on
+    // disk too, added after the others), files written on disk.
+    std::vector<std::string> madeFolders;
+    std::vector<std::string> addedFolders;
+    std::vector<std::string> unversionedFiles;
+    bool edited = false;
+    // The folders the commit adds.
+    std::vector<std::string> newFolders;
+};
+
+std::ostream& operator<<(std::ostream& out, const NewFolderRow& row) {
+    return out << row.sentence;
+}
+
+const NewFolderRow kNewFolderRows[] = {
+    {"IntoANewFolder", "new/a.txt", {"new"}, {}, {}, false, {"new"}},
+    {"WithItsEditsIntoANewFolder", "new/a.txt", {"new"}, {}, {}, true, {"new"}},
+    {"IntoANewFolderBesideFilesLeftUnversioned", "new/a.txt", {"new"}, {}, {"new/other.txt"}, false, {"new"}},
+    {"IntoANestedNewFolder", "new/inner/a.txt", {"new/inner"}, {}, {}, false, {"new", "new/inner"}},
+    {"IntoAFolderScheduledForAddition", "new/a.txt", {}, {"new"}, {}, false, {"new"}},
+    {"IntoANewFolderInsideOneScheduledForAddition",
+     "new/inner/a.txt",
+     {"new/inner"},
+     {"new"},
+     {},
+     false,
+     {"new", "new/inner"}},
+};
+
+class RenameIntoNewFolderTest : public RenameTest, public ::testing::WithParamInterface<NewFolderRow> {
+protected:
+    // The output's texts without their kinds.
+    std::vector<std::string> OutputLines() {
+        std::vector<std::string> lines;
+        for (const std::string& text : Output())
+            lines.push_back(text.substr(text.find(':') + 1));
+        return lines;
+    }
+};
+
+TEST_P(RenameIntoNewFolderTest, TheFolderIsCommittedWithTheMoveInOneRevisionWithTheMessage) {
+    const NewFolderRow& row = GetParam();
+    MakeWorkingCopy({{"a.txt", "a\n"}, {"keep.txt", "k\n"}});
+    for (const std::string& folder : row.madeFolders)
+        fs::create_directories(P(folder));
+    for (const std::string& folder : row.addedFolders) {
+        fs::create_directories(P(folder));
+        svn().Run({"add", "--depth", "empty", P(folder)});
+    }
+    for (const std::string& file : row.unversionedFiles)
+        testsupport::WriteFile(P(file), "other\n");
+    const std::string content = row.edited ? "edited\n" : "a\n";
+    if (row.edited)
+        wc().Write("a.txt", content);
+    Open();
+    ConfirmMessage("renamed");
+    fs::rename(P("a.txt"), P(row.target));
+    const long before = repo().Head();
+
+    ASSERT_EQ(env().Rename(P("a.txt"), P(row.target)), SCC_OK);
+
+    EXPECT_EQ(repo().Head(), before + 1);
+    EXPECT_EQ(YoungestMessage(), "renamed");
+    const std::string log = svn().Run({"log", "-v", "-r", "HEAD", repo().Url()});
+    EXPECT_NE(log.find("D /project/a.txt\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("A /project/" + std::string(row.target) + " (from /project/a.txt:"), std::string::npos)
+        << log;
+    for (const std::string& folder : row.newFolders)
+        EXPECT_NE(log.find("A /project/" + folder + "\n"), std::string::npos) << log;
+    for (const std::string& file : row.unversionedFiles)
+        EXPECT_EQ(log.find(file), std::string::npos) << log;
+    EXPECT_EQ(svn().Run({"cat", repo().Url("project/" + std::string(row.target))}), content);
+    std::string status;
+    for (const std::string& file : row.unversionedFiles)
+        status += "?       " + P(file) + "\n";
+    EXPECT_EQ(wc().Status(), status);
+    const std::vector<std::string> lines = OutputLines();
+    EXPECT_EQ(LinesFor(lines, "Deleted :", "a.txt"), 1u);
+    for (const std::string& folder : row.newFolders)
+        EXPECT_EQ(LinesFor(lines, "Added :", folder), 1u) << folder;
+}
+
+INSTANTIATE_TEST_SUITE_P(SccRename, RenameIntoNewFolderTest, ::testing::ValuesIn(kNewFolderRows),
+                         [](const ::testing::TestParamInfo<NewFolderRow>& info) {
+                             return std::string(info.param.sentence);
+                         });
+
+TEST_F(RenameTest, AFolderTheRepositoryHasAlreadyIsTakenFromItAndOnlyTheMoveIsCommitted) {
+    MakeWorkingCopy({{"a.txt", "a\n"}});
+    svn().Run({"mkdir", "-m", "a colleague's folder", repo().Url("project/new")});
+    fs::create_directories(P("new"));
+    Open();
+    ConfirmMessage("renamed");
+    fs::rename(P("a.txt"), P("new/a.txt"));
+    const long before = repo().Head();
+
+    ASSERT_EQ(env().Rename(P("a.txt"), P("new/a.txt")), SCC_OK);
+
+    EXPECT_EQ(repo().Head(), before + 1);
+    const std::string log = svn().Run({"log", "-v", "-r", "HEAD", repo().Url()});
+    EXPECT_NE(log.find("A /project/new/a.txt (from /project/a.txt:"), std::string::npos) << log;
+    EXPECT_EQ(log.find("/project/new\n"), std::string::npos) << log;
+    EXPECT_EQ(wc().Status(), "");
+}
+
+TEST_F(RenameTest, AFileTheWorkingCopyDoesNotHoldLeavesTheNewFolderAsItWas) {
+    MakeWorkingCopy({{"a.txt", "a\n"}});
+    testsupport::WriteFile(P("u.txt"), "u\n");
+    fs::create_directories(P("new"));
+    Open();
+    ConfirmMessage("renamed");
+    ui().driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
+    fs::rename(P("u.txt"), P("new/u.txt"));
+    const long before = repo().Head();
+
+    EXPECT_EQ(env().Rename(P("u.txt"), P("new/u.txt")), SCC_E_NONSPECIFICERROR);
+
+    EXPECT_NE(LastBoxText("SVN error").find("u.txt"), std::string::npos) << LastBoxText("SVN error");
+    EXPECT_EQ(repo().Head(), before);
+    EXPECT_EQ(wc().Read("u.txt"), "u\n");
+    EXPECT_EQ(wc().Status(), "?       " + P("new") + "\n?       " + P("u.txt") + "\n");
 }
 
 } // namespace
