@@ -77,6 +77,7 @@ TEST_F(ChooserTest, AChainOfRenamesFreesEachNameBeforeItIsTakenAndCommitsAllInOn
 
 TEST_F(ChooserTest, AChainOfRenamesAcrossTwoFoldersFreesEachNameBeforeItIsTakenAndCommitsAllInOne) {
     MakeWorkingCopy({{"a.txt", "a\n"}, {"src/b.txt", "b\n"}});
+    wc().Write("a.txt", "edited\n");
     WriteSetting("SVN", "RENAMEMONITOR", "1");
     Open();
     Know({"a.txt", "src/b.txt"});
@@ -101,8 +102,9 @@ TEST_F(ChooserTest, AChainOfRenamesAcrossTwoFoldersFreesEachNameBeforeItIsTakenA
     EXPECT_EQ(LinesFor(lines, "Added :", "c.txt"), 1u) << log;
     EXPECT_EQ(LinesFor(lines, "Added :", "b.txt"), 1u) << log;
     EXPECT_FALSE(std::filesystem::exists(P("a.txt")));
-    EXPECT_EQ(testsupport::ReadFile(P("src/b.txt")), "a\n");
+    EXPECT_EQ(testsupport::ReadFile(P("src/b.txt")), "edited\n");
     EXPECT_EQ(testsupport::ReadFile(P("src/c.txt")), "b\n");
+    EXPECT_EQ(svn().Run({"cat", repo().Url("project/src/b.txt")}), "edited\n");
     EXPECT_EQ(wc().Status(), "");
 }
 
