@@ -2,8 +2,9 @@
 //
 // One inotify watch per folder of the tree: folders that appear get theirs at once (and are
 // scanned right after, so files made in them before the watch existed are still reported),
-// folders that go away drop theirs. Changes come as records shaped like the Windows ones: an
-// action and the name relative to the watched root, "/"-separated. The Win32-shaped calls on
+// folders that go away drop theirs. The watches of every watcher of the process come from one
+// inotify instance (dirwatch_hub.h): the user's instances are few. Changes come as records shaped like the
+// Windows ones: an action and the name relative to the watched root, "/"-separated. The Win32-shaped calls on
 // top of this (ReadDirectoryChangesW with its overlapped completion) are in dirwatch_win32.h.
 #pragma once
 
