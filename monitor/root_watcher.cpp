@@ -107,8 +107,9 @@ struct ChangeWatch {
     OVERLAPPED overlapped{};
     std::vector<char> buffer = std::vector<char>(BufferBytes);
     bool outstanding = false;
-    bool failed = false; // for good: this folder is not watched
-    bool gone = false;   // because it is no folder (any more): another one may come in its place
+    bool failed = false;  // for good: this folder is not watched
+    bool gone = false;    // because it is no folder (any more): another one may come in its place
+    bool partial = false; // a folder that appeared in the tree could not be watched
     DWORD error = ERROR_SUCCESS;
 
     struct stat identity {};
@@ -174,6 +175,8 @@ struct ChangeWatch {
             gone = true;
             this->error = error;
         }
+        if (!ok && error == ERROR_NOT_ENOUGH_QUOTA)
+            partial = true;
         if (!ok || bytes == 0)
             return {};
         return win::ParseNotifyBuffer(buffer.data(), bytes);
@@ -251,6 +254,10 @@ public:
                         HandleRecordsAbove(change);
                 if (Gone())
                     Lost();
+                if (tree_->partial && !partialTold_) {
+                    partialTold_ = true;
+                    Tell("cannot watch all of " + root_ + ": " + WatchFailure(ERROR_NOT_ENOUGH_QUOTA));
+                }
                 if (!pending_.empty() || rescanDue_)
                     quietSince = rescanned_ ? Clock::now() : arrived;
             } else {
@@ -336,6 +343,7 @@ private:
             return false;
         }
         lostTold_ = false;
+        partialTold_ = false;
         rescanDue_ = true;
         pending_.clear();
         return true;
@@ -570,6 +578,7 @@ private:
     bool rescanned_ = false; // a new working copy was scanned while records were handled
     bool rescanDue_ = false; // what was gone is back: everything is read afresh once quiet
     bool lostTold_ = false;
+    bool partialTold_ = false;
 };
 
 } // namespace

@@ -86,6 +86,8 @@ DWORD ErrorForStatus(DirectoryWatchStatus status) {
         return ERROR_OPERATION_ABORTED;
     case DirectoryWatchStatus::RootGone:
         return ERROR_ACCESS_DENIED;
+    case DirectoryWatchStatus::WatchesMissing:
+        return ERROR_NOT_ENOUGH_QUOTA;
     }
     return ERROR_INVALID_FUNCTION;
 }
@@ -465,7 +467,7 @@ struct DirectoryChangeWatcher::Impl {
         if (watchesMissing) {
             watchesMissing = false;
             records.clear();
-            return MakeBatch(DirectoryWatchStatus::Overflow);
+            return MakeBatch(DirectoryWatchStatus::WatchesMissing);
         }
         if (records.empty())
             return std::nullopt;

@@ -44,12 +44,16 @@ enum class DirectoryWatchStatus {
     Overflow,  // changes were lost (queue or buffer overflow): rescan the tree
     Cancelled, // CancelRead woke the read
     RootGone,  // the watched folder itself was removed or moved away
+    // A folder that appeared could not be watched (the user's limit of inotify watches): what
+    // happens in it goes unseen. The batch's changes are lost, as on an overflow.
+    WatchesMissing,
 };
 
 struct DirectoryChangeBatch {
     DirectoryWatchStatus Status = DirectoryWatchStatus::Timeout;
     // The Win32 code for the status: ERROR_SUCCESS, ERROR_TIMEOUT, ERROR_NOTIFY_ENUM_DIR,
-    // ERROR_OPERATION_ABORTED (cancelled) or ERROR_ACCESS_DENIED (root gone).
+    // ERROR_OPERATION_ABORTED (cancelled), ERROR_ACCESS_DENIED (root gone) or
+    // ERROR_NOT_ENOUGH_QUOTA (watches missing).
     DWORD Error = 0;
     std::vector<DirectoryChange> Changes;
 };

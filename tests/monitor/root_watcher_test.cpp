@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <thread>
 
@@ -337,6 +341,28 @@ INSTANTIATE_TEST_SUITE_P(Ways, RootWatcherComeBackTest,
                                            ComeBackCase{"FolderInsideRenamedAway", "src", true}),
                          [](const auto& info) { return info.param.name; });
 
+// What the process writes to its error output goes to a file while this lives.
+class ErrorOutputInFile {
+public:
+    explicit ErrorOutputInFile(std::filesystem::path file) : file_(std::move(file)) {
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ::dup2(fd, 2);
+        ::close(fd);
+    }
+    ~ErrorOutputInFile() {
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+        ::close(saved_);
+    }
+    std::string Text() const { return testsupport::ReadFile(file_); }
+
+private:
+    std::filesystem::path file_;
+    int saved_ = -1;
+};
+
 // The inotify instances the process holds.
 int InotifyInstances() {
     int count = 0;
@@ -361,14 +387,19 @@ TEST_F(RootWatcherTest, ManyLocationsShareOneInotifyInstanceAndOneThatCannotBeWa
     auto refused = Path("refused");
     OldWorkingFolder(refused / "sub", {{"a.c", "1"}});
 
-    testing::internal::CaptureStderr();
+    ErrorOutputInFile output(Path("stderr.txt"));
     for (const std::filesystem::path& root : roots)
         StartAndWait(root);
     const int instances = InotifyInstances() - before;
     win::detail::InotifyHub::SetWatchLimitForTesting(1);
     StartAndWait(refused);
+    // A folder that appears in a watched location when no watch is left: the location is named.
+    std::filesystem::create_directories(Path("loc3/new"));
+    const std::string partly = "tillet: cannot watch all of " + Folder(roots[3]) +
+                               ": the user's inotify watches are used up (fs.inotify.max_user_watches)\n";
+    EXPECT_TRUE(WaitFor([&] { return output.Text().find(partly) != std::string::npos; })) << output.Text();
     win::detail::InotifyHub::SetWatchLimitForTesting(0);
-    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string said = output.Text();
 
     EXPECT_LE(instances, 1);
     for (const std::filesystem::path& root : roots)

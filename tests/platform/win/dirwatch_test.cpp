@@ -529,7 +529,19 @@ TEST_F(DirWatchTest, ATreeBeyondTheUsersWatchLimitIsRefusedWithTheQuotaError) {
     win::detail::InotifyHub::SetWatchLimitForTesting(0);
     EXPECT_EQ(refused, nullptr);
     EXPECT_EQ(error, static_cast<DWORD>(ERROR_NOT_ENOUGH_QUOTA));
-    EXPECT_NE(Watch(), nullptr);
+
+    // Watched whole; then a folder appears when no watch is left: that is said, and the rest of
+    // the tree stays watched.
+    auto watcher = Watch();
+    ASSERT_NE(watcher, nullptr);
+    win::detail::InotifyHub::SetWatchLimitForTesting(watcher->WatchedFolderCountForTesting());
+    fs::create_directories(At("e"));
+    win::DirectoryChangeBatch batch = ReadUntilStatus(*watcher, DirectoryWatchStatus::WatchesMissing);
+    win::detail::InotifyHub::SetWatchLimitForTesting(0);
+    EXPECT_EQ(batch.Status, DirectoryWatchStatus::WatchesMissing);
+    EXPECT_EQ(batch.Error, static_cast<DWORD>(ERROR_NOT_ENOUGH_QUOTA));
+    Touch(At("a/later.txt"));
+    EXPECT_TRUE(ContainsAll(ReadUntilAll(*watcher, {Added("a/later.txt")}), {Added("a/later.txt")}));
 }
 
 TEST_F(DirWatchTest, OpenRefusesWhatCannotBeWatched) {
