@@ -170,10 +170,12 @@ std::shared_ptr<InotifyHub> InotifyHub::Get() {
 }
 
 InotifyHub::~InotifyHub() {
+    // A hub that could not be made has no reader, and the caller still reads errno.
+    if (!state_->reader.joinable())
+        return;
     const uint64_t one = 1;
     (void)!::write(state_->stop.Get(), &one, sizeof one);
-    if (state_->reader.joinable())
-        state_->reader.join();
+    state_->reader.join();
 }
 
 int InotifyHub::AddWatch(InotifySubscription& subscriber, const std::string& path, uint32_t mask) {
