@@ -58,10 +58,9 @@ int Start(InstanceLock& lock) {
     if (SettingsFlags().CheckSVN || SettingsFlags().CheckCVS) {
         std::vector<std::string> roots, others;
         main.SplitLocations(roots, others);
-        for (const std::string& root : roots) {
+        // Each watcher says whether it watches its root.
+        for (const std::string& root : roots)
             StartMonitor(root);
-            std::fprintf(stderr, "tillet: watching %s\n", root.c_str());
-        }
     }
     std::fprintf(stderr, "tillet: running\n");
 

@@ -5,10 +5,11 @@
 #include "platform/win/find.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string_view>
 
 namespace tillet {
@@ -120,11 +121,27 @@ bool IsPathPrefix(const std::string& prefix, const std::string& path) {
 void SaveRootCache(const std::string& root, const FolderModes& modes) {
     std::string folder = CacheFolder();
     MakeFolders(WithoutSlash(folder));
-    std::ofstream out(folder + EscapeRootName(root) + ".txt", std::ios::binary | std::ios::trunc);
-    if (!out)
-        return;
+    std::string text;
     for (const auto& [path, mode] : modes)
-        out << Escape(path, LineEscapes) << '|' << ModeWords[mode] << ";\n";
+        text.append(Escape(path, LineEscapes)).append("|").append(ModeWords[mode]).append(";\n");
+    // A new file renamed over the name: whatever stands at the name (a link planted there too) is
+    // replaced, never written through.
+    std::string file = folder + EscapeRootName(root) + ".txt";
+    std::string temp = file + ".XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return;
+    bool written = true;
+    for (size_t done = 0; written && done < text.size();) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        written = n > 0;
+        done += written ? static_cast<size_t>(n) : 0;
+    }
+    written = ::close(fd) == 0 && written;
+    if (!written || ::rename(temp.c_str(), file.c_str()) != 0)
+        ::unlink(temp.c_str());
 }
 
 std::string FindRootCacheFile(const std::string& root) {

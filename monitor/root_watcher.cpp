@@ -16,11 +16,16 @@
 #include "platform/win/timeapi.h"
 #include "platform/win/unique_handle.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +36,9 @@ namespace {
 constexpr DWORD BufferBytes = 16384;
 // Writes of entries come in bursts: they are read once the tree has been quiet this long.
 constexpr DWORD QuietMs = 1000;
+// A watched folder is looked at this often: whether it is still the folder its path leads to (a
+// folder above it may have been renamed), and once gone, whether another stands in its place.
+constexpr DWORD CheckMs = 1000;
 // A file written this recently keeps its attribute when its entry changes.
 constexpr ULONGLONG RecentWriteMs = 5000;
 // Writes, and the names of files that come by creation or renaming: writers of entries files
@@ -61,6 +69,30 @@ void MakeReadOnly(const std::string& path) {
     win::SetFileAttributesA(path.c_str(), attributes | FILE_ATTRIBUTE_READONLY);
 }
 
+bool IsFolder(const std::string& path) {
+    DWORD attributes = win::GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Why a folder cannot be watched, as the person can act on it.
+std::string WatchFailure(DWORD error) {
+    switch (error) {
+    case ERROR_NOT_ENOUGH_QUOTA:
+        return "the user's inotify watches are used up (fs.inotify.max_user_watches)";
+    case ERROR_TOO_MANY_OPEN_FILES:
+        return "no inotify instance or file can be opened (fs.inotify.max_user_instances, open files)";
+    case ERROR_ACCESS_DENIED:
+        return "access is denied";
+    default:
+        return "error " + std::to_string(error);
+    }
+}
+
+// What the watchers say goes where the program's other messages go.
+void Tell(const std::string& text) {
+    std::fprintf(stderr, "tillet: %s\n", text.c_str());
+}
+
 bool IsArrivalOrWrite(DWORD action) {
     return action == FILE_ACTION_ADDED || action == FILE_ACTION_MODIFIED ||
            action == FILE_ACTION_RENAMED_NEW_NAME;
@@ -75,11 +107,36 @@ struct ChangeWatch {
     OVERLAPPED overlapped{};
     std::vector<char> buffer = std::vector<char>(BufferBytes);
     bool outstanding = false;
-    bool failed = false;
+    bool failed = false;  // for good: this folder is not watched
+    bool gone = false;    // because it is no folder (any more): another one may come in its place
+    bool partial = false; // a folder that appeared in the tree could not be watched
+    DWORD error = ERROR_SUCCESS;
+
+    struct stat identity {};
 
     ChangeWatch(std::string path, BOOL watchSubtree) : base(std::move(path)), subtree(watchSubtree) {
+        if (::stat(base.c_str(), &identity) != 0)
+            identity = {};
         folder.Reset(win::OpenDirectoryChangeHandle(base.c_str()));
+        if (!folder)
+            error = win::GetLastError();
         completion.Reset(win::CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    }
+
+    // Whether the path no longer leads to the folder watched: it went, or a folder above it was
+    // renamed (which tells the folder itself nothing). Then watching ends, as for a folder removed.
+    void CheckPath() {
+        if (failed)
+            return;
+        struct stat now {};
+        if (::stat(base.c_str(), &now) == 0 && now.st_dev == identity.st_dev && now.st_ino == identity.st_ino)
+            return;
+        Close();
+        outstanding = false;
+        win::ResetEvent(completion.Get());
+        failed = true;
+        gone = true;
+        error = ERROR_ACCESS_DENIED;
     }
 
     // Asks for the next changes unless a request is outstanding or watching failed for good.
@@ -89,10 +146,14 @@ struct ChangeWatch {
         overlapped = OVERLAPPED{};
         overlapped.hEvent = completion.Get();
         if (folder && win::ReadDirectoryChangesW(folder.Get(), buffer.data(), BufferBytes, subtree,
-                                                 WatchFilter, nullptr, &overlapped, nullptr))
+                                                 WatchFilter, nullptr, &overlapped, nullptr)) {
             outstanding = true;
-        else
-            failed = true;
+            return;
+        }
+        failed = true;
+        if (folder)
+            error = win::GetLastError();
+        gone = !IsFolder(base);
     }
 
     bool Completed() const {
@@ -109,8 +170,13 @@ struct ChangeWatch {
         outstanding = false;
         // The folder itself went away: nothing more can come, so it is not asked again (that
         // would fail at once, over and over).
-        if (!ok && error == ERROR_ACCESS_DENIED)
+        if (!ok && error == ERROR_ACCESS_DENIED) {
             failed = true;
+            gone = true;
+            this->error = error;
+        }
+        if (!ok && error == ERROR_NOT_ENOUGH_QUOTA)
+            partial = true;
         if (!ok || bytes == 0)
             return {};
         return win::ParseNotifyBuffer(buffer.data(), bytes);
@@ -125,51 +191,74 @@ struct ChangeWatch {
 
 class RootWatcher {
 public:
-    RootWatcher(std::string root, HANDLE stop) : root_(std::move(root)), stop_(stop), tree_(root_, TRUE) {}
+    RootWatcher(std::string root, HANDLE stop)
+        : root_(std::move(root)), stop_(stop), tree_(std::make_unique<ChangeWatch>(root_, TRUE)) {}
 
     DWORD Run() {
         // Watching starts before the states are learnt, so that nothing written meanwhile is lost.
         WatchRecordsAbove();
-        tree_.Issue();
-        if (above_)
-            above_->Issue();
+        IssueAll();
+        TellWatching(true);
         if (!Establish())
             return Finish(false);
         // The quiet second counts from the last notification as it came in, not from when its
         // records had been handled; after a rescan of a new working copy it counts from the
         // rescan's end, as changes made during it are only seen by the next request.
         std::optional<Clock::time_point> quietSince;
+        Clock::time_point checkAt = Clock::now() + std::chrono::milliseconds(CheckMs);
         for (;;) {
-            tree_.Issue();
-            if (above_)
-                above_->Issue();
-            DWORD timeout = INFINITE;
+            IssueAll();
+            DWORD timeout = RemainingMs(checkAt);
             if (quietSince)
-                timeout = RemainingMs(*quietSince + std::chrono::milliseconds(QuietMs));
+                timeout = std::min(timeout, RemainingMs(*quietSince + std::chrono::milliseconds(QuietMs)));
             HANDLE handles[3] = {stop_};
             DWORD count = 1;
-            for (ChangeWatch* watch : {&tree_, above_.get()})
+            for (ChangeWatch* watch : {tree_.get(), above_.get()})
                 if (watch != nullptr && watch->outstanding)
                     handles[count++] = watch->completion.Get();
             DWORD wait = win::WaitForMultipleObjects(count, handles, FALSE, timeout);
             if (wait == WAIT_OBJECT_0)
                 return Finish(true);
             if (wait == WAIT_TIMEOUT) {
-                ProcessPending();
-                pending_.clear();
-                quietSince.reset();
+                Clock::time_point now = Clock::now();
+                if (quietSince && now >= *quietSince + std::chrono::milliseconds(QuietMs)) {
+                    quietSince.reset();
+                    if (rescanDue_)
+                        Rescan();
+                    else
+                        ProcessPending();
+                    pending_.clear();
+                }
+                if (now >= checkAt) {
+                    checkAt = now + std::chrono::milliseconds(CheckMs);
+                    if (!Gone()) {
+                        tree_->CheckPath();
+                        if (above_)
+                            above_->CheckPath();
+                        if (Gone())
+                            Lost();
+                    } else if (Reconnect()) {
+                        quietSince = Clock::now();
+                    }
+                }
             } else if (wait > WAIT_OBJECT_0 && wait < WAIT_OBJECT_0 + count) {
                 Clock::time_point arrived = Clock::now();
                 rescanned_ = false;
                 // Every request that has completed, so that a busy tree never keeps the records
                 // above it waiting, nor the other way round.
-                if (tree_.Completed())
-                    for (const win::DirectoryChange& change : tree_.Collect())
+                if (tree_->Completed())
+                    for (const win::DirectoryChange& change : tree_->Collect())
                         Handle(change);
                 if (above_ && above_->Completed())
                     for (const win::DirectoryChange& change : above_->Collect())
                         HandleRecordsAbove(change);
-                if (!pending_.empty())
+                if (Gone())
+                    Lost();
+                if (tree_->partial && !partialTold_) {
+                    partialTold_ = true;
+                    Tell("cannot watch all of " + root_ + ": " + WatchFailure(ERROR_NOT_ENOUGH_QUOTA));
+                }
+                if (!pending_.empty() || rescanDue_)
                     quietSince = rescanned_ ? Clock::now() : arrived;
             } else {
                 return Finish(true);
@@ -180,6 +269,110 @@ public:
     }
 
 private:
+    void IssueAll() {
+        tree_->Issue();
+        if (above_)
+            above_->Issue();
+    }
+
+    // The root, or the records above it, went away (a working copy checked out again, a folder
+    // renamed and replaced): another folder may come in its place.
+    bool Gone() const { return tree_->gone || (above_ && above_->gone); }
+
+    // Says whether the root is watched; at the start also when it cannot be.
+    void TellWatching(bool start) {
+        if (!tree_->failed && !(above_ && above_->failed)) {
+            Tell("watching " + root_);
+        } else if (tree_->gone) {
+            if (start)
+                Tell(root_ + " does not exist; it is watched once it does");
+        } else if (tree_->failed) {
+            Tell("cannot watch " + root_ + ": " + WatchFailure(tree_->error));
+        } else if (!above_->gone) {
+            Tell("cannot watch " + root_ + " (its working copy's records in " + above_->base +
+                 "): " + WatchFailure(above_->error));
+        }
+    }
+
+    // What is gone is no longer watched: what was waiting for it is dropped.
+    void Lost() {
+        if (lostTold_)
+            return;
+        lostTold_ = true;
+        pending_.clear();
+        rescanDue_ = false;
+        if (tree_->gone)
+            Tell(root_ + " is gone; it is watched again once it is back");
+        else
+            Tell("the working copy records of " + root_ + " in " + above_->base +
+                 " are gone; they are watched again once they are back");
+    }
+
+    // Watches again what was gone once a folder stands in its place; its records are read afresh
+    // (Rescan) once the tree has been quiet for a second, when the folder has been made whole.
+    bool Reconnect() {
+        if (tree_->gone) {
+            if (!IsFolder(root_))
+                return false;
+            auto watch = std::make_unique<ChangeWatch>(root_, TRUE);
+            watch->Issue();
+            if (watch->failed) {
+                if (!watch->gone)
+                    Tell("cannot watch " + root_ + ": " + WatchFailure(watch->error));
+                return false;
+            }
+            tree_->Close();
+            tree_ = std::move(watch);
+            // The working copy above is looked for when the records are read afresh.
+            if (above_)
+                above_->Close();
+            above_.reset();
+        } else if (above_ && above_->gone) {
+            std::unique_ptr<ChangeWatch> old = std::move(above_);
+            WatchRecordsAbove();
+            if (above_)
+                above_->Issue();
+            if (!above_ || above_->failed) {
+                if (above_)
+                    above_->Close();
+                above_ = std::move(old);
+                return false;
+            }
+            old->Close();
+        } else {
+            return false;
+        }
+        lostTold_ = false;
+        partialTold_ = false;
+        rescanDue_ = true;
+        pending_.clear();
+        return true;
+    }
+
+    // Reads the states and modes afresh after what was gone is back: a full scan.
+    void Rescan() {
+        rescanDue_ = false;
+        if (!above_) {
+            WatchRecordsAbove();
+            if (above_)
+                above_->Issue();
+        }
+        states_.clear();
+        modes_.clear();
+        lastWrites_.clear();
+        WcRecordsCache records(reader_);
+        ScanContext context(stop_, records);
+        ShowScanProgress(true);
+        bool complete = ScanFolder(context, root_, states_, modes_, false);
+        ShowScanProgress(false);
+        if (!complete) {
+            interrupted_ = true;
+            return;
+        }
+        SaveRootCache(root_, modes_);
+        TellWatching(false);
+    }
+
     // The states and modes from the cache, or else by a full scan. False when the stop request
     // came first.
     bool Establish() {
@@ -205,7 +398,7 @@ private:
     DWORD Finish(bool save) {
         if (save)
             SaveRootCache(root_, modes_);
-        tree_.Close();
+        tree_->Close();
         if (above_)
             above_->Close();
         return 0;
@@ -225,16 +418,22 @@ private:
     }
 
     void HandleRecordsAbove(const win::DirectoryChange& change) {
+        if (rescanDue_)
+            return;
         if (IsArrivalOrWrite(change.Action) && change.FileName == "wc.db" && SettingsFlags().CheckSVN.load())
             pending_.insert(above_->base + change.FileName);
     }
 
     void Handle(const win::DirectoryChange& change) {
-        if (!IsArrivalOrWrite(change.Action))
+        // Until the rescan that is due, everything is read afresh anyway.
+        if (rescanDue_ || !IsArrivalOrWrite(change.Action))
             return;
         std::string full = root_ + change.FileName;
         if (states_.count(full) != 0) {
-            lastWrites_[full] = win::GetTickCount64();
+            // A write in place is a person's editing. A file that arrives whole is Subversion
+            // putting a new text in place (an update, a commit), which must not keep its attribute.
+            if (change.Action == FILE_ACTION_MODIFIED)
+                lastWrites_[full] = win::GetTickCount64();
             return;
         }
         const SettingsFlagSet& flags = SettingsFlags();
@@ -373,10 +572,13 @@ private:
     FolderModes modes_;
     std::map<std::string, ULONGLONG> lastWrites_;
     std::set<std::string> pending_;
-    ChangeWatch tree_;                   // the root's whole tree
+    std::unique_ptr<ChangeWatch> tree_;  // the root's whole tree
     std::unique_ptr<ChangeWatch> above_; // the administrative folder of a working copy above the root
     bool interrupted_ = false;
     bool rescanned_ = false; // a new working copy was scanned while records were handled
+    bool rescanDue_ = false; // what was gone is back: everything is read afresh once quiet
+    bool lostTold_ = false;
+    bool partialTold_ = false;
 };
 
 } // namespace

@@ -62,7 +62,7 @@ std::optional<WcRecords> WcReader::Load(const std::string& root, const std::stri
     if (!records_)
         return std::nullopt;
     // One status walk of the tree (every item, no server) that keeps only each item's kind,
-    // revision and scheduling, and each folder's committed rule property: it reads each folder's
+    // last committed change and scheduling, and each folder's committed rule property: it reads each folder's
     // records at once, where the info call reads them item by item, several times slower.
     IVexorWcRecordListPtr list;
     std::string walked = from.empty() ? WithSlash(root) : WithSlash(from);
@@ -76,9 +76,9 @@ std::optional<WcRecords> WcReader::Load(const std::string& root, const std::stri
     for (LONG i = 1; i <= count; ++i) {
         com::_bstr_t path, value;
         LONG kind = 0;
-        LONG revision = -1;
+        LONG changed = -1;
         VARIANT_BOOL added = VARIANT_FALSE;
-        if (FAILED(list->Item(i, path.GetAddress(), &kind, &revision, &added, value.GetAddress())))
+        if (FAILED(list->Item(i, path.GetAddress(), &kind, &changed, &added, value.GetAddress())))
             continue;
         std::string item = Text(path);
         if (kind == KindDir) {
@@ -91,7 +91,9 @@ std::optional<WcRecords> WcReader::Load(const std::string& root, const std::stri
         size_t slash = item.rfind('/');
         if (kind != KindFile || slash == std::string::npos)
             continue;
-        std::string state = added != VARIANT_FALSE ? "0" : revision >= 0 ? std::to_string(revision) : "";
+        // A file's state follows its last committed change: a commit of it, or an update that
+        // brings it a new text, changes the state; an update that leaves it alone does not.
+        std::string state = added != VARIANT_FALSE ? "0" : changed >= 0 ? std::to_string(changed) : "";
         records.files[item.substr(0, slash + 1)][item.substr(slash + 1)] = std::move(state);
     }
     if (!records.HasFolder(walked))

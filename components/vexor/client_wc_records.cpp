@@ -29,7 +29,7 @@ svn_error_t* OnRecord(void* baton, const char* path, const svn_wc_status3_t* s, 
         WcRecordData record;
         record.path = path;
         record.kind = s->kind;
-        record.revision = SVN_IS_VALID_REVNUM(s->revision) ? static_cast<LONG>(s->revision) : -1;
+        record.changedRevision = SVN_IS_VALID_REVNUM(s->changed_rev) ? static_cast<LONG>(s->changed_rev) : -1;
         record.added = s->node_status == svn_wc_status_added;
         if (b->property != nullptr && s->kind == svn_node_dir) {
             apr_hash_t* props = nullptr;

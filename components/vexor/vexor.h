@@ -529,10 +529,11 @@ struct IVexorFolderCheckout : IUnknown {
 struct IVexorWcRecordList : IUnknown {
     ZARNIK_COM_INTERFACE(IVexorWcRecordList, IUnknown, "{1B0B035C-6A37-4C5B-B4CC-A74F5279DA69}")
     virtual HRESULT Count(LONG* count) = 0;
-    // Item `index` (1-based): its absolute path, its svn_node_kind_t, its base revision (-1 when it
-    // has none), whether it is scheduled for addition, and for a folder the committed value of the
-    // property the walk was asked for (empty when it has none; always empty for a file).
-    virtual HRESULT Item(LONG index, BSTR* path, LONG* kind, LONG* revision, VARIANT_BOOL* added,
+    // Item `index` (1-based): its absolute path, its svn_node_kind_t, the revision of its last
+    // committed change (-1 when it has none), whether it is scheduled for addition, and for a folder
+    // the committed value of the property the walk was asked for (empty when it has none; always
+    // empty for a file). An update that brings an item nothing leaves its changed revision as it was.
+    virtual HRESULT Item(LONG index, BSTR* path, LONG* kind, LONG* changedRevision, VARIANT_BOOL* added,
                          BSTR* value) = 0;
 };
 

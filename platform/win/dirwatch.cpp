@@ -1,5 +1,6 @@
 #include "platform/win/dirwatch.h"
 
+#include "platform/win/dirwatch_hub.h"
 #include "platform/win/dirwatch_text.h"
 #include "platform/win/error.h"
 #include "platform/win/handle.h"
@@ -44,8 +45,8 @@ constexpr DWORD kRecordHeader = 12;
 constexpr int kMovePartnerWaitMs = 20;
 constexpr int kMovePartnerWaits = 4;
 
-// A read takes at most this many chunks from the kernel, so a writer that never pauses cannot
-// keep it from returning.
+// A read takes what waits at most this many times, so a writer that never pauses cannot keep it
+// from returning.
 constexpr int kMaxChunksPerRead = 64;
 
 uint32_t MaskForFilter(DWORD filter) {
@@ -85,6 +86,8 @@ DWORD ErrorForStatus(DirectoryWatchStatus status) {
         return ERROR_OPERATION_ABORTED;
     case DirectoryWatchStatus::RootGone:
         return ERROR_ACCESS_DENIED;
+    case DirectoryWatchStatus::WatchesMissing:
+        return ERROR_NOT_ENOUGH_QUOTA;
     }
     return ERROR_INVALID_FUNCTION;
 }
@@ -104,6 +107,7 @@ struct DirectoryChangeWatcher::Impl {
         std::string rel;                         // "" for the root
         std::unordered_set<std::string> scanned; // names reported by the scan of a new folder
         unsigned generation = 0;
+        uint32_t mask = 0; // what this watcher asked for the folder (others may ask more of it)
     };
     // The first half of a rename, waiting for its second.
     struct PendingMove {
@@ -119,7 +123,9 @@ struct DirectoryChangeWatcher::Impl {
     uint32_t mask = 0;
     std::string writesUnwatchedIn; // a folder name, or empty
 
-    detail::UniqueFd inotify;
+    // The process's one inotify instance, and what it hands to this watcher.
+    std::shared_ptr<detail::InotifyHub> hub;
+    detail::InotifySubscription subscription;
     detail::UniqueFd wake;
 
     int rootWd = -1;
@@ -135,7 +141,10 @@ struct DirectoryChangeWatcher::Impl {
     std::unordered_map<uint32_t, PendingMove> moves;
     bool queueOverflow = false;
 
-    alignas(struct inotify_event) char chunk[64 * 1024];
+    ~Impl() {
+        if (hub)
+            hub->Unsubscribe(subscription);
+    }
 
     std::string FullPath(const std::string& rel) const {
         if (rel.empty())
@@ -180,7 +189,7 @@ struct DirectoryChangeWatcher::Impl {
             folderMask |= IN_DONT_FOLLOW; // a link inside the tree is a file, never a folder to enter
         if (WritesUnwatched(rel))
             folderMask &= ~(IN_MODIFY | IN_ATTRIB | IN_ACCESS);
-        int wd = inotify_add_watch(inotify.Get(), FullPath(rel).c_str(), folderMask);
+        int wd = hub->AddWatch(subscription, FullPath(rel), folderMask);
         if (wd < 0) {
             if (errno == ENOSPC)
                 watchesMissing = true;
@@ -194,6 +203,7 @@ struct DirectoryChangeWatcher::Impl {
         }
         it->second.rel = rel;
         it->second.generation = generation;
+        it->second.mask = folderMask;
         byPath[rel] = wd;
         return wd;
     }
@@ -302,7 +312,7 @@ struct DirectoryChangeWatcher::Impl {
             if (IsSameOrBelow(path, rel))
                 gone.push_back(wd);
         for (int wd : gone) {
-            inotify_rm_watch(inotify.Get(), wd);
+            hub->RemoveWatch(subscription, wd);
             DropWatch(wd);
         }
     }
@@ -323,7 +333,7 @@ struct DirectoryChangeWatcher::Impl {
             if (folder.generation != generation)
                 stale.push_back(wd);
         for (int wd : stale) {
-            inotify_rm_watch(inotify.Get(), wd);
+            hub->RemoveWatch(subscription, wd);
             DropWatch(wd);
         }
     }
@@ -395,34 +405,39 @@ struct DirectoryChangeWatcher::Impl {
                 else
                     WatchNewFolder(rel); // made and renamed before its creation was read
             }
-        } else if (ev.mask & (IN_MODIFY | IN_ATTRIB | IN_ACCESS)) {
+        } else if (ev.mask & it->second.mask & (IN_MODIFY | IN_ATTRIB | IN_ACCESS)) {
+            // Only what this watcher asked for: another watcher of the folder may ask for more.
             Emit(FILE_ACTION_MODIFIED, rel, isDir);
         }
     }
 
-    // Reads whatever the kernel has queued, handling every event.
+    // Takes whatever the hub has handed over, handling every event.
     void Drain() {
         int partnerWaits = 0;
-        for (int chunks = 0; chunks < kMaxChunksPerRead && !queueOverflow;) {
-            ssize_t n = ::read(inotify.Get(), chunk, sizeof chunk);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                if (errno == EAGAIN && !moves.empty() && partnerWaits < kMovePartnerWaits) {
+        for (int takes = 0; takes < kMaxChunksPerRead && !queueOverflow;) {
+            bool overflow = false;
+            // Each event's size is a multiple of its header's, so every one stays aligned.
+            const std::vector<char> events = subscription.Take(overflow);
+            if (overflow) {
+                queueOverflow = true;
+                break;
+            }
+            if (events.empty()) {
+                if (!moves.empty() && partnerWaits < kMovePartnerWaits) {
                     ++partnerWaits;
                     struct pollfd pfd {
-                        inotify.Get(), POLLIN, 0
+                        subscription.ReadyFd(), POLLIN, 0
                     };
                     if (::poll(&pfd, 1, kMovePartnerWaitMs) > 0)
                         continue;
                 }
                 break;
             }
-            ++chunks;
-            for (ssize_t offset = 0; offset < n && !queueOverflow;) {
-                const auto* ev = reinterpret_cast<const struct inotify_event*>(chunk + offset);
+            ++takes;
+            for (size_t offset = 0; offset < events.size() && !queueOverflow;) {
+                const auto* ev = reinterpret_cast<const struct inotify_event*>(events.data() + offset);
                 HandleEvent(*ev);
-                offset += static_cast<ssize_t>(sizeof(struct inotify_event) + ev->len);
+                offset += sizeof(struct inotify_event) + ev->len;
             }
         }
         // First halves still alone moved out of the tree: their records stay removals.
@@ -452,7 +467,7 @@ struct DirectoryChangeWatcher::Impl {
         if (watchesMissing) {
             watchesMissing = false;
             records.clear();
-            return MakeBatch(DirectoryWatchStatus::Overflow);
+            return MakeBatch(DirectoryWatchStatus::WatchesMissing);
         }
         if (records.empty())
             return std::nullopt;
@@ -502,9 +517,13 @@ std::unique_ptr<DirectoryChangeWatcher> DirectoryChangeWatcher::Open(const std::
     impl->capacity = bufferBytes;
     impl->mask = MaskForFilter(notifyFilter);
     impl->writesUnwatchedIn = writesUnwatchedIn;
-    impl->inotify.Reset(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-    if (impl->inotify.Get() < 0) {
+    impl->hub = detail::InotifyHub::Get();
+    if (!impl->hub) {
         SetLastError(errno == EMFILE || errno == ENFILE ? ERROR_TOO_MANY_OPEN_FILES : ErrorFromErrno(errno));
+        return nullptr;
+    }
+    if (!impl->subscription.Valid()) {
+        SetLastError(ErrorFromErrno(errno));
         return nullptr;
     }
     impl->wake.Reset(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
@@ -540,7 +559,7 @@ DirectoryChangeBatch DirectoryChangeWatcher::Read(DWORD milliseconds) {
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             timeout = static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
         }
-        struct pollfd fds[2] = {{d.wake.Get(), POLLIN, 0}, {d.inotify.Get(), POLLIN, 0}};
+        struct pollfd fds[2] = {{d.wake.Get(), POLLIN, 0}, {d.subscription.ReadyFd(), POLLIN, 0}};
         int ready = ::poll(fds, 2, timeout);
         if (ready < 0) {
             if (errno == EINTR)

@@ -2,8 +2,9 @@
 //
 // One inotify watch per folder of the tree: folders that appear get theirs at once (and are
 // scanned right after, so files made in them before the watch existed are still reported),
-// folders that go away drop theirs. Changes come as records shaped like the Windows ones: an
-// action and the name relative to the watched root, "/"-separated. The Win32-shaped calls on
+// folders that go away drop theirs. The watches of every watcher of the process come from one
+// inotify instance (dirwatch_hub.h): the user's instances are few. Changes come as records shaped like the
+// Windows ones: an action and the name relative to the watched root, "/"-separated. The Win32-shaped calls on
 // top of this (ReadDirectoryChangesW with its overlapped completion) are in dirwatch_win32.h.
 #pragma once
 
@@ -43,12 +44,16 @@ enum class DirectoryWatchStatus {
     Overflow,  // changes were lost (queue or buffer overflow): rescan the tree
     Cancelled, // CancelRead woke the read
     RootGone,  // the watched folder itself was removed or moved away
+    // A folder that appeared could not be watched (the user's limit of inotify watches): what
+    // happens in it goes unseen. The batch's changes are lost, as on an overflow.
+    WatchesMissing,
 };
 
 struct DirectoryChangeBatch {
     DirectoryWatchStatus Status = DirectoryWatchStatus::Timeout;
     // The Win32 code for the status: ERROR_SUCCESS, ERROR_TIMEOUT, ERROR_NOTIFY_ENUM_DIR,
-    // ERROR_OPERATION_ABORTED (cancelled) or ERROR_ACCESS_DENIED (root gone).
+    // ERROR_OPERATION_ABORTED (cancelled), ERROR_ACCESS_DENIED (root gone) or
+    // ERROR_NOT_ENOUGH_QUOTA (watches missing).
     DWORD Error = 0;
     std::vector<DirectoryChange> Changes;
 };

@@ -120,6 +120,9 @@ DirectoryChangeHandle::Outcome DirectoryChangeHandle::Complete(const DirectoryCh
         rootGone_ = true;
         outcome.error = ERROR_ACCESS_DENIED;
         break;
+    case DirectoryWatchStatus::WatchesMissing:
+        outcome.error = ERROR_NOT_ENOUGH_QUOTA;
+        break;
     default:
         outcome.error = ERROR_OPERATION_ABORTED;
         break;

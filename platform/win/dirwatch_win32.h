@@ -38,7 +38,8 @@ HANDLE OpenDirectoryChangeHandle(LPCSTR path, LPCSTR writesUnwatchedIn = nullptr
 // thread: FALSE, ERROR_OPERATION_ABORTED). With it: TRUE at once, the request completes later.
 // One request at a time per handle; completion routines are not supported. When the watched
 // folder itself is removed, the pending request fails with ERROR_ACCESS_DENIED and so does every
-// later call.
+// later call; when a folder that appeared could not be watched (the user's watch limit), it fails
+// with ERROR_NOT_ENOUGH_QUOTA and watching goes on.
 BOOL ReadDirectoryChangesW(HANDLE directory, LPVOID buffer, DWORD bufferLength, BOOL watchSubtree,
                            DWORD notifyFilter, LPDWORD bytesReturned, LPOVERLAPPED overlapped,
                            LPOVERLAPPED_COMPLETION_ROUTINE completionRoutine);

@@ -183,7 +183,7 @@ TEST_F(TilletProgramTest, TheStopRequestEndsTheWatchersAfterTheySavedTheirCaches
     testsupport::WriteFile(sandbox().Home() / "wc" / ".svn" / "entries", "10\n\ndir\n3\n");
     TilletProcess instance(LogPath("instance"), {});
     ASSERT_TRUE(instance.WaitForLog("tillet: running")) << instance.Log();
-    EXPECT_NE(instance.Log().find("watching " + sandbox().Home().string() + "/"), std::string::npos);
+    EXPECT_TRUE(instance.WaitForLog("tillet: watching " + sandbox().Home().string() + "/")) << instance.Log();
     // A scan stopped half-way keeps no cache: stop once it is over.
     ASSERT_TRUE(instance.WaitForLog("tillet: full scan ended")) << instance.Log();
     StopInstance(instance);

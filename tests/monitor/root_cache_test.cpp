@@ -112,6 +112,27 @@ TEST_F(RootCacheTest, ASavedCacheLoadsTheModesAndReadsTheStatesAgain) {
     EXPECT_EQ(states, expected);
 }
 
+// Another user of a shared cache folder, or a program of the user's, may plant a link at a cache
+// file's name: saving replaces the link, never writes through it.
+TEST_F(RootCacheTest, SavingReplacesALinkAtTheCacheFilesNameAndLeavesItsTargetAlone) {
+    std::string r = Folder(Path("root"));
+    std::filesystem::create_directories(CacheFolder());
+    auto victim = Path("victim.txt");
+    testsupport::WriteFile(victim, "precious");
+    std::string file = CacheFolder() + EscapeRootName(r) + ".txt";
+    std::filesystem::create_symlink(victim, file);
+
+    SaveRootCache(r, {{r + "a/", CheckTree}});
+    EXPECT_EQ(testsupport::ReadFile(victim), "precious");
+    EXPECT_FALSE(std::filesystem::is_symlink(file));
+    EXPECT_EQ(testsupport::ReadFile(file), r + "a/|check-tree;\n");
+    // Nothing but the cache file is left in the folder.
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(CacheFolder()))
+        ++entries;
+    EXPECT_EQ(entries, 1u);
+}
+
 TEST_F(RootCacheTest, ARootWithoutItsOwnFileTakesItsLinesFromALocationThatHoldsIt) {
     auto root = Path("src/proj");
     OldWorkingFolder(root, {{"p.c", "2"}});

@@ -2,12 +2,17 @@
 
 #include "monitor/checkout_list.h"
 #include "monitor/root_cache.h"
+#include "platform/win/dirwatch_hub.h"
 #include "platform/win/sync.h"
 #include "tests/monitor/monitor_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <thread>
 
@@ -69,6 +74,42 @@ TEST_F(RootWatcherTest, ACommitFromOutsideMakesTheCommittedFilesReadOnlyAndTakes
     EXPECT_TRUE(IsWritable(wc.Path("c.c")));
 }
 
+// A file's state follows its last committed change, not the revision its folder was updated to.
+TEST_F(RootWatcherTest, ACheckedOutFileKeepsItsAttributeThroughAnUpdateThatBringsItNothing) {
+    testsupport::Svn svn(sandbox());
+    auto repo = testsupport::Repository::Create(svn, Path("repo"));
+    repo.Import({{"a.c", "a"}, {"b.c", "b"}});
+    auto wc = repo.Checkout(Path("wc"));
+    auto other = wc.CheckoutAnother(Path("other"));
+    const std::string list = CheckoutListPath(File(wc.Root()), File(wc.Root()), ".svn");
+    CheckedOut(wc.Root(), wc.Root(), {"a.c"});
+    wc.Write("a.c", "a edited");
+    StartAndWait(wc.Root());
+
+    other.Write("b.c", "b from a colleague");
+    other.Commit("b");
+    wc.Update();
+    // The update brings b.c a new text: its state changes. a.c's stays.
+    ASSERT_TRUE(WaitFor([&] { return !IsWritable(wc.Path("b.c")); }));
+    EXPECT_TRUE(IsWritable(wc.Path("a.c")));
+    EXPECT_EQ(testsupport::ReadFile(list), "a.c\n\r");
+    EXPECT_EQ(wc.Status("a.c").substr(0, 1), "M");
+
+    wc.Commit("a from outside", std::vector<std::string>{"a.c"});
+    ASSERT_TRUE(WaitFor([&] { return !IsWritable(wc.Path("a.c")); }));
+    EXPECT_EQ(testsupport::ReadFile(list), "");
+
+    // Checked out again; an update that brings it a colleague's text takes it back.
+    CheckedOut(wc.Root(), wc.Root(), {"a.c"});
+    other.Update();
+    other.Write("a.c", "a from a colleague");
+    other.Commit("a");
+    wc.Update();
+    ASSERT_TRUE(WaitFor([&] { return !IsWritable(wc.Path("a.c")); }));
+    EXPECT_EQ(wc.Read("a.c"), "a from a colleague");
+    EXPECT_EQ(testsupport::ReadFile(list), "");
+}
+
 TEST_F(RootWatcherTest, ARootInsideAWorkingCopyHasItsFilesMadeReadOnlyByACommitFromOutsideAndNoOthers) {
     testsupport::Svn svn(sandbox());
     auto repo = testsupport::Repository::Create(svn, Path("repo"));
@@ -99,18 +140,24 @@ TEST_F(RootWatcherTest, ARootInsideAWorkingCopyHasItsFilesMadeReadOnlyByACommitF
 TEST_F(RootWatcherTest, ARootInsideAWorkingCopyFollowsAnUpdateFromOutsideThereAndNowhereElse) {
     testsupport::Svn svn(sandbox());
     auto repo = testsupport::Repository::Create(svn, Path("repo"));
-    repo.Import({{"a.c", "a"}, {"src/b.c", "b"}});
+    repo.Import({{"a.c", "a"}, {"src/b.c", "b"}, {"src/c.c", "c"}});
     auto wc = repo.Checkout(Path("wc"));
+    auto other = wc.CheckoutAnother(Path("other"));
     StartAndWait(wc.Path("src"));
+    other.Write("src/b.c", "b changed");
+    other.Write("a.c", "a changed");
+    other.Commit("changes");
     repo.Import({{"new.c", "n"}, {"newdir/e.c", "e"}}, "src");
     repo.Import({{"top.c", "t"}});
     wc.Update();
 
-    // The update brings new files and a new folder, and changes the revision of every file.
+    // The update brings new files and a new folder, and a new text of b.c and of a.c.
     ASSERT_TRUE(WaitFor([&] {
         return !IsWritable(wc.Path("src/new.c")) && !IsWritable(wc.Path("src/newdir/e.c")) &&
                !IsWritable(wc.Path("src/b.c"));
     }));
+    // What it brings nothing keeps its attribute, and so does all outside the watched tree.
+    EXPECT_TRUE(IsWritable(wc.Path("src/c.c")));
     EXPECT_TRUE(IsWritable(wc.Path("a.c")));
     EXPECT_TRUE(IsWritable(wc.Path("top.c")));
 }
@@ -244,6 +291,128 @@ TEST_F(RootWatcherTest, StoppingWhileTheFirstScanRunsEndsTheWatcherWithoutACache
     EXPECT_FALSE(std::filesystem::exists(CacheFolder() + EscapeRootName(r) + ".txt"));
     EXPECT_TRUE(RunningMonitors().empty());
     EXPECT_TRUE(StopEvents().empty());
+}
+
+struct ComeBackCase {
+    std::string name;
+    std::string location; // below the working copy's root ("" for the root itself)
+    bool renamed;         // the old working copy is renamed away, else removed
+    friend void PrintTo(const ComeBackCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class RootWatcherComeBackTest : public RootWatcherTest, public ::testing::WithParamInterface<ComeBackCase> {};
+
+// A location that goes away and comes back (a working copy checked out again) is watched again and
+// its records are read afresh: a commit from outside then makes its committed file read-only.
+TEST_P(RootWatcherComeBackTest, ALocationCheckedOutAgainIsWatchedAgain) {
+    const ComeBackCase& c = GetParam();
+    testsupport::Svn svn(sandbox());
+    auto repo = testsupport::Repository::Create(svn, Path("repo"));
+    repo.Import({{"a.c", "a"}, {"src/b.c", "b"}, {"src/c.c", "c"}});
+    auto first = repo.Checkout(Path("wc"));
+    auto location = first.Path(c.location);
+    StartAndWait(location);
+    std::string cache = CacheFolder() + EscapeRootName(Folder(location)) + ".txt";
+    std::filesystem::remove(cache);
+
+    if (c.renamed)
+        std::filesystem::rename(first.Root(), Path("wc.old"));
+    else
+        std::filesystem::remove_all(first.Root());
+    auto wc = repo.Checkout(Path("wc"));
+    // Read afresh: the cache is written again.
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(cache); })) << "not watched again";
+
+    // Checked out through the environment and changed (a property: no write of the file's text),
+    // then committed from outside.
+    CheckedOut(wc.Root(), wc.Path("src"), {"b.c", "c.c"});
+    wc.PropSet("reviewed", "yes", "src/b.c");
+    wc.Commit("from outside", std::vector<std::string>{"src/b.c"});
+    ASSERT_TRUE(WaitFor([&] { return !IsWritable(wc.Path("src/b.c")); }));
+    EXPECT_EQ(testsupport::ReadFile(CheckoutListPath(File(wc.Root()), File(wc.Path("src")), ".svn")),
+              "c.c\n\r");
+    EXPECT_TRUE(IsWritable(wc.Path("src/c.c")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, RootWatcherComeBackTest,
+                         ::testing::Values(ComeBackCase{"WorkingCopyRemoved", "", false},
+                                           ComeBackCase{"WorkingCopyRenamedAway", "", true},
+                                           ComeBackCase{"FolderInsideRemoved", "src", false},
+                                           ComeBackCase{"FolderInsideRenamedAway", "src", true}),
+                         [](const auto& info) { return info.param.name; });
+
+// What the process writes to its error output goes to a file while this lives.
+class ErrorOutputInFile {
+public:
+    explicit ErrorOutputInFile(std::filesystem::path file) : file_(std::move(file)) {
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ::dup2(fd, 2);
+        ::close(fd);
+    }
+    ~ErrorOutputInFile() {
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+        ::close(saved_);
+    }
+    std::string Text() const { return testsupport::ReadFile(file_); }
+
+private:
+    std::filesystem::path file_;
+    int saved_ = -1;
+};
+
+// The inotify instances the process holds.
+int InotifyInstances() {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error).string() == "anon_inode:inotify")
+            ++count;
+    }
+    return count;
+}
+
+// Locations take their watches from one inotify instance: the user's instances (128 by default,
+// shared with the whole desktop) do not limit them. A location that cannot be watched (here the
+// user's watches are used up) is named, with the reason, and is not said to be watched.
+TEST_F(RootWatcherTest, ManyLocationsShareOneInotifyInstanceAndOneThatCannotBeWatchedIsNamed) {
+    const int before = InotifyInstances();
+    std::vector<std::filesystem::path> roots;
+    for (int i = 0; i < 20; ++i) {
+        roots.push_back(Path("loc" + std::to_string(i)));
+        OldWorkingFolder(Path("loc" + std::to_string(i) + "/sub"), {{"a.c", "1"}});
+    }
+    auto refused = Path("refused");
+    OldWorkingFolder(refused / "sub", {{"a.c", "1"}});
+
+    ErrorOutputInFile output(Path("stderr.txt"));
+    for (const std::filesystem::path& root : roots)
+        StartAndWait(root);
+    const int instances = InotifyInstances() - before;
+    win::detail::InotifyHub::SetWatchLimitForTesting(1);
+    StartAndWait(refused);
+    // A folder that appears in a watched location when no watch is left: the location is named.
+    std::filesystem::create_directories(Path("loc3/new"));
+    const std::string partly = "tillet: cannot watch all of " + Folder(roots[3]) +
+                               ": the user's inotify watches are used up (fs.inotify.max_user_watches)\n";
+    EXPECT_TRUE(WaitFor([&] { return output.Text().find(partly) != std::string::npos; })) << output.Text();
+    win::detail::InotifyHub::SetWatchLimitForTesting(0);
+    const std::string said = output.Text();
+
+    EXPECT_LE(instances, 1);
+    for (const std::filesystem::path& root : roots)
+        EXPECT_NE(said.find("tillet: watching " + Folder(root) + "\n"), std::string::npos) << root << "\n"
+                                                                                           << said;
+    EXPECT_NE(said.find("tillet: cannot watch " + Folder(refused) +
+                        ": the user's inotify watches are used up (fs.inotify.max_user_watches)\n"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("watching " + Folder(refused)), std::string::npos) << said;
+    // The others are still watched.
+    testsupport::WriteFile(Path("loc7/sub/.svn/entries"), XmlEntries({{"a.c", "2"}}));
+    EXPECT_TRUE(WaitFor([&] { return !IsWritable(Path("loc7/sub/a.c")); }));
 }
 
 TEST_F(RootWatcherTest, ARootHasOneWatcherAndARootThatCannotBeOpenedStillStops) {

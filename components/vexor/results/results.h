@@ -102,7 +102,7 @@ struct WcRecordData {
     std::string path;
     std::string value; // a folder's committed property value
     LONG kind = 0;
-    LONG revision = -1;
+    LONG changedRevision = -1;
     bool added = false;
 };
 

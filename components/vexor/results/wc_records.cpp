@@ -10,9 +10,10 @@ public:
     explicit WcRecordList(std::vector<WcRecordData> records) : records_(std::move(records)) {}
 
     HRESULT Count(LONG* count) override { return GiveValue(count, records_.size()); }
-    HRESULT Item(LONG index, BSTR* path, LONG* kind, LONG* revision, VARIANT_BOOL* added,
+    HRESULT Item(LONG index, BSTR* path, LONG* kind, LONG* changedRevision, VARIANT_BOOL* added,
                  BSTR* value) override {
-        if (path == nullptr || kind == nullptr || revision == nullptr || added == nullptr || value == nullptr)
+        if (path == nullptr || kind == nullptr || changedRevision == nullptr || added == nullptr ||
+            value == nullptr)
             return E_POINTER;
         *path = nullptr;
         *value = nullptr;
@@ -25,7 +26,7 @@ public:
                                     "Vexor.WcRecordList", com::uuidof<IVexorWcRecordList>());
         const WcRecordData& record = records_[static_cast<std::size_t>(at)];
         *kind = record.kind;
-        *revision = record.revision;
+        *changedRevision = record.changedRevision;
         *added = record.added ? VARIANT_TRUE : VARIANT_FALSE;
         HRESULT hr = GiveText(path, record.path);
         return SUCCEEDED(hr) ? GiveText(value, record.value) : hr;

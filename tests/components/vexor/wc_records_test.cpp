@@ -11,7 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// kind, revision, scheduled for addition
+// kind, revision of the last committed change, scheduled for addition
 using Facts = std::tuple<LONG, LONG, bool>;
 
 class WcRecordsTest : public VexorTest {
@@ -58,7 +58,7 @@ protected:
                 continue;
             LONG kind = 0, revision = 0, node = 0;
             wc->Kind(&kind);
-            wc->Revision(&revision);
+            wc->Revision2(&revision);
             entry->NodeStatus(&node);
             out[path] = {kind, revision, node == 4};
         }
@@ -82,11 +82,15 @@ TEST_F(WcRecordsTest, EveryVersionedItemHasTheFactsOfItsFullStatusAndOnlyCommitt
     auto wc = repo.Checkout(Path("wc"));
     wc.PropSet("zarnik:tillet", "check-tree", "ruled");
     wc.Commit("rule", "ruled");
-    // b.txt moves ahead of its folder: mixed revisions.
+    // b.txt moves ahead of its folder: mixed revisions. Then an update of the whole working copy
+    // that brings a.txt nothing moves its base revision but not its last change.
     auto other = wc.CheckoutAnother(Path("other"));
     other.Write("b.txt", "newer\n");
     other.Commit("newer");
     wc.Update("b.txt");
+    other.Write("src.txt", "newer\n");
+    other.Commit("newer source");
+    wc.Update();
 
     wc.Write("a.txt", "edited\n");
     fs::remove(wc.Path("gone.txt"));
@@ -103,7 +107,11 @@ TEST_F(WcRecordsTest, EveryVersionedItemHasTheFactsOfItsFullStatusAndOnlyCommitt
     Read(root, "zarnik:tillet");
     EXPECT_EQ(facts, FromStatus(root));
     EXPECT_EQ(facts.count(wc.Path("unversioned.txt").string()), 0u);
-    EXPECT_EQ(std::get<1>(facts[wc.Path("b.txt").string()]), std::stol(wc.InfoItem("revision", "b.txt")));
+    for (const char* name : {"a.txt", "b.txt", "src.txt"})
+        EXPECT_EQ(std::get<1>(facts[wc.Path(name).string()]),
+                  std::stol(wc.InfoItem("last-changed-revision", name)))
+            << name;
+    EXPECT_LT(std::get<1>(facts[wc.Path("a.txt").string()]), std::stol(wc.InfoItem("revision", "a.txt")));
     EXPECT_TRUE(std::get<2>(facts[wc.Path("new.txt").string()]));
     EXPECT_TRUE(std::get<2>(facts[wc.Path("newdir/f.txt").string()]));
     EXPECT_EQ(std::get<0>(facts[wc.Path("newdir").string()]), 2);

@@ -1,4 +1,5 @@
 #include "platform/win/dirwatch.h"
+#include "platform/win/dirwatch_hub.h"
 #include "platform/win/dirwatch_text.h"
 #include "platform/win/dirwatch_win32.h"
 #include "platform/win/error.h"
@@ -457,6 +458,90 @@ TEST_F(DirWatchTest, RemovedRootEndsWatching) {
     EXPECT_EQ(batch.Status, DirectoryWatchStatus::RootGone);
     EXPECT_EQ(batch.Error, static_cast<DWORD>(ERROR_ACCESS_DENIED));
     EXPECT_EQ(watcher->Read(INFINITE).Status, DirectoryWatchStatus::RootGone);
+}
+
+// The inotify instances the process holds.
+int InotifyInstances() {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (fs::read_symlink(entry.path(), error).string() == "anon_inode:inotify")
+            ++count;
+    }
+    return count;
+}
+
+// The user's inotify instances are few and shared with the whole desktop: watchers take their
+// watches from one instance of the process, and each gets the changes of its own tree only.
+TEST_F(DirWatchTest, ManyWatchersShareOneInotifyInstanceAndEachSeesItsOwnTreeOnly) {
+    const int before = InotifyInstances();
+    constexpr int kWatchers = 40;
+    std::vector<std::unique_ptr<DirectoryChangeWatcher>> watchers;
+    for (int i = 0; i < kWatchers; ++i) {
+        fs::create_directories(At("w" + std::to_string(i) + "/sub"));
+        watchers.push_back(
+            DirectoryChangeWatcher::Open(At("w" + std::to_string(i)).string(), kProviderFilter));
+        ASSERT_NE(watchers.back(), nullptr) << i << ": error " << win::GetLastError();
+    }
+    EXPECT_LE(InotifyInstances() - before, 1);
+    for (int i = 0; i < kWatchers; ++i)
+        Touch(At("w" + std::to_string(i) + "/sub/f" + std::to_string(i) + ".txt"));
+    for (int i = 0; i < kWatchers; ++i) {
+        const std::string mine = "sub/f" + std::to_string(i) + ".txt";
+        Changes seen = ReadUntilAll(*watchers[i], {Added(mine)});
+        for (const DirectoryChange& change : seen)
+            EXPECT_EQ(change.FileName, mine) << i << ": " << testing::PrintToString(seen);
+    }
+    watchers.clear();
+    EXPECT_EQ(InotifyInstances(), before);
+}
+
+// Two watchers of one folder hold one watch: each gets what it asked for, and the one that stays
+// goes on seeing changes when the other goes.
+TEST_F(DirWatchTest, TwoWatchersOfOneFolderEachGetWhatTheyAskedForAndOneOutlivesTheOther) {
+    fs::create_directories(At(".svn"));
+    testsupport::WriteFile(At(".svn/wc.db"), "x");
+    auto quiet = DirectoryChangeWatcher::Open(root_.string(), kProviderFilter, true, 16384, ".svn");
+    auto all = DirectoryChangeWatcher::Open(root_.string(), kProviderFilter);
+    ASSERT_NE(quiet, nullptr);
+    ASSERT_NE(all, nullptr);
+
+    Append(At(".svn/wc.db"), "more");
+    Touch(At("after.txt"));
+    Changes seenByAll = ReadUntilAll(*all, {Modified(".svn/wc.db"), Added("after.txt")});
+    EXPECT_TRUE(ContainsAll(seenByAll, {Modified(".svn/wc.db"), Added("after.txt")}));
+    Changes seenByQuiet = ReadUntilAll(*quiet, {Added("after.txt")});
+    EXPECT_EQ(IndexOf(seenByQuiet, Modified(".svn/wc.db")), -1) << testing::PrintToString(seenByQuiet);
+
+    all.reset();
+    fs::create_directories(At("later"));
+    Touch(At("later/last.txt"));
+    EXPECT_TRUE(ContainsAll(ReadUntilAll(*quiet, {Added("later/last.txt")}), {Added("later/last.txt")}));
+}
+
+// At the user's limit of watches a tree that cannot be watched whole is refused, and says why.
+TEST_F(DirWatchTest, ATreeBeyondTheUsersWatchLimitIsRefusedWithTheQuotaError) {
+    for (const char* rel : {"a", "b", "c", "d"})
+        fs::create_directories(At(rel));
+    win::detail::InotifyHub::SetWatchLimitForTesting(3);
+    auto refused = DirectoryChangeWatcher::Open(root_.string(), kProviderFilter);
+    const DWORD error = win::GetLastError();
+    win::detail::InotifyHub::SetWatchLimitForTesting(0);
+    EXPECT_EQ(refused, nullptr);
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_NOT_ENOUGH_QUOTA));
+
+    // Watched whole; then a folder appears when no watch is left: that is said, and the rest of
+    // the tree stays watched.
+    auto watcher = Watch();
+    ASSERT_NE(watcher, nullptr);
+    win::detail::InotifyHub::SetWatchLimitForTesting(watcher->WatchedFolderCountForTesting());
+    fs::create_directories(At("e"));
+    win::DirectoryChangeBatch batch = ReadUntilStatus(*watcher, DirectoryWatchStatus::WatchesMissing);
+    win::detail::InotifyHub::SetWatchLimitForTesting(0);
+    EXPECT_EQ(batch.Status, DirectoryWatchStatus::WatchesMissing);
+    EXPECT_EQ(batch.Error, static_cast<DWORD>(ERROR_NOT_ENOUGH_QUOTA));
+    Touch(At("a/later.txt"));
+    EXPECT_TRUE(ContainsAll(ReadUntilAll(*watcher, {Added("a/later.txt")}), {Added("a/later.txt")}));
 }
 
 TEST_F(DirWatchTest, OpenRefusesWhatCannotBeWatched) {
