@@ -9,9 +9,10 @@ extern "C" const char* __asan_default_options() {
 
 // libsvn keeps one process-wide cache whose APR allocator is held where LeakSanitizer cannot see
 // it; only the allocator's own record is exempt, memory taken from it is still checked. fontconfig
-// keeps its configuration, loaded by the real-window driver's GUI thread, until the process ends.
+// keeps its configuration, loaded by the real-window driver's GUI thread, until the process ends,
+// and so does D-Bus its connection data on a real display.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:apr_allocator_create\nleak:libfontconfig.so\n";
+    return "leak:apr_allocator_create\nleak:libfontconfig.so\nleak:libdbus-1.so\n";
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "provider/core/settings.h"
 #include "provider/core/translate.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -126,17 +127,19 @@ void CCSVSProgressDlg::PlaceAtStoredPosition() {
     const CStr y = ReadProgressSetting("Y", "");
     RECT own{};
     GetWindowRect(&own);
-    int left = 0;
-    int top = 0;
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    win::GetMonitorInfoA(win::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &info);
+    const RECT& work = info.rcWork;
+    const int width = own.right - own.left;
+    const int height = own.bottom - own.top;
+    int left = work.right - width;
+    int top = work.bottom - height;
     if (!x.empty() && !y.empty()) {
-        left = std::atoi(x.c_str());
-        top = std::atoi(y.c_str());
-    } else {
-        MONITORINFO info{};
-        info.cbSize = sizeof(info);
-        win::GetMonitorInfoA(win::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &info);
-        left = info.rcWork.right - (own.right - own.left);
-        top = info.rcWork.bottom - (own.bottom - own.top);
+        // A place saved on another screen is brought inside today's work area, where the person
+        // can read the log and reach Cancel.
+        left = std::max<int>(work.left, std::min<int>(std::atoi(x.c_str()), work.right - width));
+        top = std::max<int>(work.top, std::min<int>(std::atoi(y.c_str()), work.bottom - height));
     }
     SetWindowPos(nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }

@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -42,6 +43,21 @@ QSize BaseUnits(const QFont& font) {
 // How long after a window shown without activation an activation it gets is the platform's own
 // (a person has not yet reached it), and is handed back.
 constexpr qint64 kHandBackMs = 1000;
+
+// How long the window system may take to answer a place asked for; past it the window stands
+// where the window system keeps it, and moves are a person's again.
+constexpr int kAnswerMs = 3000;
+// How often a place is asked for again when the window system put the window elsewhere.
+constexpr int kMaxAsks = 3;
+
+// The frame the window manager puts around a window, as last seen on a mapped window: before a
+// window is mapped its own is not known yet.
+QMargins& KnownFrameMargins() {
+    // Until one is seen, a common title bar and border, so that a first window is not guessed
+    // partly off the work area.
+    static QMargins margins(4, 30, 4, 4); // GUI thread only
+    return margins;
+}
 
 HWND FocusedIn(const std::vector<WindowNode>& nodes) {
     for (const WindowNode& node : nodes) {
@@ -141,59 +157,173 @@ void DialogWindow::Manner(const DialogShape& shape) {
     const qreal opacity = shape.alpha / 255.0;
     if (std::abs(windowOpacity() - opacity) > 0.001)
         setWindowOpacity(opacity);
+    layerFrame_ = shape.frame;
+    layerPlaced_ = shape.placed;
     if (shape.client.cx != clientSize_.cx || shape.client.cy != clientSize_.cy) {
         clientSize_ = shape.client;
         QRect area = Scaled(RECT{0, 0, shape.client.cx, shape.client.cy});
         client_->setGeometry(area);
+        if (layerPlaced_ && mapped_) {
+            // Resized and moved in one request: the frame never stands past the work area on the
+            // way to its new place.
+            QMargins margins = windowHandle()->frameMargins();
+            QPoint at = FramePlace(layerFrame_, area.size().grownBy(margins));
+            systemPlaces_.push_back(Frame().topLeft());
+            setMinimumSize(0, 0);
+            setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+            setGeometry(QRect(at + QPoint(margins.left(), margins.top()), area.size()));
+            systemPlaces_.push_back(at);
+            placedAt_ = at;
+            asking_ = true;
+            askedAt_.start();
+        }
         setFixedSize(area.size());
     }
-    layerFrame_ = shape.frame;
-    layerPlaced_ = shape.placed;
     Place();
 }
 
-QSize DialogWindow::FrameSize() const {
-    return isVisible() ? frameGeometry().size() : size();
+QRect DialogWindow::Frame() const {
+    // The window system's own account: the widget's may not have caught up with it yet.
+    return windowHandle() != nullptr ? windowHandle()->frameGeometry() : frameGeometry();
 }
 
 void DialogWindow::Place() {
-    // Where the dialog's code did not put the window, Qt places it (centred over its owner).
+    // Where the dialog's code did not put the window, the window system places it (Qt centres it
+    // over its owner).
     if (!layerPlaced_)
         return;
-    QSize frame = FrameSize();
+    if (!isVisible()) {
+        // A first guess with the frame last seen, so that the window maps close to its place.
+        QMargins margins = KnownFrameMargins();
+        MoveFrame(FramePlace(layerFrame_, size().grownBy(margins)), margins);
+        hasPlace_ = false;
+        return;
+    }
+    // Until the window system has mapped the window, its frame, and so its place, is not known.
+    if (!mapped_)
+        return;
+    QSize frame = Frame().size();
     if (hasPlace_ && win::EqualRect(&placedFor_, &layerFrame_) && placedSize_ == frame)
         return;
-    QPoint at = FramePlace(layerFrame_, frame);
     placedFor_ = layerFrame_;
     placedSize_ = frame;
-    placedAt_ = at;
     hasPlace_ = true;
-    if (pos() != at) {
-        placing_ = true;
-        move(at);
-        placing_ = false;
+    asks_ = 0;
+    Ask(FramePlace(layerFrame_, frame));
+}
+
+void DialogWindow::MoveFrame(QPoint at, const QMargins& margins) {
+    // The client area's place, which every platform takes alike (a frame's place depends on
+    // whether its window manager has put a frame around it yet).
+    QRect client(at + QPoint(margins.left(), margins.top()), size());
+    if (geometry() != client)
+        setGeometry(client);
+}
+
+void DialogWindow::Ask(QPoint at) {
+    placedAt_ = at;
+    if (Frame().topLeft() == at)
+        return;
+    // Late answers to what was asked before may still bring the window back to where it stands now.
+    systemPlaces_.push_back(Frame().topLeft());
+    systemPlaces_.push_back(at);
+    asking_ = true;
+    ++asks_;
+    askedAt_.start();
+    MoveFrame(at, windowHandle()->frameMargins());
+    QPointer<DialogWindow> self(this);
+    QTimer::singleShot(kAnswerMs + 100, this, [self] {
+        if (self)
+            self->CheckAnswer();
+    });
+}
+
+void DialogWindow::CheckAnswer() {
+    if (!asking_ || askedAt_.elapsed() < kAnswerMs)
+        return;
+    // No answer in time: the window stands where the window system keeps it, unless that is out of
+    // the person's reach.
+    asking_ = false;
+    if (isVisible() && mapped_ && !WorkArea().contains(Frame()) && asks_ < kMaxAsks)
+        Ask(placedAt_);
+}
+
+void DialogWindow::Mapped() {
+    if (mapped_ || !isVisible() || windowHandle() == nullptr || !windowHandle()->isExposed())
+        return;
+    mapped_ = true;
+    systemPlaces_.push_back(Frame().topLeft());
+    QMargins margins = windowHandle()->frameMargins();
+    if (!margins.isNull())
+        KnownFrameMargins() = margins;
+    if (layerPlaced_) {
+        hasPlace_ = false;
+        Place();
+    } else {
+        // Placed by the window system: the layer learns where.
+        learnPlace_ = true;
+        Reported();
     }
 }
 
-void DialogWindow::moveEvent(QMoveEvent* event) {
-    QDialog::moveEvent(event);
-    if (placing_ || updating_ || !isVisible())
+void DialogWindow::Reported() {
+    if (!isVisible())
         return;
-    // Moved by a person (or placed by Qt or the window manager): the layer learns where it stands.
-    QPoint at = pos();
-    if (hasPlace_ && (at - placedAt_).manhattanLength() <= 1)
+    QRect frame = Frame();
+    auto known = [this](QPoint at) {
+        return std::any_of(systemPlaces_.begin(), systemPlaces_.end(),
+                           [at](QPoint place) { return (at - place).manhattanLength() <= 1; });
+    };
+    if (!mapped_ || asking_) {
+        // Where the window system puts the window on the way to its place is never a person's.
+        if (!known(frame.topLeft()))
+            systemPlaces_.push_back(frame.topLeft());
+        if (!mapped_)
+            return;
+    }
+    bool there = !learnPlace_ && (frame.topLeft() - placedAt_).manhattanLength() <= 1;
+    learnPlace_ = false;
+    if (asking_) {
+        if (!there && askedAt_.elapsed() < kAnswerMs)
+            return;
+        asking_ = false;
+        if (there)
+            asks_ = 0;
+    }
+    // A frame of another size (the window manager's decorations, or the layer's new size) is
+    // placed anew.
+    if (layerPlaced_ && frame.size() != placedSize_) {
+        Place();
         return;
+    }
+    if (there)
+        return;
+    // A late answer to an earlier request, which the window system has since gone past.
+    if (layerPlaced_ && known(frame.topLeft())) {
+        if (asks_ < kMaxAsks)
+            Ask(placedAt_);
+        return;
+    }
+    // Moved by a person (or placed by the window system): the layer learns where it stands.
     SIZE layerSize{layerFrame_.right - layerFrame_.left, layerFrame_.bottom - layerFrame_.top};
-    QSize frame = FrameSize();
-    POINT corner = LayerPlace(at, frame, layerSize);
+    POINT corner = LayerPlace(frame.topLeft(), frame.size(), layerSize);
     placedFor_ = RECT{corner.x, corner.y, corner.x + layerSize.cx, corner.y + layerSize.cy};
-    placedSize_ = frame;
-    placedAt_ = at;
+    placedSize_ = frame.size();
+    placedAt_ = frame.topLeft();
     hasPlace_ = true;
     UserAction a;
     a.type = UserAction::Type::Move;
     a.at = corner;
     Send(a);
+}
+
+void DialogWindow::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    // The next showing is placed anew once mapped: the screen may have changed meanwhile.
+    mapped_ = false;
+    asking_ = false;
+    hasPlace_ = false;
+    systemPlaces_.clear();
 }
 
 void DialogWindow::Reveal(bool activate) {
@@ -206,6 +336,7 @@ void DialogWindow::Reveal(bool activate) {
             shownAt_.start();
         }
     }
+    Place();
     show();
     if (activate) {
         // Drawn in memory (tests), a window has nothing to be raised above.
@@ -213,12 +344,13 @@ void DialogWindow::Reveal(bool activate) {
             raise();
         activateWindow();
     }
-    // A person's click on the window makes its activation theirs.
-    if (windowHandle() != nullptr)
+    // A person's click on the window makes its activation theirs; the window system's map and
+    // moves of it place it.
+    if (windowHandle() != nullptr) {
+        windowHandle()->removeEventFilter(this);
         windowHandle()->installEventFilter(this);
-    Place();
-    QMoveEvent moved(pos(), pos());
-    moveEvent(&moved);
+    }
+    Mapped();
 }
 
 bool DialogWindow::event(QEvent* event) {
@@ -251,8 +383,29 @@ bool DialogWindow::event(QEvent* event) {
 }
 
 bool DialogWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress && watched == windowHandle())
-        keepActive_ = nullptr;
+    if (watched == windowHandle() && windowHandle() != nullptr) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            keepActive_ = nullptr;
+            break;
+        case QEvent::Expose:
+            Mapped();
+            break;
+        case QEvent::Move:
+        case QEvent::Resize: {
+            bool result = QDialog::eventFilter(watched, event);
+            // After Qt has brought the widget up to the report.
+            QPointer<DialogWindow> self(this);
+            QTimer::singleShot(0, this, [self] {
+                if (self)
+                    self->Reported();
+            });
+            return result;
+        }
+        default:
+            break;
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         // In a dialog Tab leaves a multi-line edit (Qt's focus chain moves on) and Ctrl+Tab types a tab.
         auto* edit = qobject_cast<QTextEdit*>(watched);

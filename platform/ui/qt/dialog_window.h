@@ -11,6 +11,7 @@
 
 #include <deque>
 #include <map>
+#include <vector>
 
 namespace ui::qt {
 
@@ -34,7 +35,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void reject() override;
 
 private:
@@ -52,8 +53,17 @@ private:
     void Send(UserAction action);
     // The window's kind, stacking, opacity, size and place as the layer has them.
     void Manner(const DialogShape& shape);
+    // Puts the frame where the layer has the window, wholly inside the work area: before the show
+    // a first guess, and for good once the window system has mapped it and its frame is known.
     void Place();
-    QSize FrameSize() const;
+    void Mapped();
+    // The window system says where the window stands: its answer to a place asked for, or a
+    // person's move, which the layer learns.
+    void Reported();
+    void CheckAnswer();
+    void Ask(QPoint at);
+    void MoveFrame(QPoint at, const QMargins& margins);
+    QRect Frame() const;
     // The keyboard focus: the layer's moves reach the window, a person's reach the layer.
     void FollowLayerFocus(HWND focused);
     void ApplyPendingFocus();
@@ -70,11 +80,16 @@ private:
     SIZE clientSize_{0, 0};
     RECT layerFrame_{0, 0, 0, 0};
     bool layerPlaced_ = false;
-    bool placing_ = false;
     bool hasPlace_ = false;
     RECT placedFor_{0, 0, 0, 0}; // the layer's rectangle the frame was last put at
     QSize placedSize_;           // with the frame of this size
     QPoint placedAt_;
+    bool mapped_ = false;     // shown, and mapped by the window system since
+    bool asking_ = false;     // a place asked for that the window system has not yet answered
+    bool learnPlace_ = false; // the layer learns where the window system put the window
+    QElapsedTimer askedAt_;
+    int asks_ = 0;                     // places asked for since the last one the window system granted
+    std::vector<QPoint> systemPlaces_; // this showing's places asked for or passed on the way
 
     // Shown without activation: an activation the platform gives it anyway soon after is handed back.
     QPointer<QWidget> keepActive_;

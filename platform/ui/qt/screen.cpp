@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ui::qt {
@@ -39,6 +40,11 @@ int MapAxis(int from, int fromSize, int toSize, int areaStart, int areaSize) {
            static_cast<int>(std::lround(static_cast<double>(from - areaStart) * toRoom / fromRoom));
 }
 
+// One axis: the start that keeps the whole size inside the area, the start itself when it does.
+int Inside(int start, int size, int areaStart, int areaSize) {
+    return std::max(areaStart, std::min(start, areaStart + areaSize - size));
+}
+
 } // namespace
 
 void FollowScreen() {
@@ -62,8 +68,10 @@ QRect WorkArea() {
 QPoint FramePlace(const RECT& layer, QSize frameSize) {
     QRect area = WorkArea();
     return QPoint(
-        MapAxis(layer.left, layer.right - layer.left, frameSize.width(), area.left(), area.width()),
-        MapAxis(layer.top, layer.bottom - layer.top, frameSize.height(), area.top(), area.height()));
+        Inside(MapAxis(layer.left, layer.right - layer.left, frameSize.width(), area.left(), area.width()),
+               frameSize.width(), area.left(), area.width()),
+        Inside(MapAxis(layer.top, layer.bottom - layer.top, frameSize.height(), area.top(), area.height()),
+               frameSize.height(), area.top(), area.height()));
 }
 
 POINT LayerPlace(QPoint at, QSize frameSize, SIZE layerSize) {

@@ -19,7 +19,8 @@ QRect WorkArea();
 
 // Where a window of `frameSize` stands for a layer window at `layer`: its place relative to the
 // work area is kept (at an edge, centred, or in between), since the layer measures windows with
-// fixed font metrics and the real frame is larger or smaller.
+// fixed font metrics and the real frame is larger or smaller; and the frame stays wholly inside
+// the work area (one larger than it at its top-left corner), where a person can reach it.
 QPoint FramePlace(const RECT& layer, QSize frameSize);
 // The other way: the layer's top-left corner for a window of `layerSize` whose frame stands at `at`.
 POINT LayerPlace(QPoint at, QSize frameSize, SIZE layerSize);

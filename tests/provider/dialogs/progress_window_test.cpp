@@ -2,6 +2,7 @@
 // on the driver's manual clock, its log and progress bar, Cancel reaching the attached sessions,
 // transparency, and the settings it reads.
 #include "tests/support/ui/test_driver.h"
+#include "platform/win/geometry.h"
 #include "platform/win/registry.h"
 #include "platform/win/window.h"
 #include "provider/core/settings.h"
@@ -12,6 +13,7 @@
 
 #include <cstring>
 #include <optional>
+#include <string>
 #include <thread>
 
 namespace {
@@ -197,6 +199,46 @@ TEST_F(ProgressWindowTest, TheWindowIsTransparentUntilTheMouseIsOverIt) {
                                            .Advance(250)));
     win::GetLayeredWindowAttributes(Hwnd(), nullptr, &alpha, nullptr);
     EXPECT_EQ(alpha, 191);
+}
+
+TEST_F(ProgressWindowTest, ASavedPlaceOffTodaysScreenIsBroughtInsideTheWorkArea) {
+    RECT work{};
+    ASSERT_TRUE(win::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+    const struct {
+        const char* name;
+        std::string x, y;
+        bool atCorner; // else at the saved place itself
+    } cases[] = {
+        {"a place inside", "40", "60", false},
+        {"no place saved", "", "", true},
+        {"X without Y", "40", "", true},
+        {"past the bottom-right corner", "5000", "4000", true},
+        {"above and left of the screen", "-300", "-200", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteSetting("/PROGRESS/X", c.x.c_str()));
+        ASSERT_TRUE(WriteSetting("/PROGRESS/Y", c.y.c_str()));
+        CProgressWindow window;
+        std::thread([&] { window.AddLog("first line"); }).join();
+        RECT at{};
+        ASSERT_TRUE(win::GetWindowRect(window.WindowHandle(), &at));
+        EXPECT_GE(at.left, work.left);
+        EXPECT_GE(at.top, work.top);
+        EXPECT_LE(at.right, work.right);
+        EXPECT_LE(at.bottom, work.bottom);
+        if (c.atCorner) {
+            EXPECT_EQ(at.right, work.right);
+            EXPECT_EQ(at.bottom, work.bottom);
+        } else if (c.x == "40") {
+            EXPECT_EQ(at.left, 40);
+            EXPECT_EQ(at.top, 60);
+        } else {
+            EXPECT_EQ(at.left, work.left);
+            EXPECT_EQ(at.top, work.top);
+        }
+        window.Stop();
+    }
 }
 
 TEST_F(ProgressWindowTest, TheSettingsComeFromWhatTheOptionsWroteElseFromTheOlderKey) {

@@ -4,6 +4,7 @@
 #include "tests/platform/ui/qt/qt_fixture.h"
 
 #include "platform/ui/invoke.h"
+#include "provider/dialogs/ask_message_dlg.h"
 #include "tests/support/ui/test_driver.h"
 
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -220,6 +222,42 @@ void RegisterNoteTemplate() {
         PushButton("Cancel", IDCANCEL, 143, 132, 50, 14),
     };
     ui::RegisterTemplate(t);
+}
+
+TEST_F(ActionsTest, AKeyboardPersonTypesTheMessageTabAndTheIssueIdIntoTheCommitMessageDialog) {
+    CAskMessageDlg dialog;
+    dialog.Tracker.UseBugId = true;
+    dialog.Tracker.WarnIfNoIssue = true;
+    INT_PTR result = 0;
+    std::thread worker([&] { result = dialog.DoModal(); });
+    HWND shown = WaitForWindow(IDD_ASK_MESSAGE);
+    ASSERT_NE(shown, nullptr);
+    auto focused = [&](int id) {
+        bool there = false;
+        for (int i = 0; i < 1000 && !there; ++i) {
+            OnWindow(shown, [&](ui::qt::DialogWindow& window) {
+                there = QApplication::focusWidget() == qttest::ControlWidget(window, id);
+            });
+            if (!there)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return there;
+    };
+    ASSERT_TRUE(focused(IDC_ASK_MESSAGE_TEXT)) << "the focus starts in the message";
+    OnWindow(shown, [](ui::qt::DialogWindow&) {
+        QTest::keyClicks(QApplication::focusWidget(), "Fix the build");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    });
+    Driver().Settle(shown);
+    ASSERT_TRUE(focused(IDC_ASK_MESSAGE_BUGID)) << "Tab from the message reaches the issue id";
+    OnWindow(shown, [](ui::qt::DialogWindow&) {
+        QTest::keyClicks(QApplication::focusWidget(), "42");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    worker.join();
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(dialog.Message, "Fix the build");
+    EXPECT_EQ(dialog.BugId, "42");
 }
 
 TEST_F(ActionsTest, TabInAMultiLineOrRichEditMovesToTheNextControlAndCtrlTabTypesATab) {

@@ -104,10 +104,10 @@ public:
 // The real-window driver as the dialog layer's driver while it lives; the one before comes back after.
 class QtDriverScope {
 public:
-    QtDriverScope() {
-        // Before the GUI thread makes the application: windows are drawn in memory, on a screen
-        // of 1280 x 800.
-        setenv("QT_QPA_PLATFORM", "offscreen:configfile=" OFFSCREEN_SCREEN, 1);
+    // The platform Qt shows windows on, set before the GUI thread makes the application: by
+    // default they are drawn in memory, on a screen of 1280 x 800.
+    explicit QtDriverScope(const char* platform = "offscreen:configfile=" OFFSCREEN_SCREEN) {
+        setenv("QT_QPA_PLATFORM", platform, 1);
         driver_ = std::make_shared<QtDriver>();
         previous_ = ui::SetDriver(driver_);
     }
