@@ -252,7 +252,8 @@ TEST_F(CutUpdateTest, AGetCutOffMidUpdateLeavesAWorkingCopyTheNextGetAndCheckinU
     EXPECT_EQ(env().Get(files, 0), SCC_OK);
     EXPECT_EQ(swc().Status(), "");
     for (int i : {0, kUpdated / 2, kUpdated - 1})
-        EXPECT_EQ(swc().Read(FileName(i)), svn().Cat(server().Url("project/" + FileName(i)))) << FileName(i);
+        EXPECT_TRUE(swc().Read(FileName(i)) == svn().Cat(server().Url("project/" + FileName(i))))
+            << FileName(i);
     swc().Write(FileName(7), "mine\n");
     EXPECT_EQ(env().Checkin({swc().Path(FileName(7)).string()}, host::Comment::Of("after the cut"), 0),
               SCC_OK);
