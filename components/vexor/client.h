@@ -186,6 +186,7 @@ public:
     // IVexorKeepLocal
     HRESULT DeleteKeepLocal(IVexorStringList* paths, VARIANT_BOOL force) override;
     HRESULT RevertKeepLocal(IVexorStringList* paths, VARIANT_BOOL recurse) override;
+    HRESULT CommitDeletion(BSTR path, BSTR message, LONG* revision) override;
     // IVexorPropCommit
     HRESULT CommitProperty(BSTR path, BSTR name, BSTR message, LONG* revision) override;
     // IVexorFolderCheckout

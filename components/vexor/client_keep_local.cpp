@@ -1,7 +1,107 @@
 // IVexorKeepLocal: working-copy changes that leave the files on disk as they are.
+#include "components/common/svn_input.h"
 #include "components/vexor/client.h"
 
+#include <svn_dirent_uri.h>
+#include <svn_hash.h>
+#include <svn_path.h>
+#include <svn_props.h>
+#include <svn_ra.h>
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
 namespace vexor {
+namespace {
+
+// What a committed deletion needs of the item and of everything below it.
+struct DeletionRecord {
+    apr_pool_t* pool = nullptr; // outlives the status receiver's own pool
+    const char* root = nullptr;
+    bool seen = false;
+    svn_wc_status_kind status = svn_wc_status_none;
+    bool switched = false;
+    const char* reposRoot = nullptr;
+    const char* reposRelpath = nullptr;
+    svn_revnum_t base = SVN_INVALID_REVNUM;
+    // Lock tokens this working copy holds below the item, by path below the item's name.
+    std::vector<std::pair<const char*, const char*>> locks;
+};
+
+svn_error_t* OnStatus(void* baton, const char* path, const svn_client_status_t* status, apr_pool_t*) {
+    auto* record = static_cast<DeletionRecord*>(baton);
+    apr_pool_t* pool = record->pool;
+    if (std::strcmp(path, record->root) == 0) {
+        record->seen = true;
+        record->status = status->node_status;
+        record->switched = status->switched != FALSE;
+        if (status->repos_root_url != nullptr && status->repos_relpath != nullptr) {
+            record->reposRoot = apr_pstrdup(pool, status->repos_root_url);
+            record->reposRelpath = apr_pstrdup(pool, status->repos_relpath);
+        }
+        record->base = status->revision;
+    }
+    if (status->lock != nullptr && status->lock->token != nullptr) {
+        const char* below = svn_dirent_skip_ancestor(record->root, path);
+        if (below != nullptr)
+            record->locks.emplace_back(apr_pstrdup(pool, below), apr_pstrdup(pool, status->lock->token));
+    }
+    return SVN_NO_ERROR;
+}
+
+svn_error_t* OnCommitted(const svn_commit_info_t* info, void* baton, apr_pool_t*) {
+    *static_cast<svn_revnum_t*>(baton) = info->revision;
+    return SVN_NO_ERROR;
+}
+
+// Sends the deletion of the record's item against its base revision; gives the new revision.
+svn_error_t* SendDeletion(svn_client_ctx_t* ctx, const DeletionRecord& record, const std::string& message,
+                          svn_revnum_t* committed, apr_pool_t* pool) {
+    const char* url = svn_path_url_add_component2(record.reposRoot, record.reposRelpath, pool);
+    const char* name = svn_relpath_basename(record.reposRelpath, pool);
+    svn_ra_session_t* session = nullptr;
+    SVN_ERR(svn_client_open_ra_session2(&session, svn_uri_dirname(url, pool), record.root, ctx, pool, pool));
+
+    apr_hash_t* revprops = apr_hash_make(pool);
+    svn_hash_sets(revprops, SVN_PROP_REVISION_LOG, svn_string_create(message.c_str(), pool));
+    apr_hash_t* locks = apr_hash_make(pool);
+    for (const auto& [below, token] : record.locks)
+        svn_hash_sets(locks, svn_relpath_join(name, below, pool), token);
+    const svn_delta_editor_t* editor = nullptr;
+    void* editBaton = nullptr;
+    SVN_ERR(svn_ra_get_commit_editor3(session, &editor, &editBaton, revprops, OnCommitted, committed, locks,
+                                      FALSE, pool));
+    void* folder = nullptr;
+    svn_error_t* err = editor->open_root(editBaton, SVN_INVALID_REVNUM, pool, &folder);
+    if (err == nullptr)
+        err = editor->delete_entry(name, record.base, folder, pool);
+    if (err == nullptr && ctx->notify_func2 != nullptr)
+        ctx->notify_func2(ctx->notify_baton2,
+                          svn_wc_create_notify(record.root, svn_wc_notify_commit_deleted, pool), pool);
+    if (err == nullptr)
+        err = editor->close_directory(folder, pool);
+    if (err == nullptr)
+        return editor->close_edit(editBaton, pool);
+    return svn_error_compose_create(err, editor->abort_edit(editBaton, pool));
+}
+
+// Keeps libsvn's notifications from the events for a while.
+class QuietNotifications {
+public:
+    explicit QuietNotifications(svn_client_ctx_t* ctx) : ctx_(ctx), saved_(ctx->notify_func2) {
+        ctx_->notify_func2 = nullptr;
+    }
+    ~QuietNotifications() { ctx_->notify_func2 = saved_; }
+    QuietNotifications(const QuietNotifications&) = delete;
+    QuietNotifications& operator=(const QuietNotifications&) = delete;
+
+private:
+    svn_client_ctx_t* ctx_;
+    svn_wc_notify_func2_t saved_;
+};
+
+} // namespace
 
 HRESULT Client::DeleteKeepLocal(IVexorStringList* paths, VARIANT_BOOL force) {
     return Run(com::uuidof<IVexorKeepLocal>(), [&](CallState& call) -> svn_error_t* {
@@ -22,6 +122,67 @@ HRESULT Client::RevertKeepLocal(IVexorStringList* paths, VARIANT_BOOL recurse) {
             return SVN_NO_ERROR;
         return svn_client_revert4(targets, detail::DepthOf(recurse, svn_depth_empty), nullptr, FALSE, TRUE,
                                   TRUE, ctx(), call.pool);
+    });
+}
+
+HRESULT Client::CommitDeletion(BSTR path, BSTR message, LONG* revision) {
+    if (revision != nullptr)
+        *revision = -1;
+    return Run(com::uuidof<IVexorKeepLocal>(), [&](CallState& call) -> svn_error_t* {
+        detail::RequireOut(revision, "CommitDeletion");
+        const char* target =
+            components::CanonicalPath(components::TextArg(path), "CommitDeletion (path)", call.pool);
+        const std::string logMessage =
+            components::LfLineEnds(components::OptionalText(message, "CommitDeletion (message)"));
+
+        DeletionRecord record;
+        record.pool = call.pool;
+        record.root = target;
+        svn_opt_revision_t working{};
+        working.kind = svn_opt_revision_working;
+        SVN_ERR(svn_client_status6(nullptr, ctx(), target, &working, svn_depth_infinity, TRUE, FALSE, TRUE,
+                                   FALSE, TRUE, FALSE, nullptr, OnStatus, &record, call.pool));
+        if (!record.seen || record.status == svn_wc_status_unversioned ||
+            record.status == svn_wc_status_none || record.status == svn_wc_status_ignored ||
+            record.status == svn_wc_status_external)
+            return svn_error_createf(SVN_ERR_UNVERSIONED_RESOURCE, nullptr,
+                                     "'%s' is not under version control",
+                                     svn_dirent_local_style(target, call.pool));
+        if (record.switched)
+            return svn_error_createf(SVN_ERR_WC_PATH_UNEXPECTED_STATUS, nullptr,
+                                     "'%s' is switched: its deletion would delete another folder of the "
+                                     "repository",
+                                     svn_dirent_local_style(target, call.pool));
+
+        // Only an item the repository holds is deleted there; one scheduled for addition is not.
+        svn_revnum_t committed = SVN_INVALID_REVNUM;
+        if (record.status != svn_wc_status_added) {
+            if (record.reposRoot == nullptr || !SVN_IS_VALID_REVNUM(record.base))
+                return svn_error_createf(SVN_ERR_WC_PATH_UNEXPECTED_STATUS, nullptr,
+                                         "'%s' has no revision in the repository to delete",
+                                         svn_dirent_local_style(target, call.pool));
+            SVN_ERR(SendDeletion(ctx(), record, logMessage, &committed, call.pool));
+        }
+
+        apr_array_header_t* targets = apr_array_make(call.pool, 1, sizeof(const char*));
+        APR_ARRAY_PUSH(targets, const char*) = target;
+        SVN_ERR(svn_client_delete4(targets, TRUE, TRUE, nullptr, detail::IgnoreCommit, nullptr, ctx(),
+                                   call.pool));
+        if (SVN_IS_VALID_REVNUM(committed)) {
+            // The working copy learns of the deletion it holds already: a conflict of the item alone,
+            // settled by keeping what is on disk.
+            const QuietNotifications quiet(ctx());
+            svn_opt_revision_t at{};
+            at.kind = svn_opt_revision_number;
+            at.value.number = committed;
+            apr_array_header_t* reached = nullptr;
+            SVN_ERR(svn_client_update4(&reached, targets, &at, svn_depth_infinity, FALSE, TRUE, FALSE, TRUE,
+                                       FALSE, ctx(), call.pool));
+            SVN_ERR(
+                svn_client_resolve(target, svn_depth_empty, svn_wc_conflict_choose_merged, ctx(), call.pool));
+        }
+        *revision = static_cast<LONG>(committed);
+        return SVN_NO_ERROR;
     });
 }
 

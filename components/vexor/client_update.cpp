@@ -4,6 +4,7 @@
 #include "components/vexor/client.h"
 
 #include <svn_dirent_uri.h>
+#include <svn_wc.h>
 
 #include <cstring>
 
@@ -40,6 +41,33 @@ svn_error_t* BaseRevision(svn_revnum_t* rev, const char* path, svn_client_ctx_t*
     return err;
 }
 
+// A call that brings repository content in and is cut off (the server gone, a cancel) can leave
+// the write lock it took on the working copy, and the work it had queued, behind: every later call
+// would then find the working copy locked. The lock is this call's own while its context holds it,
+// so its work is finished and the lock given up, as `svn cleanup` does. Another program's lock is
+// never this context's: where none of ours stands, nothing is done.
+svn_error_t* FinishOwnInterruptedWork(svn_error_t* failure, svn_client_ctx_t* ctx,
+                                      const apr_array_header_t* targets, apr_pool_t* pool) {
+    if (failure == SVN_NO_ERROR)
+        return failure;
+    for (int i = 0; i < targets->nelts; ++i) {
+        const char* target = APR_ARRAY_IDX(targets, i, const char*);
+        for (const char* folder : {target, static_cast<const char*>(svn_dirent_dirname(target, pool))}) {
+            svn_boolean_t ours = FALSE;
+            svn_error_t* err = svn_wc_locked2(&ours, nullptr, ctx->wc_ctx, folder, pool);
+            if (err != SVN_NO_ERROR || !ours) {
+                svn_error_clear(err);
+                continue;
+            }
+            // Breaking reaches only what lies below our own lock, where no other program can hold one.
+            svn_error_clear(svn_wc_cleanup4(ctx->wc_ctx, folder, TRUE, FALSE, FALSE, FALSE, nullptr, nullptr,
+                                            nullptr, nullptr, pool));
+            break;
+        }
+    }
+    return failure;
+}
+
 } // namespace
 
 HRESULT Client::Update(IVexorStringList* paths, BSTR revision, VARIANT_BOOL recurse,
@@ -55,8 +83,10 @@ HRESULT Client::Update(IVexorStringList* paths, BSTR revision, VARIANT_BOOL recu
         call.collectNotifications = true;
         if (targets->nelts != 0) {
             apr_array_header_t* revs = nullptr;
-            SVN_ERR(svn_client_update4(&revs, targets, &rev, UpdateDepth(recurse), FALSE,
-                                       detail::On(ignoreExternals), FALSE, TRUE, FALSE, ctx(), call.pool));
+            SVN_ERR(FinishOwnInterruptedWork(svn_client_update4(&revs, targets, &rev, UpdateDepth(recurse),
+                                                                FALSE, detail::On(ignoreExternals), FALSE,
+                                                                TRUE, FALSE, ctx(), call.pool),
+                                             ctx(), targets, call.pool));
         }
         detail::GiveOut(notifications, MakeNotifyList(std::move(call.notifications)));
         return SVN_NO_ERROR;
@@ -110,8 +140,12 @@ HRESULT Client::Switch(BSTR path, BSTR url, BSTR revision, VARIANT_BOOL recurse)
         svn_opt_revision_t rev = detail::HeadWhenEmpty(
             components::OptionalText(revision, "Switch (revision)"), "Switch (revision)", call.pool);
         svn_revnum_t result = SVN_INVALID_REVNUM;
-        return svn_client_switch3(&result, target, to, &rev, &rev, UpdateDepth(recurse), FALSE, FALSE, FALSE,
-                                  FALSE, ctx(), call.pool);
+        apr_array_header_t* targets = apr_array_make(call.pool, 1, sizeof(const char*));
+        APR_ARRAY_PUSH(targets, const char*) = target;
+        return FinishOwnInterruptedWork(svn_client_switch3(&result, target, to, &rev, &rev,
+                                                           UpdateDepth(recurse), FALSE, FALSE, FALSE, FALSE,
+                                                           ctx(), call.pool),
+                                        ctx(), targets, call.pool);
     });
 }
 
@@ -160,8 +194,9 @@ HRESULT Client::AdjustFolder(BSTR path) {
         apr_array_header_t* targets = apr_array_make(call.pool, 1, sizeof(const char*));
         APR_ARRAY_PUSH(targets, const char*) = folder;
         apr_array_header_t* revs = nullptr;
-        SVN_ERR(svn_client_update4(&revs, targets, &at, svn_depth_infinity, TRUE, FALSE, TRUE, TRUE, TRUE,
-                                   ctx(), call.pool));
+        SVN_ERR(FinishOwnInterruptedWork(svn_client_update4(&revs, targets, &at, svn_depth_infinity, TRUE,
+                                                            FALSE, TRUE, TRUE, TRUE, ctx(), call.pool),
+                                         ctx(), targets, call.pool));
         // libsvn skips a folder the repository does not have; that is no success here.
         svn_revnum_t now = SVN_INVALID_REVNUM;
         SVN_ERR(BaseRevision(&now, folder, ctx(), call.pool));

@@ -354,7 +354,11 @@ struct IVexorClient : IDispatch {
     virtual HRESULT Add(IVexorStringList* paths, VARIANT_BOOL recurse, VARIANT_BOOL force,
                         VARIANT_BOOL noIgnore) = 0;
     // Updates working-copy paths to a revision (empty: HEAD); with recurse false a folder and its
-    // files only. Gives every notification the update raised.
+    // files only. Gives every notification the update raised. Unlike libsvn's update, one that is
+    // cut off (a server that dies, a cancel) does not leave the write lock it took, nor the work it
+    // had queued, in the working copy: that work is finished and the lock given up, as `svn cleanup`
+    // does, for this call's own lock only (another program's is never touched). Switch and
+    // AdjustFolder do the same.
     virtual HRESULT Update(IVexorStringList* paths, BSTR revision, VARIANT_BOOL recurse,
                            VARIANT_BOOL ignoreExternals, IVexorNotifyList** notifications) = 0;
     // The entries below a URL (or a working-copy path's URL), relative to it; folders end in "/".
@@ -497,6 +501,15 @@ struct IVexorKeepLocal : IUnknown {
     // records only; the files on disk stay as they are (libsvn's metadata-only revert). A folder's
     // scheduled deletion can only be undone with recurse.
     virtual HRESULT RevertKeepLocal(IVexorStringList* paths, VARIANT_BOOL recurse) = 0;
+    // Deletes the item of a working-copy path in the repository and then takes it out of the
+    // working copy, everything on disk kept unversioned: the end of DeleteKeepLocal and a Commit of
+    // it, except that the working copy's records change only once the repository took the
+    // deletion, so a refused or failed commit leaves everything scheduled below the item as it was
+    // (a scheduled deletion cannot be undone without losing what was scheduled below it). The
+    // deletion is sent alone, against the item's base revision, with the lock tokens held below it;
+    // the notification of a committed deletion is raised for the path. An item scheduled for
+    // addition is only taken out of the working copy, and gives -1. A switched item fails.
+    virtual HRESULT CommitDeletion(BSTR path, BSTR message, LONG* revision) = 0;
 };
 
 // Our own addition: a change of one property of a working file committed alone, so that edits

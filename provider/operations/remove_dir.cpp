@@ -213,9 +213,11 @@ bool COrbelCvs::RemoveDir(const CStrList& folders, const char* comment) {
                 if (bound && !separate)
                     CheckVexor(KeepLocal(client)->DeleteKeepLocal(ListOf({found}), VARIANT_TRUE));
             }
-            // Whatever of the folder is still on disk stays there, unversioned.
-            CheckVexor(KeepLocal(client)->DeleteKeepLocal(ListOf({removed}), VARIANT_TRUE));
-            CommitOrUnschedule(client, {removed}, log);
+            // Whatever of the folder is still on disk stays there, unversioned. The working copy
+            // changes only once the repository took the deletion: a refusal leaves the person's
+            // scheduled work below the folder as it was.
+            LONG committed = -1;
+            CheckVexor(KeepLocal(client)->CommitDeletion(ToBstr(removed.c_str()), log, &committed));
             if (separate && Output)
                 Output->WriteWarning(BindingStaysText(found).c_str());
         } catch (const com::_com_error& error) {

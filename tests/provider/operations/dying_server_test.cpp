@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,89 @@ TEST_F(LostAnswerTest, ACheckinRetriedAfterItsCommitLandedUnheardCommitsTheFiles
     for (const std::string& name : names)
         EXPECT_EQ(svn().Cat(server().Url("project/" + name)), swc().Read(name)) << name;
     EXPECT_EQ(swc().Status(), "");
+}
+
+// An update whose server goes away in the middle of 400 files: the get fails, and the calls after it
+// work in the working copy without anyone cleaning it up from outside.
+class CutUpdateTest : public HostServerProjectTest {
+protected:
+    static constexpr int kUpdated = 400;
+
+    // The served working copy reached through a tunnel that dies once the server has sent
+    // cutAfter bytes on one connection.
+    void ServeThroughTunnel(size_t cutAfter) {
+        std::mt19937 random(11);
+        testsupport::Tree tree;
+        for (int i = 0; i < kUpdated; ++i)
+            tree[FileName(i)] = RandomText(random).substr(0, 16 * 1024);
+        ServeWorkingCopy(tree, true);
+        tunnel_.emplace(sandbox().Env(), sandbox().Root(), server().Port(), cutAfter,
+                        testsupport::CuttingTunnel::Side::Server);
+        const std::string prefix = "svn://127.0.0.1:" + std::to_string(server().Port()) + "/";
+        ASSERT_EQ(server().Url().rfind(prefix, 0), 0u) << server().Url();
+        tunnelUrl_ = CuttingTunnel::Url(server().Url().substr(prefix.size()));
+        svn().Run({"relocate", server().Url("project"), tunnelUrl_ + "/project", swc().Root().string()});
+    }
+
+    // A colleague changes every file.
+    void ChangeEveryFileElsewhere() {
+        testsupport::WorkingCopy other = repo().Checkout(Path("other"), "project");
+        std::mt19937 random(12);
+        for (int i = 0; i < kUpdated; ++i)
+            other.Write(FileName(i), RandomText(random).substr(0, 16 * 1024));
+        other.Commit("every file");
+    }
+
+    void OpenThroughTunnel() {
+        ASSERT_EQ(env().Initialize("Zarnik Test Host").result, SCC_OK);
+        ASSERT_EQ(env().TestSetTestMode().result, 1);
+        ASSERT_EQ(env()
+                      .OpenProject({"tester", "project", swc().Root().string(), tunnelUrl_},
+                                   host::Comment::None(), 0)
+                      .result,
+                  SCC_OK);
+    }
+
+    std::vector<std::string> AllFiles() {
+        std::vector<std::string> files;
+        for (int i = 0; i < kUpdated; ++i)
+            files.push_back(swc().Path(FileName(i)).string());
+        return files;
+    }
+
+    // Whether `svn status` shows a folder locked for a running operation.
+    bool StatusShowsALock() {
+        std::istringstream lines(swc().Status());
+        for (std::string line; std::getline(lines, line);)
+            if (line.size() > 2 && line[2] == 'L')
+                return true;
+        return false;
+    }
+
+    std::optional<CuttingTunnel> tunnel_;
+    std::string tunnelUrl_;
+};
+
+TEST_F(CutUpdateTest, AGetCutOffMidUpdateLeavesAWorkingCopyTheNextGetAndCheckinUse) {
+    ServeThroughTunnel(1024 * 1024);
+    ChangeEveryFileElsewhere();
+    OpenThroughTunnel();
+    const std::vector<std::string> files = AllFiles();
+
+    EXPECT_EQ(env().Get(files, 0), SCC_E_NONSPECIFICERROR);
+    ASSERT_TRUE(tunnel_->Cut());
+    EXPECT_FALSE(StatusShowsALock()) << swc().Status();
+
+    EXPECT_EQ(env().Get(files, 0), SCC_OK);
+    EXPECT_EQ(swc().Status(), "");
+    for (int i : {0, kUpdated / 2, kUpdated - 1})
+        EXPECT_TRUE(swc().Read(FileName(i)) == svn().Cat(server().Url("project/" + FileName(i))))
+            << FileName(i);
+    swc().Write(FileName(7), "mine\n");
+    EXPECT_EQ(env().Checkin({swc().Path(FileName(7)).string()}, host::Comment::Of("after the cut"), 0),
+              SCC_OK);
+    EXPECT_EQ(svn().Cat(server().Url("project/" + FileName(7))), "mine\n");
+    EXPECT_FALSE(StatusShowsALock()) << swc().Status();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // before the stop are as a get folder by folder leaves them.
 #include "tests/provider/operations/file_ops_fixture.h"
 
+#include "tests/support/runner.h"
 #include "tests/support/svn.h"
 
 #include <chrono>
@@ -32,6 +33,61 @@ void PauseLongerThan(std::chrono::steady_clock::time_point since, std::chrono::m
 }
 
 class GetStopsTest : public FileOpsTest {};
+
+// Another program at work in the working copy holds its write lock: the get fails, and that lock is
+// neither taken nor broken, so the other program's work goes through once it goes on.
+TEST_F(GetStopsTest, AGetMeetingAnotherProgramsLockLeavesThatLockToIt) {
+    MakeWorkingCopy({{"a.txt", "a\n"}, {"b.txt", "b\n"}});
+    testsupport::WorkingCopy other = wc().CheckoutAnother(Path("other"));
+    other.Write("a.txt", "a from a colleague\n");
+    other.Commit("colleague");
+    wc().Write("b.txt", "b edited\n");
+    // `svn commit` holds the working copy's lock while it waits in its editor for "go" (a minute at
+    // most).
+    const std::filesystem::path go = Path("go");
+    const std::filesystem::path editor = Path("editor.sh");
+    testsupport::WriteFile(editor, "#!/bin/sh\nn=0\nwhile [ ! -f '" + go.string() +
+                                       "' ] && [ $n -lt 1200 ]; do sleep 0.05; n=$((n+1)); done\n"
+                                       "echo outside > \"$1\"\n");
+    std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
+    testsupport::RunResult outside;
+    std::thread program([&] {
+        testsupport::RunOptions options;
+        options.env = testsupport::SvnToolEnv();
+        outside = testsupport::RunProgram({"svn", "commit", "--force-interactive", "--config-dir",
+                                           sandbox().SvnConfigDir().string(), "--editor-cmd", editor.string(),
+                                           wc().Root().string()},
+                                          options);
+    });
+    // The program goes on, also when the test stops early.
+    struct GoOn {
+        std::filesystem::path go;
+        std::thread& program;
+        void Now() {
+            if (!program.joinable())
+                return;
+            testsupport::WriteFile(go, "");
+            program.join();
+        }
+        ~GoOn() { Now(); }
+    } goOn{go, program};
+    const auto locked = [&] { return wc().Status().find("  L ") != std::string::npos; };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!locked() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(locked()) << wc().Status();
+
+    Open(true);
+    EXPECT_EQ(env().Get({P("a.txt")}, 0), SCC_E_NONSPECIFICERROR);
+    EXPECT_TRUE(locked()) << wc().Status();
+    EXPECT_EQ(wc().Read("a.txt"), "a\n");
+
+    goOn.Now();
+    EXPECT_EQ(outside.exitCode, 0) << outside.Describe();
+    EXPECT_EQ(svn().Cat(repo().Url("project/b.txt")), "b edited\n");
+    EXPECT_EQ(env().Get({P("a.txt")}, 0), SCC_OK);
+    EXPECT_EQ(wc().Read("a.txt"), "a from a colleague\n");
+}
 
 TEST_F(GetStopsTest, AGetWhoseRepositoryChangedItsUuidFailsWithTheReasonAndKeepsTheFiles) {
     MakeWorkingCopy({{"a.txt", "a\n"}});

@@ -325,6 +325,73 @@ TEST_F(RemoveDirTest, ARemovalTheRepositoryRefusesLeavesNothingScheduledAndEvery
     }
 }
 
+// Work the person scheduled below "old" before removing it, of every kind the folder can hold.
+class RemoveDirScheduledWorkTest : public RemoveDirTest {
+protected:
+    void SetUp() override {
+        RemoveDirTest::SetUp();
+        wc().AddFile("old/r.txt", "r\n");
+        wc().AddFile("old/locked.txt", "l\n");
+        wc().Commit("more in old");
+        wc().Update();
+        wc().As(svn().WithUser("tester")).Lock("old/locked.txt");
+        wc().AddFile("old/added.txt", "added\n");
+        svn().Run({"rm", "-q", P("old/sub/g.txt")});
+        wc().Write("old/newdir/inner.txt", "inner\n");
+        wc().Write("old/newdir/deeper/x.txt", "x\n");
+        svn().Run({"add", "-q", P("old/newdir")});
+        wc().PropSet("review", "pending", "old/newdir/deeper/x.txt");
+        wc().Write("old/f.txt", "edited\n");
+        wc().PropSet("review", "pending", "old/f.txt");
+        wc().PropSet("svn:ignore", "*.tmp", "old");
+        svn().Run({"rm", "-q", P("old/r.txt")});
+        wc().AddFile("old/r.txt", "replacement\n");
+        svn().Run({"cp", "-q", P("other.txt"), P("old/copy.txt")});
+        wc().PropSet("review", "copied", "old/copy.txt");
+    }
+
+    // What svn tells of the folder: its statuses, differences and properties.
+    std::string Records() {
+        return wc().Status("old") + "\n--\n" + svn().Run({"diff", P("old")}) + "\n--\n" +
+               svn().Run({"proplist", "-v", "-R", P("old")});
+    }
+};
+
+// A commit the repository refuses leaves every kind of scheduled work below the folder as it was.
+TEST_F(RemoveDirScheduledWorkTest, ARefusedRemovalLeavesTheScheduledWorkBelowTheFolderAsItWas) {
+    const std::string before = Records();
+    for (const char* state :
+         {"A       ", "D       ", "MM      ", "R       ", "A  +    ", " M      ", "     K  "})
+        ASSERT_NE(wc().Status("old").find(state), std::string::npos) << state << "\n" << before;
+    std::filesystem::path hook = repo().Path() / "hooks" / "pre-commit";
+    testsupport::WriteFile(hook, "#!/bin/sh\necho 'Refused by policy' >&2\nexit 1\n");
+    std::filesystem::permissions(hook, std::filesystem::perms::owner_all);
+    Open();
+    const long head = repo().Head();
+    ui().driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
+
+    EXPECT_EQ(env().RemoveDir({P("old")}, host::Comment::Of("drop old"), 0), SCC_E_NONSPECIFICERROR);
+    EXPECT_NE(LastBoxText("SVN error").find("Refused by policy"), std::string::npos);
+    EXPECT_EQ(repo().Head(), head);
+    EXPECT_EQ(Records(), before);
+}
+
+// Accepted, the same folder leaves the repository in one revision (the lock held below it is no
+// obstacle) and everything in it stays on disk, unversioned.
+TEST_F(RemoveDirScheduledWorkTest, AnAcceptedRemovalKeepsEveryFileOnDiskUnversioned) {
+    const testsupport::Tree onDisk = testsupport::ReadTree(P("old"));
+    Open();
+    const long head = repo().Head();
+    ASSERT_EQ(env().RemoveDir({P("old")}, host::Comment::Of("drop old"), 0), SCC_OK);
+    EXPECT_EQ(repo().Head(), head + 1);
+    EXPECT_FALSE(InRepository("old/"));
+    const std::string changes = YoungestChanges();
+    EXPECT_NE(changes.find("Changed paths:\n   D /project/old\n---"), std::string::npos) << changes;
+    EXPECT_TRUE(testsupport::ReadTree(P("old")) == onDisk);
+    EXPECT_EQ(wc().Status("old"), "?       " + P("old") + "\n");
+    EXPECT_EQ(wc().Status("other.txt"), "");
+}
+
 TEST_F(RemoveDirTest, ASiblingThatIsNotUnderVersionControlIsNeverOffered) {
     Open();
     fs::create_directories(P("loose"));

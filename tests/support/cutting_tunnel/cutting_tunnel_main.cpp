@@ -1,8 +1,9 @@
 // The tunnel program behind CuttingTunnel (cutting_tunnel.h), started by the Subversion client in
 // place of ssh:  cutting-tunnel PORT LIMIT MARKER [what the client adds: host, "svnserve", "-t"]
 // It carries its standard input to svnserve on 127.0.0.1:PORT and the server's answers to its
-// standard output. Once more than LIMIT bytes came from the client it creates MARKER; when that
-// succeeds (only the first such tunnel does) it exits on the spot, before passing those bytes on.
+// standard output. Once more than LIMIT bytes came from the client (from the server when LIMIT is
+// written "server:N") it creates MARKER; when that succeeds (only the first such tunnel does) it
+// exits on the spot, before passing those bytes on.
 // On exit the kernel closes descriptors in ascending order: standard input goes before standard
 // output, so by the time the client can see the end of what it reads, its writes already meet a
 // pipe without a reader.
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -45,7 +47,10 @@ int main(int argc, char** argv) {
     }
     ::signal(SIGPIPE, SIG_IGN);
     const int port = std::atoi(argv[1]);
-    const unsigned long long limit = std::strtoull(argv[2], nullptr, 10);
+    const std::string limitText = argv[2];
+    const bool serverSide = limitText.rfind("server:", 0) == 0;
+    const unsigned long long limit =
+        std::strtoull(limitText.c_str() + (serverSide ? std::strlen("server:") : 0), nullptr, 10);
     const char* marker = argv[3];
 
     const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -56,6 +61,15 @@ int main(int argc, char** argv) {
     }
 
     unsigned long long fromClient = 0;
+    unsigned long long fromServer = 0;
+    // Creates the marker when the limit is passed; the first tunnel to make it ends there.
+    const auto cutOnce = [&](unsigned long long sent) {
+        if (sent > limit) {
+            const int made = ::open(marker, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (made >= 0)
+                ::_exit(0);
+        }
+    };
     bool clientOpen = true;
     char buffer[64 * 1024];
     for (;;) {
@@ -74,11 +88,8 @@ int main(int argc, char** argv) {
                 ::shutdown(server, SHUT_WR);
             } else {
                 fromClient += static_cast<unsigned long long>(n);
-                if (fromClient > limit) {
-                    const int made = ::open(marker, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-                    if (made >= 0)
-                        ::_exit(0);
-                }
+                if (!serverSide)
+                    cutOnce(fromClient);
                 if (!WriteAll(server, buffer, static_cast<size_t>(n)))
                     return 1;
             }
@@ -89,6 +100,9 @@ int main(int argc, char** argv) {
                 continue;
             if (n <= 0)
                 return 0;
+            fromServer += static_cast<unsigned long long>(n);
+            if (serverSide)
+                cutOnce(fromServer);
             if (!WriteAll(1, buffer, static_cast<size_t>(n)))
                 return 1;
         }
