@@ -21,9 +21,9 @@ struct DeletionRecord {
     const char* root = nullptr;
     bool seen = false;
     svn_wc_status_kind status = svn_wc_status_none;
-    bool switched = false;
     const char* reposRoot = nullptr;
     const char* reposRelpath = nullptr;
+    const char* parentRelpath = nullptr;
     svn_revnum_t base = SVN_INVALID_REVNUM;
     // Lock tokens this working copy holds below the item, by path below the item's name.
     std::vector<std::pair<const char*, const char*>> locks;
@@ -35,7 +35,6 @@ svn_error_t* OnStatus(void* baton, const char* path, const svn_client_status_t* 
     if (std::strcmp(path, record->root) == 0) {
         record->seen = true;
         record->status = status->node_status;
-        record->switched = status->switched != FALSE;
         if (status->repos_root_url != nullptr && status->repos_relpath != nullptr) {
             record->reposRoot = apr_pstrdup(pool, status->repos_root_url);
             record->reposRelpath = apr_pstrdup(pool, status->repos_relpath);
@@ -48,6 +47,32 @@ svn_error_t* OnStatus(void* baton, const char* path, const svn_client_status_t* 
             record->locks.emplace_back(apr_pstrdup(pool, below), apr_pstrdup(pool, status->lock->token));
     }
     return SVN_NO_ERROR;
+}
+
+// The repository path of a working-copy folder.
+svn_error_t* OnFolderInfo(void* baton, const char*, const svn_client_info2_t* info, apr_pool_t*) {
+    auto* record = static_cast<DeletionRecord*>(baton);
+    if (info->repos_root_URL != nullptr && info->URL != nullptr) {
+        record->parentRelpath = svn_uri_skip_ancestor(info->repos_root_URL, info->URL, record->pool);
+    }
+    return SVN_NO_ERROR;
+}
+
+// Whether the item stands where its parent folder would put it: not switched, not a working copy
+// or an external of its own.
+svn_error_t* CheckInPlace(svn_client_ctx_t* ctx, DeletionRecord& record, apr_pool_t* pool) {
+    svn_opt_revision_t unspecified{};
+    unspecified.kind = svn_opt_revision_unspecified;
+    SVN_ERR(svn_client_info4(svn_dirent_dirname(record.root, pool), &unspecified, &unspecified,
+                             svn_depth_empty, FALSE, TRUE, FALSE, nullptr, OnFolderInfo, &record, ctx, pool));
+    if (record.parentRelpath != nullptr && record.reposRelpath != nullptr &&
+        std::strcmp(svn_relpath_join(record.parentRelpath, svn_dirent_basename(record.root, pool), pool),
+                    record.reposRelpath) == 0)
+        return SVN_NO_ERROR;
+    return svn_error_createf(SVN_ERR_WC_PATH_UNEXPECTED_STATUS, nullptr,
+                             "'%s' is switched or a working copy of its own: its deletion would delete "
+                             "another folder of the repository than the one its parent holds",
+                             svn_dirent_local_style(record.root, pool));
 }
 
 svn_error_t* OnCommitted(const svn_commit_info_t* info, void* baton, apr_pool_t*) {
@@ -148,11 +173,6 @@ HRESULT Client::CommitDeletion(BSTR path, BSTR message, LONG* revision) {
             return svn_error_createf(SVN_ERR_UNVERSIONED_RESOURCE, nullptr,
                                      "'%s' is not under version control",
                                      svn_dirent_local_style(target, call.pool));
-        if (record.switched)
-            return svn_error_createf(SVN_ERR_WC_PATH_UNEXPECTED_STATUS, nullptr,
-                                     "'%s' is switched: its deletion would delete another folder of the "
-                                     "repository",
-                                     svn_dirent_local_style(target, call.pool));
 
         // Only an item the repository holds is deleted there; one scheduled for addition is not.
         svn_revnum_t committed = SVN_INVALID_REVNUM;
@@ -161,6 +181,7 @@ HRESULT Client::CommitDeletion(BSTR path, BSTR message, LONG* revision) {
                 return svn_error_createf(SVN_ERR_WC_PATH_UNEXPECTED_STATUS, nullptr,
                                          "'%s' has no revision in the repository to delete",
                                          svn_dirent_local_style(target, call.pool));
+            SVN_ERR(CheckInPlace(ctx(), record, call.pool));
             SVN_ERR(SendDeletion(ctx(), record, logMessage, &committed, call.pool));
         }
 

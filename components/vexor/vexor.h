@@ -508,7 +508,8 @@ struct IVexorKeepLocal : IUnknown {
     // (a scheduled deletion cannot be undone without losing what was scheduled below it). The
     // deletion is sent alone, against the item's base revision, with the lock tokens held below it;
     // the notification of a committed deletion is raised for the path. An item scheduled for
-    // addition is only taken out of the working copy, and gives -1. A switched item fails.
+    // addition is only taken out of the working copy, and gives -1. An item that stands elsewhere in the
+    // repository than its parent folder puts it (switched, a working copy of its own) fails first.
     virtual HRESULT CommitDeletion(BSTR path, BSTR message, LONG* revision) = 0;
 };
 

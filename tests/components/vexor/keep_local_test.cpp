@@ -58,5 +58,29 @@ TEST_F(KeepLocalTest, AModifiedFileIsKeptEvenWithoutForce) {
     EXPECT_EQ(wc->Read("a.txt"), "edited\n");
 }
 
+// A committed deletion sends only what the repository holds: a folder scheduled for addition is taken
+// out of the working copy alone, and a switched one (whose deletion would delete another folder of the
+// repository) is refused before anything is sent or changed.
+TEST_F(KeepLocalTest, ACommittedDeletionLeavesTheRepositoryAloneForANewFolderAndRefusesASwitchedOne) {
+    fs::create_directories(P("fresh"));
+    wc->Write("fresh/c.txt", "c\n");
+    wc->svn().Run({"add", "-q", P("fresh")});
+    const long head = repo->Head();
+
+    LONG revision = 0;
+    VEXOR_OK(keepLocal->CommitDeletion(B(P("fresh")), B("drop"), &revision));
+    EXPECT_EQ(revision, -1);
+    EXPECT_EQ(wc->Status("fresh"), "?       " + P("fresh") + "\n");
+    EXPECT_EQ(wc->Read("fresh/c.txt"), "c\n");
+
+    wc->svn().Run({"mkdir", "-q", "-m", "other", repo->Url("other")});
+    wc->svn().Run({"switch", "-q", "--ignore-ancestry", repo->Url("other"), P("dir")});
+    const std::string switched = wc->Status("dir");
+    EXPECT_FALSE(Succeeded(Call(keepLocal->CommitDeletion(B(P("dir")), B("drop"), &revision))));
+    EXPECT_EQ(repo->Head(), head + 1);
+    EXPECT_EQ(wc->Status("dir"), switched);
+    EXPECT_EQ(wc->svn().Run({"ls", repo->Url()}), "a.txt\ndir/\nother/\n");
+}
+
 } // namespace
 } // namespace vexortest
