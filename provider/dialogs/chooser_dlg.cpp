@@ -6,6 +6,7 @@
 #include "provider/core/process_state.h"
 #include "provider/core/translate.h"
 #include "provider/session/checkout_list.h"
+#include "provider/session/monitor_worker.h"
 #include "provider/session/project_record.h"
 
 #include <cctype>
@@ -253,12 +254,16 @@ bool CChooserDlg::AppendLog(const char* text) {
     return true;
 }
 
+// Asked to stop while its session was being made, the worker shows nothing: whoever stops it
+// waits for it, and the entries stay for a later worker.
 void ShowRemovedChooser() {
     CRemovedChooserDlg dialog(nullptr);
-    dialog.DoModal();
+    if (!MonitorWorkerStopping())
+        dialog.DoModal();
 }
 
 void ShowRenamedChooser() {
     CRenamedChooserDlg dialog(nullptr);
-    dialog.DoModal();
+    if (!MonitorWorkerStopping())
+        dialog.DoModal();
 }

@@ -25,6 +25,8 @@ std::atomic<void (*)()> RemovedChooser{nullptr};
 
 // Under ProviderLock, with MonitorWorkerThread.
 win::UniqueHandle MonitorStopEvent;
+// The worker's own stop event, on its thread.
+thread_local HANDLE WorkerStopEvent = nullptr;
 DWORD MonitorThreadId = 0;
 
 struct QueueState {
@@ -59,7 +61,9 @@ void LookAtQueue(COrbelCvs& session, const QueueKind& kind, QueueState& state, s
         kind.Clear();
     } else if (!state.EntriesLeft || session.IsOnline(false, "")) {
         void (*chooser)() = kind.Chooser->load();
-        if (chooser != nullptr) {
+        if (MonitorWorkerStopping()) {
+            // Entries left are offered again by a later worker.
+        } else if (chooser != nullptr) {
             chooser();
         } else {
             CLockHolder hold(ProviderLock);
@@ -86,6 +90,7 @@ void RestoreWritable(DWORD now) {
 }
 
 DWORD MonitorProc(HANDLE stopEvent) {
+    WorkerStopEvent = stopEvent;
     HRESULT init = com::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     // Lives as long as this run of the worker, so nothing of it outlives the library.
     std::unique_ptr<COrbelCvs> session = CreateBareSession();
@@ -171,6 +176,10 @@ void StopMonitorWorker() {
         MonitorThreadId = 0;
         MonitorStopEvent.Reset();
     }
+}
+
+bool MonitorWorkerStopping() {
+    return WorkerStopEvent != nullptr && win::WaitForSingleObject(WorkerStopEvent, 0) == WAIT_OBJECT_0;
 }
 
 bool MonitorWorkerRunningForTesting() {
