@@ -83,7 +83,7 @@ CleanupRun RunCleanup(const std::string& folder) {
     WalkResult walk = CleanWorkingFolder(listed.front(), client4);
     run.notDeleted = std::move(walk.notDeleted);
     if (!walk.ok) {
-        run.outcome = CleanupRun::Failed;
+        run.outcome = walk.statusFailed ? CleanupRun::NotWorkingCopy : CleanupRun::Failed;
         run.failure = walk.failure;
         return run;
     }

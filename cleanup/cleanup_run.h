@@ -13,7 +13,8 @@ struct CleanupRun {
         Done,
         // The client component could not be made.
         NoClient,
-        // Vexor refused the folder, or it is not a versioned folder; nothing was deleted.
+        // Vexor refused the folder, or it is not a versioned folder: nothing was deleted. Or Vexor
+        // refused a status inside the walk: `failure` says which; what was deleted stays deleted.
         NotWorkingCopy,
         // The walk failed: `failure` says what failed. What was deleted stays deleted.
         Failed,

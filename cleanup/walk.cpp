@@ -2,6 +2,7 @@
 
 #include "cleanup/vexor_calls.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -132,6 +133,7 @@ public:
     bool CheckLength(const std::string& path) { return path.size() <= kLongestPath || Fail(TooLong(path)); }
 
     std::string failure;
+    bool statusFailed = false;
     std::vector<std::string> notDeleted;
 
 private:
@@ -147,8 +149,13 @@ private:
     bool FailWith(const std::string& path, const char* what, int error) {
         return Fail(path + " " + what + ": " + std::strerror(error));
     }
+    // A tree deleted after its folders were walked meets again what stayed there: listed once.
+    void Left(std::string line) {
+        if (std::find(notDeleted.begin(), notDeleted.end(), line) == notDeleted.end())
+            notDeleted.push_back(std::move(line));
+    }
     void Note(const std::string& path, const char* what, int error) {
-        notDeleted.push_back(path + " " + what + ": " + std::strerror(error));
+        Left(path + " " + what + ": " + std::strerror(error));
     }
     bool List(int fd, const std::string& path, std::vector<Entry>& entries);
     // Opens a sub-folder to go into it; one on another file system (a mount point) is left alone
@@ -156,6 +163,8 @@ private:
     Entered Enter(int parent, const std::string& name, const std::string& path, Fd& fd, int& error);
     // Enter for walking on: a folder that cannot be opened ends the walk.
     Entered EnterToWalk(int parent, const std::string& name, const std::string& path, Fd& fd);
+    // Enter for an unversioned folder: one that cannot be opened is listed as left and passed.
+    Entered EnterUnversioned(int parent, const std::string& name, const std::string& path, Fd& fd);
     Tree DeleteTree(int parent, const std::string& name, const std::string& path);
     // Whether the folder is a working copy of its own (a versioned root, not a stray admin folder).
     bool IsOwnWorkingCopy(const std::string& path, bool& own);
@@ -179,7 +188,7 @@ Walker::Entered Walker::Enter(int parent, const std::string& name, const std::st
         return Entered::Failed;
     }
     if (!id.Same(root_)) {
-        notDeleted.push_back(path + " was left alone: another file system is mounted there");
+        Left(path + " was left alone: another file system is mounted there");
         return Entered::OtherFileSystem;
     }
     fd = std::move(opened);
@@ -191,6 +200,15 @@ Walker::Entered Walker::EnterToWalk(int parent, const std::string& name, const s
     const Entered entered = Enter(parent, name, path, fd, error);
     if (entered == Entered::Failed)
         FailWith(path, "cannot be listed", error);
+    return entered;
+}
+
+Walker::Entered Walker::EnterUnversioned(int parent, const std::string& name, const std::string& path,
+                                         Fd& fd) {
+    int error = 0;
+    const Entered entered = Enter(parent, name, path, fd, error);
+    if (entered == Entered::Failed)
+        Note(path, "could not be deleted", error);
     return entered;
 }
 
@@ -233,6 +251,7 @@ bool Walker::FailStatus(const std::string& path, const com::_com_error& error) {
     std::string why = static_cast<const char*>(error.Description());
     if (why.empty())
         why = error.ErrorMessage();
+    statusFailed = true;
     return Fail("The status of " + path + " could not be read: " + why);
 }
 
@@ -279,11 +298,16 @@ bool Walker::Versioned(int fd, const std::string& path, const StatusTree& tree) 
             if (state == 'I' || state == '~')
                 continue;
             Fd sub;
-            const Entered entered = EnterToWalk(fd, entry.name, child, sub);
-            if (entered == Entered::Failed)
-                return false;
-            if (entered == Entered::OtherFileSystem)
-                continue;
+            if (state == '?') {
+                if (EnterUnversioned(fd, entry.name, child, sub) != Entered::Yes)
+                    continue;
+            } else {
+                const Entered entered = EnterToWalk(fd, entry.name, child, sub);
+                if (entered == Entered::Failed)
+                    return false;
+                if (entered == Entered::OtherFileSystem)
+                    continue;
+            }
             bool walked = state == '?'   ? Unversioned(fd, entry.name, sub.get(), child)
                           : state == 'X' ? WorkingCopy(sub.get(), child)
                                          : Versioned(sub.get(), child, tree);
@@ -329,10 +353,7 @@ bool Walker::Unversioned(int parent, const std::string& name, int fd, const std:
         if (!entry.folder)
             return DeleteTree(parent, name, path) != Tree::WalkFailed;
         Fd sub;
-        const Entered entered = EnterToWalk(fd, entry.name, child, sub);
-        if (entered == Entered::Failed)
-            return false;
-        if (entered == Entered::OtherFileSystem)
+        if (EnterUnversioned(fd, entry.name, child, sub) != Entered::Yes)
             continue;
         if (!Unversioned(fd, entry.name, sub.get(), child))
             return false;
@@ -365,18 +386,18 @@ Walker::Tree Walker::DeleteTree(int parent, const std::string& name, const std::
         if (!IsOwnWorkingCopy(path, own))
             return Tree::WalkFailed;
         if (!own) {
-            notDeleted.push_back(path + " was not deleted: it holds the administrative folder " + entry.name +
-                                 " of a working copy");
+            Left(path + " was not deleted: it holds the administrative folder " + entry.name +
+                 " of a working copy");
             return Tree::Stays;
         }
-        notDeleted.push_back(path + " was kept: it is a working copy of its own");
+        Left(path + " was kept: it is a working copy of its own");
         return WorkingCopy(fd.get(), path) ? Tree::Stays : Tree::WalkFailed;
     }
     bool whole = true;
     for (const Entry& entry : entries) {
         const std::string child = Join(path, entry.name);
         if (child.size() > kLongestPath) {
-            notDeleted.push_back(TooLong(child));
+            Left(TooLong(child));
             whole = false;
         } else if (entry.folder) {
             Tree sub = DeleteTree(fd.get(), entry.name, child);
@@ -416,6 +437,7 @@ WalkResult CleanWorkingFolder(const std::string& folder, IVexorClient* client) {
     Walker walker(client, id);
     result.ok = walker.WorkingCopy(root.get(), folder);
     result.failure = walker.failure;
+    result.statusFailed = walker.statusFailed;
     result.notDeleted = std::move(walker.notDeleted);
     return result;
 }

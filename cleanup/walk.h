@@ -15,7 +15,7 @@
 //
 // An unversioned folder that cannot be deleted whole (a file that will not go, a working copy or
 // a mount point inside) loses everything else and stays; the walk goes on, and what stayed is
-// listed.
+// listed. So does an unversioned folder that cannot be opened, wherever the listing meets it.
 #pragma once
 
 #include "components/vexor/vexor.h"
@@ -34,6 +34,8 @@ struct WalkResult {
     bool ok = true;
     // What failed, for people: the path and the reason.
     std::string failure;
+    // The failure was Vexor's: the status of a path could not be read.
+    bool statusFailed = false;
     // What the walk left where it went on, for people: one line each, the path and the reason.
     std::vector<std::string> notDeleted;
 };

@@ -3,6 +3,19 @@
 #include "cleanup/cleanup_run.h"
 #include "cleanup/resource.h"
 
+namespace {
+
+// The box's text, then what failed and what the walk left, one line each.
+std::string WithDetails(std::string box, const brask::CleanupRun& run) {
+    if (!run.failure.empty())
+        box += "\n" + run.failure;
+    for (const std::string& line : run.notDeleted)
+        box += "\n" + line;
+    return box;
+}
+
+} // namespace
+
 // clang-format off
 BEGIN_MESSAGE_MAP(CpsWizard, CPropertySheet)
     ON_COMMAND(ID_WIZNEXT, &CpsWizard::OnWizNext)
@@ -41,15 +54,11 @@ void CpsWizard::OnWizNext() {
         MessageBox((text + "Cannot create Vexor").c_str(), "Error", MB_ICONERROR | MB_OK);
         return;
     case brask::CleanupRun::NotWorkingCopy:
-        MessageBox((text + " is not working copy").c_str(), "Error", MB_ICONERROR | MB_OK);
+        MessageBox(WithDetails(text + " is not working copy", run).c_str(), "Error", MB_ICONERROR | MB_OK);
         return;
-    case brask::CleanupRun::Failed: {
-        std::string box = text + " Error\n" + run.failure;
-        for (const std::string& line : run.notDeleted)
-            box += "\n" + line;
-        MessageBox(box.c_str(), "Error", MB_ICONERROR | MB_OK);
+    case brask::CleanupRun::Failed:
+        MessageBox(WithDetails(text + " Error", run).c_str(), "Error", MB_ICONERROR | MB_OK);
         return;
-    }
     case brask::CleanupRun::Done:
         break;
     }

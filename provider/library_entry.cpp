@@ -3,6 +3,7 @@
 #include "platform/win/module.h"
 #include "provider/core/orbel_app.h"
 #include "provider/provider.h"
+#include "provider/session/project_record.h"
 
 namespace {
 
@@ -13,6 +14,13 @@ COrbelApp theApp;
 __attribute__((constructor)) void OrbelLibraryLoaded() {
     AssembleOrbel();
     theApp.InitInstance(win::ModuleOfAddress(reinterpret_cast<const void*>(&OrbelLibraryLoaded)));
+}
+
+// At unload, before any of the library's static objects is destroyed (their destructors run after
+// the functions marked so): a thread that still ran, such as the monitor worker finishing the
+// question it showed after the last session went, would otherwise use them as they go.
+__attribute__((destructor)) void OrbelLibraryUnloading() {
+    StopSessionThreads();
 }
 
 } // namespace

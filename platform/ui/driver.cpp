@@ -1,6 +1,7 @@
 #include "platform/ui/driver.h"
 
 #include "platform/ui/headless.h"
+#include "platform/win/thread.h"
 
 #include <atomic>
 #include <cstdio>
@@ -122,6 +123,9 @@ std::shared_ptr<Driver> SetDriver(std::shared_ptr<Driver> driver) {
 }
 
 void ShutDownWindows() {
+    // Threads that ended may still be on their way out: none is left to do so while the windows'
+    // thread and its libraries' state go.
+    win::JoinEndedThreads();
     std::shared_ptr<Driver> installed;
     {
         std::lock_guard<std::mutex> hold(DriverLock());

@@ -110,8 +110,9 @@ std::shared_ptr<Driver> CurrentDriver();
 // Installs a driver for the process (null: back to the default headless one); gives the previous.
 std::shared_ptr<Driver> SetDriver(std::shared_ptr<Driver> driver);
 
-// A program calls it before it returns from main: the drivers made so far shut down. Exit is too
-// late for real windows, since the libraries they draw with tear their own state down then.
+// A program calls it before it returns from main, once its own threads are stopped: the threads
+// that ended are joined, then the drivers made so far shut down. Exit is too late for real
+// windows, since the libraries they draw with tear their own state down then.
 void ShutDownWindows();
 
 } // namespace ui

@@ -24,6 +24,11 @@ struct QueueHolder {
     }
 };
 thread_local QueueHolder t_holder;
+// Whether t_holder was ever reached. Reaching it the first time registers its destructor, which
+// takes the program loader's lock: a thread ending while a library is being unloaded (and its
+// unloading waits for that thread) must not, so an ending thread that never had a queue leaves it
+// alone.
+thread_local bool t_holderMade = false;
 
 void Complete(ThreadQueue& queue, SentMessage& message, LRESULT result) {
     {
@@ -78,6 +83,7 @@ private:
 std::shared_ptr<ThreadQueue> CurrentQueue() {
     if (t_ending)
         return nullptr;
+    t_holderMade = true;
     if (!t_holder.queue) {
         auto queue = std::make_shared<ThreadQueue>(GetCurrentThreadId());
         UserState& state = State();
@@ -194,6 +200,8 @@ void EndThreadMessageQueue() {
     if (t_ending)
         return;
     t_ending = true;
+    if (!t_holderMade)
+        return;
     if (std::shared_ptr<ThreadQueue> queue = std::move(t_holder.queue))
         ShutdownQueue(queue);
 }

@@ -7,6 +7,7 @@
 #include "provider/core/translate.h"
 #include "provider/core/wc_turn_seam.h"
 #include "provider/session/checkout_list.h"
+#include "provider/session/monitor_worker.h"
 #include "provider/session/project_record.h"
 
 #include <cctype>
@@ -265,12 +266,16 @@ bool CChooserDlg::AppendLog(const char* text) {
     return true;
 }
 
+// Asked to stop while its session was being made, the worker shows nothing: whoever stops it
+// waits for it, and the entries stay for a later worker.
 void ShowRemovedChooser() {
     CRemovedChooserDlg dialog(nullptr);
-    dialog.DoModal();
+    if (!MonitorWorkerStopping())
+        dialog.DoModal();
 }
 
 void ShowRenamedChooser() {
     CRenamedChooserDlg dialog(nullptr);
-    dialog.DoModal();
+    if (!MonitorWorkerStopping())
+        dialog.DoModal();
 }

@@ -15,6 +15,7 @@
 #include "provider/session/project_record.h"
 #include "provider/session/vexor_calls.h"
 
+#include <chrono>
 #include <mutex>
 #include <utility>
 
@@ -25,23 +26,32 @@ namespace {
 // ProviderLock while it waits for the threads; without this, a session connecting meanwhile
 // would take ProviderLock and wait for OnlineCheckLock held by the release (a deadlock), or
 // find its project record wiped by the tables' reset.
-std::mutex LifecycleMutex;
+std::timed_mutex LifecycleMutex;
 
 // Takes LifecycleMutex before any ProviderLock entry of the calling thread, so that the order
-// is always the lifecycle first, then ProviderLock.
+// is always the lifecycle first, then ProviderLock. A session made on the monitor worker (its
+// question's) may give up: the release of the last session holds the lifecycle while it waits for
+// the worker to end, so once the worker is asked to stop, waiting here would never end.
 class LifecycleGuard {
 public:
-    LifecycleGuard() {
+    explicit LifecycleGuard(bool mayGiveUp = false) {
         int entries = 0;
         while (ProviderLock.Depth() > 0 && ProviderLock.Leave() >= 0)
             ++entries;
-        lock_ = std::unique_lock(LifecycleMutex);
+        lock_ = std::unique_lock(LifecycleMutex, std::defer_lock);
+        if (!mayGiveUp)
+            lock_.lock();
+        while (!lock_.owns_lock() && !lock_.try_lock_for(std::chrono::milliseconds(20))) {
+            if (MonitorWorkerStopping())
+                break;
+        }
         for (int i = 0; i < entries; ++i)
             ProviderLock.Enter();
     }
+    bool Held() const { return lock_.owns_lock(); }
 
 private:
-    std::unique_lock<std::mutex> lock_;
+    std::unique_lock<std::timed_mutex> lock_;
 };
 
 void SetClientOptions(IVexorClient* client) {
@@ -60,7 +70,9 @@ void SetClientOptions(IVexorClient* client) {
 
 bool ConnectClient(COrbelCvs& session) {
     if (!session.LiveCounted) {
-        LifecycleGuard lifecycle;
+        LifecycleGuard lifecycle(true);
+        if (!lifecycle.Held())
+            return false;
         CLockHolder provider(ProviderLock);
         CLockHolder online(OnlineCheckLock);
         StartOnlineCheckIfNeeded();

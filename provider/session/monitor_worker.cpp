@@ -27,6 +27,8 @@ std::atomic<void (*)()> RemovedChooser{nullptr};
 
 // Under ProviderLock, with MonitorWorkerThread.
 win::UniqueHandle MonitorStopEvent;
+// The worker's own stop event, on its thread.
+thread_local HANDLE WorkerStopEvent = nullptr;
 DWORD MonitorThreadId = 0;
 
 // A queue's entries as texts: a removed path, or a rename's old path, a line end and its new path.
@@ -84,7 +86,9 @@ void LookAtQueue(COrbelCvs& session, const QueueKind& kind, QueueState& state, s
         kind.Clear();
     } else if (!state.EntriesLeft || HoldsNewEntries(kind, state) || session.IsOnline(false, "")) {
         void (*chooser)() = kind.Chooser->load();
-        if (chooser != nullptr) {
+        if (MonitorWorkerStopping()) {
+            // Entries left are offered again by a later worker.
+        } else if (chooser != nullptr) {
             {
                 CLockHolder hold(ProviderLock);
                 state.Shown = kind.Entries();
@@ -117,6 +121,7 @@ void RestoreWritable(DWORD now) {
 }
 
 DWORD MonitorProc(HANDLE stopEvent) {
+    WorkerStopEvent = stopEvent;
     HRESULT init = com::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     // Lives as long as this run of the worker, so nothing of it outlives the library.
     std::unique_ptr<COrbelCvs> session = CreateBareSession();
@@ -202,6 +207,10 @@ void StopMonitorWorker() {
         MonitorThreadId = 0;
         MonitorStopEvent.Reset();
     }
+}
+
+bool MonitorWorkerStopping() {
+    return WorkerStopEvent != nullptr && win::WaitForSingleObject(WorkerStopEvent, 0) == WAIT_OBJECT_0;
 }
 
 bool MonitorWorkerRunningForTesting() {

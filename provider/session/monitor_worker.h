@@ -26,5 +26,9 @@ bool StartMonitorWorker();
 // Called on the worker's own thread (by a chooser's session), it only asks the worker to stop.
 void StopMonitorWorker();
 
+// True on the worker's own thread once it was asked to stop: whoever asked waits for it to end,
+// perhaps while holding what a new session takes, so it starts nothing more.
+bool MonitorWorkerStopping();
+
 // Whether the worker thread runs.
 bool MonitorWorkerRunningForTesting();

@@ -21,14 +21,16 @@ namespace {
 // afterwards. Defined after ProjectMap, so it is destroyed before it; the core part's locks are
 // made earlier in start-up (its objects come first in the link) and outlive it.
 struct StopThreadsAtUnload {
-    ~StopThreadsAtUnload() {
-        StopMonitorWorker();
-        CLockHolder hold(OnlineCheckLock);
-        StopOnlineCheckThread();
-    }
+    ~StopThreadsAtUnload() { StopSessionThreads(); }
 } TheStopThreadsAtUnload;
 
 } // namespace
+
+void StopSessionThreads() {
+    StopMonitorWorker();
+    CLockHolder hold(OnlineCheckLock);
+    StopOnlineCheckThread();
+}
 
 CProjectRecord::CProjectRecord(CProjectRecord&& other) noexcept
     : LastCallTime(other.LastCallTime), ActiveCalls(other.ActiveCalls), Online(other.Online),

@@ -50,6 +50,11 @@ CSessionCache* FindOpenCallCache(const CStr& url);
 
 // Forgets every record and its cache (a shared-table reset).
 void ResetProjectTables();
+
+// Stops and joins the threads every session shares (the monitor worker, the background on-line
+// check); the library's unload calls it before any of its static objects go, since those threads
+// use them.
+void StopSessionThreads();
 // The session values of url's cache while a call is open, else null (the core's session-value
 // lookup). The caller holds ProviderLock.
 SessionValueMap* OpenCallSessionValues(const CStr& url);

@@ -6,7 +6,9 @@
 #include "tests/cleanup/private_mounts.h"
 
 #include "tests/support/components/libsvn_process.h"
+#include "tests/support/unreadable_folder.h"
 
+#include <algorithm>
 #include <climits>
 #include <sys/stat.h>
 
@@ -146,6 +148,74 @@ TEST_F(CleanupTest, AFileThatCannotBeDeletedEndsTheWalkInAVersionedFolderAndIsLi
         EXPECT_TRUE(Exists(c.file));
     }
 }
+
+// Makes in the folder a sub-folder and a file that its listing gives in the order asked: the order
+// is the file system's own, so names and the order of making are tried until it fits. The
+// sub-folder's and the file's paths; empty when no try gave that order.
+std::pair<fs::path, fs::path> FolderAndFileListed(const fs::path& folder, bool folderFirst) {
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        const fs::path sub = folder / ("sub" + std::to_string(attempt));
+        const fs::path file = folder / ("file" + std::to_string(attempt) + ".txt");
+        if (attempt % 2 == 0)
+            fs::create_directories(sub);
+        testsupport::WriteFile(file, "x\n");
+        fs::create_directories(sub);
+        for (const auto& item : fs::directory_iterator(folder)) {
+            if (item.path() == sub || item.path() == file) {
+                if ((item.path() == sub) == folderFirst)
+                    return {sub, file};
+                break;
+            }
+        }
+        fs::remove_all(sub);
+        fs::remove(file);
+    }
+    return {};
+}
+
+struct UnreadableCase {
+    const char* name;
+    const char* parent; // where the unreadable folder stands; "" for the working copy's root
+    bool folderFirst;   // listed before the file beside it
+    friend void PrintTo(const UnreadableCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class UnreadableFolderTest : public CleanupTest, public ::testing::WithParamInterface<UnreadableCase> {};
+
+// What the walk cannot open it cannot delete: listed as left, and the walk goes on, whether the
+// listing meets it before or after the file beside it.
+TEST_P(UnreadableFolderTest, AnUnversionedFolderThatCannotBeOpenedIsListedAsLeftAndTheWalkGoesOn) {
+    const UnreadableCase& c = GetParam();
+    const fs::path parent = *c.parent == 0 ? wc().Root() : wc().Path(c.parent);
+    fs::create_directories(parent);
+    const auto [sub, file] = FolderAndFileListed(parent, c.folderFirst);
+    ASSERT_FALSE(sub.empty()) << "no names gave the listing order";
+    const std::string rel = fs::relative(sub, wc().Root()).string();
+    Write(rel + "/inside.txt");
+    Write("src/stray.c");
+    CleanupRun run;
+    {
+        testsupport::UnreadableFolder unreadable(sub);
+        ASSERT_TRUE(unreadable.ok()) << "the folder could not be made unreadable";
+        run = RunCleanup(Root());
+    }
+    ASSERT_EQ(run.outcome, CleanupRun::Done) << run.failure << "\n" << Notes(run);
+    EXPECT_TRUE(Listed(run, rel, "could not be deleted: ")) << Notes(run);
+    EXPECT_EQ(std::count_if(run.notDeleted.begin(), run.notDeleted.end(),
+                            [&](const std::string& line) { return line.starts_with(sub.string() + " "); }),
+              1)
+        << Notes(run);
+    EXPECT_TRUE(Exists(rel + "/inside.txt"));
+    EXPECT_FALSE(fs::exists(file)) << "the file beside it goes";
+    EXPECT_FALSE(Exists("src/stray.c"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Listings, UnreadableFolderTest,
+    ::testing::Values(UnreadableCase{"InsideAnUnversionedFolderBeforeItsFile", "junk", true},
+                      UnreadableCase{"InsideAnUnversionedFolderAfterItsFile", "junk", false},
+                      UnreadableCase{"InTheWorkingCopysRoot", "", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CleanupTest, AnUnversionedFolderBesideANestedWorkingCopyGoesAllButThatAndTheWalkGoesOn) {
     Write("holder/h.txt");

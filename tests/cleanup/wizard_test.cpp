@@ -131,7 +131,7 @@ TEST_F(WizardTest, EachFailureIsOneErrorBoxAndTheWizardStaysOnTheFirstPage) {
         {"", "Please, choose folder."},
         {Path("plain").string(), Path("plain").string() + " is not working copy"},
         {tooLong, tooLong + " Error\n" + tooLong + " is too long"},
-        {Root(), Root() + " Error\nThe status of " + old + " could not be read: E155036: "},
+        {Root(), Root() + " is not working copy\nThe status of " + old + " could not be read: E155036: "},
     };
     for (const Case& c : cases) {
         Driver().OnDialog(IDD_BRASK_WIZARD, testui::Script()

@@ -330,3 +330,27 @@ TEST_F(TilletProgramTest, WithRealWindowsTheSettingsWindowShowsAndTheStopEndsThe
     StopInstance(instance);
     EXPECT_EQ(instance.Log().find("another thread"), std::string::npos) << instance.Log();
 }
+
+// Qt takes the windows' thread for the process's main thread and releases its data again at exit,
+// after that thread ended: what its plugins left behind must still find it. Several watchers end
+// before it, each its own thread.
+TEST_F(TilletProgramTest, WithRealWindowsAndSeveralLocationsEveryStopEndsWithTheStopCode) {
+    sandbox().Env().Set("ZARNIK_WINDOWS", "1");
+    sandbox().Env().Set("QT_QPA_PLATFORM", "offscreen");
+    std::string locations = sandbox().Home().string() + "/;1;";
+    std::string last;
+    for (const char* name : {"first", "second", "third"}) {
+        last = sandbox().MakeDir(name).string() + "/";
+        locations += last + ";1;";
+    }
+    ASSERT_TRUE(tillet::RegWriteString(HKEY_CURRENT_USER, tillet::SettingPath("CheckDrivers"), locations));
+    for (int run = 0; run < 10; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        TilletProcess instance(LogPath("instance"), {});
+        ASSERT_TRUE(instance.WaitForLog("tillet: running")) << instance.Log();
+        EXPECT_NE(instance.Log().find("watching " + last), std::string::npos) << instance.Log();
+        StopInstance(instance);
+        if (HasFailure())
+            return;
+    }
+}

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMetaObject>
+#include <QObject>
 #include <QTimer>
 
 #include <condition_variable>
@@ -43,6 +44,11 @@ void Run() {
     // gone, and the application's destructor would reach for them.
     auto* app = new QApplication(argc, argv);
     app->setQuitOnLastWindowClosed(false);
+    // Qt takes the thread that made the application for the process's main thread, whose data it
+    // releases once more at exit; this thread releases it as it ends, too. The plugins Qt made here
+    // are destroyed after that, and reach for the data: this object, never deleted, holds it for them.
+    static QObject* threadDataHolder = new QObject();
+    (void)threadDataHolder;
     {
         std::lock_guard<std::mutex> hold(s.lock);
         s.app = app;

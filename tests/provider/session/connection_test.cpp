@@ -3,6 +3,12 @@
 #include "tests/support/provider/session_fixture.h"
 
 #include "components/vexor/vexor.h"
+#include "provider/core/settings.h"
+#include "provider/session/change_queues.h"
+#include "provider/session/monitor_worker.h"
+
+#include <atomic>
+#include <future>
 
 namespace {
 
@@ -94,6 +100,56 @@ TEST_F(Connection, TheConstructorAloneMakesAnUncountedSession) {
     }
     CLockHolder hold(OnlineCheckLock);
     EXPECT_EQ(LiveContextCount, 1);
+}
+
+namespace questions {
+
+std::atomic<bool> asked{false};
+std::atomic<int> connected{-1};
+IKwSccOut* output = nullptr;
+
+// The worker's question comes up as the last session goes: it makes its own session once the
+// worker was asked to stop, while the release waits for the worker.
+void AskAsTheLastSessionGoes() {
+    asked = true;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!MonitorWorkerStopping() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    IKwScc* context = nullptr;
+    if (!CreateProviderContextWithOutput(output, &context))
+        return;
+    connected = static_cast<COrbelCvs*>(context)->Client != nullptr ? 1 : 0;
+    context->Release();
+}
+
+} // namespace questions
+
+TEST_F(Connection, TheLastSessionEndsWhileTheMonitorWorkersQuestionMakesItsSession) {
+    TestMode = 1;
+    ClearTestSettings();
+    ASSERT_TRUE(ApplyTestSetting(static_cast<int>(TestSettingOp::Set), "/SVN/REMOVEMONITOR", "1"));
+    questions::output = &output();
+    SetMonitorChoosers({nullptr, questions::AskAsTheLastSessionGoes});
+    COrbelCvs& last = NewSession();
+    {
+        CLockHolder hold(ProviderLock);
+        RemovedSet.insert("/p/gone.c");
+    }
+    ASSERT_TRUE(StartMonitorWorker());
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!questions::asked && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(questions::asked);
+
+    auto released = std::async(std::launch::async, [&] { ReleaseSession(last); });
+    ASSERT_EQ(released.wait_for(std::chrono::seconds(60)), std::future_status::ready)
+        << "the release and the worker wait for each other";
+    EXPECT_FALSE(MonitorWorkerRunningForTesting());
+    EXPECT_EQ(questions::connected, 0) << "a session made as the worker stops stays unconnected";
+    EXPECT_FALSE(OnlineCheckRunning());
+    SetMonitorChoosers({});
+    ClearChangeQueues();
+    ClearTestSettings();
 }
 
 } // namespace
