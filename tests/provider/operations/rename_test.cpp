@@ -1,6 +1,7 @@
 // SccRename end to end: the environment has renamed the file already; the provider records the move
 // with its history and commits both names, and a failed commit loses nothing of the person's.
 #include "tests/provider/operations/file_ops_fixture.h"
+#include "tests/support/new_folder_rename_cases.h"
 
 #include <ostream>
 #include <string>
@@ -86,39 +87,7 @@ TEST_F(RenameOfflineTest, ACommitThatFailsKeepsTheFileWithItsChangesUnderItsNewN
 // A file the environment renamed into a folder the repository does not have yet: the folder goes in
 // with the move, in one revision with the message, whatever state the folder was in, and each
 // affected path has one line in the output.
-struct NewFolderRow {
-    const char* sentence; // the test's name
-    const char* target;   // the file's new place, below the working copy
-    // Before the project opens: folders made on disk, folders scheduled for addition (made on
-    // disk too, added after the others), files written on disk.
-    std::vector<std::string> madeFolders;
-    std::vector<std::string> addedFolders;
-    std::vector<std::string> unversionedFiles;
-    bool edited = false;
-    // The folders the commit adds.
-    std::vector<std::string> newFolders;
-};
-
-std::ostream& operator<<(std::ostream& out, const NewFolderRow& row) {
-    return out << row.sentence;
-}
-
-const NewFolderRow kNewFolderRows[] = {
-    {"IntoANewFolder", "new/a.txt", {"new"}, {}, {}, false, {"new"}},
-    {"WithItsEditsIntoANewFolder", "new/a.txt", {"new"}, {}, {}, true, {"new"}},
-    {"IntoANewFolderBesideFilesLeftUnversioned", "new/a.txt", {"new"}, {}, {"new/other.txt"}, false, {"new"}},
-    {"IntoANestedNewFolder", "new/inner/a.txt", {"new/inner"}, {}, {}, false, {"new", "new/inner"}},
-    {"IntoAFolderScheduledForAddition", "new/a.txt", {}, {"new"}, {}, false, {"new"}},
-    {"IntoANewFolderInsideOneScheduledForAddition",
-     "new/inner/a.txt",
-     {"new/inner"},
-     {"new"},
-     {},
-     false,
-     {"new", "new/inner"}},
-};
-
-class RenameIntoNewFolderTest : public RenameTest, public ::testing::WithParamInterface<NewFolderRow> {
+class RenameIntoNewFolderTest : public RenameTest, public ::testing::WithParamInterface<NewFolderRenameCase> {
 protected:
     // The output's texts without their kinds.
     std::vector<std::string> OutputLines() {
@@ -130,19 +99,10 @@ protected:
 };
 
 TEST_P(RenameIntoNewFolderTest, TheFolderIsCommittedWithTheMoveInOneRevisionWithTheMessage) {
-    const NewFolderRow& row = GetParam();
+    const NewFolderRenameCase& row = GetParam();
     MakeWorkingCopy({{"a.txt", "a\n"}, {"keep.txt", "k\n"}});
-    for (const std::string& folder : row.madeFolders)
-        fs::create_directories(P(folder));
-    for (const std::string& folder : row.addedFolders) {
-        fs::create_directories(P(folder));
-        svn().Run({"add", "--depth", "empty", P(folder)});
-    }
-    for (const std::string& file : row.unversionedFiles)
-        testsupport::WriteFile(P(file), "other\n");
-    const std::string content = row.edited ? "edited\n" : "a\n";
-    if (row.edited)
-        wc().Write("a.txt", content);
+    const auto path = [&](const std::string& rel) { return P(rel); };
+    const std::string content = LayOutNewFolderRenameCase(row, svn(), path);
     Open();
     ConfirmMessage("renamed");
     fs::rename(P("a.txt"), P(row.target));
@@ -161,18 +121,15 @@ TEST_P(RenameIntoNewFolderTest, TheFolderIsCommittedWithTheMoveInOneRevisionWith
     for (const std::string& file : row.unversionedFiles)
         EXPECT_EQ(log.find(file), std::string::npos) << log;
     EXPECT_EQ(svn().Run({"cat", repo().Url("project/" + std::string(row.target))}), content);
-    std::string status;
-    for (const std::string& file : row.unversionedFiles)
-        status += "?       " + P(file) + "\n";
-    EXPECT_EQ(wc().Status(), status);
+    EXPECT_EQ(wc().Status(), StatusAfterNewFolderRename(row, path));
     const std::vector<std::string> lines = OutputLines();
     EXPECT_EQ(LinesFor(lines, "Deleted :", "a.txt"), 1u);
     for (const std::string& folder : row.newFolders)
         EXPECT_EQ(LinesFor(lines, "Added :", folder), 1u) << folder;
 }
 
-INSTANTIATE_TEST_SUITE_P(SccRename, RenameIntoNewFolderTest, ::testing::ValuesIn(kNewFolderRows),
-                         [](const ::testing::TestParamInfo<NewFolderRow>& info) {
+INSTANTIATE_TEST_SUITE_P(SccRename, RenameIntoNewFolderTest, ::testing::ValuesIn(kNewFolderRenameCases),
+                         [](const ::testing::TestParamInfo<NewFolderRenameCase>& info) {
                              return std::string(info.param.sentence);
                          });
 
