@@ -128,7 +128,7 @@ TEST_P(RenameIntoNewFolderTest, TheFolderIsCommittedWithTheMoveInOneRevisionWith
         EXPECT_EQ(LinesFor(lines, "Added :", folder), 1u) << folder;
 }
 
-INSTANTIATE_TEST_SUITE_P(SccRename, RenameIntoNewFolderTest, ::testing::ValuesIn(kNewFolderRenameCases),
+INSTANTIATE_TEST_SUITE_P(SccRename, RenameIntoNewFolderTest, ::testing::ValuesIn(NewFolderRenameCases),
                          [](const ::testing::TestParamInfo<NewFolderRenameCase>& info) {
                              return std::string(info.param.sentence);
                          });
