@@ -348,7 +348,7 @@ TEST_F(TilletProgramTest, WithRealWindowsAndSeveralLocationsEveryStopEndsWithThe
         SCOPED_TRACE("run " + std::to_string(run));
         TilletProcess instance(LogPath("instance"), {});
         ASSERT_TRUE(instance.WaitForLog("tillet: running")) << instance.Log();
-        EXPECT_NE(instance.Log().find("watching " + last), std::string::npos) << instance.Log();
+        EXPECT_TRUE(instance.WaitForLog("watching " + last)) << instance.Log();
         StopInstance(instance);
         if (HasFailure())
             return;

@@ -414,7 +414,12 @@ TEST_F(DirWatchTest, BatchLargerThanTheBufferIsAnOverflow) {
     EXPECT_EQ(batch.Error, static_cast<DWORD>(ERROR_NOTIFY_ENUM_DIR));
     EXPECT_TRUE(batch.Changes.empty());
 
-    // What fits is reported again.
+    // The rest of the burst may still be on its way, lost with it; once the watcher is quiet, what
+    // fits is reported again.
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    while (std::chrono::steady_clock::now() < deadline &&
+           watcher->Read(500).Status != DirectoryWatchStatus::Timeout) {
+    }
     Touch(At("one.txt"));
     Changes seen = ReadUntilAll(*watcher, {Added("one.txt")});
     EXPECT_EQ(seen, Changes{Added("one.txt")});
