@@ -413,6 +413,7 @@ struct DirectoryChangeWatcher::Impl {
 
     // Takes whatever the hub has handed over, handling every event.
     void Drain() {
+        hub->HandOutPending();
         int partnerWaits = 0;
         for (int takes = 0; takes < kMaxChunksPerRead && !queueOverflow;) {
             bool overflow = false;

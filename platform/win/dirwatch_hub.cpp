@@ -86,6 +86,7 @@ struct InotifyHub::State {
 
     UniqueFd inotify;
     UniqueFd stop;
+    std::mutex readMutex; // one reader of the instance at a time
     std::mutex mutex;
     std::map<int, Watch> watches;
     std::thread reader;
@@ -117,6 +118,21 @@ struct InotifyHub::State {
             watches.erase(it);
     }
 
+    // Reads what the kernel holds and hands it out; false when nothing was there. Under readMutex,
+    // so events reach the holders in the kernel's order whoever reads.
+    bool ReadOnce(char* chunk, size_t size) {
+        ssize_t n = ::read(inotify.Get(), chunk, size);
+        if (n <= 0)
+            return false; // EINTR, EAGAIN
+        for (ssize_t offset = 0; offset < n;) {
+            const auto* ev = reinterpret_cast<const struct inotify_event*>(chunk + offset);
+            const size_t bytes = sizeof(struct inotify_event) + ev->len;
+            Dispatch(*ev, bytes);
+            offset += static_cast<ssize_t>(bytes);
+        }
+        return true;
+    }
+
     void ReadLoop() {
         alignas(struct inotify_event) char chunk[64 * 1024];
         for (;;) {
@@ -128,15 +144,8 @@ struct InotifyHub::State {
             }
             if (fds[0].revents & POLLIN)
                 return;
-            ssize_t n = ::read(inotify.Get(), chunk, sizeof chunk);
-            if (n <= 0)
-                continue; // EINTR, EAGAIN
-            for (ssize_t offset = 0; offset < n;) {
-                const auto* ev = reinterpret_cast<const struct inotify_event*>(chunk + offset);
-                const size_t bytes = sizeof(struct inotify_event) + ev->len;
-                Dispatch(*ev, bytes);
-                offset += static_cast<ssize_t>(bytes);
-            }
+            std::lock_guard<std::mutex> reading(readMutex);
+            ReadOnce(chunk, sizeof chunk);
         }
     }
 
@@ -225,6 +234,14 @@ void InotifyHub::Unsubscribe(InotifySubscription& subscriber) {
             held.push_back(wd);
     for (int wd : held)
         s.Settle(wd, s.watches[wd]);
+}
+
+void InotifyHub::HandOutPending() {
+    State& s = *state_;
+    std::vector<char> chunk(64 * 1024);
+    std::lock_guard<std::mutex> reading(s.readMutex);
+    while (s.ReadOnce(chunk.data(), chunk.size())) {
+    }
 }
 
 void InotifyHub::SetWatchLimitForTesting(size_t watches) {

@@ -54,6 +54,9 @@ public:
     void RemoveWatch(InotifySubscription& subscriber, int wd);
     // Lets every wd of the subscriber go; nothing is handed to it afterwards.
     void Unsubscribe(InotifySubscription& subscriber);
+    // Hands out every event the kernel holds now, as the reader thread would: a watcher calls it
+    // before it takes, so a read sees all that happened before it, as one instance's read did.
+    void HandOutPending();
 
     // A hook for tests: add_watch fails with ENOSPC, as at the user's watch limit, once the hub
     // holds this many watches (0: no limit of ours).
