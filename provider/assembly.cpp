@@ -16,10 +16,15 @@
 
 // The first of the class's own virtual functions: the table of virtual functions is made with it,
 // here, where every part that gives an operation its body is known.
-bool COrbelCvs::GetInterface(int32_t, void** out) {
-    if (out != nullptr)
-        *out = nullptr;
-    return false;
+bool COrbelCvs::GetInterface(int32_t id, void** out) {
+    if (out == nullptr)
+        return false;
+    *out = nullptr;
+    if (id != IID_COrbelCvs)
+        return false;
+    AddRef();
+    *out = this;
+    return true;
 }
 
 COrbelCvs::COrbelCvs() = default;

@@ -7,6 +7,7 @@
 #include "provider/core/busy_guard.h"
 #include "provider/compare/scc_diff_dialog.h"
 #include "provider/core/filepath.h"
+#include "provider/core/iroot.h"
 #include "provider/core/orbel_cvs.h"
 #include "provider/core/process_state.h"
 #include "provider/core/translate.h"
@@ -47,8 +48,12 @@ void HistorySolveConflict(CHistoryDlg& dialog) {
         dialog.MessageBox(Tr("File does not have any conflicts."), Tr("Information"), MB_OK);
         return;
     }
-    auto* session = dynamic_cast<COrbelCvs*>(dialog.Context.get());
-    if (session == nullptr) {
+    // The session's own type is made at the provider's top, so it is asked for, not cast to.
+    COrbelCvs* found = nullptr;
+    if (!dialog.Context->GetInterface(IID_COrbelCvs, reinterpret_cast<void**>(&found)))
+        found = nullptr;
+    const auto session = RootPtr<COrbelCvs>::Adopt(found);
+    if (!session) {
         dialog.Context->ResolveConflict(dialog.FilePath.c_str(), true);
         return;
     }

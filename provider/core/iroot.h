@@ -9,6 +9,9 @@
 // Interface identifiers answered by IRoot::GetInterface.
 constexpr int32_t IID_IKwSccOut = 0x3000001;
 constexpr int32_t IID_IKwSccTextOut = 0x3000002;
+// The session object behind a context (COrbelCvs), for the parts that give its own members their
+// bodies; answered by the session alone.
+constexpr int32_t IID_COrbelCvs = 0x3000003;
 
 class IRoot {
 public:
