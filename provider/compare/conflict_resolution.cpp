@@ -197,23 +197,9 @@ bool COrbelCvs::ListConflictedFiles(const CStr& path, bool recursive, CStrList& 
         CheckVexor(client->Status(ToBstr(path.c_str()), recursive ? VARIANT_TRUE : VARIANT_FALSE, ToBstr(""),
                                   VARIANT_FALSE, VARIANT_FALSE, VARIANT_FALSE, VARIANT_FALSE, &rawStatus));
         IVexorStatusPtr status(rawStatus, false);
-        IVexorStringList* rawPaths = nullptr;
-        CheckVexor(status->Paths(&rawPaths));
-        IVexorStringListPtr paths(rawPaths, false);
-        IVexorStatusTextMap* rawTexts = nullptr;
-        CheckVexor(status->Texts(&rawTexts));
-        IVexorStatusTextMapPtr texts(rawTexts, false);
-        LONG count = 0;
-        CheckVexor(paths->Count(&count));
-        for (LONG i = 1; i <= count; ++i) {
-            com::_bstr_t item;
-            CheckVexor(paths->Item(i, item.GetAddress()));
-            com::_bstr_t text;
-            CheckVexor(texts->Item(item, text.GetAddress()));
-            const CStr statusText(text.str());
-            if (statusText.GetLength() > 0 && statusText.GetAt(0) == 'C')
-                out.emplace_back(item.str());
-        }
+        for (const auto& [item, text] : StatusTextsInOrder(status))
+            if (text.GetLength() > 0 && text.GetAt(0) == 'C')
+                out.push_back(item);
     } catch (const com::_com_error& error) {
         SetLastErrorText(VexorErrorText(error));
         return false;

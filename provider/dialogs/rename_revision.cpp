@@ -76,29 +76,15 @@ CStr WhyItCouldConflict(const std::vector<StatusItem>& items) {
 }
 
 std::vector<StatusItem> ReadStatus(IVexorStatus* status) {
-    IVexorStringList* rawPaths = nullptr;
-    CheckVexor(status->Paths(&rawPaths));
-    IVexorStringListPtr paths(rawPaths, false);
-    IVexorStatusTextMap* rawTexts = nullptr;
-    CheckVexor(status->Texts(&rawTexts));
-    IVexorStatusTextMapPtr texts(rawTexts, false);
     IVexorStatusEntryMap* rawEntries = nullptr;
     CheckVexor(status->Entries(&rawEntries));
     IVexorStatusEntryMapPtr entries(rawEntries, false);
-    LONG count = 0;
-    CheckVexor(paths->Count(&count));
     std::vector<StatusItem> items;
-    for (LONG i = 1; i <= count; ++i) {
-        com::_bstr_t path;
-        CheckVexor(paths->Item(i, path.GetAddress()));
-        StatusItem item;
-        item.Path = FromBstr(path);
-        com::_bstr_t text;
-        CheckVexor(texts->Item(path, text.GetAddress()));
-        item.Text = FromBstr(text);
+    for (const auto& [path, text] : StatusTextsInOrder(status)) {
+        StatusItem item{path, text};
         if (OutOfDate(item)) {
             IVexorStatusEntry* rawEntry = nullptr;
-            CheckVexor(entries->Item(path, &rawEntry));
+            CheckVexor(entries->Item(ToBstr(path.c_str()), &rawEntry));
             IVexorStatusEntryPtr entry(rawEntry, false);
             CheckVexor(entry->Kind(&item.Incoming));
         }
