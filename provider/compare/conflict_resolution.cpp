@@ -1,6 +1,6 @@
 // IKwScc::ResolveConflict, COrbelCvs::ListConflictedFiles and COrbelCvs::ResolveUpdateConflicts:
 // a conflicted file turned into its working side, and the conflict tool started on it. A file no
-// tool ran on (none could be started, or it failed leaving the file untouched) keeps its markers.
+// tool ran on (none could be started, or it left the file untouched) keeps its markers.
 #include "provider/core/message_box.h"
 #include "platform/win/files.h"
 #include "provider/compare/captured_tools.h"
@@ -73,23 +73,27 @@ private:
     bool Taken = false;
 };
 
-// Runs the conflict tool and waits for it. A tool that fails without touching the file it was
-// given (one that could not open its window, say) resolved nothing: that counts as not run, with
-// the reason in LastErrorText. A tool that changed the file counts as run, however it ended.
+// Runs the conflict tool and waits for it. A tool that leaves the file it was given exactly as it
+// was prepared resolved nothing, however it ended: one that failed (could not open its window, say)
+// or one that handed the file to an editor already running and returned at once. That counts as
+// not run, with the reason in LastErrorText, so the incoming side is not lost. A tool that changed
+// the file counts as run, however it ended.
 bool RunConflictTool(IKwScc& session, const std::vector<std::string>& argv, const CStr& merged) {
     std::string prepared;
     const bool known = ReadWholeFile(merged, prepared);
     DWORD exitCode = 0;
     if (!RunTool(session, argv, true, &exitCode))
         return false;
-    if (exitCode == 0 || exitCode == STILL_ACTIVE || !known)
-        return true;
     std::string after;
-    if (!ReadWholeFile(merged, after) || after != prepared)
+    if (!known || !ReadWholeFile(merged, after) || after != prepared)
         return true;
     CStr text;
-    text.Format(Tr("The conflict tool \"%s\" failed (exit code %u) and left %s unchanged."),
-                argv.front().c_str(), static_cast<unsigned>(exitCode), merged.c_str());
+    if (exitCode == 0)
+        text.Format(Tr("The conflict tool \"%s\" ended without changing %s; the conflict is kept."),
+                    argv.front().c_str(), merged.c_str());
+    else
+        text.Format(Tr("The conflict tool \"%s\" failed (exit code %u) and left %s unchanged."),
+                    argv.front().c_str(), static_cast<unsigned>(exitCode), merged.c_str());
     SetLastErrorText(text);
     return false;
 }
@@ -193,23 +197,9 @@ bool COrbelCvs::ListConflictedFiles(const CStr& path, bool recursive, CStrList& 
         CheckVexor(client->Status(ToBstr(path.c_str()), recursive ? VARIANT_TRUE : VARIANT_FALSE, ToBstr(""),
                                   VARIANT_FALSE, VARIANT_FALSE, VARIANT_FALSE, VARIANT_FALSE, &rawStatus));
         IVexorStatusPtr status(rawStatus, false);
-        IVexorStringList* rawPaths = nullptr;
-        CheckVexor(status->Paths(&rawPaths));
-        IVexorStringListPtr paths(rawPaths, false);
-        IVexorStatusTextMap* rawTexts = nullptr;
-        CheckVexor(status->Texts(&rawTexts));
-        IVexorStatusTextMapPtr texts(rawTexts, false);
-        LONG count = 0;
-        CheckVexor(paths->Count(&count));
-        for (LONG i = 1; i <= count; ++i) {
-            com::_bstr_t item;
-            CheckVexor(paths->Item(i, item.GetAddress()));
-            com::_bstr_t text;
-            CheckVexor(texts->Item(item, text.GetAddress()));
-            const CStr statusText(text.str());
-            if (statusText.GetLength() > 0 && statusText.GetAt(0) == 'C')
-                out.emplace_back(item.str());
-        }
+        for (const auto& [item, text] : StatusTextsInOrder(status))
+            if (text.GetLength() > 0 && text.GetAt(0) == 'C')
+                out.push_back(item);
     } catch (const com::_com_error& error) {
         SetLastErrorText(VexorErrorText(error));
         return false;

@@ -13,6 +13,8 @@
 
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 inline constexpr UINT IDD_RENAMED_CHOOSER = 1033;
 inline constexpr UINT IDD_REMOVED_CHOOSER = 1035;
@@ -145,6 +147,9 @@ private:
     bool MoveBack(const CStr& oldPath);
     // The rename of an item moved back; on failure the item returns to its new name.
     bool RenameInWorkingCopy(const CStr& oldPath);
+    // Moves (old path, new path) whose commit failed: undone in the working copy, each left at its
+    // new name on disk and offered again.
+    void UndoMoves(const std::vector<std::pair<CStr, CStr>>& moves);
 
     std::map<CStr, CStr> NewPathByOld;
     // Renames that could not be carried out yet: they stay queued, to be asked about again.

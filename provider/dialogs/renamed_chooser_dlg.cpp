@@ -5,6 +5,7 @@
 #include "provider/core/translate.h"
 #include "provider/dialogs/chooser_dlg.h"
 #include "provider/dialogs/move_tree.h"
+#include "provider/dialogs/rename_revision.h"
 #include "provider/session/change_queues.h"
 #include "provider/session/checkout_list.h"
 #include "provider/session/versioned_folder.h"
@@ -107,14 +108,18 @@ void CRenamedChooserDlg::ApplyChoices() {
         // The working copy takes the moves the other way round: each new name is free in it by
         // the time a file is moved there (in a chain a -> b, b -> c, b goes to c first).
         CStrList committed;
+        std::vector<std::pair<CStr, CStr>> moves;
         for (auto oldPath = movedBack.rbegin(); oldPath != movedBack.rend(); ++oldPath) {
             if (!RenameInWorkingCopy(*oldPath))
                 continue;
             committed.push_back(*oldPath);
             committed.push_back(NewPathByOld[*oldPath]);
+            moves.emplace_back(*oldPath, NewPathByOld[*oldPath]);
         }
-        if (!committed.empty() && !Context->Checkin(committed, Comment().c_str(), false, false))
+        if (!committed.empty() && !Context->Checkin(committed, Comment().c_str(), false, false)) {
             WriteError(GetLastErrorText().c_str());
+            UndoMoves(moves);
+        }
         CloseProject();
     }
     // Dealt with: a later showing must not offer them again, since moving one back a second time
@@ -187,7 +192,13 @@ bool CRenamedChooserDlg::RenameInWorkingCopy(const CStr& oldPath) {
     // Today's working copies move a folder at once: whether it was one is seen before.
     const CFilePath old(oldPath);
     const bool folderMoved = old.Exists() && old.IsFolder();
-    if (!Context->Rename(oldPath.c_str(), newPath.c_str())) {
+    // The repository takes the move only of an item at one revision with nothing newer waiting.
+    const bool ready = BringToOneRevision(*Context.get(), oldPath);
+    if (!ready || !Context->Rename(oldPath.c_str(), newPath.c_str())) {
+        if (!ready)
+            WriteError((CStr(Tr("Not renamed, it could not be brought to one revision:")) + "  " + oldPath +
+                        "  -->>  " + newPath)
+                           .c_str());
         WriteError(GetLastErrorText().c_str());
         // Back where the person put it, so it can be asked about again.
         if (!IsPresent(newPath))
@@ -207,6 +218,26 @@ bool CRenamedChooserDlg::RenameInWorkingCopy(const CStr& oldPath) {
         MoveKnownPathsBelow(oldPath, newPath);
     }
     return true;
+}
+
+void CRenamedChooserDlg::UndoMoves(const std::vector<std::pair<CStr, CStr>>& moves) {
+    std::vector<std::pair<CStr, CStr>> undone;
+    if (!UndoScheduledMoves(*Context.get(), moves, undone)) {
+        // Still scheduled in the working copy: offered again, it could not be moved back.
+        WriteError(GetLastErrorText().c_str());
+        return;
+    }
+    for (const auto& [oldPath, newPath] : undone) {
+        WriteWarning(
+            (CStr(Tr("Not renamed, its check-in failed; it stays as it was, to be asked about again:")) +
+             "  " + oldPath + "  -->>  " + newPath)
+                .c_str());
+        OfferAgain[oldPath] = newPath;
+        CLockHolder hold(ProviderLock);
+        MoveKnownPathsBelow(newPath, oldPath);
+        KnownPaths.erase(newPath);
+        KnownPaths.insert(oldPath);
+    }
 }
 
 void CRenamedChooserDlg::EmptyQueues() {

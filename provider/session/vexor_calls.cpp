@@ -46,3 +46,23 @@ void CheckVexor(HRESULT hr) {
     if (FAILED(hr))
         com::check(hr);
 }
+
+std::vector<std::pair<CStr, CStr>> StatusTextsInOrder(IVexorStatus* status) {
+    IVexorStringList* rawPaths = nullptr;
+    CheckVexor(status->Paths(&rawPaths));
+    IVexorStringListPtr paths(rawPaths, false);
+    IVexorStatusTextMap* rawTexts = nullptr;
+    CheckVexor(status->Texts(&rawTexts));
+    IVexorStatusTextMapPtr texts(rawTexts, false);
+    LONG count = 0;
+    CheckVexor(paths->Count(&count));
+    std::vector<std::pair<CStr, CStr>> reported;
+    for (LONG i = 1; i <= count; ++i) {
+        com::_bstr_t path;
+        CheckVexor(paths->Item(i, path.GetAddress()));
+        com::_bstr_t text;
+        CheckVexor(texts->Item(path, text.GetAddress()));
+        reported.emplace_back(FromBstr(path), FromBstr(text));
+    }
+    return reported;
+}

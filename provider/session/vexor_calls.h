@@ -6,6 +6,9 @@
 #include "platform/com/com.h"
 #include "provider/core/cstr.h"
 
+#include <utility>
+#include <vector>
+
 // A new client (created, run, asked for IVexorClient); null when any step fails.
 IVexorClientPtr CreateVexorClient();
 
@@ -23,3 +26,7 @@ CStr FromBstr(BSTR text);
 
 // Throws the COM error of a failed call, with the thread's error object.
 void CheckVexor(HRESULT hr);
+
+// The paths a status reported, in the client's order, each with its status text. A failing call
+// is thrown as its COM error.
+std::vector<std::pair<CStr, CStr>> StatusTextsInOrder(IVexorStatus* status);

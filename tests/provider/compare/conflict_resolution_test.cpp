@@ -105,7 +105,7 @@ TEST_F(ConflictTest, AConflictOfBlanksOnlyIsNoRealDifference) {
 
 TEST_F(ConflictTest, TheBuiltInEditorGetsTheFileAndTheRepositoryVersion) {
     MakeConflict("a mine\n", "a theirs\n");
-    WriteTestTool(Editor(), record_);
+    WriteTestTool(Editor(), record_, "printf 'merged\\n' > \"$1\"");
     output().Clear();
     ASSERT_TRUE(session().ResolveConflict(Conflicted().c_str(), true)) << GetLastErrorText();
     EXPECT_EQ(Recorded(), (Args{Conflicted(), Repository()}));
@@ -129,8 +129,9 @@ TEST_F(ConflictTest, TheConfiguredToolResolvesAndItsResultBecomesTheWorkingVersi
 
 TEST_F(ConflictTest, RebuiltMarkersReachTheToolAndWhatItLeavesIsSplit) {
     MakeConflict("head\na mine\n", "head\na theirs\n");
-    // The tool keeps what it was given and changes nothing.
-    WriteTestTool(Path("merge"), record_, "cp \"$1\" '" + Path("given").string() + "'");
+    // The tool keeps what it was given and resolves none of it, adding a line below.
+    WriteTestTool(Path("merge"), record_,
+                  "cp \"$1\" '" + Path("given").string() + "'; printf 'tail\\n' >> \"$1\"");
     Option("/DIFF/CONFTOOL", "1");
     Option("/DIFF/CONFEXE", Path("merge").string());
     Option("/DIFF/CE_SUPPORTS_CM", "1");
@@ -139,8 +140,8 @@ TEST_F(ConflictTest, RebuiltMarkersReachTheToolAndWhatItLeavesIsSplit) {
     const std::string given = testsupport::ReadFile(Path("given"));
     EXPECT_NE(given.find("<<<<<<<"), std::string::npos) << given;
     EXPECT_EQ(given.find("|||||||"), std::string::npos) << given;
-    EXPECT_EQ(wc().Read("a.txt"), "head\na mine\n");
-    EXPECT_EQ(wc().Read("a.txt.r2"), "head\na theirs\n");
+    EXPECT_EQ(wc().Read("a.txt"), "head\na mine\ntail\n");
+    EXPECT_EQ(wc().Read("a.txt.r2"), "head\na theirs\ntail\n");
 }
 
 TEST_F(ConflictTest, AToolThatCannotRunOrAnUnknownKindIsReported) {
@@ -168,7 +169,7 @@ TEST_F(ConflictTest, AToolThatCannotRunOrAnUnknownKindIsReported) {
     }
 }
 
-TEST_F(ConflictTest, AToolThatFailsLeavingTheFileUntouchedCountsAsNotRun) {
+TEST_F(ConflictTest, AToolThatLeavesTheFileUntouchedCountsAsNotRunHoweverItEnded) {
     MakeConflict("a mine\n", "a theirs\n");
     const std::string marked = wc().Read("a.txt");
     const std::string mine = wc().Read("a.txt.mine");
@@ -176,24 +177,32 @@ TEST_F(ConflictTest, AToolThatFailsLeavingTheFileUntouchedCountsAsNotRun) {
         const char* name;
         const char* kind;
         bool rebuildMarkers;
-        bool builtIn; // the built-in editor fails, else the configured /bin/false
+        int editorExit;      // the built-in editor's exit code
+        const char* program; // the configured program; none: the built-in editor
+        const char* reason;
     } cases[] = {
-        {"the built-in editor that cannot open its window", "0", false, true},
-        {"a configured program that fails", "1", false, false},
-        {"a configured program that fails on rebuilt markers", "1", true, false},
+        {"the built-in editor that cannot open its window", "0", false, 1, nullptr, "failed (exit code 1)"},
+        {"the built-in editor that hands the file on and returns at once", "0", false, 0, nullptr,
+         "ended without changing"},
+        {"a configured program that fails", "1", false, 0, "/bin/false", "failed (exit code 1)"},
+        {"a configured program that fails on rebuilt markers", "1", true, 0, "/bin/false",
+         "failed (exit code 1)"},
+        {"a configured program that returns at once", "1", false, 0, "/bin/true", "ended without changing"},
+        {"a configured program that returns at once on rebuilt markers", "1", true, 0, "/bin/true",
+         "ended without changing"},
     };
-    WriteTestTool(Editor(), record_, "", 1);
-    Option("/DIFF/CONFEXE", "/bin/false");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        WriteTestTool(Editor(), record_, "", c.editorExit);
+        Option("/DIFF/CONFEXE", c.program != nullptr ? c.program : "");
         Option("/DIFF/CONFTOOL", c.kind);
         Option("/DIFF/CE_SUPPORTS_CM", c.rebuildMarkers ? "1" : "0");
         output().Clear();
         bool noToolRan = false;
         EXPECT_FALSE(session().LaunchConflictTool(Conflicted().c_str(), noToolRan));
         EXPECT_TRUE(noToolRan);
-        const std::string program = c.builtIn ? Editor().string() : "/bin/false";
-        EXPECT_NE(GetLastErrorText().Find(("\"" + program + "\" failed (exit code 1)").c_str()), -1)
+        const std::string program = c.program != nullptr ? c.program : Editor().string();
+        EXPECT_NE(GetLastErrorText().Find(("\"" + program + "\" " + c.reason).c_str()), -1)
             << GetLastErrorText();
         EXPECT_EQ(output().Lines(), (std::vector<std::string>{GetLastErrorText()}));
         // Both sides are back in the file, and the versions beside it are as the update left them.
@@ -202,6 +211,10 @@ TEST_F(ConflictTest, AToolThatFailsLeavingTheFileUntouchedCountsAsNotRun) {
         EXPECT_EQ(wc().Read("a.txt.mine"), mine);
     }
     EXPECT_EQ(Recorded(), (Args{Conflicted(), Repository()})) << "the built-in editor did start";
+    // Still in conflict, and the colleague's line is no change that a check-in would undo.
+    EXPECT_EQ(wc().Status("a.txt").substr(0, 1), "C");
+    const std::string diff = wc().svn().Run({"diff", Conflicted()});
+    EXPECT_EQ(diff.find("-a theirs"), std::string::npos) << diff;
 }
 
 TEST_F(ConflictTest, AToolThatChangedTheFileCountsAsRunHoweverItEnded) {
@@ -230,7 +243,7 @@ protected:
     void SetUp() override {
         ConflictTest::SetUp();
         MakeConflicts({{"a.txt", {"a mine\n", "a theirs\n"}}, {"sub/c.txt", {"c mine\n", "c theirs\n"}}});
-        WriteTestTool(Editor(), record_);
+        WriteTestTool(Editor(), record_, "printf 'merged\\n' >> \"$1\"");
     }
     std::string StatusOf(const std::string& rel) { return wc().Status(rel).substr(0, 1); }
 };

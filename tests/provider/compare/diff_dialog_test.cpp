@@ -271,6 +271,46 @@ TEST_F(DiffDialogTest, AFileInConflictOffersTheConflictEditorInstead) {
     EXPECT_FALSE(tool().Run().has_value());
 }
 
+// The conflict editor chosen there: a tool that returns at once (an editor handing the file to its
+// running instance) leaves the file in conflict with both sides in it; a tool that wrote the file
+// leaves its result, still in conflict until the person marks it.
+TEST_F(DiffDialogTest, TheConflictEditorChosenInsteadKeepsBothSidesUnlessItChangedTheFile) {
+    const struct {
+        const char* name;
+        std::string program;
+        bool bothSides;
+    } rows[] = {
+        {"a tool that returns at once", "/bin/true", true},
+        {"a tool that writes the merged text", Path("merge-tool").string(), false},
+    };
+    WriteTestTool(Path("merge-tool"), Path("merge-arguments"), "printf 'merged\\n' > \"$1\"");
+    SetOption("/DIFF/CONFTOOL", "1");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        svn().Run({"revert", File()});
+        svn().Run({"update", "-r", "2", File()});
+        wc().Write("a.txt", "local\n");
+        wc().Update(); // "local" against "three": a conflict
+        ASSERT_EQ(wc().Status("a.txt").substr(0, 1), "C");
+        SetOption("/DIFF/CONFEXE", row.program);
+        driver().AnswerBox(testui::BoxAnswer::Press(IDYES).Containing("open conflict editor"));
+        EXPECT_EQ(env().Diff(File(), 0), SCC_OK);
+
+        EXPECT_EQ(wc().Status("a.txt").substr(0, 1), "C");
+        const std::string text = wc().Read("a.txt");
+        if (!row.bothSides) {
+            EXPECT_EQ(text, "merged\n");
+            continue;
+        }
+        EXPECT_NE(text.find("<<<<<<<"), std::string::npos) << text;
+        EXPECT_NE(text.find("local\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("three\n"), std::string::npos) << text;
+        // The colleague's line is no change that a check-in would undo.
+        const std::string diff = svn().Run({"diff", File()});
+        EXPECT_EQ(diff.find("-three"), std::string::npos) << diff;
+    }
+}
+
 // The same with the settings in the registry, where GO stores them.
 class DiffDialogSettingsTest : public DiffDialogTest {
 protected:

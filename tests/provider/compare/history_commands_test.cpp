@@ -154,8 +154,10 @@ TEST_F(HistoryCommandsTest, SolveConflictStartsTheConflictToolOnAConflictedFile)
     other.Commit("four");
     wc().Update(); // "local" against "four": a conflict
     ASSERT_EQ(wc().Status("a.txt").substr(0, 1), "C");
+    // The person's tool writes the merged text over the file it is given.
+    WriteTestTool(Path("merge tool"), Path("seen/arguments"), "printf 'merged\\n' > \"$1\"");
     SetOption("/DIFF/CONFTOOL", "1");
-    SetOption("/DIFF/CONFEXE", Path("tool").string());
+    SetOption("/DIFF/CONFEXE", Path("merge tool").string());
 
     testui::Script history;
     history.Click(kSolveConflict).Click(IDCANCEL);
@@ -166,6 +168,8 @@ TEST_F(HistoryCommandsTest, SolveConflictStartsTheConflictToolOnAConflictedFile)
     ASSERT_FALSE(arguments.empty()) << "the conflict tool never ran";
     EXPECT_EQ(arguments[0], File());
     EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(wc().Read("a.txt"), "merged\n");
+    EXPECT_EQ(wc().Status("a.txt").substr(0, 1), "C") << "marked resolved only by the person";
 }
 
 TEST_F(HistoryCommandsTest, SolveConflictWithNoToolToRunSaysWhyInTheDialog) {
@@ -182,6 +186,8 @@ TEST_F(HistoryCommandsTest, SolveConflictWithNoToolToRunSaysWhyInTheDialog) {
     } cases[] = {
         {"a tool that cannot be started", Path("absent tool").string(), "cannot be started"},
         {"a tool that fails at once", "/bin/false", "failed (exit code 1)"},
+        // An editor that hands the file to its running instance and returns at once.
+        {"a tool that returns at once", "/bin/true", "ended without changing"},
     };
     SetOption("/DIFF/CONFTOOL", "1");
     for (const auto& c : cases) {
@@ -200,6 +206,9 @@ TEST_F(HistoryCommandsTest, SolveConflictWithNoToolToRunSaysWhyInTheDialog) {
         EXPECT_NE(boxes.back().find(c.reason), std::string::npos) << boxes.back();
         EXPECT_EQ(wc().Read("a.txt"), marked) << "the file keeps both sides";
         EXPECT_EQ(wc().Status("a.txt").substr(0, 1), "C");
+        // The colleague's line is no change that a check-in would undo.
+        const std::string diff = svn().Run({"diff", File()});
+        EXPECT_EQ(diff.find("-four"), std::string::npos) << diff;
     }
 }
 

@@ -226,12 +226,13 @@ TEST_F(ConflictingGetTest, TheConflictToolsResultIsMarkedResolvedWhenThePersonCo
     EXPECT_EQ(wc().Status("a.txt"), "");
 }
 
-// No conflict tool can run: the person must still see both sides, so nothing may take the file
+// No conflict tool can run, or one returns at once without touching the file (an editor that hands
+// it to its running instance): the person must still see both sides, so nothing may take the file
 // for resolved.
 struct NoTool {
     const char* name;
     const char* kind;    // "/DIFF/CONFTOOL"
-    const char* program; // "/DIFF/CONFEXE", below the sandbox
+    const char* program; // "/DIFF/CONFEXE", below the sandbox unless absolute
     std::string (*reason)(const std::string& program);
 };
 
@@ -243,7 +244,11 @@ class NoConflictToolTest : public ConflictingGetTest, public ::testing::WithPara
 protected:
     void SetUpTool() {
         WriteSetting("DIFF", "CONFTOOL", GetParam().kind);
-        WriteSetting("DIFF", "CONFEXE", Path(GetParam().program).c_str());
+        WriteSetting("DIFF", "CONFEXE", Program().c_str());
+    }
+    std::string Program() {
+        const std::string program = GetParam().program;
+        return program.front() == '/' ? program : Path(program).string();
     }
     void ExpectStillInConflictWithBothSides() {
         EXPECT_EQ(StatusColumn("a.txt", 0), 'C');
@@ -251,8 +256,11 @@ protected:
         EXPECT_NE(text.find("<<<<<<<"), std::string::npos) << text;
         EXPECT_NE(text.find("mine\n"), std::string::npos) << text;
         EXPECT_NE(text.find("theirs\n"), std::string::npos) << text;
+        // The colleague's line is no change that a check-in would undo.
+        const std::string diff = svn().Run({"diff", wc().Path("a.txt").string()});
+        EXPECT_EQ(diff.find("-theirs"), std::string::npos) << diff;
     }
-    std::string Reason() { return GetParam().reason(Path(GetParam().program).string()); }
+    std::string Reason() { return GetParam().reason(Program()); }
 };
 
 TEST_P(NoConflictToolTest, AfterAnUpdateTheFileKeepsBothSidesAndIsNotOfferedAsResolved) {
@@ -289,6 +297,10 @@ INSTANTIATE_TEST_SUITE_P(
                       NoTool{"TheConfiguredProgramCannotStart", "1", "no such tool",
                              [](const std::string& program) {
                                  return "The program \"" + program + "\" cannot be started.";
+                             }},
+                      NoTool{"TheConfiguredProgramReturnsAtOnce", "1", "/bin/true",
+                             [](const std::string& program) {
+                                 return "The conflict tool \"" + program + "\" ended without changing";
                              }}),
     [](const ::testing::TestParamInfo<NoTool>& info) { return std::string(info.param.name); });
 

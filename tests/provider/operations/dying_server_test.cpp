@@ -165,10 +165,10 @@ TEST_F(LostAnswerTest, ACheckinRetriedAfterItsCommitLandedUnheardCommitsTheFiles
     server().Start();
     // The environment goes on changing one file before it tries again. The update before the
     // retry meets the landed commit as a conflict in that file; the person's conflict tool keeps
-    // their side, which already holds what landed.
+    // their side, which already holds what landed, and adds a line to it.
     swc().Write("b.txt", swc().Read("b.txt") + "second\n");
     const std::filesystem::path tool = Path("keep-mine");
-    testsupport::WriteFile(tool, "#!/bin/sh\nexit 0\n");
+    testsupport::WriteFile(tool, "#!/bin/sh\nprintf 'merged\\n' >> \"$1\"\n");
     std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
     SetOption("/DIFF/CONFTOOL", "1");
     SetOption("/DIFF/CONFEXE", tool.string());

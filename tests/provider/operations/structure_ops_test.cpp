@@ -83,13 +83,13 @@ TEST_F(StructureOpsTest, AMergeConflictIsOfferedForResolutionUnlessThatIsSwitche
         const char* launchConflict; // /SVN/LAUNCHCONFLICT
         char state;                 // the file's state afterwards
     } rows[] = {
-        // The question's default answers resolve the file now (the person's tool keeps their side)
-        // and mark it.
+        // The question's default answers resolve the file now (the person's tool writes the merged
+        // text) and mark it.
         {"1", 'M'},
         {"0", 'C'},
     };
-    const std::filesystem::path tool = Path("keep-mine");
-    testsupport::WriteFile(tool, "#!/bin/sh\nexit 0\n");
+    const std::filesystem::path tool = Path("merge");
+    testsupport::WriteFile(tool, "#!/bin/sh\nprintf 'merged\\n' > \"$1\"\n");
     std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
     ASSERT_TRUE(WriteSetting("/DIFF/CONFTOOL", "1"));
     ASSERT_TRUE(WriteSetting("/DIFF/CONFEXE", tool.string()));
