@@ -5,6 +5,7 @@
 // the deletion; and a recursive get afterwards changes neither.
 #include "tests/support/held_commit.h"
 #include "tests/support/host/host_server_fixture.h"
+#include "tests/support/host/host_thread_call.h"
 
 #include <pthread.h>
 
@@ -50,20 +51,6 @@ LONG InterruptingTextOut(LPSTR text, LONG) {
     return SCC_MSG_RTN_OK;
 }
 
-// One export called on a host thread of its own, which may end inside it.
-struct HostCall {
-    std::function<SCCRTN()> run;
-    std::atomic<bool> returned{false};
-    SCCRTN result = 0;
-};
-
-void* RunHostCall(void* argument) {
-    auto* call = static_cast<HostCall*>(argument);
-    call->result = call->run();
-    call->returned.store(true);
-    return nullptr;
-}
-
 enum class Interruption { OtherProgramsLock, ServerGoneAfterCommit, ThreadEndedAfterCommit };
 
 void PrintTo(Interruption c, std::ostream* os) {
@@ -102,20 +89,8 @@ protected:
         testsupport::WriteFile(hook, "#!/bin/sh\n: > '" + g_interrupter.committedMark.string() + "'\n");
         fs::permissions(hook, fs::perms::owner_all);
 
-        char name[SCC_NAME_LEN + 1] = {};
-        char label[SCC_AUXLABEL_LEN + 1] = {};
-        LONG caps = 0, checkoutLen = 0, commentLen = 0;
-        ASSERT_EQ(provider().SccInitialize()(&context_, nullptr, "Zarnik Test Host", name, &caps, label,
-                                             &checkoutLen, &commentLen),
-                  SCC_OK);
-        char user[SCC_USER_LEN + 1] = "tester";
-        char project[SCC_PRJPATH_LEN + 1] = "project";
-        std::string local = swc().Root().string();
-        char aux[SCC_AUXPATH_LEN + 1] = {};
-        snprintf(aux, sizeof aux, "%s", server().Url().c_str());
-        ASSERT_EQ(provider().SccOpenProject()(context_, nullptr, user, project, local.data(), aux, "",
-                                              &InterruptingTextOut, 0),
-                  SCC_OK);
+        context_ = OpenContext(provider(), swc().Root().string(), server().Url(), &InterruptingTextOut);
+        ASSERT_NE(context_, nullptr);
     }
     void TearDown() override {
         g_interrupter.armed.store(false);
@@ -133,17 +108,9 @@ protected:
     std::optional<SCCRTN> OnHostThread(std::function<SCCRTN()> run) {
         HostCall call;
         call.run = std::move(run);
-        pthread_t thread{};
-        if (pthread_create(&thread, nullptr, &RunHostCall, &call) != 0) {
-            ADD_FAILURE() << "no thread";
-            return std::nullopt;
-        }
-        timespec deadline{};
-        clock_gettime(CLOCK_REALTIME, &deadline);
-        deadline.tv_sec += 120;
-        if (pthread_timedjoin_np(thread, nullptr, &deadline) != 0) {
+        if (!RunOnHostThread(call)) {
+            // The thread still uses `call`: nothing can go on safely.
             ADD_FAILURE() << "the call did not end in time";
-            pthread_detach(thread);
             std::abort();
         }
         if (!call.returned.load())
