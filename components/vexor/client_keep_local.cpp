@@ -1,6 +1,7 @@
 // IVexorKeepLocal: working-copy changes that leave the files on disk as they are.
 #include "components/common/svn_input.h"
 #include "components/vexor/client.h"
+#include "components/vexor/wc_write_lock.h"
 
 #include <svn_dirent_uri.h>
 #include <svn_hash.h>
@@ -81,13 +82,9 @@ svn_error_t* OnCommitted(const svn_commit_info_t* info, void* baton, apr_pool_t*
 }
 
 // Sends the deletion of the record's item against its base revision; gives the new revision.
-svn_error_t* SendDeletion(svn_client_ctx_t* ctx, const DeletionRecord& record, const std::string& message,
+svn_error_t* SendDeletion(svn_ra_session_t* session, const DeletionRecord& record, const std::string& message,
                           svn_revnum_t* committed, apr_pool_t* pool) {
-    const char* url = svn_path_url_add_component2(record.reposRoot, record.reposRelpath, pool);
     const char* name = svn_relpath_basename(record.reposRelpath, pool);
-    svn_ra_session_t* session = nullptr;
-    SVN_ERR(svn_client_open_ra_session2(&session, svn_uri_dirname(url, pool), record.root, ctx, pool, pool));
-
     apr_hash_t* revprops = apr_hash_make(pool);
     svn_hash_sets(revprops, SVN_PROP_REVISION_LOG, svn_string_create(message.c_str(), pool));
     apr_hash_t* locks = apr_hash_make(pool);
@@ -101,9 +98,6 @@ svn_error_t* SendDeletion(svn_client_ctx_t* ctx, const DeletionRecord& record, c
     svn_error_t* err = editor->open_root(editBaton, SVN_INVALID_REVNUM, pool, &folder);
     if (err == nullptr)
         err = editor->delete_entry(name, record.base, folder, pool);
-    if (err == nullptr && ctx->notify_func2 != nullptr)
-        ctx->notify_func2(ctx->notify_baton2,
-                          svn_wc_create_notify(record.root, svn_wc_notify_commit_deleted, pool), pool);
     if (err == nullptr)
         err = editor->close_directory(folder, pool);
     if (err == nullptr)
@@ -111,19 +105,40 @@ svn_error_t* SendDeletion(svn_client_ctx_t* ctx, const DeletionRecord& record, c
     return svn_error_compose_create(err, editor->abort_edit(editBaton, pool));
 }
 
-// Keeps libsvn's notifications from the events for a while.
-class QuietNotifications {
-public:
-    explicit QuietNotifications(svn_client_ctx_t* ctx) : ctx_(ctx), saved_(ctx->notify_func2) {
-        ctx_->notify_func2 = nullptr;
+// Whether the repository's youngest revision lacks the record's item, which the working copy still
+// holds: an earlier deletion (this context's own whose local step never ran, or anyone's) that the
+// working copy only has to catch up with. Gives that revision; SVN_INVALID_REVNUM when the item is
+// there, or when the repository cannot say.
+svn_revnum_t RevisionWithoutItem(svn_ra_session_t* session, const DeletionRecord& record, apr_pool_t* pool) {
+    svn_revnum_t youngest = SVN_INVALID_REVNUM;
+    svn_node_kind_t kind = svn_node_unknown;
+    svn_error_t* err = svn_ra_get_latest_revnum(session, &youngest, pool);
+    if (err == SVN_NO_ERROR)
+        err = svn_ra_check_path(session, svn_relpath_basename(record.reposRelpath, pool), youngest, &kind,
+                                pool);
+    if (err != SVN_NO_ERROR || kind != svn_node_none) {
+        svn_error_clear(err);
+        return SVN_INVALID_REVNUM;
     }
-    ~QuietNotifications() { ctx_->notify_func2 = saved_; }
-    QuietNotifications(const QuietNotifications&) = delete;
-    QuietNotifications& operator=(const QuietNotifications&) = delete;
+    return youngest;
+}
+
+// Once the repository holds the deletion, the working copy takes it on every way out of the call,
+// a host thread that ends inside the call's last notification included. Its failure is not the
+// call's: the deletion is done, and a later removal of the folder finishes what is left here.
+class LocalDeletionStep {
+public:
+    LocalDeletionStep(WcWriteLock& lock, const char* item, svn_revnum_t revision, apr_pool_t* pool)
+        : lock_(lock), item_(item), revision_(revision), pool_(pool) {}
+    ~LocalDeletionStep() { svn_error_clear(lock_.RecordCommittedDeletion(item_, revision_, pool_)); }
+    LocalDeletionStep(const LocalDeletionStep&) = delete;
+    LocalDeletionStep& operator=(const LocalDeletionStep&) = delete;
 
 private:
-    svn_client_ctx_t* ctx_;
-    svn_wc_notify_func2_t saved_;
+    WcWriteLock& lock_;
+    const char* item_;
+    svn_revnum_t revision_;
+    apr_pool_t* pool_;
 };
 
 } // namespace
@@ -174,35 +189,41 @@ HRESULT Client::CommitDeletion(BSTR path, BSTR message, LONG* revision) {
                                      "'%s' is not under version control",
                                      svn_dirent_local_style(target, call.pool));
 
-        // Only an item the repository holds is deleted there; one scheduled for addition is not.
-        svn_revnum_t committed = SVN_INVALID_REVNUM;
-        if (record.status != svn_wc_status_added) {
-            if (record.reposRoot == nullptr || !SVN_IS_VALID_REVNUM(record.base))
-                return svn_error_createf(SVN_ERR_WC_PATH_UNEXPECTED_STATUS, nullptr,
-                                         "'%s' has no revision in the repository to delete",
-                                         svn_dirent_local_style(target, call.pool));
-            SVN_ERR(CheckInPlace(ctx(), record, call.pool));
-            SVN_ERR(SendDeletion(ctx(), record, logMessage, &committed, call.pool));
+        // Only an item the repository holds is deleted there; one scheduled for addition is only
+        // taken out of the working copy.
+        if (record.status == svn_wc_status_added) {
+            apr_array_header_t* targets = apr_array_make(call.pool, 1, sizeof(const char*));
+            APR_ARRAY_PUSH(targets, const char*) = target;
+            return svn_client_delete4(targets, TRUE, TRUE, nullptr, detail::IgnoreCommit, nullptr, ctx(),
+                                      call.pool);
         }
+        if (record.reposRoot == nullptr || !SVN_IS_VALID_REVNUM(record.base))
+            return svn_error_createf(SVN_ERR_WC_PATH_UNEXPECTED_STATUS, nullptr,
+                                     "'%s' has no revision in the repository to delete",
+                                     svn_dirent_local_style(target, call.pool));
+        SVN_ERR(CheckInPlace(ctx(), record, call.pool));
+        // The working copy must be able to take the deletion before the repository gets it: where
+        // another program works on the folder, the call is refused here with nothing sent.
+        WcWriteLock lock;
+        SVN_ERR(lock.Take(target, call.pool));
 
-        apr_array_header_t* targets = apr_array_make(call.pool, 1, sizeof(const char*));
-        APR_ARRAY_PUSH(targets, const char*) = target;
-        SVN_ERR(svn_client_delete4(targets, TRUE, TRUE, nullptr, detail::IgnoreCommit, nullptr, ctx(),
-                                   call.pool));
-        if (SVN_IS_VALID_REVNUM(committed)) {
-            // The working copy learns of the deletion it holds already: a conflict of the item alone,
-            // settled by keeping what is on disk.
-            const QuietNotifications quiet(ctx());
-            svn_opt_revision_t at{};
-            at.kind = svn_opt_revision_number;
-            at.value.number = committed;
-            apr_array_header_t* reached = nullptr;
-            SVN_ERR(svn_client_update4(&reached, targets, &at, svn_depth_infinity, FALSE, TRUE, FALSE, TRUE,
-                                       FALSE, ctx(), call.pool));
-            SVN_ERR(
-                svn_client_resolve(target, svn_depth_empty, svn_wc_conflict_choose_merged, ctx(), call.pool));
+        const char* url = svn_path_url_add_component2(record.reposRoot, record.reposRelpath, call.pool);
+        svn_ra_session_t* session = nullptr;
+        SVN_ERR(svn_client_open_ra_session2(&session, svn_uri_dirname(url, call.pool), target, ctx(),
+                                            call.pool, call.pool));
+        svn_revnum_t committed = SVN_INVALID_REVNUM;
+        if (svn_error_t* err = SendDeletion(session, record, logMessage, &committed, call.pool)) {
+            committed = RevisionWithoutItem(session, record, call.pool);
+            if (!SVN_IS_VALID_REVNUM(committed))
+                return err;
+            svn_error_clear(err);
         }
         *revision = static_cast<LONG>(committed);
+        const LocalDeletionStep local(lock, target, committed, call.pool);
+        if (ctx()->notify_func2 != nullptr)
+            ctx()->notify_func2(ctx()->notify_baton2,
+                                svn_wc_create_notify(target, svn_wc_notify_commit_deleted, call.pool),
+                                call.pool);
         return SVN_NO_ERROR;
     });
 }

@@ -506,10 +506,16 @@ struct IVexorKeepLocal : IUnknown {
     // it, except that the working copy's records change only once the repository took the
     // deletion, so a refused or failed commit leaves everything scheduled below the item as it was
     // (a scheduled deletion cannot be undone without losing what was scheduled below it). The
-    // deletion is sent alone, against the item's base revision, with the lock tokens held below it;
-    // the notification of a committed deletion is raised for the path. An item scheduled for
-    // addition is only taken out of the working copy, and gives -1. An item that stands elsewhere in the
-    // repository than its parent folder puts it (switched, a working copy of its own) fails first.
+    // working copy's write lock on the item's folder and on everything below the item is taken
+    // first and held to the end: where it is held elsewhere the call fails as locked, with nothing
+    // sent. The deletion is sent alone, against the item's base revision, with the lock tokens
+    // held below it; once the repository holds it the call succeeds, the notification of a
+    // committed deletion is raised for the path, and the working copy records the deletion as
+    // committed without asking the server. An item the repository's youngest revision lacks
+    // already (an earlier deletion the working copy never caught up with) is only recorded so,
+    // giving that revision. An item scheduled for addition is only taken out of the working copy,
+    // and gives -1. An item that stands elsewhere in the repository than its parent folder puts it
+    // (switched, a working copy of its own) fails first.
     virtual HRESULT CommitDeletion(BSTR path, BSTR message, LONG* revision) = 0;
 };
 

@@ -5,7 +5,9 @@
 #include "provider/core/process_state.h"
 #include "provider/core/translate.h"
 #include "provider/core/url_name.h"
+#include "platform/win/files.h"
 #include "provider/operations/file_work.h"
+#include "provider/operations/renamed_folder.h"
 #include "provider/session/checkout_list.h"
 #include "provider/session/url_text.h"
 #include "provider/session/versioned_folder.h"
@@ -68,33 +70,44 @@ private:
     CStrList Paths;
 };
 
-} // namespace
+// The environment puts the file under the old name before the rename. With the pair given the
+// wrong way round (the old name outside version control, the new one a versioned file), the file
+// the working copy holds under the new name, edits and all, would be left under the old one: a
+// failed rename puts it back.
+void PutBackWhereTheWorkingCopyHoldsIt(IVexorClient* sessionClient, const CStr& from, const CStr& to) {
+    try {
+        IVexorClientPtr client(sessionClient);
+        if (client && !CFilePath(to).Exists() && IsUnversionedOnDisk(client, from) &&
+            IsVersionedAndMissing(client, to))
+            win::MoveFileA(from.c_str(), to.c_str());
+    } catch (const com::_com_error&) {
+        // The rename's own failure is the one reported; the file stays where it is.
+    }
+}
 
-bool COrbelCvs::Rename(const char* oldPath, const char* newPath) {
-    const CStr from(oldPath != nullptr ? oldPath : "");
-    const CStr to(newPath != nullptr ? newPath : "");
-    Output->WriteStatus((CStr(Tr("Renamed")) + "  " + from + "  " + Tr("to") + "  " + to).c_str());
+bool RenameInWorkingCopy(COrbelCvs& session, const CStr& from, const CStr& to) {
+    session.Output->WriteStatus((CStr(Tr("Renamed")) + "  " + from + "  " + Tr("to") + "  " + to).c_str());
 
     const CStr fromFolder = CFilePath(from).GetFolder();
     const CStr toFolder = CFilePath(to).GetFolder();
-    if (!EnsureControlled(fromFolder.c_str(), false, false)) {
+    if (!session.EnsureControlled(fromFolder.c_str(), false, false)) {
         SetLastErrorText(Tr("Trying to rename files in not controlled folder"));
         return false;
     }
-    const CStrList newFolders = FoldersToAdd(*this, fromFolder, toFolder);
-    if (newFolders.empty() && !EnsureControlled(toFolder.c_str(), true, false)) {
+    const CStrList newFolders = FoldersToAdd(session, fromFolder, toFolder);
+    if (newFolders.empty() && !session.EnsureControlled(toFolder.c_str(), true, false)) {
         SetLastErrorText(Tr("Target directory is not source controlled"));
         return false;
     }
     CStr message;
-    if (!CommitMessageFor(*this, nullptr, message))
+    if (!CommitMessageFor(session, nullptr, message))
         return false;
 
     try {
         CStrList quiet = newFolders;
         quiet.push_back(from);
-        QuietNotifications quietSteps(*this, quiet);
-        ClientWork work(Client);
+        QuietNotifications quietSteps(session, quiet);
+        ClientWork work(session.Client);
         if (!newFolders.empty()) {
             work.Add(toFolder);
             CheckVexor(work->Add(work.List, VARIANT_FALSE, VARIANT_FALSE, VARIANT_FALSE));
@@ -117,11 +130,22 @@ bool COrbelCvs::Rename(const char* oldPath, const char* newPath) {
     } catch (const com::_com_error& error) {
         return ClientFailed(error);
     }
-    WithOpenCallCache(*this, [&](CSessionCache& cache) {
+    WithOpenCallCache(session, [&](CSessionCache& cache) {
         cache.ForgetPath(fromFolder);
         cache.ForgetPath(toFolder);
         if (!newFolders.empty())
             cache.ForgetPath(CFilePath(newFolders.front()).GetFolder());
     });
     return true;
+}
+
+} // namespace
+
+bool COrbelCvs::Rename(const char* oldPath, const char* newPath) {
+    const CStr from(oldPath != nullptr ? oldPath : "");
+    const CStr to(newPath != nullptr ? newPath : "");
+    if (RenameInWorkingCopy(*this, from, to))
+        return true;
+    PutBackWhereTheWorkingCopyHoldsIt(Client, from, to);
+    return false;
 }

@@ -65,6 +65,14 @@ std::map<std::string, Item> ItemsInside(IVexorClient* client, const CStr& folder
     return items;
 }
 
+// What the working copy says of path, looked up among the items of its folder.
+Item ItemAt(IVexorClient* client, const CStr& path) {
+    const CStr folder = path.Left(path.ReverseFind('/'));
+    const std::map<std::string, Item> items = ItemsInside(client, folder);
+    auto found = items.find(path.Mid(path.ReverseFind('/') + 1));
+    return found != items.end() ? found->second : Item{};
+}
+
 bool HoldsEvery(const fs::path& folder, const std::set<std::string>& keys) {
     std::set<std::string> present;
     std::error_code error;
@@ -122,4 +130,13 @@ bool IsSeparateCheckout(IVexorClient* client, const CStr& parent, const CStr& fo
     const std::map<std::string, Item> beside = ItemsInside(client, parent);
     auto known = beside.find(found.Mid(found.ReverseFind('/') + 1));
     return known != beside.end() && known->second.nodeStatus == kUnversioned;
+}
+
+bool IsVersionedAndMissing(IVexorClient* client, const CStr& path) {
+    const Item item = ItemAt(client, path);
+    return item.versioned && item.nodeStatus == kMissing;
+}
+
+bool IsUnversionedOnDisk(IVexorClient* client, const CStr& path) {
+    return ItemAt(client, path).nodeStatus == kUnversioned;
 }

@@ -18,3 +18,11 @@ CStr FindFolderRenamedOnDisk(IVexorClient* client, const CStr& parent, const CSt
 // Such a folder can neither join the parent's working copy nor leave version control without its
 // administrative folder being deleted. A failing client call is thrown as its COM error.
 bool IsSeparateCheckout(IVexorClient* client, const CStr& parent, const CStr& found);
+
+// Whether the working copy holds path, an item directly inside a versioned folder, under version
+// control while it is missing on disk. A failing client call is thrown as its COM error.
+bool IsVersionedAndMissing(IVexorClient* client, const CStr& path);
+
+// Whether path, an item directly inside a versioned folder, is on disk outside version control
+// (and not ignored). A failing client call is thrown as its COM error.
+bool IsUnversionedOnDisk(IVexorClient* client, const CStr& path);

@@ -2,6 +2,7 @@
 // writes to the working copy): the thread ends as through a C library, the host goes on, and the
 // call leaves nothing held behind: the next call from another thread works on the same working copy.
 #include "tests/support/host/host_server_fixture.h"
+#include "tests/support/host/host_thread_call.h"
 
 #include <pthread.h>
 
@@ -43,40 +44,14 @@ bool ShowsALock(const std::string& status) {
     return false;
 }
 
-// One export called on a host thread of its own.
-struct HostCall {
-    std::function<SCCRTN()> run;
-    std::atomic<bool> returned{false};
-    SCCRTN result = 0;
-};
-
-void* RunHostCall(void* argument) {
-    auto* call = static_cast<HostCall*>(argument);
-    call->result = call->run();
-    call->returned.store(true);
-    return nullptr;
-}
-
 class HostThreadExit : public providertest::HostDriverProjectTest {
 protected:
     void SetUp() override {
         HostDriverProjectTest::SetUp();
         MakeWorkingCopy({{"a.txt", "one\n"}, {"b.txt", "b\n"}});
-        char name[SCC_NAME_LEN + 1] = {};
-        char label[SCC_AUXLABEL_LEN + 1] = {};
-        LONG caps = 0, checkoutLen = 0, commentLen = 0;
-        // No window: the environment's own thread waits for the calling threads meanwhile.
-        ASSERT_EQ(provider().SccInitialize()(&context_, nullptr, "Zarnik Test Host", name, &caps, label,
-                                             &checkoutLen, &commentLen),
-                  SCC_OK);
-        char user[SCC_USER_LEN + 1] = "tester";
-        char project[SCC_PRJPATH_LEN + 1] = "project";
-        std::string local = wc().Path().string();
-        char aux[SCC_AUXPATH_LEN + 1] = {};
-        snprintf(aux, sizeof aux, "%s", repo().Url("project").c_str());
-        ASSERT_EQ(provider().SccOpenProject()(context_, nullptr, user, project, local.data(), aux, "",
-                                              &ExitingTextOut, 0),
-                  SCC_OK);
+        context_ = providertest::OpenContext(provider(), wc().Path().string(), repo().Url("project"),
+                                             &ExitingTextOut);
+        ASSERT_NE(context_, nullptr);
     }
     void TearDown() override {
         g_exitArmed.store(false);
@@ -88,22 +63,15 @@ protected:
     }
 
     // Runs the call on a new thread and waits for the thread's end; false when it did not end in time.
-    bool OnThread(HostCall& call) {
-        pthread_t thread{};
-        if (pthread_create(&thread, nullptr, &RunHostCall, &call) != 0)
-            return false;
-        g_exitingThread = thread;
-        timespec deadline{};
-        clock_gettime(CLOCK_REALTIME, &deadline);
-        deadline.tv_sec += 120;
-        return pthread_timedjoin_np(thread, nullptr, &deadline) == 0;
+    bool OnThread(providertest::HostCall& call) {
+        return providertest::RunOnHostThread(call, [](pthread_t thread) { g_exitingThread = thread; });
     }
 
     // The export ends its thread from the text-out procedure: the thread is gone without returning.
     void EndedInside(std::function<SCCRTN()> run) {
         g_exitReached.store(false);
         g_exitArmed.store(true);
-        HostCall ended;
+        providertest::HostCall ended;
         ended.run = std::move(run);
         ASSERT_TRUE(OnThread(ended));
         g_exitArmed.store(false);
@@ -112,7 +80,7 @@ protected:
     }
 
     SCCRTN CheckinOnThread(const std::string& rel) {
-        HostCall next;
+        providertest::HostCall next;
         std::string file = wc().Path(rel).string();
         next.run = [&] { return Checkin(file); };
         EXPECT_TRUE(OnThread(next));

@@ -68,6 +68,29 @@ TEST_F(RenameTest, ACancelledCommitMessageLeavesTheFileWhereItWas) {
     EXPECT_EQ(wc().Status(), "");
 }
 
+// The pair given the wrong way round: the old name was never versioned, the new one is the person's
+// edited file. The rename fails, and the file stays under its name with its edits, whether the
+// move itself refused it or the person cancelled the message before it.
+TEST_F(RenameTest, APairGivenTheWrongWayRoundLeavesTheEditedFileWhereItWas) {
+    MakeWorkingCopy({{"a.txt", "a\n"}});
+    wc().Write("a.txt", "edited\n");
+    Open();
+    const long before = repo().Head();
+    for (bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled ? "message cancelled" : "move refused");
+        if (cancelled)
+            ui().driver().OnDialog(kCommitMessageDialog, testui::Script().Close());
+        else
+            ConfirmMessage("renamed");
+        ui().driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
+        EXPECT_EQ(env().Rename(P("b.txt"), P("a.txt")), SCC_E_NONSPECIFICERROR);
+        EXPECT_EQ(repo().Head(), before);
+        EXPECT_EQ(wc().Read("a.txt"), "edited\n");
+        EXPECT_FALSE(fs::exists(P("b.txt")));
+        EXPECT_EQ(wc().Status(), "M       " + P("a.txt") + "\n");
+    }
+}
+
 class RenameOfflineTest : public HostServerProjectTest {};
 
 TEST_F(RenameOfflineTest, ACommitThatFailsKeepsTheFileWithItsChangesUnderItsNewName) {
