@@ -69,9 +69,10 @@ void MakeReadOnly(const std::string& path) {
     win::SetFileAttributesA(path.c_str(), attributes | FILE_ATTRIBUTE_READONLY);
 }
 
+// Through a symbolic link, as the watch itself goes: a location may be a link to its folder.
 bool IsFolder(const std::string& path) {
-    DWORD attributes = win::GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Why a folder cannot be watched, as the person can act on it.
