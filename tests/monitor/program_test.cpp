@@ -28,6 +28,21 @@ protected:
     }
     std::filesystem::path LogPath(const std::string& name) { return Path(name + ".log"); }
 
+    // Waits for the cache of the first scan of the location (the scan's end is told before its
+    // cache is saved) and removes it: a cache found later is what the program's end wrote, and only
+    // it. False when none came within the bound.
+    static bool DropFirstCache(const std::string& location) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        std::string cache;
+        while ((cache = tillet::FindRootCacheFile(location)).empty()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::filesystem::remove(cache);
+        return true;
+    }
+
     // Asks the instance to stop and checks it ended as the stop request ends it.
     static void StopInstance(TilletProcess& instance) {
         EXPECT_EQ(RunTillet({"stop"}), 0);
@@ -215,14 +230,7 @@ TEST_P(TilletOpenWhileStoppedTest, TheStopRequestClosesTheBoxOrChooserAndTheProg
     std::string home = sandbox().Home().string() + "/";
     TilletProcess instance(LogPath("instance"), {}, DRIVEN_TILLET_PROGRAM);
     ASSERT_TRUE(instance.WaitForLog("tillet: running")) << instance.Log();
-    // The scan's end is told before its cache is saved.
-    std::string cache;
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while ((cache = tillet::FindRootCacheFile(home)).empty() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_FALSE(cache.empty()) << instance.Log();
-    // What the stop writes, and only it.
-    std::filesystem::remove(cache);
+    ASSERT_TRUE(DropFirstCache(home)) << instance.Log();
     EXPECT_EQ(RunTillet({}), 0);
     ASSERT_TRUE(instance.WaitForLog("settings window shown")) << instance.Log();
 
@@ -382,13 +390,7 @@ TEST_P(TilletDisplayGoneTest, WhenTheDisplayGoesTheProgramEndsAsOnTheStopRequest
     std::string home = sandbox().Home().string() + "/";
     TilletProcess instance(LogPath("instance"), {}, c.button != 0 ? DRIVEN_TILLET_PROGRAM : TILLET_PROGRAM);
     ASSERT_TRUE(instance.WaitForLog("tillet: running")) << instance.Log();
-    std::string cache;
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while ((cache = tillet::FindRootCacheFile(home)).empty() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_FALSE(cache.empty()) << instance.Log();
-    // What the end writes, and only it.
-    std::filesystem::remove(cache);
+    ASSERT_TRUE(DropFirstCache(home)) << instance.Log();
     if (c.button != 0) {
         EXPECT_EQ(RunTillet({}), 0);
         ASSERT_TRUE(instance.WaitForLog("settings window shown")) << instance.Log();
