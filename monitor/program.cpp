@@ -12,6 +12,7 @@
 #include "monitor/settings_flags.h"
 #include "monitor/settings_store.h"
 #include "platform/com/runtime.h"
+#include "platform/ui/driver.h"
 #include "platform/ui/mfc.h"
 
 #include <cstdio>
@@ -53,6 +54,13 @@ int Start(InstanceLock& lock) {
         win::ShowWindow(mainWindow, SW_RESTORE);
         if (win::IsWindowVisible(mainWindow))
             std::fprintf(stderr, "tillet: settings window shown\n");
+    });
+
+    // The display goes away at log-out: the program ends as the stop request ends it, its
+    // watchers saving their caches. Left in place to the end: the exit sequence then goes on alone.
+    ui::SetDisplayLostHandler([mainWindow] {
+        std::fprintf(stderr, "tillet: the display is gone\n");
+        win::SendMessageA(mainWindow, WM_MOVE, 666, 666);
     });
 
     if (SettingsFlags().CheckSVN || SettingsFlags().CheckCVS) {

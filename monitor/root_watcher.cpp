@@ -69,9 +69,10 @@ void MakeReadOnly(const std::string& path) {
     win::SetFileAttributesA(path.c_str(), attributes | FILE_ATTRIBUTE_READONLY);
 }
 
+// Through a symbolic link, as the watch itself goes: a location may be a link to its folder.
 bool IsFolder(const std::string& path) {
-    DWORD attributes = win::GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Why a folder cannot be watched, as the person can act on it.
@@ -506,9 +507,9 @@ private:
         std::string folder = admin.substr(0, admin.rfind('/') + 1);
         for (const auto& [name, state] : svn ? ParseSvnEntries(text) : ParseCvsEntries(text)) {
             if (svn)
-                Apply(folder + name, name, state, admin + "/zarnik.halvyn", {});
+                Apply(folder + name, name, state, admin + "/zarnik.halvyn", {}, false);
             else
-                Apply(folder + name, name, state, {}, admin + "/Base/" + name);
+                Apply(folder + name, name, state, {}, admin + "/Base/" + name, false);
         }
     }
 
@@ -536,15 +537,16 @@ private:
                 continue;
             std::string list = CheckoutListPath(wcRoot, folder, adminName);
             for (const auto& [name, state] : files)
-                Apply(folder + name, name, state, list, {});
+                Apply(folder + name, name, state, list, {}, true);
         }
     }
 
     // One file's new state: a changed state makes the file read-only (unless it was written in the
-    // last seconds, or CVS keeps its base copy) and takes it off the check-out list; a new file is
-    // made read-only unless it is only scheduled for addition.
+    // last seconds, CVS keeps its base copy, or its text holds the person's own changes that the
+    // working copy reports) and takes it off the check-out list; a new file is made read-only
+    // unless it is only scheduled for addition.
     void Apply(const std::string& file, const std::string& name, const std::string& state,
-               const std::string& listPath, const std::string& cvsBase) {
+               const std::string& listPath, const std::string& cvsBase, bool askWorkingCopy) {
         auto known = states_.find(file);
         if (known == states_.end()) {
             states_[file] = state;
@@ -559,6 +561,10 @@ private:
         if (written != lastWrites_.end() && win::GetTickCount64() - written->second < RecentWriteMs)
             return;
         if (!cvsBase.empty() && win::PathFileExistsA(cvsBase.c_str()))
+            return;
+        // An update that merges into an edited file, or conflicts with it, brings a new state but
+        // leaves the person's work in the file: it stays checked out, and so does a replaced file.
+        if (askWorkingCopy && reader_.HasLocalTextChanges(file))
             return;
         if (!listPath.empty())
             RemoveFromCheckoutList(listPath, name);

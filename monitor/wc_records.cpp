@@ -54,7 +54,7 @@ WcReader::WcReader() {
     if (FAILED(client_.CreateInstance(CLSID_VexorClient)))
         client_ = nullptr;
     else
-        records_ = client_;
+        records_ = walk_ = client_;
 }
 
 std::optional<WcRecords> WcReader::Load(const std::string& root, const std::string& adminDir,
@@ -119,6 +119,21 @@ std::string WcReader::RootOf(const std::string& folder) {
         return {};
     std::string text = Text(root);
     return text.empty() ? std::string() : WithSlash(text);
+}
+
+bool WcReader::HasLocalTextChanges(const std::string& file) {
+    struct FirstColumn final : IVexorStatusReader {
+        char column = ' ';
+        HRESULT Item(const VexorStatusItem& item) override {
+            if (item.Text != nullptr && item.Text[0] != '\0')
+                column = item.Text[0];
+            return S_OK;
+        }
+    } reader;
+    if (!walk_ ||
+        FAILED(walk_->WalkStatus(com::_bstr_t(file), VARIANT_TRUE, VARIANT_FALSE, VARIANT_TRUE, &reader)))
+        return false;
+    return reader.column == 'M' || reader.column == 'C' || reader.column == 'R';
 }
 
 const WcRecords* WcRecordsCache::ForRoot(const std::string& root, const std::string& adminDir) {

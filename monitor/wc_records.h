@@ -39,10 +39,15 @@ public:
     // The root of the working copy that holds `folder` as a versioned folder, ending in "/";
     // empty when it is none.
     std::string RootOf(const std::string& folder);
+    // Whether the versioned file's text holds changes of the working copy's own that an update
+    // keeps: modified (a merge's result too), conflicted or replaced, as `svn status` shows them in
+    // its first column. False when that cannot be told.
+    bool HasLocalTextChanges(const std::string& file);
 
 private:
     IVexorClientPtr client_;
     IVexorWcRecordsPtr records_;
+    IVexorStatusWalkPtr walk_;
 };
 
 // Records loaded during one scan or cache load, so that each working copy is read once.

@@ -3,6 +3,6 @@
 
 int main(int argc, char** argv) {
     const int code = tillet::TilletMain(tillet::CommandLineOf(argc, argv));
-    ui::ShutDownWindows();
+    ui::ShutDownWindows(code);
     return code;
 }

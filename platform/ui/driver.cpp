@@ -122,6 +122,47 @@ std::shared_ptr<Driver> SetDriver(std::shared_ptr<Driver> driver) {
     return previous;
 }
 
+namespace {
+
+std::mutex& DisplayLostLock() {
+    static auto* lock = new std::mutex(); // used by the windows' thread up to the end
+    return *lock;
+}
+
+std::function<void()>& DisplayLostSlot() {
+    static auto* handler = new std::function<void()>();
+    return *handler;
+}
+
+std::atomic<bool> DisplayGone{false};
+
+// Ends the process without its exit handlers. Only the program's own output is flushed: a thread
+// may be reading the standard input, whose lock a flush of every stream would wait for.
+[[noreturn]] void EndNow(int code) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
+}
+
+} // namespace
+
+void SetDisplayLostHandler(std::function<void()> handler) {
+    std::lock_guard<std::mutex> hold(DisplayLostLock());
+    DisplayLostSlot() = std::move(handler);
+}
+
+void DisplayLost() {
+    DisplayGone = true;
+    std::function<void()> handler;
+    {
+        std::lock_guard<std::mutex> hold(DisplayLostLock());
+        handler = DisplayLostSlot();
+    }
+    if (!handler)
+        EndNow(1);
+    handler();
+}
+
 void ShutDownWindows() {
     // Threads that ended may still be on their way out: none is left to do so while the windows'
     // thread and its libraries' state go.
@@ -136,6 +177,12 @@ void ShutDownWindows() {
     // Only a default driver already made: asking for it now would start real windows.
     if (DefaultMade())
         DefaultDriver()->ShutDown();
+}
+
+void ShutDownWindows(int code) {
+    ShutDownWindows();
+    if (DisplayGone)
+        EndNow(code);
 }
 
 } // namespace ui

@@ -12,6 +12,7 @@
 
 #include "platform/ui/defs.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -114,5 +115,18 @@ std::shared_ptr<Driver> SetDriver(std::shared_ptr<Driver> driver);
 // that ended are joined, then the drivers made so far shut down. Exit is too late for real
 // windows, since the libraries they draw with tear their own state down then.
 void ShutDownWindows();
+
+// What the program does when the display of its real windows goes away (the X server ends at
+// log-out): called once, on the windows' thread, which the driver holds from then on; boxes and
+// choosers still open then answer as cancelled, and nothing is shown any more. The program then
+// ends itself, calling ShutDownWindows(code) as it returns. Without a handler the process ends at
+// once with code 1, as the window system's library would end it.
+void SetDisplayLostHandler(std::function<void()> handler);
+// For drivers: the display went away; called on the windows' thread.
+void DisplayLost();
+// As ShutDownWindows, for a program with a display-lost handler that returns `code` from main:
+// once the display went away the process ends here with that code, since the libraries the windows
+// were drawn with cannot tear their state down while their thread is held.
+void ShutDownWindows(int code);
 
 } // namespace ui

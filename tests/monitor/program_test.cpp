@@ -8,6 +8,7 @@
 #include "monitor/root_cache.h"
 #include "tests/monitor/program_fixture.h"
 #include "tests/support/case_name.h"
+#include "tests/support/x_server.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -26,6 +27,21 @@ protected:
         std::filesystem::create_directories(sandbox().Home());
     }
     std::filesystem::path LogPath(const std::string& name) { return Path(name + ".log"); }
+
+    // Waits for the cache of the first scan of the location (the scan's end is told before its
+    // cache is saved) and removes it: a cache found later is what the program's end wrote, and only
+    // it. False when none came within the bound.
+    static bool DropFirstCache(const std::string& location) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        std::string cache;
+        while ((cache = tillet::FindRootCacheFile(location)).empty()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::filesystem::remove(cache);
+        return true;
+    }
 
     // Asks the instance to stop and checks it ended as the stop request ends it.
     static void StopInstance(TilletProcess& instance) {
@@ -214,14 +230,7 @@ TEST_P(TilletOpenWhileStoppedTest, TheStopRequestClosesTheBoxOrChooserAndTheProg
     std::string home = sandbox().Home().string() + "/";
     TilletProcess instance(LogPath("instance"), {}, DRIVEN_TILLET_PROGRAM);
     ASSERT_TRUE(instance.WaitForLog("tillet: running")) << instance.Log();
-    // The scan's end is told before its cache is saved.
-    std::string cache;
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while ((cache = tillet::FindRootCacheFile(home)).empty() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_FALSE(cache.empty()) << instance.Log();
-    // What the stop writes, and only it.
-    std::filesystem::remove(cache);
+    ASSERT_TRUE(DropFirstCache(home)) << instance.Log();
     EXPECT_EQ(RunTillet({}), 0);
     ASSERT_TRUE(instance.WaitForLog("settings window shown")) << instance.Log();
 
@@ -354,3 +363,58 @@ TEST_F(TilletProgramTest, WithRealWindowsAndSeveralLocationsEveryStopEndsWithThe
             return;
     }
 }
+
+namespace {
+
+struct DisplayGoneCase {
+    std::string name;
+    int button;        // of the settings window, clicked before the display goes; 0: none
+    std::string shown; // what the driven program says as the box or chooser opens
+    bool cleanup;      // the clean-up, which the box only informs about, goes on and drops the caches
+    friend void PrintTo(const DisplayGoneCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class TilletDisplayGoneTest : public TilletProgramTest,
+                              public ::testing::WithParamInterface<DisplayGoneCase> {};
+
+// The display goes away at log-out, with the program idle or a box or chooser of its open: it ends
+// as the stop request ends it, its watchers saving their caches, the instance lock free again.
+TEST_P(TilletDisplayGoneTest, WhenTheDisplayGoesTheProgramEndsAsOnTheStopRequest) {
+    const DisplayGoneCase& c = GetParam();
+    std::optional<testsupport::XServer> server = testsupport::XServer::Start();
+    ASSERT_TRUE(server) << "no Xvfb";
+    sandbox().Env().Set("ZARNIK_WINDOWS", "1");
+    sandbox().Env().Set("QT_QPA_PLATFORM", "xcb");
+    sandbox().Env().Set("DISPLAY", server->Display());
+    testsupport::WriteFile(sandbox().Home() / "wc" / ".svn" / "entries", "10\n\ndir\n3\n");
+    std::string home = sandbox().Home().string() + "/";
+    TilletProcess instance(LogPath("instance"), {}, c.button != 0 ? DRIVEN_TILLET_PROGRAM : TILLET_PROGRAM);
+    ASSERT_TRUE(instance.WaitForLog("tillet: running")) << instance.Log();
+    ASSERT_TRUE(DropFirstCache(home)) << instance.Log();
+    if (c.button != 0) {
+        EXPECT_EQ(RunTillet({}), 0);
+        ASSERT_TRUE(instance.WaitForLog("settings window shown")) << instance.Log();
+        ASSERT_TRUE(instance.Input("click " + std::to_string(c.button)));
+        ASSERT_TRUE(instance.WaitForLog("driven: " + c.shown)) << instance.Log();
+    }
+
+    server->End();
+    EXPECT_EQ(instance.WaitForExit(), kStopRequestExit) << instance.Log();
+    std::string log = instance.Log();
+    EXPECT_NE(log.find("tillet: ended with 666"), std::string::npos) << log;
+    EXPECT_EQ(log.find("terminate called"), std::string::npos) << log;
+    EXPECT_EQ(tillet::FindRootCacheFile(home).empty(), c.cleanup) << log;
+    std::optional<std::string> folder = tillet::RuntimeFolder();
+    ASSERT_TRUE(folder);
+    tillet::InstanceLock lock;
+    EXPECT_TRUE(lock.Acquire(*folder));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, TilletDisplayGoneTest,
+    ::testing::Values(DisplayGoneCase{"Idle", 0, "", false},
+                      DisplayGoneCase{"BoxOpen", IDC_CLEANUP_RESTART, "box \"Information\" shown", true},
+                      DisplayGoneCase{"ChooserOpen", IDC_ADD_LOCATION, "folder chooser shown", false}),
+    [](const auto& info) { return info.param.name; });
+
+} // namespace

@@ -293,17 +293,25 @@ TEST_F(RootWatcherTest, StoppingWhileTheFirstScanRunsEndsTheWatcherWithoutACache
     EXPECT_TRUE(StopEvents().empty());
 }
 
+enum class Going {
+    Removed,       // the old working copy is removed
+    RenamedAway,   // ... renamed away
+    LinkRepointed, // the location is a symbolic link to it, pointed at a new working copy then
+};
+
 struct ComeBackCase {
     std::string name;
     std::string location; // below the working copy's root ("" for the root itself)
-    bool renamed;         // the old working copy is renamed away, else removed
+    Going going;
+    bool throughLink; // the location is a symbolic link to the folder
     friend void PrintTo(const ComeBackCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class RootWatcherComeBackTest : public RootWatcherTest, public ::testing::WithParamInterface<ComeBackCase> {};
 
-// A location that goes away and comes back (a working copy checked out again) is watched again and
-// its records are read afresh: a commit from outside then makes its committed file read-only.
+// A location that goes away and comes back (a working copy checked out again, the folder a link
+// leads to too) is watched again and its records are read afresh: a commit from outside then makes its
+// committed file read-only.
 TEST_P(RootWatcherComeBackTest, ALocationCheckedOutAgainIsWatchedAgain) {
     const ComeBackCase& c = GetParam();
     testsupport::Svn svn(sandbox());
@@ -311,15 +319,23 @@ TEST_P(RootWatcherComeBackTest, ALocationCheckedOutAgainIsWatchedAgain) {
     repo.Import({{"a.c", "a"}, {"src/b.c", "b"}, {"src/c.c", "c"}});
     auto first = repo.Checkout(Path("wc"));
     auto location = first.Path(c.location);
+    if (c.throughLink) {
+        std::filesystem::create_directory_symlink(location, Path("lnk"));
+        location = Path("lnk");
+    }
     StartAndWait(location);
     std::string cache = CacheFolder() + EscapeRootName(Folder(location)) + ".txt";
     std::filesystem::remove(cache);
 
-    if (c.renamed)
+    if (c.going == Going::RenamedAway)
         std::filesystem::rename(first.Root(), Path("wc.old"));
-    else
+    else if (c.going == Going::Removed)
         std::filesystem::remove_all(first.Root());
-    auto wc = repo.Checkout(Path("wc"));
+    auto wc = repo.Checkout(Path(c.going == Going::LinkRepointed ? "wc2" : "wc"));
+    if (c.going == Going::LinkRepointed) {
+        std::filesystem::create_directory_symlink(wc.Path(c.location), Path("lnk.new"));
+        std::filesystem::rename(Path("lnk.new"), Path("lnk"));
+    }
     // Read afresh: the cache is written again.
     ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(cache); })) << "not watched again";
 
@@ -334,12 +350,15 @@ TEST_P(RootWatcherComeBackTest, ALocationCheckedOutAgainIsWatchedAgain) {
     EXPECT_TRUE(IsWritable(wc.Path("src/c.c")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, RootWatcherComeBackTest,
-                         ::testing::Values(ComeBackCase{"WorkingCopyRemoved", "", false},
-                                           ComeBackCase{"WorkingCopyRenamedAway", "", true},
-                                           ComeBackCase{"FolderInsideRemoved", "src", false},
-                                           ComeBackCase{"FolderInsideRenamedAway", "src", true}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Ways, RootWatcherComeBackTest,
+    ::testing::Values(ComeBackCase{"WorkingCopyRemoved", "", Going::Removed, false},
+                      ComeBackCase{"WorkingCopyRenamedAway", "", Going::RenamedAway, false},
+                      ComeBackCase{"FolderInsideRemoved", "src", Going::Removed, false},
+                      ComeBackCase{"FolderInsideRenamedAway", "src", Going::RenamedAway, false},
+                      ComeBackCase{"LinkedWorkingCopyRemoved", "", Going::Removed, true},
+                      ComeBackCase{"LinkPointedAtAnotherWorkingCopy", "", Going::LinkRepointed, true}),
+    [](const auto& info) { return info.param.name; });
 
 // What the process writes to its error output goes to a file while this lives.
 class ErrorOutputInFile {

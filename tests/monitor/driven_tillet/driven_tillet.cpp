@@ -147,6 +147,6 @@ int main(int argc, char** argv) {
     ui::SetDriver(driver);
     std::thread(ReadClicks, driver).detach();
     const int code = tillet::TilletMain(tillet::CommandLineOf(argc, argv));
-    ui::ShutDownWindows();
+    ui::ShutDownWindows(code);
     return code;
 }
