@@ -2,6 +2,8 @@
 // page, Apply enabled by SetModified, OnApply only for the pages that were shown, and a wizard.
 #include "tests/platform/ui/ui_fixture.h"
 
+#include "platform/win/geometry.h"
+
 namespace {
 
 using uitest::UiTest;
@@ -271,6 +273,66 @@ TEST_F(PropertySheetTest, AWizardWithoutACaptionShowsTheCaptionOfThePageShown) {
                           .Expect(caption("General settings"), "the first page's title after Back")
                           .Click(IDCANCEL));
     EXPECT_EQ(wizard.DoModal(), IDCANCEL);
+}
+
+TEST_F(PropertySheetTest, TheSheetEndsJustBelowTheLowestControlOfItsPagesWhateverRoomTheirTemplatesLeave) {
+    using namespace ui::rc;
+    constexpr UINT kTallSheet = 5105, kTallPage = 5103, kShortPage = 5104;
+    constexpr int kGroup = 1301, kChoice = 1302, kFlag = 1303;
+    // The tall page's template leaves half of it empty at its bottom; the list of its drop-down box
+    // reaches far into that room, over what lies below when it opens.
+    ui::DialogTemplate tall;
+    tall.id = kTallPage;
+    tall.caption = "Tall";
+    tall.style = WS_CHILD | DS_SETFONT;
+    tall.cx = 310;
+    tall.cy = 300;
+    tall.controls = {GroupBox("Misc", kGroup, 4, 2, 302, 142),
+                     ComboBox(kChoice, 12, 120, 100, 140, CBS_DROPDOWNLIST | WS_VSCROLL)};
+    ui::RegisterTemplate(tall);
+    ui::DialogTemplate shorter;
+    shorter.id = kShortPage;
+    shorter.caption = "Short";
+    shorter.style = WS_CHILD | DS_SETFONT;
+    shorter.cx = 310;
+    shorter.cy = 200;
+    shorter.controls = {AutoCheckBox("Flag", kFlag, 7, 100, 100, 10)};
+    ui::RegisterTemplate(shorter);
+
+    auto screenRect = [](HWND w) {
+        RECT r{};
+        win::GetWindowRect(w, &r);
+        return r;
+    };
+    // Between the lowest control and the buttons: the margins of the page, the tab and the
+    // buttons, and no room besides.
+    auto closeBelow = [&](const ui::WindowState& s, int lowest) {
+        SIZE base{};
+        win::GetWindowDialogBaseUnits(s.hwnd, &base);
+        const RECT control = screenRect(s.Find(lowest)->hwnd);
+        const RECT page = screenRect(win::GetParent(s.Find(lowest)->hwnd));
+        const RECT ok = screenRect(s.Find(IDOK)->hwnd);
+        return control.bottom <= page.bottom && ok.top >= page.bottom &&
+               ok.top - control.bottom <= win::MulDiv(16, base.cy, 8);
+    };
+    Driver().OnDialog(kTallSheet, testui::Script()
+                                      .Expect([&](const ui::WindowState& s) { return closeBelow(s, kGroup); },
+                                              "the buttons right below the tall page's lowest control")
+                                      .Select(AFX_IDC_TAB_CONTROL, 1)
+                                      .Expect(
+                                          [&](const ui::WindowState& s) {
+                                              const RECT flag = screenRect(s.Find(kFlag)->hwnd);
+                                              return flag.bottom <=
+                                                     screenRect(win::GetParent(s.Find(kFlag)->hwnd)).bottom;
+                                          },
+                                          "the short page whole")
+                                      .Click(IDCANCEL));
+    CPropertySheet sheet("Tall");
+    sheet.m_nSheetId = kTallSheet;
+    CPropertyPage first(kTallPage), second(kShortPage);
+    sheet.AddPage(&first);
+    sheet.AddPage(&second);
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
 }
 
 } // namespace
