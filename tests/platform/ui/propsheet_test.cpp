@@ -11,25 +11,24 @@ using uitest::UiTest;
 constexpr UINT kSheet = 5100, kGeneralPage = 5101, kAdvancedPage = 5102;
 constexpr int kCount = 1101, kVerbose = 1201;
 
+// A page's template, registered.
+void RegisterPage(UINT id, const char* caption, int cx, int cy, std::vector<ui::ControlTemplate> controls) {
+    ui::DialogTemplate page;
+    page.id = id;
+    page.caption = caption;
+    page.style = WS_CHILD | DS_SETFONT;
+    page.cx = cx;
+    page.cy = cy;
+    page.controls = std::move(controls);
+    ui::RegisterTemplate(page);
+}
+
 void RegisterPageTemplates() {
     using namespace ui::rc;
-    ui::DialogTemplate general;
-    general.id = kGeneralPage;
-    general.caption = "General";
-    general.style = WS_CHILD | DS_SETFONT;
-    general.cx = 180;
-    general.cy = 90;
-    general.controls = {LText("Count:", -1, 7, 9, 40, 8), EditText(kCount, 50, 7, 40, 12)};
-    ui::RegisterTemplate(general);
-
-    ui::DialogTemplate advanced;
-    advanced.id = kAdvancedPage;
-    advanced.caption = "Advanced";
-    advanced.style = WS_CHILD | DS_SETFONT;
-    advanced.cx = 200;
-    advanced.cy = 70;
-    advanced.controls = {AutoCheckBox("Verbose output", kVerbose, 7, 7, 100, 10)};
-    ui::RegisterTemplate(advanced);
+    RegisterPage(kGeneralPage, "General", 180, 90,
+                 {LText("Count:", -1, 7, 9, 40, 8), EditText(kCount, 50, 7, 40, 12)});
+    RegisterPage(kAdvancedPage, "Advanced", 200, 70,
+                 {AutoCheckBox("Verbose output", kVerbose, 7, 7, 100, 10)});
 }
 
 class CGeneralPage : public CPropertyPage {
@@ -281,23 +280,10 @@ TEST_F(PropertySheetTest, TheSheetEndsJustBelowTheLowestControlOfItsPagesWhateve
     constexpr int kGroup = 1301, kChoice = 1302, kFlag = 1303;
     // The tall page's template leaves half of it empty at its bottom; the list of its drop-down box
     // reaches far into that room, over what lies below when it opens.
-    ui::DialogTemplate tall;
-    tall.id = kTallPage;
-    tall.caption = "Tall";
-    tall.style = WS_CHILD | DS_SETFONT;
-    tall.cx = 310;
-    tall.cy = 300;
-    tall.controls = {GroupBox("Misc", kGroup, 4, 2, 302, 142),
-                     ComboBox(kChoice, 12, 120, 100, 140, CBS_DROPDOWNLIST | WS_VSCROLL)};
-    ui::RegisterTemplate(tall);
-    ui::DialogTemplate shorter;
-    shorter.id = kShortPage;
-    shorter.caption = "Short";
-    shorter.style = WS_CHILD | DS_SETFONT;
-    shorter.cx = 310;
-    shorter.cy = 200;
-    shorter.controls = {AutoCheckBox("Flag", kFlag, 7, 100, 100, 10)};
-    ui::RegisterTemplate(shorter);
+    RegisterPage(kTallPage, "Tall", 310, 300,
+                 {GroupBox("Misc", kGroup, 4, 2, 302, 142),
+                  ComboBox(kChoice, 12, 120, 100, 140, CBS_DROPDOWNLIST | WS_VSCROLL)});
+    RegisterPage(kShortPage, "Short", 310, 200, {AutoCheckBox("Flag", kFlag, 7, 100, 100, 10)});
 
     auto screenRect = [](HWND w) {
         RECT r{};
