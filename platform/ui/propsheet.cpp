@@ -1,10 +1,13 @@
 #include "platform/ui/propsheet.h"
 
+#include "platform/ui/controls/ctrldefs.h"
 #include "platform/ui/dialogcore.h"
 #include "platform/ui/msgbox.h"
 #include "platform/win/geometry.h"
 
 #include <algorithm>
+
+#include <strings.h>
 
 // ---- pages ----
 
@@ -139,14 +142,34 @@ void CPropertySheet::SetWizardButtons(DWORD flags) {
     win::SendMessageA(m_hWnd, DM_SETDEFID, static_cast<WPARAM>(def), 0);
 }
 
+namespace {
+
+// How far down a page's template its controls reach, with the margin below them, at most the
+// template's height: room the page leaves empty at its bottom is not kept for it. A drop-down
+// combo box counts at its closed height, since its list opens over what lies below.
+int UsedHeight(const ui::DialogTemplate& page, int margin) {
+    constexpr int kClosedComboHeight = 14;
+    int bottom = 0;
+    for (const ui::ControlTemplate& c : page.controls) {
+        int height = c.cy;
+        if (strcasecmp(c.className.c_str(), WC_COMBOBOXA) == 0 && (c.style & CBS_DROPDOWNLIST) != CBS_SIMPLE)
+            height = std::min(height, kClosedComboHeight);
+        bottom = std::max(bottom, c.y + height);
+    }
+    return page.controls.empty() ? page.cy : std::min(page.cy, bottom + margin);
+}
+
+} // namespace
+
 ui::DialogTemplate CPropertySheet::BuildTemplate() {
+    const int margin = 4;
     int cx = 0, cy = 0;
     std::string face = "MS Shell Dlg";
     int size = 8;
     for (size_t i = 0; i < pages_.size(); ++i) {
         ui::DialogTemplate& t = pages_[i]->Template();
         cx = std::max(cx, t.cx);
-        cy = std::max(cy, t.cy);
+        cy = std::max(cy, UsedHeight(t, margin));
         if (i == 0) {
             face = t.fontFace;
             size = t.fontSize;
@@ -159,7 +182,6 @@ ui::DialogTemplate CPropertySheet::BuildTemplate() {
     t.fontSize = size;
     t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER;
     t.exStyle = WS_EX_CONTROLPARENT;
-    const int margin = 4;
     const int buttonW = 50, buttonH = 14;
     int top = margin;
     if (IsWizard()) {

@@ -13,12 +13,66 @@ namespace {
 
 using namespace user;
 
-// The handle of the one monitor: any fixed non-null value.
-HMONITOR TheMonitor() {
-    return reinterpret_cast<HMONITOR>(static_cast<uintptr_t>(0x10001));
+// A monitor's handle: its place in the list, past a fixed non-null value.
+constexpr uintptr_t kFirstMonitor = 0x10001;
+
+HMONITOR MonitorHandle(size_t index) {
+    return reinterpret_cast<HMONITOR>(kFirstMonitor + index);
+}
+
+// How much of `a` lies on `b`, in square pixels.
+long long Overlap(const RECT& a, const RECT& b) {
+    const long long width = std::min(a.right, b.right) - std::max(a.left, b.left);
+    const long long height = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+    return width > 0 && height > 0 ? width * height : 0;
+}
+
+// The squared distance between two rectangles (0 when they touch or overlap).
+long long Gap(const RECT& a, const RECT& b) {
+    const long long dx = std::max<long long>({0, b.left - a.right, a.left - b.right});
+    const long long dy = std::max<long long>({0, b.top - a.bottom, a.top - b.bottom});
+    return dx * dx + dy * dy;
+}
+
+// With the lock held: the monitor that `rect` overlaps most, else as `flags` says.
+HMONITOR PickMonitor(const RECT& rect, DWORD flags) {
+    const std::vector<MonitorArea>& monitors = State().monitors;
+    size_t best = 0;
+    long long most = 0;
+    for (size_t i = 0; i < monitors.size(); ++i) {
+        const long long overlap = Overlap(rect, monitors[i].monitor);
+        if (overlap > most) {
+            most = overlap;
+            best = i;
+        }
+    }
+    if (most > 0)
+        return MonitorHandle(best);
+    if (flags == MONITOR_DEFAULTTONULL)
+        return nullptr;
+    if (flags == MONITOR_DEFAULTTONEAREST) {
+        for (size_t i = 1; i < monitors.size(); ++i) {
+            if (Gap(rect, monitors[i].monitor) < Gap(rect, monitors[best].monitor))
+                best = i;
+        }
+    }
+    return MonitorHandle(best);
 }
 
 } // namespace
+
+namespace user {
+
+RECT VirtualScreen() {
+    RECT all = State().monitors.front().monitor;
+    for (const MonitorArea& m : State().monitors) {
+        all = RECT{std::min(all.left, m.monitor.left), std::min(all.top, m.monitor.top),
+                   std::max(all.right, m.monitor.right), std::max(all.bottom, m.monitor.bottom)};
+    }
+    return all;
+}
+
+} // namespace user
 
 int MulDiv(int a, int b, int c) {
     if (c == 0)
@@ -87,28 +141,37 @@ BOOL IntersectRect(LPRECT result, const RECT* a, const RECT* b) {
     return TRUE;
 }
 
-void SetDisplayMetrics(const RECT& screen, const RECT& workArea) {
+void SetMonitors(const std::vector<MonitorArea>& monitors) {
+    if (monitors.empty())
+        return;
     std::lock_guard<std::mutex> guard(State().lock);
-    State().screen = screen;
-    State().workArea = workArea;
+    State().monitors = monitors;
+}
+
+void SetDisplayMetrics(const RECT& screen, const RECT& workArea) {
+    SetMonitors({MonitorArea{screen, workArea}});
 }
 
 int GetSystemMetrics(int index) {
     std::lock_guard<std::mutex> guard(State().lock);
-    const RECT& screen = State().screen;
+    const std::vector<MonitorArea>& monitors = State().monitors;
+    const RECT& primary = monitors.front().monitor;
+    const RECT all = VirtualScreen();
     switch (index) {
     case SM_CXSCREEN:
-    case SM_CXVIRTUALSCREEN:
-        return screen.right - screen.left;
+        return primary.right - primary.left;
     case SM_CYSCREEN:
+        return primary.bottom - primary.top;
+    case SM_CXVIRTUALSCREEN:
+        return all.right - all.left;
     case SM_CYVIRTUALSCREEN:
-        return screen.bottom - screen.top;
+        return all.bottom - all.top;
     case SM_XVIRTUALSCREEN:
-        return screen.left;
+        return all.left;
     case SM_YVIRTUALSCREEN:
-        return screen.top;
+        return all.top;
     case SM_CMONITORS:
-        return 1;
+        return static_cast<int>(monitors.size());
     case SM_CXVSCROLL:
     case SM_CYHSCROLL:
         return 17;
@@ -134,30 +197,41 @@ BOOL SystemParametersInfoA(UINT action, UINT, LPVOID param, UINT) {
         return FALSE;
     }
     std::lock_guard<std::mutex> guard(State().lock);
-    *static_cast<RECT*>(param) = State().workArea;
+    *static_cast<RECT*>(param) = State().monitors.front().work;
     return TRUE;
+}
+
+HMONITOR MonitorFromRect(const RECT* rect, DWORD flags) {
+    if (!rect)
+        return nullptr;
+    std::lock_guard<std::mutex> guard(State().lock);
+    return PickMonitor(*rect, flags);
+}
+
+HMONITOR MonitorFromPoint(POINT point, DWORD flags) {
+    const RECT pixel{point.x, point.y, point.x + 1, point.y + 1};
+    return MonitorFromRect(&pixel, flags);
 }
 
 HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags) {
     RECT rect;
     if (!GetWindowRect(hwnd, &rect))
-        return flags == MONITOR_DEFAULTTONULL ? nullptr : TheMonitor();
-    std::lock_guard<std::mutex> guard(State().lock);
-    RECT overlap;
-    if (!IntersectRect(&overlap, &rect, &State().screen) && flags == MONITOR_DEFAULTTONULL)
-        return nullptr;
-    return TheMonitor();
+        return flags == MONITOR_DEFAULTTONULL ? nullptr : MonitorHandle(0);
+    return MonitorFromRect(&rect, flags);
 }
 
 BOOL GetMonitorInfoA(HMONITOR monitor, LPMONITORINFO info) {
-    if (monitor != TheMonitor() || !info || info->cbSize < sizeof(MONITORINFO)) {
+    std::lock_guard<std::mutex> guard(State().lock);
+    const std::vector<MonitorArea>& monitors = State().monitors;
+    const uintptr_t index = reinterpret_cast<uintptr_t>(monitor) - kFirstMonitor;
+    if (reinterpret_cast<uintptr_t>(monitor) < kFirstMonitor || index >= monitors.size() || !info ||
+        info->cbSize < sizeof(MONITORINFO)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::lock_guard<std::mutex> guard(State().lock);
-    info->rcMonitor = State().screen;
-    info->rcWork = State().workArea;
-    info->dwFlags = MONITORINFOF_PRIMARY;
+    info->rcMonitor = monitors[index].monitor;
+    info->rcWork = monitors[index].work;
+    info->dwFlags = index == 0 ? MONITORINFOF_PRIMARY : 0;
     return TRUE;
 }
 

@@ -1,8 +1,8 @@
 // Rectangles, the virtual screen, and dialog units.
 //
-// There is one virtual screen and one monitor. By default the screen is 1920 x 1080 pixels with
-// a work area of 1920 x 1040 (a 40-pixel task bar at the bottom); a driver that shows real
-// windows sets the real figures with SetDisplayMetrics.
+// The virtual screen holds one or more monitors, the primary one first. By default there is one
+// monitor of 1920 x 1080 pixels with a work area of 1920 x 1040 (a 40-pixel task bar at the
+// bottom); a driver that shows real windows sets the real figures with SetMonitors.
 //
 // Dialog units: a template's positions and sizes are in dialog units, a quarter of the average
 // character width and an eighth of the character height of the template's font: x pixels =
@@ -13,6 +13,8 @@
 #pragma once
 
 #include "platform/win/types.h"
+
+#include <vector>
 
 struct HMONITOR__;
 typedef HMONITOR__* HMONITOR;
@@ -62,12 +64,22 @@ BOOL PtInRect(const RECT* rect, POINT point); // right and bottom edges are outs
 // Empty result (and FALSE) when they do not overlap.
 BOOL IntersectRect(LPRECT result, const RECT* a, const RECT* b);
 
-// The virtual screen.
-void SetDisplayMetrics(const RECT& screen, const RECT& workArea);
+// A monitor's rectangle and its work area, in screen coordinates.
+struct MonitorArea {
+    RECT monitor;
+    RECT work;
+};
+
+// The virtual screen: the monitors, the primary one first (an empty list is ignored).
+void SetMonitors(const std::vector<MonitorArea>& monitors);
+void SetDisplayMetrics(const RECT& screen, const RECT& workArea); // one monitor
 int GetSystemMetrics(int index);
-// SPI_GETWORKAREA only (into a RECT at `param`); other actions fail.
+// SPI_GETWORKAREA only (the primary monitor's, into a RECT at `param`); other actions fail.
 BOOL SystemParametersInfoA(UINT action, UINT uiParam, LPVOID param, UINT winIni);
-// The one monitor; MONITOR_DEFAULTTONULL gives NULL for a window off the screen.
+// The monitor a rectangle overlaps most; off every monitor, MONITOR_DEFAULTTONULL gives NULL,
+// MONITOR_DEFAULTTOPRIMARY the primary one and MONITOR_DEFAULTTONEAREST the one nearest to it.
+HMONITOR MonitorFromRect(const RECT* rect, DWORD flags);
+HMONITOR MonitorFromPoint(POINT point, DWORD flags);
 HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags);
 BOOL GetMonitorInfoA(HMONITOR monitor, LPMONITORINFO info);
 

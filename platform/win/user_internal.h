@@ -8,6 +8,7 @@
 // a lock held.
 #pragma once
 
+#include "platform/win/geometry.h"
 #include "platform/win/handle.h"
 #include "platform/win/message.h"
 #include "platform/win/timer.h"
@@ -89,6 +90,7 @@ struct WindowData {
     std::vector<unsigned char> extra;
     bool messageOnly = false;
     bool destroying = false;
+    bool placed = false; // its place was set since it was made (even to where it stood)
     bool layeredSet = false;
     COLORREF colorKey = 0;
     BYTE alpha = 255;
@@ -115,12 +117,15 @@ struct UserState {
     std::unordered_map<DWORD, std::weak_ptr<ThreadQueue>> queues;
     std::vector<HWND> topLevel; // z-order, top first; message-only windows are not listed
     POINT cursor{0, 0};
-    RECT screen{0, 0, 1920, 1080};
-    RECT workArea{0, 0, 1920, 1040};
+    // The primary monitor first.
+    std::vector<MonitorArea> monitors{MonitorArea{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}}};
 };
 
 // Process-wide, never destroyed (threads may still end while the library's statics go).
 UserState& State();
+
+// With the user lock held: the virtual screen, the rectangle around every monitor.
+RECT VirtualScreen();
 
 // With the user lock held: the window, null for an invalid handle.
 WindowData* Find(HWND hwnd);

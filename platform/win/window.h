@@ -299,6 +299,9 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 // HWND_TOPMOST / HWND_NOTOPMOST set / clear WS_EX_TOPMOST (top-level windows keep the topmost
 // ones above the rest); without SWP_NOACTIVATE a visible top-level window is activated.
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int height, UINT flags);
+// The layer's own: whether SetWindowPos or MoveWindow has set the window's place since it was
+// made, even where it stood already (a place of the code's choosing, not one left to the system).
+BOOL WindowPlaceWasSet(HWND hwnd);
 BOOL GetWindowRect(HWND hwnd, LPRECT rect); // screen coordinates
 BOOL GetClientRect(HWND hwnd, LPRECT rect); // 0, 0, width, height
 BOOL ClientToScreen(HWND hwnd, LPPOINT point);

@@ -338,8 +338,10 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
             return FALSE;
         }
         before = after = w->rect;
-        if (!(flags & SWP_NOMOVE))
+        if (!(flags & SWP_NOMOVE)) {
             OffsetRect(&after, x - after.left, y - after.top);
+            w->placed = true;
+        }
         if (!(flags & SWP_NOSIZE)) {
             after.right = after.left + std::max(0, width);
             after.bottom = after.top + std::max(0, height);
@@ -375,6 +377,12 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
 
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL) {
     return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+BOOL WindowPlaceWasSet(HWND hwnd) {
+    std::lock_guard<std::mutex> guard(State().lock);
+    WindowData* w = Find(hwnd);
+    return w != nullptr && w->placed ? TRUE : FALSE;
 }
 
 BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
@@ -465,8 +473,9 @@ BOOL GetCursorPos(LPPOINT point) {
 BOOL SetCursorPosForTesting(int x, int y) {
     UserState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
-    state.cursor.x = std::clamp<LONG>(x, state.screen.left, state.screen.right - 1);
-    state.cursor.y = std::clamp<LONG>(y, state.screen.top, state.screen.bottom - 1);
+    const RECT all = VirtualScreen();
+    state.cursor.x = std::clamp<LONG>(x, all.left, all.right - 1);
+    state.cursor.y = std::clamp<LONG>(y, all.top, all.bottom - 1);
     return TRUE;
 }
 

@@ -127,21 +127,30 @@ void CCSVSProgressDlg::PlaceAtStoredPosition() {
     const CStr y = ReadProgressSetting("Y", "");
     RECT own{};
     GetWindowRect(&own);
-    MONITORINFO info{};
-    info.cbSize = sizeof(info);
-    win::GetMonitorInfoA(win::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &info);
-    const RECT& work = info.rcWork;
     const int width = own.right - own.left;
     const int height = own.bottom - own.top;
+    const bool stored = !x.empty() && !y.empty();
+    RECT saved = own;
+    if (stored) {
+        saved = RECT{std::atoi(x.c_str()), std::atoi(y.c_str()), 0, 0};
+        saved.right = saved.left + width;
+        saved.bottom = saved.top + height;
+    }
+    // The monitor the saved place lies on, or the one nearest to it (a screen since removed).
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    win::GetMonitorInfoA(win::MonitorFromRect(&saved, MONITOR_DEFAULTTONEAREST), &info);
+    const RECT& work = info.rcWork;
     int left = work.right - width;
     int top = work.bottom - height;
-    if (!x.empty() && !y.empty()) {
-        // A place saved on another screen is brought inside today's work area, where the person
-        // can read the log and reach Cancel.
-        left = std::max<int>(work.left, std::min<int>(std::atoi(x.c_str()), work.right - width));
-        top = std::max<int>(work.top, std::min<int>(std::atoi(y.c_str()), work.bottom - height));
+    if (stored) {
+        // Kept where it was saved, 0,0 too; a place off the work area comes inside it, where the
+        // person can read the log and reach Cancel.
+        left = std::max<int>(work.left, std::min<int>(saved.left, work.right - width));
+        top = std::max<int>(work.top, std::min<int>(saved.top, work.bottom - height));
     }
     SetWindowPos(nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    KnownPlace = POINT{left, top};
 }
 
 void CCSVSProgressDlg::RequestVisibility(bool want, int delay) {
@@ -316,4 +325,14 @@ void CCSVSProgressDlg::SaveWindowPosition() {
     WriteProgressSetting("X", text);
     std::snprintf(text, sizeof text, "%d", static_cast<int>(own.top));
     WriteProgressSetting("Y", text);
+    KnownPlace = POINT{own.left, own.top};
+}
+
+void CCSVSProgressDlg::SavePlaceIfMoved() {
+    if (OldStyle || m_hWnd == nullptr)
+        return;
+    RECT own{};
+    GetWindowRect(&own);
+    if (own.left != KnownPlace.x || own.top != KnownPlace.y)
+        SaveWindowPosition();
 }

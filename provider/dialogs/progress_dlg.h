@@ -48,6 +48,9 @@ public:
 
     // Makes the hidden window with no parent; false when that failed.
     BOOL CreateHidden();
+    // Before the window goes with its thread: saves its place when it stands elsewhere than where
+    // it came up or was last saved (moved by the person while shown, with no hiding since).
+    void SavePlaceIfMoved();
 
     // The settings as read when the window was made.
     bool OldStyle = false;
@@ -90,4 +93,5 @@ private:
     UINT_PTR CloseTimerId = 0;
     UINT_PTR OpaqueTimerId = 0;
     std::multiset<IKwScc*> Attached;
+    POINT KnownPlace{0, 0}; // where the window came up or was last saved
 };

@@ -23,6 +23,8 @@ BOOL CProgressDlgThread::InitInstance() {
 
 int CProgressDlgThread::ExitInstance() {
     if (Window) {
+        // A place the person chose is kept, also when the process ends before the window hides.
+        Window->SavePlaceIfMoved();
         Window->DestroyWindow();
         Window.reset();
     }

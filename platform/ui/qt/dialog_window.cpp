@@ -244,7 +244,7 @@ void DialogWindow::CheckAnswer() {
     // No answer in time: the window stands where the window system keeps it, unless that is out of
     // the person's reach.
     asking_ = false;
-    if (isVisible() && mapped_ && !WorkArea().contains(Frame()) && asks_ < kMaxAsks)
+    if (isVisible() && mapped_ && !InsideAWorkArea(Frame()) && asks_ < kMaxAsks)
         Ask(placedAt_);
 }
 

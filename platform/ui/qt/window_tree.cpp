@@ -129,7 +129,8 @@ DialogShape ReadDialog(HWND dialog, bool modal) {
     }
     win::GetWindowRect(dialog, &shape.frame);
     if (DialogInfo* info = DialogInfoOf(dialog))
-        shape.placed = shape.frame.left != info->madeAt.x || shape.frame.top != info->madeAt.y;
+        shape.placed = win::WindowPlaceWasSet(dialog) || shape.frame.left != info->madeAt.x ||
+                       shape.frame.top != info->madeAt.y;
     shape.active = win::GetActiveWindow() == dialog;
     auto exStyle = static_cast<DWORD>(win::GetWindowLongA(dialog, GWL_EXSTYLE));
     shape.topMost = (exStyle & WS_EX_TOPMOST) != 0;

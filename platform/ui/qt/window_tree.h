@@ -63,7 +63,7 @@ struct DialogShape {
     std::string fontFace;
     // How the window stands on the screen, as the window layer has it.
     RECT frame{0, 0, 0, 0}; // screen rectangle, layer pixels
-    bool placed = false;    // the dialog's code moved it from where it was made
+    bool placed = false;    // the dialog's code set its place (or moved it from where it was made)
     bool active = false;    // its thread's active window: shown with activation
     bool topMost = false;
     bool toolWindow = false;

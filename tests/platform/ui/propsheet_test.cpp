@@ -2,6 +2,8 @@
 // page, Apply enabled by SetModified, OnApply only for the pages that were shown, and a wizard.
 #include "tests/platform/ui/ui_fixture.h"
 
+#include "platform/win/geometry.h"
+
 namespace {
 
 using uitest::UiTest;
@@ -9,25 +11,24 @@ using uitest::UiTest;
 constexpr UINT kSheet = 5100, kGeneralPage = 5101, kAdvancedPage = 5102;
 constexpr int kCount = 1101, kVerbose = 1201;
 
+// A page's template, registered.
+void RegisterPage(UINT id, const char* caption, int cx, int cy, std::vector<ui::ControlTemplate> controls) {
+    ui::DialogTemplate page;
+    page.id = id;
+    page.caption = caption;
+    page.style = WS_CHILD | DS_SETFONT;
+    page.cx = cx;
+    page.cy = cy;
+    page.controls = std::move(controls);
+    ui::RegisterTemplate(page);
+}
+
 void RegisterPageTemplates() {
     using namespace ui::rc;
-    ui::DialogTemplate general;
-    general.id = kGeneralPage;
-    general.caption = "General";
-    general.style = WS_CHILD | DS_SETFONT;
-    general.cx = 180;
-    general.cy = 90;
-    general.controls = {LText("Count:", -1, 7, 9, 40, 8), EditText(kCount, 50, 7, 40, 12)};
-    ui::RegisterTemplate(general);
-
-    ui::DialogTemplate advanced;
-    advanced.id = kAdvancedPage;
-    advanced.caption = "Advanced";
-    advanced.style = WS_CHILD | DS_SETFONT;
-    advanced.cx = 200;
-    advanced.cy = 70;
-    advanced.controls = {AutoCheckBox("Verbose output", kVerbose, 7, 7, 100, 10)};
-    ui::RegisterTemplate(advanced);
+    RegisterPage(kGeneralPage, "General", 180, 90,
+                 {LText("Count:", -1, 7, 9, 40, 8), EditText(kCount, 50, 7, 40, 12)});
+    RegisterPage(kAdvancedPage, "Advanced", 200, 70,
+                 {AutoCheckBox("Verbose output", kVerbose, 7, 7, 100, 10)});
 }
 
 class CGeneralPage : public CPropertyPage {
@@ -271,6 +272,53 @@ TEST_F(PropertySheetTest, AWizardWithoutACaptionShowsTheCaptionOfThePageShown) {
                           .Expect(caption("General settings"), "the first page's title after Back")
                           .Click(IDCANCEL));
     EXPECT_EQ(wizard.DoModal(), IDCANCEL);
+}
+
+TEST_F(PropertySheetTest, TheSheetEndsJustBelowTheLowestControlOfItsPagesWhateverRoomTheirTemplatesLeave) {
+    using namespace ui::rc;
+    constexpr UINT kTallSheet = 5105, kTallPage = 5103, kShortPage = 5104;
+    constexpr int kGroup = 1301, kChoice = 1302, kFlag = 1303;
+    // The tall page's template leaves half of it empty at its bottom; the list of its drop-down box
+    // reaches far into that room, over what lies below when it opens.
+    RegisterPage(kTallPage, "Tall", 310, 300,
+                 {GroupBox("Misc", kGroup, 4, 2, 302, 142),
+                  ComboBox(kChoice, 12, 120, 100, 140, CBS_DROPDOWNLIST | WS_VSCROLL)});
+    RegisterPage(kShortPage, "Short", 310, 200, {AutoCheckBox("Flag", kFlag, 7, 100, 100, 10)});
+
+    auto screenRect = [](HWND w) {
+        RECT r{};
+        win::GetWindowRect(w, &r);
+        return r;
+    };
+    // Between the lowest control and the buttons: the margins of the page, the tab and the
+    // buttons, and no room besides.
+    auto closeBelow = [&](const ui::WindowState& s, int lowest) {
+        SIZE base{};
+        win::GetWindowDialogBaseUnits(s.hwnd, &base);
+        const RECT control = screenRect(s.Find(lowest)->hwnd);
+        const RECT page = screenRect(win::GetParent(s.Find(lowest)->hwnd));
+        const RECT ok = screenRect(s.Find(IDOK)->hwnd);
+        return control.bottom <= page.bottom && ok.top >= page.bottom &&
+               ok.top - control.bottom <= win::MulDiv(16, base.cy, 8);
+    };
+    Driver().OnDialog(kTallSheet, testui::Script()
+                                      .Expect([&](const ui::WindowState& s) { return closeBelow(s, kGroup); },
+                                              "the buttons right below the tall page's lowest control")
+                                      .Select(AFX_IDC_TAB_CONTROL, 1)
+                                      .Expect(
+                                          [&](const ui::WindowState& s) {
+                                              const RECT flag = screenRect(s.Find(kFlag)->hwnd);
+                                              return flag.bottom <=
+                                                     screenRect(win::GetParent(s.Find(kFlag)->hwnd)).bottom;
+                                          },
+                                          "the short page whole")
+                                      .Click(IDCANCEL));
+    CPropertySheet sheet("Tall");
+    sheet.m_nSheetId = kTallSheet;
+    CPropertyPage first(kTallPage), second(kShortPage);
+    sheet.AddPage(&first);
+    sheet.AddPage(&second);
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
 }
 
 } // namespace

@@ -655,4 +655,77 @@ TEST(Screen, OneMonitorWithAWorkArea) {
     EXPECT_EQ(win::MonitorFromWindow(nullptr, MONITOR_DEFAULTTONULL), nullptr);
 }
 
+// Two monitors side by side, the left one primary, each with a task bar at its bottom.
+struct MonitorCase {
+    const char* name;
+    RECT rect;
+    DWORD flags;
+    int monitor; // 0 left, 1 right, -1 none
+};
+
+void PrintTo(const MonitorCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TwoMonitorScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        win::SetMonitors(
+            {{{0, 0, 1280, 800}, {0, 0, 1280, 760}}, {{1280, 0, 3200, 1080}, {1280, 0, 3200, 1040}}});
+    }
+    void TearDown() override { win::SetDisplayMetrics({0, 0, 1920, 1080}, {0, 0, 1920, 1040}); }
+};
+
+class TwoMonitors : public TwoMonitorScreen, public ::testing::WithParamInterface<MonitorCase> {};
+
+TEST_P(TwoMonitors, ARectangleBelongsToTheMonitorItOverlapsMostElseAsTheFlagsSay) {
+    const MonitorCase& c = GetParam();
+    HMONITOR monitor = win::MonitorFromRect(&c.rect, c.flags);
+    if (c.monitor < 0) {
+        EXPECT_EQ(monitor, nullptr);
+        return;
+    }
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(win::GetMonitorInfoA(monitor, &info));
+    EXPECT_EQ(info.rcMonitor.left, c.monitor == 0 ? 0 : 1280);
+    EXPECT_EQ(info.rcWork.bottom, c.monitor == 0 ? 760 : 1040);
+    EXPECT_EQ(info.dwFlags, c.monitor == 0 ? MONITORINFOF_PRIMARY : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rectangles, TwoMonitors,
+    ::testing::Values(
+        MonitorCase{"AtTheTopLeftCornerOfTheFirst", {0, 0, 400, 200}, MONITOR_DEFAULTTONULL, 0},
+        MonitorCase{"OnTheSecond", {1500, 300, 1900, 500}, MONITOR_DEFAULTTONULL, 1},
+        MonitorCase{"MostlyOnTheSecond", {1180, 300, 1580, 500}, MONITOR_DEFAULTTONULL, 1},
+        MonitorCase{"RightOfEveryMonitorNearest", {4000, 300, 4400, 500}, MONITOR_DEFAULTTONEAREST, 1},
+        MonitorCase{"BelowTheFirstNearest", {100, 900, 500, 1100}, MONITOR_DEFAULTTONEAREST, 0},
+        MonitorCase{"RightOfEveryMonitorPrimary", {4000, 300, 4400, 500}, MONITOR_DEFAULTTOPRIMARY, 0},
+        MonitorCase{"RightOfEveryMonitorNone", {4000, 300, 4400, 500}, MONITOR_DEFAULTTONULL, -1}),
+    [](const ::testing::TestParamInfo<MonitorCase>& info) { return info.param.name; });
+
+TEST_F(TwoMonitorScreen, TheVirtualScreenHoldsBothMonitorsAndTheWorkAreaIsThePrimarys) {
+    EXPECT_EQ(win::GetSystemMetrics(SM_CMONITORS), 2);
+    EXPECT_EQ(win::GetSystemMetrics(SM_CXVIRTUALSCREEN), 3200);
+    EXPECT_EQ(win::GetSystemMetrics(SM_CYVIRTUALSCREEN), 1080);
+    EXPECT_EQ(win::GetSystemMetrics(SM_CXSCREEN), 1280);
+    RECT work{};
+    ASSERT_TRUE(win::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+    EXPECT_EQ(work.bottom, 760);
+}
+
+TEST_F(WindowTest, APlaceSetWhereTheWindowStoodAlreadyCountsAsSet) {
+    Handler none;
+    Windows windows;
+    HWND made = windows.Make(&none);
+    EXPECT_FALSE(win::WindowPlaceWasSet(made));
+    win::SetWindowPos(made, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+    EXPECT_FALSE(win::WindowPlaceWasSet(made)) << "no place was given";
+    RECT r{};
+    win::GetWindowRect(made, &r);
+    win::SetWindowPos(made, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    EXPECT_TRUE(win::WindowPlaceWasSet(made));
+}
+
 } // namespace

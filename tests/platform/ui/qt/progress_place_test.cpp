@@ -131,21 +131,8 @@ TEST_F(ProgressPlaceTest, UnderAWindowManagerEveryShowingStandsWhollyInsideTheWo
     ASSERT_TRUE(display);
     sandbox_.Env().Set("DISPLAY", *display);
     Begin("xcb");
-    // The window manager runs once a window shown gets a frame from it.
-    std::unique_ptr<QWidget> probe;
-    GuiThread::Call([&] {
-        probe = std::make_unique<QWidget>();
-        probe->show();
-    });
-    EXPECT_TRUE(Eventually([&] {
-        if (!probe->windowHandle()->frameMargins().isNull())
-            return true;
-        // Mapped again: one mapped before the window manager came up is managed from its next map.
-        probe->hide();
-        probe->show();
-        return false;
-    })) << "openbox manages no window";
-    GuiThread::Call([&] { probe.reset(); });
+    EXPECT_TRUE(qttest::WindowManagerDisplay::WaitUntilManaged(qttest::kDeadlineMs))
+        << "openbox manages no window";
     ShowAndHideTwentyTimes();
 }
 

@@ -3,6 +3,11 @@
 // before it: Qt's connection to the display lives until the process ends.
 #pragma once
 
+#include "platform/ui/qt/gui_thread.h"
+
+#include <QWidget>
+#include <QWindow>
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -15,7 +20,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -63,6 +71,32 @@ public:
             return std::nullopt;
         }
         return display;
+    }
+
+    // With the real-window driver on the display: true once the window manager frames a window shown (one
+    // mapped before the window manager came up is managed from its next map).
+    static bool WaitUntilManaged(int timeoutMs) {
+        using ui::qt::GuiThread;
+        std::unique_ptr<QWidget> probe;
+        GuiThread::Call([&] {
+            probe = std::make_unique<QWidget>();
+            probe->show();
+        });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        bool managed = false;
+        while (!managed && std::chrono::steady_clock::now() < deadline) {
+            GuiThread::Call([&] {
+                managed = !probe->windowHandle()->frameMargins().isNull();
+                if (!managed) {
+                    probe->hide();
+                    probe->show();
+                }
+            });
+            if (!managed)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        GuiThread::Call([&] { probe.reset(); });
+        return managed;
     }
 
 private:
