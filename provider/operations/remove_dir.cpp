@@ -174,7 +174,7 @@ bool COrbelCvs::RemoveDir(const CStrList& folders, const char* comment) {
     const com::_bstr_t log = ToBstr(message.c_str());
 
     // What this call took out of the repository: a folder inside one of them is gone with it,
-    // though the working copy may still answer for it until the session looks again.
+    // though the record the working copy keeps of the deletion may still answer for it.
     std::vector<CStr> removedHere;
     for (const CStr& given : folders) {
         const CFilePath split(given);
