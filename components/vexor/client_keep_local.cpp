@@ -105,18 +105,55 @@ svn_error_t* SendDeletion(svn_ra_session_t* session, const DeletionRecord& recor
     return svn_error_compose_create(err, editor->abort_edit(editBaton, pool));
 }
 
+// Whether a copy in the revision's changes carries the item along (a copy of the item or of a
+// folder above it): the item was moved away, not deleted.
+struct CopiedAway {
+    const char* fspath = nullptr; // the item's path in the repository, with its leading "/"
+    bool copied = false;
+};
+
+svn_error_t* OnDeletingRevision(void* baton, svn_log_entry_t* entry, apr_pool_t* pool) {
+    auto* search = static_cast<CopiedAway*>(baton);
+    if (entry->changed_paths2 == nullptr)
+        return SVN_NO_ERROR;
+    for (apr_hash_index_t* hi = apr_hash_first(pool, entry->changed_paths2); hi != nullptr;
+         hi = apr_hash_next(hi)) {
+        const auto* change = static_cast<const svn_log_changed_path2_t*>(apr_hash_this_val(hi));
+        if (change->copyfrom_path != nullptr &&
+            svn_relpath_skip_ancestor(change->copyfrom_path + 1, search->fspath + 1) != nullptr)
+            search->copied = true;
+    }
+    return SVN_NO_ERROR;
+}
+
 // Whether the repository's youngest revision lacks the record's item, which the working copy still
-// holds: an earlier deletion (this context's own whose local step never ran, or anyone's) that the
-// working copy only has to catch up with. Gives that revision; SVN_INVALID_REVNUM when the item is
-// there, or when the repository cannot say.
+// holds, because it (or a folder above it) was deleted since the item's base revision without
+// being copied elsewhere: an earlier deletion (this context's own whose local step never ran, or
+// anyone's) that the working copy only has to catch up with. Gives the youngest revision;
+// SVN_INVALID_REVNUM when the item is there, was moved away, or when the repository cannot say.
 svn_revnum_t RevisionWithoutItem(svn_ra_session_t* session, const DeletionRecord& record, apr_pool_t* pool) {
+    const char* name = svn_relpath_basename(record.reposRelpath, pool);
     svn_revnum_t youngest = SVN_INVALID_REVNUM;
     svn_node_kind_t kind = svn_node_unknown;
+    svn_revnum_t deleted = SVN_INVALID_REVNUM;
+    CopiedAway search;
+    search.fspath = apr_pstrcat(pool, "/", record.reposRelpath, SVN_VA_NULL);
     svn_error_t* err = svn_ra_get_latest_revnum(session, &youngest, pool);
     if (err == SVN_NO_ERROR)
-        err = svn_ra_check_path(session, svn_relpath_basename(record.reposRelpath, pool), youngest, &kind,
-                                pool);
-    if (err != SVN_NO_ERROR || kind != svn_node_none) {
+        err = svn_ra_check_path(session, name, youngest, &kind, pool);
+    if (err == SVN_NO_ERROR && kind == svn_node_none)
+        err = svn_ra_get_deleted_rev(session, name, record.base, youngest, &deleted, pool);
+    if (err == SVN_NO_ERROR && SVN_IS_VALID_REVNUM(deleted)) {
+        // The folder of the session may be gone too: the revision's changes are asked of the root.
+        err = svn_ra_reparent(session, record.reposRoot, pool);
+        apr_array_header_t* root = apr_array_make(pool, 1, sizeof(const char*));
+        APR_ARRAY_PUSH(root, const char*) = "";
+        apr_array_header_t* noProps = apr_array_make(pool, 0, sizeof(const char*));
+        if (err == SVN_NO_ERROR)
+            err = svn_ra_get_log2(session, root, deleted, deleted, 1, TRUE, FALSE, FALSE, noProps,
+                                  OnDeletingRevision, &search, pool);
+    }
+    if (err != SVN_NO_ERROR || kind != svn_node_none || !SVN_IS_VALID_REVNUM(deleted) || search.copied) {
         svn_error_clear(err);
         return SVN_INVALID_REVNUM;
     }
@@ -213,7 +250,9 @@ HRESULT Client::CommitDeletion(BSTR path, BSTR message, LONG* revision) {
                                             call.pool, call.pool));
         svn_revnum_t committed = SVN_INVALID_REVNUM;
         if (svn_error_t* err = SendDeletion(session, record, logMessage, &committed, call.pool)) {
-            committed = RevisionWithoutItem(session, record, call.pool);
+            // The repository answered this commit before the error: the deletion is its own.
+            if (!SVN_IS_VALID_REVNUM(committed))
+                committed = RevisionWithoutItem(session, record, call.pool);
             if (!SVN_IS_VALID_REVNUM(committed))
                 return err;
             svn_error_clear(err);

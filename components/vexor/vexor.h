@@ -512,8 +512,11 @@ struct IVexorKeepLocal : IUnknown {
     // held below it; once the repository holds it the call succeeds, the notification of a
     // committed deletion is raised for the path, and the working copy records the deletion as
     // committed without asking the server. An item the repository's youngest revision lacks
-    // already (an earlier deletion the working copy never caught up with) is only recorded so,
-    // giving that revision. An item scheduled for addition is only taken out of the working copy,
+    // already, because it or a folder above it was deleted since the item's base revision without
+    // being copied elsewhere in the same revision (an earlier deletion the working copy never
+    // caught up with), is only recorded so, giving the youngest revision; one that was moved away
+    // (copied elsewhere by the revision that deleted it) fails as out of date, nothing changed.
+    // An item scheduled for addition is only taken out of the working copy,
     // and gives -1. An item that stands elsewhere in the repository than its parent folder puts it
     // (switched, a working copy of its own) fails first.
     virtual HRESULT CommitDeletion(BSTR path, BSTR message, LONG* revision) = 0;

@@ -14,8 +14,10 @@
 #include "provider/session/url_text.h"
 #include "provider/session/vexor_calls.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -171,10 +173,16 @@ bool COrbelCvs::RemoveDir(const CStrList& folders, const char* comment) {
         return false;
     const com::_bstr_t log = ToBstr(message.c_str());
 
+    // What this call took out of the repository: a folder inside one of them is gone with it,
+    // though the record the working copy keeps of the deletion may still answer for it.
+    std::vector<CStr> removedHere;
     for (const CStr& given : folders) {
         const CFilePath split(given);
         const CStr removed = split.GetPath();
         const CStr parent = split.GetFolder();
+        if (std::any_of(removedHere.begin(), removedHere.end(),
+                        [&](const CStr& done) { return IsSubPath(done, removed); }))
+            continue;
         if (!IsControlled(parent.c_str()))
             continue;
         CStr expectedUrl;
@@ -218,6 +226,7 @@ bool COrbelCvs::RemoveDir(const CStrList& folders, const char* comment) {
             // scheduled work below the folder as it was.
             LONG committed = -1;
             CheckVexor(KeepLocal(client)->CommitDeletion(ToBstr(removed.c_str()), log, &committed));
+            removedHere.push_back(removed);
             if (separate && Output)
                 Output->WriteWarning(BindingStaysText(found).c_str());
         } catch (const com::_com_error& error) {

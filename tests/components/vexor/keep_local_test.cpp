@@ -3,6 +3,8 @@
 #include "tests/components/vexor/vexor_fixture.h"
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace vexortest {
 namespace {
@@ -80,6 +82,59 @@ TEST_F(KeepLocalTest, ACommittedDeletionLeavesTheRepositoryAloneForANewFolderAnd
     EXPECT_EQ(repo->Head(), head + 1);
     EXPECT_EQ(wc->Status("dir"), switched);
     EXPECT_EQ(wc->svn().Run({"ls", repo->Url()}), "a.txt\ndir/\nother/\n");
+}
+
+// A committed deletion of a folder that the repository lost since the working copy's base revision,
+// each row's folder "sub" with an edit of the person's inside: a deletion (of the folder or of the
+// folder above it) is only caught up with, every file kept on disk; a folder moved away (itself or
+// with the folder above it) fails as out of date, with the working copy and the disk as they were.
+TEST_F(KeepLocalTest, ACommittedDeletionCatchesUpWithADeletionAndRefusesAFolderMovedAway) {
+    struct Row {
+        const char* top;
+        // The colleague's command on the top's URL with these endings.
+        const char* verb;
+        const char* from;
+        const char* to; // none for a deletion
+        bool caughtUp;
+    };
+    const Row rows[] = {
+        {"deleted", "rm", "/sub", nullptr, true},
+        {"parentdeleted", "rm", "", nullptr, true},
+        {"moved", "mv", "/sub", "/sub2", false},
+        {"parentmoved", "mv", "", "2", false},
+    };
+    testsupport::Tree tree;
+    for (const Row& row : rows)
+        tree[std::string(row.top) + "/sub/f.txt"] = "f\n";
+    repo->Import(tree);
+    wc->Update();
+    for (const Row& row : rows) {
+        wc->Write(std::string(row.top) + "/sub/f.txt", "edited\n");
+        std::vector<std::string> command{row.verb, "-q", "-m", "colleague", repo->Url(row.top) + row.from};
+        if (row.to != nullptr)
+            command.push_back(repo->Url(row.top) + row.to);
+        wc->svn().Run(command);
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.top);
+        const std::string sub = P(std::string(row.top) + "/sub");
+        const std::string status = wc->Status(row.top);
+        const long head = repo->Head();
+        LONG revision = 0;
+        const Outcome outcome = Call(keepLocal->CommitDeletion(B(sub), B("drop"), &revision));
+        EXPECT_EQ(repo->Head(), head);
+        EXPECT_EQ(wc->Read(std::string(row.top) + "/sub/f.txt"), "edited\n");
+        if (row.caughtUp) {
+            EXPECT_TRUE(Succeeded(outcome));
+            EXPECT_EQ(revision, head);
+            EXPECT_EQ(wc->Status(std::string(row.top) + "/sub"), "?       " + sub + "\n");
+        } else {
+            EXPECT_FALSE(outcome.ok());
+            EXPECT_NE(outcome.text.find("out of date"), std::string::npos) << outcome.text;
+            EXPECT_EQ(revision, -1);
+            EXPECT_EQ(wc->Status(row.top), status);
+        }
+    }
 }
 
 } // namespace
