@@ -7,6 +7,7 @@
 #include "provider/core/export_state.h"
 #include "provider/core/filepath.h"
 #include "provider/core/ikwscc.h"
+#include "provider/core/linked_folder.h"
 #include "provider/core/ordering.h"
 #include "provider/core/process_state.h"
 #include "provider/core/remembered_options.h"
@@ -38,9 +39,8 @@ constexpr ExportFrameInfo kPopulateDirList{"SccPopulateDirList", 1847, false};
 using NameFlags = std::map<CStr, LONG, NoCaseLess>;
 using NameSet = std::set<CStr, NoCaseLess>;
 
-bool IsExistingFolder(const CStr& path) {
-    CFilePath file(path);
-    return file.Exists() && file.IsFolder();
+bool IsExistingFolder(IKwScc& session, const CStr& path) {
+    return IsFolderOrLinkIntoWorkingCopy(session, CFilePath(path));
 }
 
 // Whether a file of the environment's own list goes into the name map for command.
@@ -74,7 +74,7 @@ void AddRepositoryEntries(IKwScc& session, const CStrList& names, NameFlags& map
     const bool recursive = CallerIsPlsqlDev != 0;
     if (!names.empty()) {
         for (const CStr& name : names)
-            if (IsExistingFolder(name))
+            if (IsExistingFolder(session, name))
                 CheckOperation(session.PopulateList(name.c_str(), entries, true, recursive));
     } else {
         CStr project;
@@ -98,7 +98,7 @@ void AddRepositoryEntries(IKwScc& session, const CStrList& names, NameFlags& map
 void ScanFolders(IKwScc& session, LONG command, const CStrList& names, NameFlags& map) {
     NameSet scanned;
     for (const CStr& name : names) {
-        CStr folder = IsExistingFolder(name) ? name : CFilePath(name).GetFolder();
+        CStr folder = IsExistingFolder(session, name) ? name : CFilePath(name).GetFolder();
         if (!scanned.insert(folder).second)
             continue;
         WIN32_FIND_DATAA found;
@@ -280,8 +280,7 @@ SCC_EXPORT SCCRTN SccPopulateList(LPVOID pvContext, LONG nCommand, LONG nFiles, 
         }
         if (lpStatus != nullptr) {
             for (size_t i = 0; i < names.size(); ++i) {
-                CFilePath file(names[i]);
-                if ((!file.Exists() || !file.IsFolder()) && map.count(names[i]) == 0) {
+                if (!IsExistingFolder(session, names[i]) && map.count(names[i]) == 0) {
                     CStr copy = names[i];
                     pfnPopulate(pvCallerData, FALSE, lpStatus[i], copy.data());
                 }

@@ -4,6 +4,8 @@
 #include "platform/win/files.h"
 #include "platform/win/find.h"
 
+#include <sys/stat.h>
+
 #include <vector>
 
 namespace {
@@ -137,6 +139,14 @@ bool CFilePath::Exists() const {
 bool CFilePath::IsFolder() const {
     const DWORD attributes = win::GetFileAttributesA(GetPath().c_str());
     return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool CFilePath::IsLinkToFolder() const {
+    const CStr path = GetPath();
+    struct stat link {};
+    struct stat target {};
+    return ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && ::stat(path.c_str(), &target) == 0 &&
+           S_ISDIR(target.st_mode);
 }
 
 int64_t CFilePath::GetSize() const {

@@ -32,6 +32,8 @@ public:
     bool Exists() const;
     // A path that cannot be read counts as a folder: test Exists first. A link is never a folder.
     bool IsFolder() const;
+    // Whether the path is a symbolic link that leads (through any further links) to a folder.
+    bool IsLinkToFolder() const;
     // The file's size in bytes, -1 when it cannot be read (0 for folders and links).
     int64_t GetSize() const;
 

@@ -31,7 +31,8 @@ void COrbelCvs::WcNotify(IDispatch* info) {
     CStr fullPath = FromBstr(rawPath);
 
     CFilePath folder(CFilePath(fullPath).GetFolder());
-    bool folderExists = folder.Exists() && folder.IsFolder();
+    // A project opened at a link to its working copy's root has the link as the folder of its top items.
+    bool folderExists = folder.Exists() && (folder.IsFolder() || folder.IsLinkToFolder());
     CStr shown;
     {
         CLockHolder hold(NotifyRootLock);

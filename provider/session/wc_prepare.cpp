@@ -5,6 +5,7 @@
 #include "provider/session/wc_prepare.h"
 
 #include "provider/core/filepath.h"
+#include "provider/core/linked_folder.h"
 #include "provider/core/orbel_cvs.h"
 #include "provider/core/process_state.h"
 #include "provider/core/translate.h"
@@ -92,7 +93,7 @@ bool COrbelCvs::GetFolder(const char* folder, bool recursive) {
     }
     if (!EnsureControlled(key.c_str(), false, true))
         return false;
-    if (!path.IsFolder()) {
+    if (!IsFolderOrLinkIntoWorkingCopy(*this, path)) {
         SetLastErrorText(Tr("Update folder called for nonfolder path"));
         return false;
     }
