@@ -125,6 +125,25 @@ std::string CheckoutListPath(std::string_view wcRoot, std::string_view folder, s
     return out;
 }
 
+std::set<std::string> CheckoutListNames(const std::string& listPath) {
+    std::set<std::string> names;
+    int fd = ::open(listPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return names;
+    std::string text;
+    bool read = ReadAll(fd, text);
+    ::close(fd);
+    for (size_t pos = 0; read && pos < text.size();) {
+        size_t end = pos;
+        while (end < text.size() && !IsLineEnd(text[end]))
+            ++end;
+        if (end > pos)
+            names.insert(text.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return names;
+}
+
 bool RemoveFromCheckoutList(const std::string& listPath, const std::string& name) {
     if (name.empty())
         return false;

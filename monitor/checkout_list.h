@@ -2,6 +2,7 @@
 // the development environment: where it lives, and the one change the monitor makes to it.
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,10 @@ namespace tillet {
 // is not absolute, the folder does not lie in the root (segment by segment, letter case exact), a
 // segment is "." or "..", or the administrative name is not a plain name.
 std::string CheckoutListPath(std::string_view wcRoot, std::string_view folder, std::string_view adminDir);
+
+// The names the list file holds, one a line; none when it cannot be read. Read without the lock:
+// a writer replaces the file whole.
+std::set<std::string> CheckoutListNames(const std::string& listPath);
 
 // Removes the line that is exactly `name` and the line end after it from the list file, under the
 // list's advisory lock, replacing the file whole. False when the name was not there or the file

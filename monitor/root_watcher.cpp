@@ -196,6 +196,7 @@ public:
         : root_(std::move(root)), stop_(stop), tree_(std::make_unique<ChangeWatch>(root_, TRUE)) {}
 
     DWORD Run() {
+        reader_.ReachedThrough(root_);
         // Watching starts before the states are learnt, so that nothing written meanwhile is lost.
         WatchRecordsAbove();
         IssueAll();
@@ -266,6 +267,8 @@ public:
             }
             if (interrupted_)
                 return Finish(false);
+            if (stopSeen_)
+                return Finish(true);
         }
     }
 
@@ -324,6 +327,7 @@ private:
             }
             tree_->Close();
             tree_ = std::move(watch);
+            reader_.ReachedThrough(root_);
             // The working copy above is looked for when the records are read afresh.
             if (above_)
                 above_->Close();
@@ -411,7 +415,7 @@ private:
         if (!DatabaseAdminDir(root_).empty())
             return;
         std::string wcRoot = reader_.RootOf(root_);
-        if (wcRoot.empty() || wcRoot == root_ || !IsPathPrefix(wcRoot, root_))
+        if (wcRoot.empty() || wcRoot == root_ || !IsPathPrefix(reader_.ToReal(wcRoot), reader_.ToReal(root_)))
             return;
         std::string admin = DatabaseAdminDir(wcRoot);
         if (!admin.empty())
@@ -485,9 +489,16 @@ private:
         return true;
     }
 
+    // Whether the stop request came: looked at between the pieces of long work, which then ends.
+    bool StopSeen() {
+        if (!stopSeen_ && win::WaitForSingleObject(stop_, 0) == WAIT_OBJECT_0)
+            stopSeen_ = true;
+        return stopSeen_;
+    }
+
     void ProcessPending() {
         for (const std::string& path : pending_) {
-            if (interrupted_)
+            if (interrupted_ || StopSeen())
                 return;
             if (EndsWith(path, "/wc.db"))
                 ProcessDatabase(path);
@@ -506,10 +517,11 @@ private:
         std::string admin = path.substr(0, path.rfind('/'));
         std::string folder = admin.substr(0, admin.rfind('/') + 1);
         for (const auto& [name, state] : svn ? ParseSvnEntries(text) : ParseCvsEntries(text)) {
+            if (!NewState(folder + name, state, svn ? std::string() : admin + "/Base/" + name))
+                continue;
             if (svn)
-                Apply(folder + name, name, state, admin + "/zarnik.halvyn", {}, false);
-            else
-                Apply(folder + name, name, state, {}, admin + "/Base/" + name, false);
+                RemoveFromCheckoutList(admin + "/zarnik.halvyn", name);
+            MakeReadOnly(folder + name);
         }
     }
 
@@ -520,8 +532,8 @@ private:
         std::string wcRoot = admin.substr(0, admin.size() - adminName.size());
         // Of a working copy that holds the root from above, only the root's part is read: its
         // other files belong to no location of this watcher.
-        std::optional<WcRecords> records =
-            reader_.Load(wcRoot, adminName, IsPathPrefix(wcRoot, root_) ? root_ : "");
+        std::optional<WcRecords> records = reader_.Load(
+            wcRoot, adminName, IsPathPrefix(reader_.ToReal(wcRoot), reader_.ToReal(root_)) ? root_ : "");
         if (!records)
             return;
         for (const std::string& folder : records->folders) {
@@ -531,44 +543,63 @@ private:
             if (!EnsureKnown(folder) && interrupted_)
                 return;
         }
+        // A file whose state changed goes read-only, and off the check-out list, unless it is on
+        // the list and its text holds the person's own changes, which an update leaves in it (a
+        // merge, a conflict, a file a colleague deleted or moved, a replaced file): those few are
+        // asked of the working copy together, once the changes are known.
+        struct Listed {
+            std::string file, name, list;
+        };
+        std::vector<Listed> listed;
         for (const auto& [folder, files] : records->files) {
+            if (StopSeen())
+                return;
             auto mode = modes_.find(folder);
             if (mode == modes_.end() || !IsCheckMode(mode->second))
                 continue;
-            std::string list = CheckoutListPath(wcRoot, folder, adminName);
-            for (const auto& [name, state] : files)
-                Apply(folder + name, name, state, list, {}, true);
+            std::string list = CheckoutListPath(reader_.ToReal(wcRoot), reader_.ToReal(folder), adminName);
+            std::optional<std::set<std::string>> names; // read at the folder's first changed file
+            for (const auto& [name, state] : files) {
+                if (!NewState(folder + name, state, {}))
+                    continue;
+                if (!names)
+                    names = CheckoutListNames(list);
+                if (names->count(name) != 0)
+                    listed.push_back({folder + name, name, list});
+                else
+                    MakeReadOnly(folder + name);
+            }
+        }
+        std::set<std::string> asked;
+        for (const Listed& file : listed)
+            asked.insert(file.file);
+        std::set<std::string> kept = reader_.HoldingOwnChanges(asked);
+        for (const Listed& file : listed) {
+            if (kept.count(file.file) != 0)
+                continue;
+            RemoveFromCheckoutList(file.list, file.name);
+            MakeReadOnly(file.file);
         }
     }
 
-    // One file's new state: a changed state makes the file read-only (unless it was written in the
-    // last seconds, CVS keeps its base copy, or its text holds the person's own changes that the
-    // working copy reports) and takes it off the check-out list; a new file is made read-only
-    // unless it is only scheduled for addition.
-    void Apply(const std::string& file, const std::string& name, const std::string& state,
-               const std::string& listPath, const std::string& cvsBase, bool askWorkingCopy) {
+    // Stores one file's new state. True when the file is to go read-only (and off the check-out
+    // list): its state changed, it was not written in the last seconds, and CVS keeps no base copy
+    // of it. A new file is made read-only here unless it is only scheduled for addition.
+    bool NewState(const std::string& file, const std::string& state, const std::string& cvsBase) {
         auto known = states_.find(file);
         if (known == states_.end()) {
             states_[file] = state;
             if (state != "0")
                 MakeReadOnly(file);
-            return;
+            return false;
         }
         if (known->second == state)
-            return;
+            return false;
         known->second = state;
         auto written = lastWrites_.find(file);
         if (written != lastWrites_.end() && win::GetTickCount64() - written->second < RecentWriteMs)
-            return;
-        if (!cvsBase.empty() && win::PathFileExistsA(cvsBase.c_str()))
-            return;
-        // An update that merges into an edited file, or conflicts with it, brings a new state but
-        // leaves the person's work in the file: it stays checked out, and so does a replaced file.
-        if (askWorkingCopy && reader_.HasLocalTextChanges(file))
-            return;
-        if (!listPath.empty())
-            RemoveFromCheckoutList(listPath, name);
-        MakeReadOnly(file);
+            return false;
+        return cvsBase.empty() || !win::PathFileExistsA(cvsBase.c_str());
     }
 
     std::string root_;
@@ -581,6 +612,7 @@ private:
     std::unique_ptr<ChangeWatch> tree_;  // the root's whole tree
     std::unique_ptr<ChangeWatch> above_; // the administrative folder of a working copy above the root
     bool interrupted_ = false;
+    bool stopSeen_ = false;  // the stop request came while records were handled
     bool rescanned_ = false; // a new working copy was scanned while records were handled
     bool rescanDue_ = false; // what was gone is back: everything is read afresh once quiet
     bool lostTold_ = false;

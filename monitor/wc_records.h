@@ -32,6 +32,13 @@ std::string DatabaseAdminDir(const std::string& folder);
 class WcReader {
 public:
     WcReader();
+    // The folder (ending in "/") through which the caller reaches its tree. When that path leads
+    // through a symbolic link, libsvn is asked about the folder it reaches (a working copy's records
+    // lie above the real folder), and what it reports below that folder is given back as below
+    // `location`. Asked again whenever the link may lead elsewhere.
+    void ReachedThrough(const std::string& location);
+    // The path as libsvn spells it: below the real folder when it lies below the location.
+    std::string ToReal(const std::string& path) const;
     // The records of the working copy at `root` (a folder ending in "/"), or only of the tree of
     // its versioned folder `from` when that is given; none when libsvn cannot read them.
     std::optional<WcRecords> Load(const std::string& root, const std::string& adminDir,
@@ -39,15 +46,21 @@ public:
     // The root of the working copy that holds `folder` as a versioned folder, ending in "/";
     // empty when it is none.
     std::string RootOf(const std::string& folder);
-    // Whether the versioned file's text holds changes of the working copy's own that an update
-    // keeps: modified (a merge's result too), conflicted or replaced, as `svn status` shows them in
-    // its first column. False when that cannot be told.
-    bool HasLocalTextChanges(const std::string& file);
+    // Of the versioned files given, all of one working copy, those whose text on disk holds the
+    // person's own changes, which an update leaves in it: a changed text (a merge's result, a
+    // conflict, a copy whose text changed too), a file replaced or scheduled for addition, the
+    // victim of a tree conflict, a file scheduled for deletion that is kept on disk. One status
+    // walk of the folder that holds them all tells; when it cannot, every file given is counted.
+    std::set<std::string> HoldingOwnChanges(const std::set<std::string>& files);
 
 private:
+    std::string ToLocation(const std::string& path) const;
+
     IVexorClientPtr client_;
     IVexorWcRecordsPtr records_;
     IVexorStatusWalkPtr walk_;
+    std::string location_; // with real_: the link's path and the folder it reaches, both ending in "/"
+    std::string real_;
 };
 
 // Records loaded during one scan or cache load, so that each working copy is read once.

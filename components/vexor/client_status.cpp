@@ -131,6 +131,9 @@ svn_error_t* OnWalkItem(void* baton, const char*, const svn_client_status_t* sta
         item.NodeStatus = s.node_status;
         item.Kind = s.repos_node_status;
         item.Versioned = s.versioned != FALSE;
+        item.TextStatus = s.text_status;
+        item.Copied = s.copied != FALSE;
+        item.TreeConflicted = tree;
         item.Revision = s.versioned && SVN_IS_VALID_REVNUM(s.revision) ? static_cast<LONG>(s.revision) : -1;
         if (item.Versioned) {
             item.ChangedRevision = SVN_IS_VALID_REVNUM(s.changed_rev) ? static_cast<LONG>(s.changed_rev) : -1;

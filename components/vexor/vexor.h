@@ -571,15 +571,18 @@ struct IVexorWcRecords : IUnknown {
 // reports them, without a result object per item. A reader that keeps a few facts of each item of
 // a large working copy would otherwise wait for all of them and hold them all at once.
 struct VexorStatusItem {
-    const char* Path = "";     // absolute, "/" separators
-    const char* Text = "";     // the status text (see IVexorClient::Status)
-    LONG NodeStatus = 1;       // as IVexorStatusEntry::NodeStatus
-    LONG Kind = 1;             // as IVexorStatusEntry::Kind
-    LONG Revision = -1;        // as IVexorStatusEntry2::Revision
-    bool Versioned = false;    // when true, the working-copy facts below hold
-    LONG ChangedRevision = -1; // as IVexorWcEntry::Revision2
-    LONG NodeKind = 0;         // svn_node_kind_t
-    LONG Depth = 0;            // svn_depth_t
+    const char* Path = "";       // absolute, "/" separators
+    const char* Text = "";       // the status text (see IVexorClient::Status)
+    LONG NodeStatus = 1;         // as IVexorStatusEntry::NodeStatus
+    LONG Kind = 1;               // as IVexorStatusEntry::Kind
+    LONG Revision = -1;          // as IVexorStatusEntry2::Revision
+    bool Versioned = false;      // when true, the working-copy facts below hold
+    LONG ChangedRevision = -1;   // as IVexorWcEntry::Revision2
+    LONG NodeKind = 0;           // svn_node_kind_t
+    LONG Depth = 0;              // svn_depth_t
+    LONG TextStatus = 1;         // as IVexorStatusEntry::TextStatus
+    bool Copied = false;         // as IVexorStatusEntry::Copied
+    bool TreeConflicted = false; // the victim of a tree conflict
 };
 
 struct IVexorStatusReader {

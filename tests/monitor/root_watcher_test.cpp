@@ -137,6 +137,36 @@ TEST_F(RootWatcherTest, ARootInsideAWorkingCopyHasItsFilesMadeReadOnlyByACommitF
     EXPECT_EQ(testsupport::ReadFile(CheckoutListPath(File(wc.Root()), File(wc.Root()), ".svn")), "a.c\n\r");
 }
 
+// A location that is a symbolic link to a folder inside a working copy: the working copy's records
+// lie above the folder the link reaches.
+TEST_F(RootWatcherTest,
+       ALocationLinkedToAFolderInsideAWorkingCopyHasItsFilesMadeReadOnlyByACommitFromOutside) {
+    testsupport::Svn svn(sandbox());
+    auto repo = testsupport::Repository::Create(svn, Path("repo"));
+    repo.Import({{"a.c", "a"}, {"src/b.c", "b"}, {"src/c.c", "c"}, {"src/deep/d.c", "d"}});
+    auto wc = repo.Checkout(Path("wc"));
+    CheckedOut(wc.Root(), wc.Root(), {"a.c"});
+    CheckedOut(wc.Root(), wc.Path("src"), {"b.c", "c.c"});
+    CheckedOut(wc.Root(), wc.Path("src/deep"), {"d.c"});
+    for (const char* rel : {"a.c", "src/b.c", "src/deep/d.c"})
+        wc.Write(rel, "changed");
+    std::filesystem::create_directory_symlink(wc.Path("src"), Path("lnk"));
+
+    StartAndWait(Path("lnk"));
+    wc.Commit("from outside", std::vector<std::string>{"a.c", "src/b.c", "src/deep/d.c"});
+
+    ASSERT_TRUE(
+        WaitFor([&] { return !IsWritable(wc.Path("src/b.c")) && !IsWritable(wc.Path("src/deep/d.c")); }));
+    EXPECT_EQ(testsupport::ReadFile(CheckoutListPath(File(wc.Root()), File(wc.Path("src")), ".svn")),
+              "c.c\n\r");
+    EXPECT_EQ(testsupport::ReadFile(CheckoutListPath(File(wc.Root()), File(wc.Path("src/deep")), ".svn")),
+              "");
+    EXPECT_TRUE(IsWritable(wc.Path("src/c.c")));
+    // Outside the folder the link reaches: no file of this location.
+    EXPECT_TRUE(IsWritable(wc.Path("a.c")));
+    EXPECT_EQ(testsupport::ReadFile(CheckoutListPath(File(wc.Root()), File(wc.Root()), ".svn")), "a.c\n\r");
+}
+
 TEST_F(RootWatcherTest, ARootInsideAWorkingCopyFollowsAnUpdateFromOutsideThereAndNowhereElse) {
     testsupport::Svn svn(sandbox());
     auto repo = testsupport::Repository::Create(svn, Path("repo"));
@@ -357,7 +387,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ComeBackCase{"FolderInsideRemoved", "src", Going::Removed, false},
                       ComeBackCase{"FolderInsideRenamedAway", "src", Going::RenamedAway, false},
                       ComeBackCase{"LinkedWorkingCopyRemoved", "", Going::Removed, true},
-                      ComeBackCase{"LinkPointedAtAnotherWorkingCopy", "", Going::LinkRepointed, true}),
+                      ComeBackCase{"LinkPointedAtAnotherWorkingCopy", "", Going::LinkRepointed, true},
+                      ComeBackCase{"LinkToAFolderInsidePointedAtAnotherWorkingCopy", "src",
+                                   Going::LinkRepointed, true}),
     [](const auto& info) { return info.param.name; });
 
 // What the process writes to its error output goes to a file while this lives.

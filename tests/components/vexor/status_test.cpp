@@ -231,6 +231,8 @@ struct WalkedItem {
     std::string path, text;
     LONG nodeStatus = 0, kind = 0, revision = 0, changedRevision = -1, nodeKind = 0, depth = 0;
     bool versioned = false;
+    LONG textStatus = 0;
+    bool copied = false, treeConflicted = false;
     bool operator==(const WalkedItem&) const = default;
 };
 
@@ -239,6 +241,9 @@ public:
     HRESULT Item(const VexorStatusItem& item) override {
         WalkedItem w{item.Path, item.Text, item.NodeStatus, item.Kind, item.Revision, -1,
                      0,         0,         item.Versioned};
+        w.textStatus = item.TextStatus;
+        w.copied = item.Copied;
+        w.treeConflicted = item.TreeConflicted;
         if (item.Versioned) {
             w.changedRevision = item.ChangedRevision;
             w.nodeKind = item.NodeKind;
@@ -271,6 +276,8 @@ TEST_F(VexorTest, AWalkHandsOverWhatTheRecursiveStatusReports) {
     wc.Write("x.ign", "ignored\n");
     wc.AddFile("sub/new.txt", "n\n");
     wc.svn().Run({"rm", "--", wc.Path("gone").string()});
+    wc.svn().Run({"copy", "--", wc.Path("a.txt").string(), wc.Path("copied.txt").string()});
+    wc.Write("copied.txt", "changed copy\n");
     const std::string root = wc.Root().string();
 
     IVexorStatusWalkPtr walk(client);
@@ -296,6 +303,11 @@ TEST_F(VexorTest, AWalkHandsOverWhatTheRecursiveStatusReports) {
             IVexorStatusEntryPtr entry;
             VEXOR_OK(entries->Item(B(path), &entry));
             VEXOR_OK(entry->NodeStatus(&w.nodeStatus));
+            VEXOR_OK(entry->TextStatus(&w.textStatus));
+            VARIANT_BOOL copied = F;
+            VEXOR_OK(entry->Copied(&copied));
+            w.copied = copied != F;
+            w.treeConflicted = w.text.size() > 6 && w.text[6] == 'C';
             VEXOR_OK(entry->Kind(&w.kind));
             IVexorStatusEntry2Ptr entry2(entry);
             VEXOR_OK(entry2->Revision(&w.revision));

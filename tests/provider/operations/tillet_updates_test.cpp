@@ -8,14 +8,23 @@ namespace providertest {
 namespace {
 
 enum class Way { ProviderGet, SvnUpdate };
-enum class Before { Edited, EditedOnTheSameLine, EditedAndReplaced, Unedited };
+enum class Before {
+    Edited,
+    EditedOnTheSameLine,
+    EditedAndReplaced,
+    EditedThenDeletedByAColleague,
+    EditedThenMovedByAColleague,
+    EditedThenRemovedKeepingIt, // added again once the update has been acted on
+    Unedited
+};
 
 struct UpdateCase {
     std::string name;
     Way way;
     Before before;
-    char status; // the file's first `svn status` column after the update
-    bool kept;   // still writable and on the check-out list
+    char status;       // the file's first `svn status` column after the update
+    bool treeConflict; // ... and its seventh
+    bool kept;         // still writable and on the check-out list
     friend void PrintTo(const UpdateCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -30,11 +39,24 @@ protected:
         EXPECT_TRUE(tillet->WaitForLog("tillet: full scan ended")) << tillet->Log();
         return tillet;
     }
+
+    // A change the monitor acts on (a committed property of a file made writable by hand): once it
+    // has, it has acted on what came before too.
+    void Fence(const std::string& rel, const TilletProcess& tillet) {
+        std::filesystem::permissions(P(rel), std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
+        wc().PropSet("reviewed", std::to_string(++fences_), rel);
+        wc().Commit("fence", std::vector<std::string>{rel});
+        ASSERT_TRUE(WaitUntil([&] { return !Writable(rel); })) << tillet.Log();
+    }
+
+private:
+    int fences_ = 0;
 };
 
 TEST_P(TilletUpdateTest, AnUpdateEndsTheCheckOutOfAFileOnlyWhenItHoldsNoChangesOfThePersons) {
     const UpdateCase& c = GetParam();
-    MakeWorkingCopy({{"a.txt", "one\ntwo\nthree\n"}, {"fence.txt", "f\n"}});
+    MakeWorkingCopy({{"a.txt", "one\ntwo\nthree\n"}, {"fence.txt", "f\n"}, {"later-fence.txt", "l\n"}});
     testsupport::WorkingCopy other = wc().CheckoutAnother(Path("other"));
     Open(true);
     SetOption("/SVN/LAUNCHCONFLICT", "0");
@@ -49,7 +71,17 @@ TEST_P(TilletUpdateTest, AnUpdateEndsTheCheckOutOfAFileOnlyWhenItHoldsNoChangesO
     if (c.before == Before::EditedAndReplaced) {
         wc().svn().Run({"rm", "--keep-local", P("a.txt")});
         wc().svn().Run({"add", P("a.txt")});
-    } else {
+    } else if (c.before == Before::EditedThenRemovedKeepingIt) {
+        // Scheduled for deletion, its text kept on disk: still the person's.
+        wc().svn().Run({"rm", "--keep-local", P("a.txt")});
+    }
+    if (c.before == Before::EditedThenDeletedByAColleague) {
+        other.svn().Run({"rm", other.Path("a.txt").string()});
+        other.Commit("a colleague's deletion");
+    } else if (c.before == Before::EditedThenMovedByAColleague) {
+        other.svn().Run({"mv", other.Path("a.txt").string(), other.Path("a2.txt").string()});
+        other.Commit("a colleague's move");
+    } else if (c.before != Before::EditedAndReplaced) {
         other.Write("a.txt",
                     c.before == Before::EditedOnTheSameLine ? "One\ntwo\nthree\n" : "one\ntwo\nTHREE\n");
         other.Commit("a colleague's change");
@@ -59,6 +91,7 @@ TEST_P(TilletUpdateTest, AnUpdateEndsTheCheckOutOfAFileOnlyWhenItHoldsNoChangesO
     else
         wc().svn().Run({"update", "--non-interactive", "--accept", "postpone", wc().Root().string()});
     ASSERT_EQ(StatusColumn("a.txt", 0), c.status);
+    ASSERT_EQ(StatusColumn("a.txt", 6), c.treeConflict ? 'C' : ' ');
 
     // A later change the monitor acts on: once it has, it has acted on the update too.
     wc().PropSet("reviewed", "yes", "fence.txt");
@@ -69,20 +102,40 @@ TEST_P(TilletUpdateTest, AnUpdateEndsTheCheckOutOfAFileOnlyWhenItHoldsNoChangesO
     if (c.kept) {
         EXPECT_NE(FlagsOf("a.txt") & SCC_STATUS_CHECKEDOUT, 0);
     }
+    if (c.before == Before::EditedThenRemovedKeepingIt) {
+        // Seconds later the person takes the file up again.
+        wc().svn().Run({"resolve", "--accept", "working", P("a.txt")});
+        wc().svn().Run({"add", P("a.txt")});
+        ASSERT_EQ(StatusColumn("a.txt", 0), 'R');
+        Fence("later-fence.txt", *tillet);
+        EXPECT_TRUE(Writable("a.txt"));
+        EXPECT_EQ(CheckoutList(), "a.txt\n\r");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Updates, TilletUpdateTest,
     ::testing::Values(
-        UpdateCase{"GetMergesIntoAnEditedFile", Way::ProviderGet, Before::Edited, 'M', true},
-        UpdateCase{"GetConflictsWithAnEditedFile", Way::ProviderGet, Before::EditedOnTheSameLine, 'C', true},
-        UpdateCase{"GetOfAReplacedFile", Way::ProviderGet, Before::EditedAndReplaced, 'R', true},
-        UpdateCase{"GetChangesAnUneditedFile", Way::ProviderGet, Before::Unedited, ' ', false},
-        UpdateCase{"SvnUpdateMergesIntoAnEditedFile", Way::SvnUpdate, Before::Edited, 'M', true},
-        UpdateCase{"SvnUpdateConflictsWithAnEditedFile", Way::SvnUpdate, Before::EditedOnTheSameLine, 'C',
+        UpdateCase{"GetMergesIntoAnEditedFile", Way::ProviderGet, Before::Edited, 'M', false, true},
+        UpdateCase{"GetConflictsWithAnEditedFile", Way::ProviderGet, Before::EditedOnTheSameLine, 'C', false,
                    true},
-        UpdateCase{"SvnUpdateOfAReplacedFile", Way::SvnUpdate, Before::EditedAndReplaced, 'R', true},
-        UpdateCase{"SvnUpdateChangesAnUneditedFile", Way::SvnUpdate, Before::Unedited, ' ', false}),
+        UpdateCase{"GetOfAReplacedFile", Way::ProviderGet, Before::EditedAndReplaced, 'R', false, true},
+        UpdateCase{"GetOfAnEditedFileAColleagueDeleted", Way::ProviderGet,
+                   Before::EditedThenDeletedByAColleague, 'A', true, true},
+        UpdateCase{"GetOfAnEditedFileAColleagueMoved", Way::ProviderGet, Before::EditedThenMovedByAColleague,
+                   'A', true, true},
+        UpdateCase{"GetChangesAnUneditedFile", Way::ProviderGet, Before::Unedited, ' ', false, false},
+        UpdateCase{"SvnUpdateMergesIntoAnEditedFile", Way::SvnUpdate, Before::Edited, 'M', false, true},
+        UpdateCase{"SvnUpdateConflictsWithAnEditedFile", Way::SvnUpdate, Before::EditedOnTheSameLine, 'C',
+                   false, true},
+        UpdateCase{"SvnUpdateOfAReplacedFile", Way::SvnUpdate, Before::EditedAndReplaced, 'R', false, true},
+        UpdateCase{"SvnUpdateOfAnEditedFileAColleagueDeleted", Way::SvnUpdate,
+                   Before::EditedThenDeletedByAColleague, 'A', true, true},
+        UpdateCase{"SvnUpdateOfAnEditedFileAColleagueMoved", Way::SvnUpdate,
+                   Before::EditedThenMovedByAColleague, 'A', true, true},
+        UpdateCase{"SvnUpdateOfAnEditedFileRemovedKeepingIt", Way::SvnUpdate,
+                   Before::EditedThenRemovedKeepingIt, 'D', true, true},
+        UpdateCase{"SvnUpdateChangesAnUneditedFile", Way::SvnUpdate, Before::Unedited, ' ', false, false}),
     [](const auto& info) { return info.param.name; });
 
 } // namespace
