@@ -3,6 +3,7 @@
 #include "platform/ui/controls/control.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/invoke.h"
+#include "platform/ui/modal_wait.h"
 #include "platform/ui/wnd.h"
 #include "platform/win/error.h"
 #include "platform/win/geometry.h"
@@ -357,8 +358,10 @@ INT_PTR RunModalDialog(const DialogTemplate& t, HWND parent, CWnd* object, LPARA
     std::shared_ptr<Driver> driver = CurrentDriver();
     if (dialog != nullptr) {
         driver->DialogCreated(dialog, t.id, true);
-        if (!run.Ended())
+        if (!run.Ended()) {
+            ModalWait waiting;
             driver->RunModal(run);
+        }
     }
     if (dialog != nullptr && win::IsWindow(dialog))
         driver->DialogEnded(dialog, run.Ended() ? run.Result() : -1);

@@ -1,6 +1,7 @@
 #include "platform/ui/filedlg.h"
 
 #include "platform/ui/driver.h"
+#include "platform/ui/modal_wait.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/shown_window.h"
 
@@ -46,6 +47,7 @@ INT_PTR CFileDialog::DoModal() {
     {
         ui::ShownWindow shown(request.owner != nullptr ? win::GetAncestor(request.owner, GA_ROOT) : nullptr);
         request.window = shown.Window();
+        ui::ModalWait waiting;
         paths = ui::CurrentDriver()->ChooseFiles(request);
         if (shown.Closed())
             paths.clear();

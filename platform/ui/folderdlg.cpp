@@ -1,6 +1,7 @@
 #include "platform/ui/folderdlg.h"
 
 #include "platform/ui/driver.h"
+#include "platform/ui/modal_wait.h"
 #include "platform/ui/shown_window.h"
 
 namespace ui {
@@ -20,6 +21,7 @@ std::optional<std::string> ChooseFolder(HWND owner, const std::string& title, co
     {
         ShownWindow shown(top);
         request.window = shown.Window();
+        ModalWait waiting;
         folder = CurrentDriver()->ChooseFolder(request);
         if (shown.Closed())
             folder.reset();

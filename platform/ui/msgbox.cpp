@@ -1,5 +1,6 @@
 #include "platform/ui/msgbox.h"
 
+#include "platform/ui/modal_wait.h"
 #include "platform/ui/shown_window.h"
 
 #include <cerrno>
@@ -78,6 +79,7 @@ BoxResponse ShowBox(const BoxRequest& asked) {
     request.window = shown.Window();
     BoxResponse response;
     try {
+        ModalWait waiting;
         response = CurrentDriver()->ShowBox(request);
     } catch (...) {
         if (disabled && win::IsWindow(owner))

@@ -1,5 +1,6 @@
 #include "provider/dialogs/progress_dlg.h"
 
+#include "platform/ui/modal_wait.h"
 #include "platform/win/geometry.h"
 #include "platform/win/window.h"
 #include "provider/core/process_state.h"
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 CStr ReadProgressSetting(const char* name, const char* defaultText) {
     const std::string legacyKey = std::string(LegacySettingsRoot) + "\\PROGRESS";
@@ -80,6 +82,7 @@ BEGIN_MESSAGE_MAP(CCSVSProgressDlg, CDialog)
     ON_MESSAGE(WM_PROGRESS_DETACH, &CCSVSProgressDlg::OnDetach)
     ON_MESSAGE(WM_PROGRESS_SET, &CCSVSProgressDlg::OnSetProgress)
     ON_MESSAGE(WM_PROGRESS_LOG, &CCSVSProgressDlg::OnAddLog)
+    ON_MESSAGE(WM_PROGRESS_MODAL_WAITS, &CCSVSProgressDlg::OnModalWaits)
     ON_WM_TIMER()
     ON_WM_CLOSE()
     ON_WM_SETCURSOR()
@@ -112,6 +115,7 @@ BOOL CCSVSProgressDlg::OnInitDialog() {
 
     InGrace = false;
     ShowTimerId = CloseTimerId = OpaqueTimerId = 0;
+    Held = ui::ModalWaits() > 0;
     SetWindowText(Tr("Progress..."));
     ProgressCtrl.SetRange32(0, 100);
     SetDlgItemText(IDC_PROGRESS_TEXT, "");
@@ -163,14 +167,58 @@ void CCSVSProgressDlg::RequestVisibility(bool want, int delay) {
         KillTimer(CloseTimerId);
         CloseTimerId = 0;
     }
+    // The delay starts when the waiting dialog ends.
+    if (Held) {
+        ShowAfterHold = true;
+        return;
+    }
     if (InGrace) {
         ShowWindow(SW_SHOWNOACTIVATE);
         return;
     }
     if (ShowTimerId != 0)
         return;
+    StartShowTimer(delay);
+}
+
+void CCSVSProgressDlg::StartShowTimer(int delay) {
     PendingShowDelay = delay;
     ShowTimerId = SetTimer(kProgressShowTimer, static_cast<UINT>(delay));
+}
+
+void CCSVSProgressDlg::ShowUnlessHeld() {
+    if (!Held)
+        ShowWindow(SW_SHOWNOACTIVATE);
+}
+
+bool CCSVSProgressDlg::Showing() const {
+    return IsWindowVisible() != FALSE || HiddenByHold;
+}
+
+LRESULT CCSVSProgressDlg::OnModalWaits(WPARAM, LPARAM) {
+    const bool held = ui::ModalWaits() > 0;
+    if (held == Held)
+        return 0;
+    Held = held;
+    if (held) {
+        ShowAfterHold = ShowTimerId != 0;
+        if (ShowTimerId != 0) {
+            KillTimer(kProgressShowTimer);
+            ShowTimerId = 0;
+        }
+        HiddenByHold = IsWindowVisible() != FALSE;
+        if (HiddenByHold) {
+            ShowWindow(SW_HIDE);
+            ShowAfterHold = true;
+        }
+        return 0;
+    }
+    HiddenByHold = false;
+    // Work that goes on after the dialog shows as work does, once it has run for the show delay; a
+    // window the person closed, or one closing after its work, stays hidden.
+    if (std::exchange(ShowAfterHold, false) && WantVisible)
+        StartShowTimer(ShowDelay);
+    return 0;
 }
 
 LRESULT CCSVSProgressDlg::OnAttach(WPARAM wParam, LPARAM lParam) {
@@ -226,7 +274,7 @@ LRESULT CCSVSProgressDlg::OnDetach(WPARAM wParam, LPARAM) {
         return 0;
     if (CloseEnabled)
         RequestVisibility(false, CloseDelay);
-    else if (!IsWindowVisible())
+    else if (!Showing())
         RequestVisibility(false, 0);
     return 0;
 }
@@ -259,7 +307,7 @@ void CCSVSProgressDlg::OnTimer(UINT_PTR id) {
         KillTimer(kProgressShowTimer);
         ShowTimerId = 0;
         if (WantVisible)
-            ShowWindow(SW_SHOWNOACTIVATE);
+            ShowUnlessHeld();
         InGrace = true;
         SetTimer(kProgressGraceTimer, static_cast<UINT>(PendingShowDelay));
         break;
@@ -267,6 +315,7 @@ void CCSVSProgressDlg::OnTimer(UINT_PTR id) {
         KillTimer(kProgressCloseTimer);
         CloseTimerId = 0;
         ShowWindow(SW_HIDE);
+        HiddenByHold = ShowAfterHold = false;
         LogCtrl.SetWindowText("");
         SetDlgItemText(IDC_PROGRESS_TEXT, "");
         SaveWindowPosition();

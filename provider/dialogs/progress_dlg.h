@@ -21,6 +21,8 @@ inline constexpr UINT WM_PROGRESS_ATTACH = WM_USER + 1; // wParam session, lPara
 inline constexpr UINT WM_PROGRESS_DETACH = WM_USER + 2; // wParam session
 inline constexpr UINT WM_PROGRESS_SET = WM_USER + 3;    // wParam text, lParam percent
 inline constexpr UINT WM_PROGRESS_LOG = WM_USER + 4;    // wParam text
+// A modal dialog, box or chooser of the process began or ended waiting for the person.
+inline constexpr UINT WM_PROGRESS_MODAL_WAITS = WM_USER + 5;
 
 // The window's timers.
 inline constexpr UINT_PTR kProgressShowTimer = 1;
@@ -71,6 +73,7 @@ protected:
     LRESULT OnDetach(WPARAM wParam, LPARAM lParam);
     LRESULT OnSetProgress(WPARAM wParam, LPARAM lParam);
     LRESULT OnAddLog(WPARAM wParam, LPARAM lParam);
+    LRESULT OnModalWaits(WPARAM wParam, LPARAM lParam);
     void OnTimer(UINT_PTR id);
     void OnClose();
     BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);
@@ -79,6 +82,11 @@ protected:
 
 private:
     void RequestVisibility(bool want, int delay);
+    void StartShowTimer(int delay);
+    // Shows the window without activating it, unless it holds back for a waiting dialog.
+    void ShowUnlessHeld();
+    // Visible, or hidden only while a dialog waits.
+    bool Showing() const;
     void SaveWindowPosition();
     void PlaceAtStoredPosition();
 
@@ -93,5 +101,10 @@ private:
     UINT_PTR CloseTimerId = 0;
     UINT_PTR OpaqueTimerId = 0;
     std::multiset<IKwScc*> Attached;
-    POINT KnownPlace{0, 0}; // where the window came up or was last saved
+    // While a modal dialog, box or chooser waits for the person the window (top-most, at its corner)
+    // does not show, so that it covers none of their buttons.
+    bool Held = false;
+    bool HiddenByHold = false;  // it was showing when the hold began
+    bool ShowAfterHold = false; // it showed or was to show when the hold began, or was asked to since
+    POINT KnownPlace{0, 0};     // where the window came up or was last saved
 };

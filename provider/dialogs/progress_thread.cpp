@@ -40,21 +40,28 @@ CProgressWindow::~CProgressWindow() {
 }
 
 void CProgressWindow::EnsureStarted() {
-    CLockHolder hold(ProgressThreadLock);
-    if (Thread != nullptr)
-        return;
-    CWinThread* made =
-        AfxBeginThread(RUNTIME_CLASS(CProgressDlgThread), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
-    auto* thread = dynamic_cast<CProgressDlgThread*>(made);
-    if (thread == nullptr)
-        return;
-    thread->m_bAutoDelete = FALSE;
-    thread->ResumeThread();
-    win::WaitForSingleObject(thread->ReadyEvent(), INFINITE);
-    Thread = thread;
+    {
+        CLockHolder hold(ProgressThreadLock);
+        if (Thread != nullptr)
+            return;
+        CWinThread* made =
+            AfxBeginThread(RUNTIME_CLASS(CProgressDlgThread), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+        auto* thread = dynamic_cast<CProgressDlgThread*>(made);
+        if (thread == nullptr)
+            return;
+        thread->m_bAutoDelete = FALSE;
+        thread->ResumeThread();
+        win::WaitForSingleObject(thread->ReadyEvent(), INFINITE);
+        Thread = thread;
+    }
+    // Outside the lock, which the listener's calls take. The window read the waits when it was
+    // made; one that changed since is told now.
+    ui::AddModalWaitListener(this);
+    ModalWaitsChanged();
 }
 
 void CProgressWindow::Stop() {
+    ui::RemoveModalWaitListener(this);
     CProgressDlgThread* thread = nullptr;
     {
         CLockHolder hold(ProgressThreadLock);
@@ -81,6 +88,12 @@ LRESULT CProgressWindow::Send(UINT message, WPARAM wParam, LPARAM lParam) {
     if (window == nullptr)
         return 0;
     return win::SendMessageA(window, message, wParam, lParam);
+}
+
+void CProgressWindow::ModalWaitsChanged() {
+    // Never starts the thread: a window not made yet reads the waits when it is.
+    if (HWND window = WindowHandle())
+        win::SendMessageA(window, WM_PROGRESS_MODAL_WAITS, 0, 0);
 }
 
 LRESULT CProgressWindow::Attach(IKwScc* session, HWND owner) {

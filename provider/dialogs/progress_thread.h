@@ -4,6 +4,7 @@
 // its thread is stopped and joined.
 #pragma once
 
+#include "platform/ui/modal_wait.h"
 #include "platform/ui/uithread.h"
 #include "platform/win/unique_handle.h"
 #include "provider/core/progress_seam.h"
@@ -31,8 +32,9 @@ private:
     win::UniqueHandle Ready;
 };
 
-// One progress window on its own thread, answering the four calls by synchronous messages.
-class CProgressWindow : public IProgressSink {
+// One progress window on its own thread, answering the four calls by synchronous messages; it also
+// hears when a modal dialog of the process begins or ends waiting for the person.
+class CProgressWindow : public IProgressSink, private ui::ModalWaitListener {
 public:
     CProgressWindow() = default;
     // Stops the thread when it runs.
@@ -55,6 +57,7 @@ public:
 
 private:
     LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam);
+    void ModalWaitsChanged() override;
 
     CProgressDlgThread* Thread = nullptr; // owned; not auto-deleted
 };

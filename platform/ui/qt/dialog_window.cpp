@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
@@ -127,14 +128,19 @@ void DialogWindow::Show(const DialogShape& shape) {
     Manner(shape);
     std::map<HWND, bool> seen;
     Sync(shape.root.children, client_, seen);
+    // A control gone with the window it stood in (a child dialog given another parent) went with
+    // that window's widget: each is deleted once.
+    std::vector<QPointer<QWidget>> gone;
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (seen.count(it->first) == 0) {
-            delete it->second.widget;
+            gone.emplace_back(it->second.widget);
             it = entries_.erase(it);
         } else {
             ++it;
         }
     }
+    for (const QPointer<QWidget>& widget : gone)
+        delete widget.data();
     FollowLayerFocus(FocusedIn(shape.root.children));
     ApplyPendingFocus();
     updating_ = false;

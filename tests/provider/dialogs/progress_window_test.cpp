@@ -1,17 +1,27 @@
 // The progress window on its own thread, driven from other threads: shown and hidden by its delays
 // on the driver's manual clock, its log and progress bar, Cancel reaching the attached sessions,
-// transparency, and the settings it reads.
+// transparency, the settings it reads, and keeping out of sight while a dialog waits for the person.
 #include "tests/support/ui/test_driver.h"
 #include "platform/win/geometry.h"
 #include "platform/win/registry.h"
+#include "platform/ui/filedlg.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/propsheet.h"
 #include "platform/win/window.h"
+#include "provider/compare/history_dlg.h"
 #include "provider/core/settings.h"
+#include "provider/dialogs/ask_message_dlg.h"
+#include "provider/dialogs/chooser_dlg.h"
 #include "provider/dialogs/dialogs.h"
+#include "provider/dialogs/file_prop_page.h"
+#include "provider/dialogs/properties_sheet.h"
 #include "provider/dialogs/progress_thread.h"
 #include "tests/support/host/host_server_fixture.h"
 #include "tests/support/provider/session_fixture.h"
 
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -285,6 +295,172 @@ TEST_F(ProgressWindowTest, TheProcessWindowTakesTheOutputOfASessionsOperation) {
     const std::string log = ui::Snapshot(hwnd).Find(1018)->text;
     EXPECT_NE(log.find("through the core\r\n"), std::string::npos);
     (void)session;
+}
+
+// The tests' driver that lets the test look around while each modal dialog, box or file chooser
+// waits for the person (before the dialog's script, the box's answer, the chooser's answer).
+class WaitingDriver : public testui::HeadlessDriver {
+public:
+    std::function<void()> whileWaiting = [] {};
+
+    void RunModal(ui::ModalRun& run) override {
+        whileWaiting();
+        testui::HeadlessDriver::RunModal(run);
+    }
+    ui::BoxResponse ShowBox(const ui::BoxRequest& request) override {
+        whileWaiting();
+        return testui::HeadlessDriver::ShowBox(request);
+    }
+    std::vector<std::string> ChooseFiles(const ui::FileRequest& request) override {
+        whileWaiting();
+        return testui::HeadlessDriver::ChooseFiles(request);
+    }
+};
+
+// A modal window that a call with progress opens, and the thread it waits on.
+struct WaitingModal {
+    const char* name;
+    enum Kind { Dialog, PropertiesSheet, Box, SaveFileChooser } kind;
+    UINT templateId;
+    int press;          // the button that ends a dialog
+    bool monitorThread; // shown by the monitor worker, not on the call's thread
+};
+
+void PrintTo(const WaitingModal& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const WaitingModal kWaitingModals[] = {
+    {"TheFilesPropertiesSheet", WaitingModal::PropertiesSheet, IDD_PROPERTIES_SHEET, IDCANCEL, false},
+    {"TheCommitMessageDialog", WaitingModal::Dialog, IDD_ASK_MESSAGE, IDOK, false},
+    {"TheHistoryDialog", WaitingModal::Dialog, IDD_HISTORY, IDCANCEL, false},
+    {"TheRenamedFilesQuestionOnTheMonitorsThread", WaitingModal::Dialog, IDD_RENAMED_CHOOSER, IDCANCEL, true},
+    {"TheRemovedFilesQuestionOnTheMonitorsThread", WaitingModal::Dialog, IDD_REMOVED_CHOOSER, IDCANCEL, true},
+    {"TheOfflineQuestionBox", WaitingModal::Box, 0, IDYES, false},
+    {"TheSaveFileChooserOfAProperty", WaitingModal::SaveFileChooser, 0, IDCANCEL, false},
+};
+
+class WaitingModalTest : public ProgressWindowTest, public ::testing::WithParamInterface<WaitingModal> {
+protected:
+    void SetUp() override {
+        ProgressWindowTest::SetUp();
+        CHistoryDlg::RegisterTemplate();
+        waiting_ = std::make_shared<WaitingDriver>();
+        waiting_->SetFailureHandler([](const std::string& failure) { ADD_FAILURE() << failure; });
+        previous_ = ui::SetDriver(waiting_);
+    }
+    void TearDown() override {
+        ui::SetDriver(previous_);
+        ProgressWindowTest::TearDown();
+    }
+
+    // Opens the modal window as the call (or the monitor) does; the person answers it.
+    void Open(const WaitingModal& c) {
+        switch (c.kind) {
+        case WaitingModal::Dialog: {
+            waiting_->OnDialog(c.templateId, testui::Script().Click(c.press));
+            CDialog dialog(c.templateId, nullptr);
+            EXPECT_EQ(dialog.DoModal(), c.press);
+            break;
+        }
+        case WaitingModal::PropertiesSheet: {
+            waiting_->OnDialog(c.templateId, testui::Script().Click(c.press));
+            CPropertySheet sheet("Options");
+            sheet.m_nSheetId = c.templateId;
+            CPropertyPage fileInfo(IDD_FILE_INFO_PAGE);
+            sheet.AddPage(&fileInfo);
+            EXPECT_EQ(sheet.DoModal(), c.press);
+            break;
+        }
+        case WaitingModal::Box:
+            waiting_->AnswerBox(c.press);
+            EXPECT_EQ(ui::MessageBox(nullptr, "Requested operation not available offline.", "Offline mode",
+                                     MB_YESNO | MB_ICONEXCLAMATION),
+                      c.press);
+            break;
+        case WaitingModal::SaveFileChooser: {
+            waiting_->AnswerFiles({});
+            CFileDialog chooser(FALSE, "*.psk", nullptr, OFN_OVERWRITEPROMPT, "Any file (*.psk)|*.psk||");
+            EXPECT_EQ(chooser.DoModal(), IDCANCEL);
+            break;
+        }
+        }
+    }
+
+    std::shared_ptr<WaitingDriver> waiting_;
+
+private:
+    std::shared_ptr<ui::Driver> previous_;
+};
+
+TEST_P(WaitingModalTest, TheProgressWindowStaysHiddenWhileTheWindowWaitsAndShowsForTheWorkAfterItsDelay) {
+    const WaitingModal& c = GetParam();
+    COrbelCvs& session = NewSession();
+    CProgressWindow& window = Window();
+    FromOtherThread([&] { window.Attach(&session, nullptr); });
+    int looks = 0;
+    waiting_->whileWaiting = [&] {
+        // The person reads, long past the show delay.
+        for (ULONGLONG at : {2000, 6000, 12000}) {
+            Advance(at == 2000 ? 2000 : at / 2);
+            EXPECT_FALSE(Shown().visible) << "shown over the waiting window at " << at << " ms";
+        }
+        ++looks;
+    };
+    if (c.monitorThread)
+        FromOtherThread([&] { Open(c); });
+    else
+        Open(c);
+    EXPECT_EQ(looks, 1);
+    // The call's work goes on after the window ended.
+    Advance(1999);
+    EXPECT_FALSE(Shown().visible) << "the work after the window has its own show delay";
+    Advance(1);
+    EXPECT_TRUE(Shown().visible) << "work that runs for the delay shows the window";
+    FromOtherThread([&] { window.Detach(&session); });
+}
+
+INSTANTIATE_TEST_SUITE_P(ModalWindowsOfACall, WaitingModalTest, ::testing::ValuesIn(kWaitingModals),
+                         [](const ::testing::TestParamInfo<WaitingModal>& info) { return info.param.name; });
+
+TEST_F(WaitingModalTest, AShowingWindowHidesWhileAQuestionWaitsAndTheLogGoesOnForTheWorkAfter) {
+    COrbelCvs& session = NewSession();
+    CProgressWindow& window = Window();
+    FromOtherThread([&] { window.Attach(&session, nullptr); });
+    Advance(2000);
+    ASSERT_TRUE(Shown().visible);
+    waiting_->whileWaiting = [&] {
+        EXPECT_FALSE(Shown().visible) << "hidden as the question opens";
+        Advance(5000);
+        EXPECT_FALSE(Shown().visible);
+    };
+    Open(WaitingModal{"", WaitingModal::Box, 0, IDYES, false});
+    FromOtherThread([&] { window.AddLog("Updated : a.txt"); });
+    Advance(1999);
+    EXPECT_FALSE(Shown().visible);
+    Advance(1);
+    ASSERT_TRUE(Shown().visible);
+    EXPECT_EQ(Shown().Find(1018)->text, "first line\r\nUpdated : a.txt\r\n") << "the log was kept";
+    FromOtherThread([&] { window.Detach(&session); });
+}
+
+TEST_F(WaitingModalTest, AShowingWindowOfACallThatEndsWhileTheMonitorsQuestionWaitsShowsNothingAfterIt) {
+    COrbelCvs& session = NewSession();
+    CProgressWindow& window = Window();
+    FromOtherThread([&] { window.Attach(&session, nullptr); });
+    Advance(2000);
+    ASSERT_TRUE(Shown().visible);
+    waiting_->whileWaiting = [&] {
+        EXPECT_FALSE(Shown().visible) << "hidden as the question opens";
+        FromOtherThread([&] { window.Detach(&session); });
+        Advance(2000);
+    };
+    FromOtherThread([&] {
+        Open(WaitingModal{"", WaitingModal::Dialog, IDD_RENAMED_CHOOSER, IDCANCEL, true});
+    });
+    Advance(10000);
+    EXPECT_FALSE(Shown().visible) << "no work goes on";
+    EXPECT_EQ(Shown().Find(1018)->text, "") << "emptied by its close delay";
 }
 
 } // namespace

@@ -1,11 +1,10 @@
 // Real windows stand, stack and take the activation as the window layer has them: the layer's
-// screen is the real one; the progress window comes up beside the modal dialog a person types in
+// screen is the real one; the progress window comes up beside the window a person types in
 // without taking the activation, at the work area's corner, top-most and translucent as its
 // settings say; and where a person moves it is where the layer, and the next window, has it.
 #include "tests/platform/ui/qt/qt_fixture.h"
 
 #include "platform/ui/invoke.h"
-#include "platform/ui/propsheet.h"
 #include "platform/ui/qt/screen.h"
 #include "platform/win/geometry.h"
 #include "provider/compare/history_dlg.h"
@@ -13,18 +12,13 @@
 #include "provider/core/settings.h"
 #include "provider/dialogs/ask_message_dlg.h"
 #include "provider/dialogs/connect_dlg.h"
-#include "provider/dialogs/cvs2_prop_page.h"
-#include "provider/dialogs/cvs_prop_page.h"
-#include "provider/dialogs/file_prop_page.h"
-#include "provider/dialogs/lists_prop_page.h"
 #include "provider/dialogs/progress_thread.h"
-#include "provider/dialogs/properties_sheet.h"
-#include "provider/dialogs/rights_prop_page.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
 #include <chrono>
+#include <future>
 #include <map>
 #include <optional>
 #include <thread>
@@ -35,33 +29,39 @@ using qttest::QtTest;
 using ui::qt::DialogWindow;
 using ui::qt::GuiThread;
 
-// A modal dialog of a template, in use on a thread of its own as an operation's dialog is.
-class ModalInUse {
+// A window of a template that a person types in while an operation runs, as the environment's own
+// window is: a modeless dialog on a thread of its own with its message loop. (While a modal dialog
+// waits for the person, the progress window does not show at all.)
+class WindowInUse {
 public:
-    explicit ModalInUse(UINT templateId) : id_(templateId) {
-        thread_ = std::thread([this] {
-            if (id_ == IDD_PROPERTIES_SHEET) {
-                CPropertySheet sheet("Options");
-                sheet.m_nSheetId = IDD_PROPERTIES_SHEET;
-                std::vector<std::unique_ptr<CPropertyPage>> pages;
-                for (UINT page : {IDD_FILE_INFO_PAGE, IDD_SVN_EXECUTABLES_PAGE, IDD_SVN_OPTIONS_PAGE,
-                                  IDD_KNOWN_LISTS_PAGE, IDD_ABOUT_PAGE}) {
-                    pages.push_back(std::make_unique<CPropertyPage>(page));
-                    sheet.AddPage(pages.back().get());
-                }
-                result_ = sheet.DoModal();
-            } else {
-                CDialog dialog(id_, nullptr);
-                result_ = dialog.DoModal();
+    explicit WindowInUse(UINT templateId) {
+        std::promise<DWORD> started;
+        std::future<DWORD> threadId = started.get_future();
+        thread_ = std::thread([templateId, &started] {
+            CDialog dialog(templateId, nullptr);
+            const bool made = dialog.Create(templateId, nullptr) != FALSE;
+            if (made)
+                dialog.ShowWindow(SW_SHOW);
+            started.set_value(win::GetCurrentThreadId());
+            MSG msg{};
+            while (win::GetMessageA(&msg, nullptr, 0, 0) > 0) {
+                win::TranslateMessage(&msg);
+                win::DispatchMessageA(&msg);
             }
+            if (made && win::IsWindow(dialog.m_hWnd))
+                dialog.DestroyWindow();
         });
+        threadId_ = threadId.get();
     }
-    ~ModalInUse() { thread_.join(); }
-    INT_PTR Result() const { return result_; }
+    ~WindowInUse() {
+        win::PostThreadMessageA(threadId_, WM_QUIT, 0, 0);
+        thread_.join();
+    }
+    WindowInUse(const WindowInUse&) = delete;
+    WindowInUse& operator=(const WindowInUse&) = delete;
 
 private:
-    UINT id_;
-    INT_PTR result_ = 0;
+    DWORD threadId_ = 0;
     std::thread thread_;
 };
 
@@ -148,18 +148,16 @@ TEST_F(WindowMannerTest, TheProgressWindowComesUpAtTheCornerBesideTheDialogInUse
     const struct {
         UINT id;
         const char* name;
-        bool roomBeside; // the dialog leaves the corner free on a 1280 x 800 screen
     } dialogs[] = {
-        {IDD_ASK_MESSAGE, "commit message", true},
-        {IDD_HISTORY, "history", true},
-        {IDD_SCC_DIFF, "difference", true},
-        {IDD_CONNECT, "connect", true},
-        // As tall as the screen: the progress window stands over its corner, translucent.
-        {IDD_PROPERTIES_SHEET, "properties", false},
+        // Each leaves the corner free on a 1280 x 800 screen.
+        {IDD_ASK_MESSAGE, "commit message"},
+        {IDD_HISTORY, "history"},
+        {IDD_SCC_DIFF, "difference"},
+        {IDD_CONNECT, "connect"},
     };
     for (const auto& d : dialogs) {
         SCOPED_TRACE(d.name);
-        ModalInUse modal(d.id);
+        WindowInUse inUseWindow(d.id);
         HWND dialog = WaitForWindow(d.id);
         ASSERT_NE(dialog, nullptr);
         DialogWindow* inUse = nullptr;
@@ -185,11 +183,10 @@ TEST_F(WindowMannerTest, TheProgressWindowComesUpAtTheCornerBesideTheDialogInUse
                 QRect frame = window->frameGeometry();
                 EXPECT_EQ(frame.right(), WorkArea().right());
                 EXPECT_EQ(frame.bottom(), WorkArea().bottom());
-                if (d.roomBeside)
-                    EXPECT_FALSE(frame.intersects(inUse->frameGeometry()))
-                        << "the dialog stands at " << inUse->frameGeometry().x() << ","
-                        << inUse->frameGeometry().y() << " " << inUse->frameGeometry().width() << "x"
-                        << inUse->frameGeometry().height();
+                EXPECT_FALSE(frame.intersects(inUse->frameGeometry()))
+                    << "the dialog stands at " << inUse->frameGeometry().x() << ","
+                    << inUse->frameGeometry().y() << " " << inUse->frameGeometry().width() << "x"
+                    << inUse->frameGeometry().height();
                 EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
                 EXPECT_NEAR(window->windowOpacity(), 191 / 255.0, 0.002) << "25% transparent";
             });
@@ -214,7 +211,7 @@ TEST_F(WindowMannerTest, TheProgressWindowsSettingsGiveItsStackingOpacityAndPlac
         {"a saved place", {{"X", "40"}, {"Y", "60"}}, true, 191 / 255.0, POINT{40, 60}},
         {"X without Y", {{"X", "40"}}, true, 191 / 255.0, std::nullopt},
     };
-    ModalInUse modal(IDD_ASK_MESSAGE);
+    WindowInUse inUseWindow(IDD_ASK_MESSAGE);
     HWND dialog = WaitForWindow(IDD_ASK_MESSAGE);
     ASSERT_NE(dialog, nullptr);
     DialogWindow* inUse = nullptr;
@@ -260,7 +257,7 @@ TEST_F(WindowMannerTest, TheProgressWindowsSettingsGiveItsStackingOpacityAndPlac
 TEST_F(WindowMannerTest,
        TheOldStyleProgressWindowIsCentredOverItsOwnerNeitherOnTopNorTranslucentNorActivated) {
     ProgressSettings({{"OLDSTYLE", "1"}, {"TRANSPARENCY", "50"}, {"X", "40"}, {"Y", "60"}});
-    ModalInUse modal(IDD_HISTORY);
+    WindowInUse inUseWindow(IDD_HISTORY);
     HWND dialog = WaitForWindow(IDD_HISTORY);
     ASSERT_NE(dialog, nullptr);
     DialogWindow* inUse = nullptr;
