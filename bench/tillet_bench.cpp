@@ -333,16 +333,7 @@ double StatusWalkCpu(const fs::path& wc, long& entries) {
     apr_pool_t* pool = svn_pool_create(nullptr);
     svn_client_ctx_t* ctx = nullptr;
     svn_error_clear(svn_client_create_context2(&ctx, nullptr, pool));
-    svn_opt_revision_t working{};
-    working.kind = svn_opt_revision_working;
-    auto count = [](void* baton, const char*, const svn_client_status_t*, apr_pool_t*) -> svn_error_t* {
-        ++*static_cast<long*>(baton);
-        return SVN_NO_ERROR;
-    };
-    entries = 0;
-    svn_revnum_t revision = 0;
-    svn_error_clear(svn_client_status6(&revision, ctx, wc.c_str(), &working, svn_depth_infinity, TRUE, FALSE,
-                                       TRUE, FALSE, FALSE, FALSE, nullptr, count, &entries, pool));
+    entries = bench::WalkStatusOnce(ctx, wc, pool);
     svn_pool_destroy(pool);
     return ThreadCpu() - start;
 }

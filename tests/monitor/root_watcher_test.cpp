@@ -110,7 +110,17 @@ TEST_F(RootWatcherTest, ACheckedOutFileKeepsItsAttributeThroughAnUpdateThatBring
     EXPECT_EQ(testsupport::ReadFile(list), "");
 }
 
-TEST_F(RootWatcherTest, ARootInsideAWorkingCopyHasItsFilesMadeReadOnlyByACommitFromOutsideAndNoOthers) {
+struct InsideCase {
+    std::string name;
+    bool throughLink; // the location is a symbolic link to the folder
+    friend void PrintTo(const InsideCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class RootWatcherInsideTest : public RootWatcherTest, public ::testing::WithParamInterface<InsideCase> {};
+
+// The working copy's records lie in its root's administrative folder, above the watched folder (and
+// above the folder a link reaches).
+TEST_P(RootWatcherInsideTest, ARootInsideAWorkingCopyHasItsFilesMadeReadOnlyByACommitFromOutsideAndNoOthers) {
     testsupport::Svn svn(sandbox());
     auto repo = testsupport::Repository::Create(svn, Path("repo"));
     repo.Import({{"a.c", "a"}, {"src/b.c", "b"}, {"src/c.c", "c"}, {"src/deep/d.c", "d"}});
@@ -120,9 +130,13 @@ TEST_F(RootWatcherTest, ARootInsideAWorkingCopyHasItsFilesMadeReadOnlyByACommitF
     CheckedOut(wc.Root(), wc.Path("src/deep"), {"d.c"});
     for (const char* rel : {"a.c", "src/b.c", "src/deep/d.c"})
         wc.Write(rel, "changed");
+    std::filesystem::path location = wc.Path("src");
+    if (GetParam().throughLink) {
+        std::filesystem::create_directory_symlink(location, Path("lnk"));
+        location = Path("lnk");
+    }
 
-    // The working copy's records lie in its root's administrative folder, above the watched tree.
-    StartAndWait(wc.Path("src"));
+    StartAndWait(location);
     wc.Commit("from outside", std::vector<std::string>{"a.c", "src/b.c", "src/deep/d.c"});
 
     ASSERT_TRUE(
@@ -137,35 +151,10 @@ TEST_F(RootWatcherTest, ARootInsideAWorkingCopyHasItsFilesMadeReadOnlyByACommitF
     EXPECT_EQ(testsupport::ReadFile(CheckoutListPath(File(wc.Root()), File(wc.Root()), ".svn")), "a.c\n\r");
 }
 
-// A location that is a symbolic link to a folder inside a working copy: the working copy's records
-// lie above the folder the link reaches.
-TEST_F(RootWatcherTest,
-       ALocationLinkedToAFolderInsideAWorkingCopyHasItsFilesMadeReadOnlyByACommitFromOutside) {
-    testsupport::Svn svn(sandbox());
-    auto repo = testsupport::Repository::Create(svn, Path("repo"));
-    repo.Import({{"a.c", "a"}, {"src/b.c", "b"}, {"src/c.c", "c"}, {"src/deep/d.c", "d"}});
-    auto wc = repo.Checkout(Path("wc"));
-    CheckedOut(wc.Root(), wc.Root(), {"a.c"});
-    CheckedOut(wc.Root(), wc.Path("src"), {"b.c", "c.c"});
-    CheckedOut(wc.Root(), wc.Path("src/deep"), {"d.c"});
-    for (const char* rel : {"a.c", "src/b.c", "src/deep/d.c"})
-        wc.Write(rel, "changed");
-    std::filesystem::create_directory_symlink(wc.Path("src"), Path("lnk"));
-
-    StartAndWait(Path("lnk"));
-    wc.Commit("from outside", std::vector<std::string>{"a.c", "src/b.c", "src/deep/d.c"});
-
-    ASSERT_TRUE(
-        WaitFor([&] { return !IsWritable(wc.Path("src/b.c")) && !IsWritable(wc.Path("src/deep/d.c")); }));
-    EXPECT_EQ(testsupport::ReadFile(CheckoutListPath(File(wc.Root()), File(wc.Path("src")), ".svn")),
-              "c.c\n\r");
-    EXPECT_EQ(testsupport::ReadFile(CheckoutListPath(File(wc.Root()), File(wc.Path("src/deep")), ".svn")),
-              "");
-    EXPECT_TRUE(IsWritable(wc.Path("src/c.c")));
-    // Outside the folder the link reaches: no file of this location.
-    EXPECT_TRUE(IsWritable(wc.Path("a.c")));
-    EXPECT_EQ(testsupport::ReadFile(CheckoutListPath(File(wc.Root()), File(wc.Root()), ".svn")), "a.c\n\r");
-}
+INSTANTIATE_TEST_SUITE_P(Locations, RootWatcherInsideTest,
+                         ::testing::Values(InsideCase{"GivenByItsPath", false},
+                                           InsideCase{"ReachedThroughALink", true}),
+                         [](const ::testing::TestParamInfo<InsideCase>& info) { return info.param.name; });
 
 TEST_F(RootWatcherTest, ARootInsideAWorkingCopyFollowsAnUpdateFromOutsideThereAndNowhereElse) {
     testsupport::Svn svn(sandbox());

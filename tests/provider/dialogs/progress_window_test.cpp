@@ -342,6 +342,14 @@ const WaitingModal kWaitingModals[] = {
 
 class WaitingModalTest : public ProgressWindowTest, public ::testing::WithParamInterface<WaitingModal> {
 protected:
+    // The window of a call with progress, after its show delay.
+    CProgressWindow& AttachedForItsDelay(COrbelCvs& session) {
+        CProgressWindow& window = Window();
+        FromOtherThread([&] { window.Attach(&session, nullptr); });
+        Advance(2000);
+        return window;
+    }
+
     void SetUp() override {
         ProgressWindowTest::SetUp();
         CHistoryDlg::RegisterTemplate();
@@ -425,9 +433,7 @@ INSTANTIATE_TEST_SUITE_P(ModalWindowsOfACall, WaitingModalTest, ::testing::Value
 
 TEST_F(WaitingModalTest, AShowingWindowHidesWhileAQuestionWaitsAndTheLogGoesOnForTheWorkAfter) {
     COrbelCvs& session = NewSession();
-    CProgressWindow& window = Window();
-    FromOtherThread([&] { window.Attach(&session, nullptr); });
-    Advance(2000);
+    CProgressWindow& window = AttachedForItsDelay(session);
     ASSERT_TRUE(Shown().visible);
     waiting_->whileWaiting = [&] {
         EXPECT_FALSE(Shown().visible) << "hidden as the question opens";
@@ -446,9 +452,7 @@ TEST_F(WaitingModalTest, AShowingWindowHidesWhileAQuestionWaitsAndTheLogGoesOnFo
 
 TEST_F(WaitingModalTest, AShowingWindowOfACallThatEndsWhileTheMonitorsQuestionWaitsShowsNothingAfterIt) {
     COrbelCvs& session = NewSession();
-    CProgressWindow& window = Window();
-    FromOtherThread([&] { window.Attach(&session, nullptr); });
-    Advance(2000);
+    CProgressWindow& window = AttachedForItsDelay(session);
     ASSERT_TRUE(Shown().visible);
     waiting_->whileWaiting = [&] {
         EXPECT_FALSE(Shown().visible) << "hidden as the question opens";

@@ -29,11 +29,7 @@ namespace {
 using ui::qt::DialogWindow;
 using ui::qt::GuiThread;
 
-std::string Describe(const QRect& r) {
-    std::ostringstream text;
-    text << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
-    return text.str();
-}
+using qttest::Describe;
 
 // The sheet's window id, as the properties command's sheet with the file page.
 constexpr UINT kSheet = IDD_PROPERTIES_SHEET;
@@ -60,23 +56,12 @@ QRect ProgressFrame(HWND progress) {
     return handle->frameGeometry();
 }
 
-class ProgressClearTest : public ::testing::Test {
-protected:
-    void TearDown() override { scope_.reset(); }
-
-    testsupport::Sandbox sandbox_{"qt"};
-    std::optional<qttest::QtDriverScope> scope_;
-};
+using ProgressClearTest = qttest::DesktopTest;
 
 TEST_F(ProgressClearTest, OnAScreenOf1024By768TheProgressWindowCoversNoButtonOfTheWaitingPropertiesSheet) {
-    if (!qttest::WindowManagerDisplay::Available())
-        GTEST_SKIP() << "Xvfb and openbox are not installed";
-    std::optional<std::string> display = qttest::WindowManagerDisplay::Start(1024, 768, qttest::kDeadlineMs);
-    ASSERT_TRUE(display);
-    sandbox_.Env().Set("DISPLAY", *display);
-    scope_.emplace("xcb");
-    ASSERT_TRUE(qttest::WindowManagerDisplay::WaitUntilManaged(qttest::kDeadlineMs))
-        << "openbox manages no window";
+    StartDesktop(1024, 768);
+    if (IsSkipped() || HasFatalFailure())
+        return;
 
     // The call: its progress mode starts, the sheet waits for the person, then work goes on until
     // the test has seen the progress window show for it.

@@ -30,11 +30,7 @@ namespace {
 using ui::qt::DialogWindow;
 using ui::qt::GuiThread;
 
-std::string Describe(const QRect& r) {
-    std::ostringstream text;
-    text << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
-    return text.str();
-}
+using qttest::Describe;
 
 // What a person opens: a dialog of a registered template, or the sheet of the options with the
 // pages of the real templates, with the file information page (the properties) or without it.
@@ -78,23 +74,12 @@ std::vector<Opened> EveryDialog() {
     return all;
 }
 
-class WindowFitTest : public ::testing::Test {
-protected:
-    void TearDown() override { scope_.reset(); }
-
-    testsupport::Sandbox sandbox_{"qt"};
-    std::optional<qttest::QtDriverScope> scope_;
-};
+using WindowFitTest = qttest::DesktopTest;
 
 TEST_F(WindowFitTest, OnAScreenOf1024By768EveryDialogsFrameStandsWhollyInsideTheWorkArea) {
-    if (!qttest::WindowManagerDisplay::Available())
-        GTEST_SKIP() << "Xvfb and openbox are not installed";
-    std::optional<std::string> display = qttest::WindowManagerDisplay::Start(1024, 768, qttest::kDeadlineMs);
-    ASSERT_TRUE(display);
-    sandbox_.Env().Set("DISPLAY", *display);
-    scope_.emplace("xcb");
-    ASSERT_TRUE(qttest::WindowManagerDisplay::WaitUntilManaged(qttest::kDeadlineMs))
-        << "openbox manages no window";
+    StartDesktop(1024, 768);
+    if (IsSkipped() || HasFatalFailure())
+        return;
     const std::vector<Opened> dialogs = EveryDialog();
     ASSERT_GT(dialogs.size(), 2u);
     for (const Opened& d : dialogs) {

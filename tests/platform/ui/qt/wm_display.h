@@ -4,7 +4,9 @@
 #pragma once
 
 #include "platform/ui/qt/gui_thread.h"
+#include "tests/platform/ui/qt/qt_fixture.h"
 
+#include <QRect>
 #include <QWidget>
 #include <QWindow>
 
@@ -23,11 +25,19 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <thread>
 #include <string>
 #include <vector>
 
 namespace qttest {
+
+// A rectangle as a failure message shows it: "x,y wxh".
+inline std::string Describe(const QRect& r) {
+    std::ostringstream text;
+    text << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+    return text.str();
+}
 
 class WindowManagerDisplay {
 public:
@@ -156,6 +166,28 @@ private:
         execve(args[0], args.data(), envp.data());
         _exit(127);
     }
+};
+
+// A test whose windows show through the real-window driver on a desktop of its own with a window
+// manager.
+class DesktopTest : public ::testing::Test {
+protected:
+    void TearDown() override { scope_.reset(); }
+
+    // Starts the desktop at the size and the driver on it; the test is skipped or has failed when
+    // it cannot go on.
+    void StartDesktop(int width, int height) {
+        if (!WindowManagerDisplay::Available())
+            GTEST_SKIP() << "Xvfb and openbox are not installed";
+        std::optional<std::string> display = WindowManagerDisplay::Start(width, height, kDeadlineMs);
+        ASSERT_TRUE(display);
+        sandbox_.Env().Set("DISPLAY", *display);
+        scope_.emplace("xcb");
+        ASSERT_TRUE(WindowManagerDisplay::WaitUntilManaged(kDeadlineMs)) << "openbox manages no window";
+    }
+
+    testsupport::Sandbox sandbox_{"qt"};
+    std::optional<QtDriverScope> scope_;
 };
 
 } // namespace qttest
