@@ -93,10 +93,7 @@ TEST_P(TilletUpdateTest, AnUpdateEndsTheCheckOutOfAFileOnlyWhenItHoldsNoChangesO
     ASSERT_EQ(StatusColumn("a.txt", 0), c.status);
     ASSERT_EQ(StatusColumn("a.txt", 6), c.treeConflict ? 'C' : ' ');
 
-    // A later change the monitor acts on: once it has, it has acted on the update too.
-    wc().PropSet("reviewed", "yes", "fence.txt");
-    wc().Commit("fence", std::vector<std::string>{"fence.txt"});
-    ASSERT_TRUE(WaitUntil([&] { return !Writable("fence.txt"); })) << tillet->Log();
+    Fence("fence.txt", *tillet);
     EXPECT_EQ(Writable("a.txt"), c.kept);
     EXPECT_EQ(CheckoutList(), c.kept ? "a.txt\n\r" : "");
     if (c.kept) {
