@@ -14,7 +14,6 @@
 #include "provider/session/url_text.h"
 #include "provider/session/vexor_calls.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -49,10 +48,11 @@ CStr FindRenamedSibling(COrbelCvs& session, const CStr& parent, const CStr& remo
         if (!it->is_directory(kindError) || it->is_symlink(kindError))
             continue;
         const CStr candidate = JoinPath(parent, CStr(it->path().filename().string()));
-        if (candidate.CompareNoCase(removed) == 0 || !session.IsControlled(candidate.c_str()))
+        // Names that differ only in letter case are other folders, here as on disk.
+        if (candidate == removed || !session.IsControlled(candidate.c_str()))
             continue;
         CStr url;
-        if (session.GetUrlOfPath(candidate.c_str(), url) && url.CompareNoCase(expectedUrl) == 0)
+        if (session.GetUrlOfPath(candidate.c_str(), url) && url == expectedUrl)
             return candidate;
     }
     return CStr();
@@ -165,6 +165,31 @@ CStr RenameQuestion(const CStr& removed, const CStr& found) {
            Tr("Note, usually right answer is YES!");
 }
 
+// The folders the call works on: a listed folder inside another listed folder goes with that one's
+// deletion, whatever the order of the list (its own deletion would make the outer folder's base old
+// and the outer one's be refused). An outer folder that is skipped takes nothing with it.
+std::vector<CStr> OutermostFolders(COrbelCvs& session, const CStrList& folders) {
+    std::vector<CStr> paths;
+    for (const CStr& given : folders)
+        paths.push_back(CFilePath(given).GetPath());
+    std::vector<bool> removable(paths.size());
+    for (size_t i = 0; i < paths.size(); ++i)
+        removable[i] = session.IsControlled(CFilePath(paths[i]).GetFolder().c_str());
+    std::vector<CStr> outermost;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        bool inside = false;
+        for (size_t j = 0; j < paths.size() && !inside; ++j) {
+            if (j == i || !removable[j] || !IsSubPath(paths[j], paths[i]))
+                continue;
+            // Of two equal paths the first is the one worked on.
+            inside = paths[j].size() != paths[i].size() || j < i;
+        }
+        if (!inside)
+            outermost.push_back(paths[i]);
+    }
+    return outermost;
+}
+
 } // namespace
 
 bool COrbelCvs::RemoveDir(const CStrList& folders, const char* comment) {
@@ -173,16 +198,9 @@ bool COrbelCvs::RemoveDir(const CStrList& folders, const char* comment) {
         return false;
     const com::_bstr_t log = ToBstr(message.c_str());
 
-    // What this call took out of the repository: a folder inside one of them is gone with it,
-    // though the record the working copy keeps of the deletion may still answer for it.
-    std::vector<CStr> removedHere;
-    for (const CStr& given : folders) {
-        const CFilePath split(given);
-        const CStr removed = split.GetPath();
+    for (const CStr& removed : OutermostFolders(*this, folders)) {
+        const CFilePath split(removed);
         const CStr parent = split.GetFolder();
-        if (std::any_of(removedHere.begin(), removedHere.end(),
-                        [&](const CStr& done) { return IsSubPath(done, removed); }))
-            continue;
         if (!IsControlled(parent.c_str()))
             continue;
         CStr expectedUrl;
@@ -226,7 +244,6 @@ bool COrbelCvs::RemoveDir(const CStrList& folders, const char* comment) {
             // scheduled work below the folder as it was.
             LONG committed = -1;
             CheckVexor(KeepLocal(client)->CommitDeletion(ToBstr(removed.c_str()), log, &committed));
-            removedHere.push_back(removed);
             if (separate && Output)
                 Output->WriteWarning(BindingStaysText(found).c_str());
         } catch (const com::_com_error& error) {

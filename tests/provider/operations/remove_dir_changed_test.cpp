@@ -1,13 +1,16 @@
-// SccRemoveDir of folders the repository changed since the working copy last saw them, and of a
-// folder given together with a folder inside it. A folder a colleague deleted (or whose parent
-// they deleted) is done, every file of the person's kept on disk; one a colleague moved away
-// (itself, or with its parent) is refused as out of date, nothing changed; a folder inside one the
-// same call removed is removed with it. Over file:// and svn://, svn and svnlook as the oracle.
+// SccRemoveDir of folders the repository changed since the working copy last saw them, and of
+// several folders given together. A folder a colleague deleted (or whose parent they deleted) is
+// done, every file of the person's kept on disk; one a colleague moved away (itself, or with its
+// parent) is refused as out of date, nothing changed; a listed folder inside another listed one is
+// removed with it, whatever the order of the list. Over file:// and svn://, svn and svnlook as the
+// oracle.
 #include "tests/support/host/host_server_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -57,6 +60,23 @@ const ColleagueRow kColleagueRows[] = {
      false},
 };
 
+// Folders of one top folder removed in one call, in the order given; the person's changes lie in
+// "sub/deep".
+struct TogetherRow {
+    const char* what;
+    const char* folder; // the top folder of the case
+    std::vector<std::string> listed;
+    std::vector<std::string> deleted; // what the repository deletes, one revision each
+};
+
+const TogetherRow kTogetherRows[] = {
+    {"a folder then its subfolder", "outerfirst", {"sub", "sub/deep"}, {"sub"}},
+    {"a subfolder then its folder", "innerfirst", {"sub/deep", "sub"}, {"sub"}},
+    {"a folder two levels down then the folder", "deeperfirst", {"sub/deep/deeper", "sub"}, {"sub"}},
+    {"a subfolder, a sibling and the folder", "sibling", {"sub/deep", "x", "sub"}, {"x", "sub"}},
+    {"two folders whose names differ only in letter case", "lettercase", {"sub", "Sub"}, {"sub", "Sub"}},
+};
+
 class RemoveDirChangedTest : public HostServerProjectTest, public ::testing::WithParamInterface<Transport> {
 protected:
     void SetUp() override {
@@ -65,6 +85,14 @@ protected:
         for (const std::string& folder : Folders()) {
             tree[folder + "/sub/f.txt"] = "f\n";
             tree[folder + "/sub/deep/g.txt"] = "g\n";
+        }
+        for (const TogetherRow& row : kTogetherRows) {
+            for (const char* state : kStates) {
+                const std::string top = std::string(row.folder) + "-" + state;
+                tree[top + "/sub/deep/deeper/h.txt"] = "h\n";
+                tree[top + "/x/i.txt"] = "i\n";
+                tree[top + "/Sub/j.txt"] = "j\n";
+            }
         }
         if (GetParam() == Transport::SvnServe) {
             ServeWorkingCopy(tree, true);
@@ -85,8 +113,7 @@ protected:
         }
     }
 
-    // The top folders of every case: one per colleague row and state, and one per state for the
-    // folder removed together with its subfolder.
+    // The top folders of every case: one per row and state.
     static std::vector<std::string> Folders() {
         std::vector<std::string> folders;
         for (const char* state : kStates) {
@@ -99,7 +126,8 @@ protected:
         std::vector<std::string> tops;
         for (const ColleagueRow& row : kColleagueRows)
             tops.push_back(std::string(row.folder) + "-" + state);
-        tops.push_back("nested-" + state);
+        for (const TogetherRow& row : kTogetherRows)
+            tops.push_back(std::string(row.folder) + "-" + state);
         return tops;
     }
 
@@ -115,9 +143,28 @@ protected:
         const std::vector<ui::BoxRecord> shown = boxes().Boxes();
         return shown.empty() ? std::string() : shown.back().request.text;
     }
-    // What `svnlook changed` lists for the repository's youngest revision.
-    std::string YoungestChanges() {
-        return testsupport::RunProgramChecked({"svnlook", "changed", repo().Path().string()}).out;
+    // What `svnlook changed` lists for each revision after `since`, sorted.
+    std::vector<std::string> ChangesSince(long since) {
+        std::vector<std::string> lines;
+        for (long revision = since + 1; revision <= repo().Head(); ++revision) {
+            std::istringstream changed(
+                testsupport::RunProgramChecked(
+                    {"svnlook", "changed", "-r", std::to_string(revision), repo().Path().string()})
+                    .out);
+            for (std::string line; std::getline(changed, line);)
+                lines.push_back(line);
+        }
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
+    // The lines of `svn status` of a folder, sorted.
+    std::vector<std::string> StatusLines(const std::string& rel) {
+        std::vector<std::string> lines;
+        std::istringstream status(W().Status(rel));
+        for (std::string line; std::getline(status, line);)
+            lines.push_back(line);
+        std::sort(lines.begin(), lines.end());
+        return lines;
     }
 
 private:
@@ -156,22 +203,33 @@ TEST_P(RemoveDirChangedTest, AFolderAColleagueDeletedIsDoneAndOneTheyMovedAwayIs
     EXPECT_EQ(W().Read("other.txt"), "o\n");
 }
 
-TEST_P(RemoveDirChangedTest, AFolderAndItsSubfolderInOneCallAreBothRemovedWithEveryFileKept) {
+TEST_P(RemoveDirChangedTest, FoldersGivenTogetherAreEachRemovedOnceInAnyOrderWithEveryFileKept) {
     Open();
-    for (const char* state : kStates) {
-        const std::string top = std::string("nested-") + state;
-        SCOPED_TRACE(state);
-        const testsupport::Tree disk = testsupport::ReadTree(P(top));
-        const long head = repo().Head();
+    for (const TogetherRow& row : kTogetherRows) {
+        for (const char* state : kStates) {
+            const std::string top = std::string(row.folder) + "-" + state;
+            SCOPED_TRACE(std::string(row.what) + ", " + state);
+            const testsupport::Tree disk = testsupport::ReadTree(P(top));
+            const long head = repo().Head();
+            std::vector<std::string> listed;
+            for (const std::string& folder : row.listed)
+                listed.push_back(P(top + "/" + folder));
 
-        EXPECT_EQ(env().RemoveDir({P(top + "/sub"), P(top + "/sub/deep")}, host::Comment::Of("drop sub"), 0),
-                  SCC_OK)
-            << LastBoxText();
+            EXPECT_EQ(env().RemoveDir(listed, host::Comment::Of("drop folders"), 0), SCC_OK) << LastBoxText();
 
-        EXPECT_EQ(repo().Head(), head + 1);
-        EXPECT_EQ(YoungestChanges(), "D   project/" + top + "/sub/\n");
-        EXPECT_TRUE(testsupport::ReadTree(P(top)) == disk);
-        EXPECT_EQ(W().Status(top), "?       " + P(top + "/sub") + "\n");
+            std::vector<std::string> changes;
+            std::vector<std::string> unversioned;
+            for (const std::string& folder : row.deleted) {
+                changes.push_back("D   project/" + top + "/" + folder + "/");
+                unversioned.push_back("?       " + P(top + "/" + folder));
+            }
+            std::sort(changes.begin(), changes.end());
+            std::sort(unversioned.begin(), unversioned.end());
+            EXPECT_EQ(repo().Head(), head + static_cast<long>(row.deleted.size()));
+            EXPECT_EQ(ChangesSince(head), changes);
+            EXPECT_TRUE(testsupport::ReadTree(P(top)) == disk);
+            EXPECT_EQ(StatusLines(top), unversioned);
+        }
     }
 }
 
