@@ -40,7 +40,8 @@ struct FileStatus {
 class CSessionCache {
 public:
     using StatusMap = std::map<CStr, FileStatus, PathLess>;
-    using NameSet = std::set<CStr, PathLess>;
+    // In the order of a stored list: the check-out list's names and the listing's keep it.
+    using NameSet = std::set<CStr, ListedNameLess>;
 
     CSessionCache();
     // A renewal swaps (see Swap): a copy would share the folder cache and the memo's pointers.

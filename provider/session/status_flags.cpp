@@ -51,8 +51,7 @@ bool NamedInCheckoutList(IVexorClient* client, CSessionCache& cache, CSessionCac
             const CStr listPath = CheckoutListMayExist(folder) ? CheckoutListFileOf(client, folder) : CStr();
             if (!listPath.IsEmpty() && ReadCheckoutListFile(listPath, names) == CheckoutListRead::Failed)
                 return false;
-            found =
-                cache.CheckoutNames.emplace(folder, CSessionCache::NameSet(names.begin(), names.end())).first;
+            found = cache.CheckoutNames.emplace(folder, std::move(names)).first;
         }
         // `memo` is the cache's own: brought up to date (reading the list may have emptied it).
         cache.MemoFor(folder);
