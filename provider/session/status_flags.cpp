@@ -284,7 +284,8 @@ bool COrbelCvs::QueryInfo(const char* path, LONG* status, bool forceServer) {
             if (other != memo.Texts->end())
                 respelt = folder + "/" + other->first;
         }
-        if (respelt != normal)
+        // Only a spelling that differs in letters is asked again: it is found at once then.
+        if (respelt != normal && respelt.CompareNoCase(normal) == 0)
             break;
         respelt.Empty();
         // Preparing makes and binds missing folders: only ever inside the project's own folder.
