@@ -11,22 +11,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 namespace tillet {
 
 namespace {
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
-    return Lower(a) == Lower(b);
-}
 
 constexpr size_t kMaxItemText = 259;
 
@@ -40,7 +29,7 @@ void SplitLocationMarks(const std::map<std::string, bool>& marks, std::vector<st
             continue;
         }
         bool inside = std::any_of(marks.begin(), marks.end(), [&](const auto& outer) {
-            return outer.first != path && outer.second && IsPathPrefix(Lower(outer.first), Lower(path));
+            return outer.first != path && outer.second && IsPathPrefix(outer.first, path);
         });
         (inside ? others : roots).push_back(path);
     }
@@ -269,9 +258,9 @@ LRESULT CZarnikTilletMainDlg::OnAdd(WORD, WORD, HWND, BOOL&) {
     while (!path.empty() && path.back() == '/')
         path.pop_back();
     path += '/';
-    for (const auto& [known, item] : LocationItems)
-        if (tillet::SameTextIgnoringCase(known, path))
-            return 0;
+    // Locations are folders: two that differ in letter case alone are two folders.
+    if (LocationItems.count(path) != 0)
+        return 0;
     if (HTREEITEM item = InsertLocationItem(path)) {
         Tree()->SetCheck(item, true);
         LocationItems[path] = item;

@@ -36,8 +36,8 @@ constexpr ExportFrameInfo kEnumChangedFiles{"SccEnumChangedFiles", 2092, true};
 constexpr ExportFrameInfo kPopulateList{"SccPopulateList", 1521, false};
 constexpr ExportFrameInfo kPopulateDirList{"SccPopulateDirList", 1847, false};
 
-using NameFlags = std::map<CStr, LONG, NoCaseLess>;
-using NameSet = std::set<CStr, NoCaseLess>;
+using NameFlags = std::map<CStr, LONG, PathLess>;
+using NameSet = std::set<CStr, PathLess>;
 
 bool IsExistingFolder(IKwScc& session, const CStr& path) {
     return IsFolderOrLinkIntoWorkingCopy(session, CFilePath(path));

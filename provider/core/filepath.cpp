@@ -201,22 +201,28 @@ bool CFilePath::FixCase() {
     WIN32_FIND_DATAA data{};
     win::ScopedFind find(win::FindFirstFileA(GetPath().c_str(), &data));
     // A name with wildcard characters may match a different entry: only a spelling of the same
-    // name is taken.
-    if (find.valid() && win::CompareNamesIgnoringCase(data.cFileName, Name) == 0)
-        Name = data.cFileName;
+    // name is taken. A name spelt exactly as an entry is that entry; a name that only two or more
+    // entries spell in other letter cases names none of them and keeps its spelling.
+    if (!find.valid() || win::CompareNamesIgnoringCase(data.cFileName, Name) != 0)
+        return true;
+    const CStr first = data.cFileName;
+    if (first == Name)
+        return true;
+    WIN32_FIND_DATAA next{};
+    while (win::FindNextFileA(find.get(), &next))
+        if (win::CompareNamesIgnoringCase(next.cFileName, Name) == 0)
+            return true;
+    Name = first;
     return true;
 }
 
 bool IsSubPath(const CStr& root, const CStr& path) {
     if (path.size() < root.size())
         return false;
-    const auto fold = [](char c) {
-        if (c == '\\')
-            return '/';
-        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    };
+    // Letters compare exactly: "a/Sub" is not inside "a/sub". Either separator stands for the other.
+    const auto separator = [](char c) { return c == '\\' ? '/' : c; };
     for (size_t i = 0; i < root.size(); ++i) {
-        if (fold(root[i]) != fold(path[i]))
+        if (separator(root[i]) != separator(path[i]))
             return false;
     }
     return path.size() == root.size() || path[root.size()] == '/' || path[root.size()] == '\\';

@@ -70,8 +70,8 @@ bool MakeTempFilePath(CFilePath& out);
 // file without the ".tmp" ending.
 bool CreateTempFolder(CFilePath& out);
 
-// Whether path lies in root or is root: the start of path equals root without regard to case, and
-// path ends there or goes on with a separator.
+// Whether path lies in root or is root: the start of path equals root letter for letter ("\\"
+// and "/" alike), and path ends there or goes on with a separator.
 bool IsSubPath(const CStr& root, const CStr& path);
 
 // Whether a "/"-separated path holds a "." or ".." segment, which SetPath resolves.

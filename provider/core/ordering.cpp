@@ -55,3 +55,33 @@ bool NoCaseLess::operator()(const CStr& a, const CStr& b) const {
 bool NumericLess::operator()(const CStr& a, const CStr& b) const {
     return LeadingNumber(a) < LeadingNumber(b);
 }
+
+size_t UrlFoldedPrefix(const CStr& url) {
+    const size_t scheme = url.find("://");
+    if (scheme == CStr::npos)
+        return 0;
+    const size_t path = url.find('/', scheme + 3);
+    return path == CStr::npos ? url.size() : path;
+}
+
+bool ListedNameLess::operator()(const CStr& a, const CStr& b) const {
+    const NoCaseLess noCase;
+    if (noCase(a, b))
+        return true;
+    if (noCase(b, a))
+        return false;
+    return a < b;
+}
+
+bool UrlLess::operator()(const CStr& a, const CStr& b) const {
+    const size_t foldA = UrlFoldedPrefix(a);
+    const size_t foldB = UrlFoldedPrefix(b);
+    const CStr headA = a.substr(0, foldA);
+    const CStr headB = b.substr(0, foldB);
+    const NoCaseLess noCase;
+    if (noCase(headA, headB))
+        return true;
+    if (noCase(headB, headA))
+        return false;
+    return a.compare(foldA, CStr::npos, b, foldB, CStr::npos) < 0;
+}

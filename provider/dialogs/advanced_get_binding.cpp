@@ -67,7 +67,7 @@ CStr GetLatestPropertiDlg::PredictRootModule(const CStr& localPath, const CStr& 
             currentText.Left(parentText.GetLength()) != parentText ||
             currentText[parentText.GetLength()] != '/')
             break;
-        if (currentText.Mid(parentText.GetLength() + 1).CompareNoCase(name) != 0)
+        if (currentText.Mid(parentText.GetLength() + 1) != name)
             break;
         path = parent;
         current = parentUrl;

@@ -3,6 +3,7 @@
 #include "platform/ui/resources.h"
 #include "provider/core/context_factory.h"
 #include "provider/core/filepath.h"
+#include "provider/core/ordering.h"
 #include "provider/core/process_state.h"
 #include "provider/core/translate.h"
 #include "provider/core/wc_turn_seam.h"
@@ -43,13 +44,15 @@ void RegisterChooserTemplate(UINT id, const char* caption, const char* checkText
     ui::RegisterTemplate(t);
 }
 
-// Whether url lies at or below the project URL key (letter case aside).
+// Whether url lies at or below the project URL key (the letter case of scheme and host aside).
 bool UrlWithin(const CStr& key, const CStr& url) {
     if (key.empty() || url.size() < key.size())
         return false;
+    const size_t folded = UrlFoldedPrefix(key);
     for (size_t i = 0; i < key.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(key[i])) !=
-            std::tolower(static_cast<unsigned char>(url[i])))
+        if (i < folded ? std::tolower(static_cast<unsigned char>(key[i])) !=
+                             std::tolower(static_cast<unsigned char>(url[i]))
+                       : key[i] != url[i])
             return false;
     return url.size() == key.size() || url[key.size()] == '/' || key.back() == '/';
 }

@@ -4,6 +4,7 @@
 #include "provider/core/busy_guard.h"
 #include "provider/core/choose_revision_seam.h"
 #include "provider/core/filepath.h"
+#include "provider/core/ordering.h"
 #include "provider/core/process_state.h"
 #include "provider/core/translate.h"
 #include "provider/core/url_name.h"
@@ -428,8 +429,11 @@ void CConnect2CVS::OnOK() {
     localText.Trim();
     CStr workingCopyUrl;
     Context->GetUrlOfPath(localText.c_str(), workingCopyUrl);
-    if (!workingCopyUrl.IsEmpty() &&
-        DecodedUrl(workingCopyUrl).CompareNoCase(DecodedUrl(Url + "/" + Module)) != 0 &&
+    // Only the scheme and the host ignore letter case: the path names the repository's folders.
+    const CStr boundUrl = DecodedUrl(workingCopyUrl);
+    const CStr chosenUrl = DecodedUrl(Url + "/" + Module);
+    const UrlLess urlLess;
+    if (!workingCopyUrl.IsEmpty() && (urlLess(boundUrl, chosenUrl) || urlLess(chosenUrl, boundUrl)) &&
         MessageBox(
             Tr("Changes which you did will not have effect. If you really need to change bindings in "
                "current working copy then you have first to use \"svn switch\" command.\nThis command "

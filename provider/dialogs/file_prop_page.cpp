@@ -2,6 +2,7 @@
 
 #include "platform/ui/filedlg.h"
 #include "provider/core/offline_gate.h"
+#include "provider/core/ordering.h"
 #include "provider/core/process_state.h"
 #include "provider/core/translate.h"
 #include "provider/core/url_name.h"
@@ -16,17 +17,20 @@
 
 namespace {
 
+// Of a URL only the scheme and the host ignore letter case; a path's letters are its own.
 bool SameLetters(const CStr& a, size_t start, const CStr& b) {
     if (a.size() < start + b.size())
         return false;
+    const size_t folded = UrlFoldedPrefix(b);
     for (size_t i = 0; i < b.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[start + i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
+        if (i < folded ? std::tolower(static_cast<unsigned char>(a[start + i])) !=
+                             std::tolower(static_cast<unsigned char>(b[i]))
+                       : a[start + i] != b[i])
             return false;
     return true;
 }
 
-// Whether folder is path itself or one of its parent folders, letter case aside.
+// Whether folder is path itself or one of its parent folders (URLs or paths).
 bool IsSameOrParent(const CStr& folder, const CStr& path) {
     if (!SameLetters(path, 0, folder))
         return false;

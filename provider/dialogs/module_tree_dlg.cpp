@@ -144,9 +144,9 @@ bool CModuleTreeDlg::Fetch(const CStr& url, ListingEntry& listing) {
 }
 
 void CModuleTreeDlg::FillTree(HTREEITEM parent, const std::vector<ListingEntry>& entries) {
-    // Folders first, then files, each in name order without regard to letter case; of names that
-    // differ only in case the last listed stands.
-    std::map<CStr, const ListingEntry*, NoCaseLess> sorted;
+    // Folders first, then files, each in name order without regard to letter case; names that
+    // differ in case alone are two items of the repository, both shown.
+    std::map<CStr, const ListingEntry*, ListedNameLess> sorted;
     for (const ListingEntry& entry : entries)
         sorted[entry.Name] = &entry;
     for (const auto& [key, entry] : sorted) {

@@ -110,7 +110,7 @@ CStr TreeUpdateRoot(COrbelCvs& session, const NamedFiles& folders, std::vector<C
         return CStr();
     size_t budget = folders.size();
     size_t reached = 0;
-    std::set<CStr, NoCaseLess> seen;
+    std::set<CStr, PathLess> seen;
     std::deque<CStr> queue{root};
     while (!queue.empty()) {
         const CStr folder = queue.front();

@@ -15,7 +15,7 @@
 bool FolderUpdateDoesNoMore(COrbelCvs& session, const CStr& folder, const std::vector<GroupedFile>& files);
 
 // Folder (normal form) -> the names the call gives of its files.
-using NamedFiles = std::map<CStr, CSessionCache::NameSet, NoCaseLess>;
+using NamedFiles = std::map<CStr, CSessionCache::NameSet, PathLess>;
 
 // The folder below which everything is as it would be after updating each folder of `folders`
 // with its files: updated to the depth the working copy has and without its externals, it changes

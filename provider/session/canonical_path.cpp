@@ -34,14 +34,19 @@ void COrbelCvs::CanonicalizePath(CStr& path, int listAlways) {
     // listing's spelling.
     const bool folderOnDisk = CFilePath(folder).Exists();
     CStr known;
+    // A versioned file keeps its name, even beside another versioned file of that name in another
+    // letter case.
+    bool versioned = false;
 
     if (IsControlled(folder.c_str())) {
         CLockHolder hold(ProviderLock);
         CSessionCache* cache = FindOpenCallCache(projectUrl);
         CStr stored;
         if (cache != nullptr && cache->FolderCache &&
-            cache->FolderCache->GetStoredName(diskPath.c_str(), stored))
+            cache->FolderCache->GetStoredName(diskPath.c_str(), stored)) {
             known = folder + "/" + stored;
+            versioned = stored == name;
+        }
     }
     if (known.IsEmpty() && (listAlways != 0 || !file.Exists()))
         CacheFolderListing(folder.c_str());
@@ -52,9 +57,16 @@ void COrbelCvs::CanonicalizePath(CStr& path, int listAlways) {
             auto listed = cache->ListedNames.find(NormalPath(folder));
             if (listed != cache->ListedNames.end()) {
                 const CStr base = folderOnDisk ? folder : listed->first;
-                if (auto entry = listed->second.find(name); entry != listed->second.end()) {
+                // The file or folder of that exact name; else the one item spelt so in another
+                // letter case (with two or more, the name is not known).
+                const auto& names = listed->second;
+                const auto entry = FindLetterCase(names, name);
+                const auto sub = FindLetterCase(names, name + "/");
+                const bool entryExact = entry != names.end() && *entry == name;
+                const bool subExact = sub != names.end() && *sub == name + "/";
+                if (entryExact || (!subExact && entry != names.end() && sub == names.end())) {
                     known = base + "/" + *entry;
-                } else if (auto sub = listed->second.find(name + "/"); sub != listed->second.end()) {
+                } else if (subExact || (entry == names.end() && sub != names.end())) {
                     CStr subName = *sub;
                     subName.pop_back();
                     known = base + "/" + subName;
@@ -63,7 +75,7 @@ void COrbelCvs::CanonicalizePath(CStr& path, int listAlways) {
         }
     }
 
-    if (known.IsEmpty() || known == diskPath)
+    if (known.IsEmpty() || known == diskPath || versioned)
         return;
     if (!file.Exists()) {
         path = known;

@@ -22,15 +22,12 @@ size_t KnownPathSet::erase(const CStr& path) {
 
 namespace {
 
-// Erases path and what lies below it from a set ordered without regard to case.
+// Erases path and what lies below it from a set of paths.
 template <class Set> bool EraseTreeOf(Set& paths, const CStr& path) {
     bool erased = paths.erase(path) != 0;
     const CStr inside = path + "/";
-    const NoCaseLess less;
     for (auto it = paths.lower_bound(inside); it != paths.end();) {
-        const bool below = it->size() >= inside.size() && !less(inside, CStr(it->substr(0, inside.size()))) &&
-                           !less(CStr(it->substr(0, inside.size())), inside);
-        if (!below)
+        if (it->compare(0, inside.size(), inside) != 0)
             break;
         it = paths.erase(it);
         erased = true;
@@ -51,11 +48,8 @@ void KnownPathSet::clear() {
 }
 
 KnownPathSet::const_iterator KnownPathSet::InsertNear(const CStr& path, const_iterator near) {
-    const NoCaseLess less;
-    // The same bytes are the same key; other spellings are asked of the ordering.
-    const auto same = [&](const_iterator at) {
-        return at != paths_.end() && ((*at == path) || (!less(*at, path) && !less(path, *at)));
-    };
+    const PathLess less;
+    const auto same = [&](const_iterator at) { return at != paths_.end() && *at == path; };
     if (near != paths_.end()) {
         // The file after the last one asked about, the last one again, or the first file of the
         // next folder (after that folder's own entry).

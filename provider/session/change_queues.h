@@ -1,6 +1,6 @@
 // The process-wide queues between the folder watchers, the status queries and the monitor worker.
 // Every one is read and written under ProviderLock only; paths are in "/" form and compared
-// without regard to case, except in ReadOnlyRestoreMap.
+// byte for byte, as the file system compares them.
 #pragma once
 
 #include "platform/win/types.h"
@@ -12,8 +12,8 @@
 #include <set>
 #include <utility>
 
-using PathSet = std::set<CStr, NoCaseLess>;
-using PathMap = std::map<CStr, CStr, NoCaseLess>;
+using PathSet = std::set<CStr, PathLess>;
+using PathMap = std::map<CStr, CStr, PathLess>;
 
 // A PathSet that counts the times a path left it, so that a position found in it can be used
 // again as long as nothing has left since. Status queries ask it for every file they answer.

@@ -1,7 +1,8 @@
 // The check-out list "zarnik.halvyn": the names of a folder's files checked out through the
 // environment. The read-only flag monitor reads and shortens the same file from its own process.
 //
-// Content, byte for byte: each name followed by LF CR, in case-insensitive order, each name once;
+// Content, byte for byte: each name followed by LF CR, in case-insensitive order (names that
+// differ in case alone in byte order), each name once;
 // a list without names is a file of 0 bytes. Readers accept any mix of LF and CR between names.
 //
 // Sharing with other processes: every reader and writer takes an advisory lock (flock) on the list
@@ -22,8 +23,8 @@
 
 struct IVexorClient;
 
-// Compared without regard to case: the first spelling stays.
-using CheckoutNameSet = std::set<CStr, NoCaseLess>;
+// Names that differ in letter case alone are two files.
+using CheckoutNameSet = std::set<CStr, ListedNameLess>;
 
 // Adds the names of a list's bytes (maximal runs of bytes that are neither LF nor CR).
 void ParseCheckoutList(std::string_view bytes, CheckoutNameSet& names);

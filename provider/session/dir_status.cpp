@@ -51,7 +51,7 @@ bool COrbelCvs::FindModuleUrl(const char* url, CStr* resolved, bool* answered) {
         CLockHolder hold(ProviderLock);
         auto entry = KnownModuleCache.find(root);
         if (entry != KnownModuleCache.end()) {
-            auto name = entry->second.find(module);
+            auto name = FindLetterCase(entry->second, module);
             if (name != entry->second.end()) {
                 if (resolved != nullptr)
                     *resolved = entry->first + "/" + UrlPathOfName(*name);

@@ -117,6 +117,16 @@ bool COrbelCvs::FindExternalOf(const char* path, CStr& url, CStr& revision, CStr
     return true;
 }
 
+namespace {
+
+// IsSubPath with the letters of root's length compared without regard to case.
+bool IsSubPathIgnoringCase(const CStr& root, const CStr& path) {
+    return path.size() >= root.size() && CStr(path.substr(0, root.size())).CompareNoCase(root) == 0 &&
+           IsSubPath(root, root + path.substr(root.size()));
+}
+
+} // namespace
+
 bool COrbelCvs::FindExternalDef(const char* path, ExternalDef& found, CStr& propertyFolder, CStr& rest) {
     propertyFolder.Empty();
     rest.Empty();
@@ -131,12 +141,32 @@ bool COrbelCvs::FindExternalDef(const char* path, ExternalDef& found, CStr& prop
         std::vector<ExternalDef> defs;
         if (!ReadExternals(folder.c_str(), defs))
             return false;
+        const ExternalDef* match = nullptr;
         for (const ExternalDef& def : defs) {
-            if (!IsSubPath(def.Dir, relative))
-                continue;
-            found = def;
+            if (IsSubPath(def.Dir, relative)) {
+                match = &def;
+                break;
+            }
+        }
+        // A folder spelt in another letter case than the definition's is that definition's only
+        // when nothing on disk has the spelling given and no other definition matches it so.
+        if (match == nullptr) {
+            for (const ExternalDef& def : defs) {
+                if (!IsSubPathIgnoringCase(def.Dir, relative))
+                    continue;
+                if (match != nullptr) {
+                    match = nullptr;
+                    break;
+                }
+                match = &def;
+            }
+            if (match != nullptr && CFilePath(folder + "/" + relative.Left(match->Dir.GetLength())).Exists())
+                match = nullptr;
+        }
+        if (match != nullptr) {
+            found = *match;
             propertyFolder = folder;
-            rest = relative.Mid(def.Dir.GetLength());
+            rest = relative.Mid(match->Dir.GetLength());
             return true;
         }
     }

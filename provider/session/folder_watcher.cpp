@@ -75,7 +75,7 @@ void CWatchRecords::Handle(DWORD action, const CStr& relativeName, DWORD now) {
         return;
     }
     case FILE_ACTION_RENAMED_NEW_NAME:
-        if (!RenameFrom.IsEmpty() && RenameFrom.CompareNoCase(path) != 0) {
+        if (!RenameFrom.IsEmpty() && RenameFrom != path) {
             CLockHolder hold(ProviderLock);
             if (IgnoreSet.count(path) == 0)
                 RenamedMap[RenameFrom] = path;

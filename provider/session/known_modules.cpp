@@ -2,7 +2,7 @@
 
 #include "provider/core/process_state.h"
 
-std::map<CStr, ModuleNameSet, NoCaseLess> KnownModuleCache;
+std::map<CStr, ModuleNameSet, UrlLess> KnownModuleCache;
 
 void ClearKnownModules() {
     CLockHolder hold(ProviderLock);

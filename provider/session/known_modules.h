@@ -9,9 +9,9 @@
 #include <map>
 #include <set>
 
-using ModuleNameSet = std::set<CStr, NoCaseLess>;
+using ModuleNameSet = std::set<CStr, PathLess>;
 
-extern std::map<CStr, ModuleNameSet, NoCaseLess> KnownModuleCache;
+extern std::map<CStr, ModuleNameSet, UrlLess> KnownModuleCache;
 
 // Empties the cache (a shared-table reset).
 void ClearKnownModules();

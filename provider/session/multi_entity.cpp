@@ -81,7 +81,7 @@ namespace {
 // The working-copy revisions of what a local status call of statusPath reports, by name; with
 // onlyItself, of statusPath itself alone.
 void ReadRevisions(IVexorClient* client, const CStr& statusPath, bool onlyItself,
-                   std::map<CStr, CStr, NoCaseLess>& entries) {
+                   std::map<CStr, CStr, PathLess>& entries) {
     IVexorStatus* rawStatus = nullptr;
     CheckVexor(client->Status(ToBstr(statusPath.c_str()), VARIANT_FALSE, ToBstr("HEAD"), VARIANT_TRUE,
                               VARIANT_FALSE, VARIANT_FALSE, VARIANT_FALSE, &rawStatus));
@@ -99,7 +99,7 @@ void ReadRevisions(IVexorClient* client, const CStr& statusPath, bool onlyItself
         CheckVexor(paths->Item(i, &rawPath));
         com::_bstr_t held(rawPath, false);
         CStr reported = FromBstr(rawPath);
-        if (onlyItself && NormalPath(reported).CompareNoCase(NormalPath(statusPath)) != 0)
+        if (onlyItself && NormalPath(reported) != NormalPath(statusPath))
             continue;
         int slash = reported.ReverseFind('/');
         CStr name = slash >= 0 ? reported.Mid(slash + 1) : reported;
@@ -193,7 +193,8 @@ bool CCVSMultiEntity::CFolderEntity::HasEntry(const char* name) const {
 bool CCVSMultiEntity::CFolderEntity::GetStoredName(const char* name, CStr& stored) const {
     if (name == nullptr)
         return false;
-    auto found = FolderEntries.find(CStr(name));
+    // The entry of that exact name, else the one entry spelt so in another letter case.
+    auto found = FindLetterCase(FolderEntries, CStr(name));
     if (found == FolderEntries.end())
         return false;
     stored = found->first;

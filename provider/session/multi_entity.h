@@ -37,11 +37,11 @@ public:
         bool LoadRootEntry(const char* path);
 
         // name -> working-copy revision in decimal; the key keeps the client's spelling.
-        std::map<CStr, CStr, NoCaseLess> FolderEntries;
-        std::set<CStr, NoCaseLess> DiskNames;
+        std::map<CStr, CStr, PathLess> FolderEntries;
+        std::set<CStr, PathLess> DiskNames;
         // False when the folder is not a working copy; RootsAsked: the paths looked at in it.
         bool FolderVersioned = true;
-        std::set<CStr, NoCaseLess> RootsAsked;
+        std::set<CStr, PathLess> RootsAsked;
     };
 
     bool GetInterface(int32_t, void** out) override {
@@ -60,7 +60,7 @@ public:
 
     void LoadFolder(const char* path);
 
-    std::map<CStr, CFolderEntity, NoCaseLess> Folders;
+    std::map<CStr, CFolderEntity, PathLess> Folders;
 
 private:
     const CFolderEntity* EntityOf(const char* path, CStr& name);

@@ -176,7 +176,7 @@ bool COrbelCvs::CheckModuleOnServer(const char* url, CStr* resolved, bool* answe
         IVexorStringListPtr list(rawList, false);
         LONG count = 0;
         CheckVexor(list->Count(&count));
-        std::set<CStr, NoCaseLess> names;
+        ModuleNameSet names;
         for (LONG i = 1; i <= count; ++i) {
             BSTR item = nullptr;
             CheckVexor(list->Item(i, &item));
@@ -192,7 +192,8 @@ bool COrbelCvs::CheckModuleOnServer(const char* url, CStr* resolved, bool* answe
         }
         if (answered != nullptr)
             *answered = true;
-        auto found = names.find(module);
+        // The module of that exact name, else the one spelt so in another letter case.
+        auto found = FindLetterCase(names, module);
         if (found == names.end()) {
             SetLastErrorText(Tr("Module is not known on server."));
             return false;

@@ -37,7 +37,7 @@ private:
     void ReleaseAuthContext() noexcept;
 };
 
-using ProjectMapType = std::map<CStr, CProjectRecord, NoCaseLess>;
+using ProjectMapType = std::map<CStr, CProjectRecord, UrlLess>;
 
 // Under ProviderLock.
 extern ProjectMapType ProjectMap;

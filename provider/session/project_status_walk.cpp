@@ -77,8 +77,8 @@ public:
     }
 
     // The folders reported whole, each with what was reported in it; the gatherer is emptied.
-    std::map<CStr, CSessionCache::StatusMap, NoCaseLess> TakeWholeFolders() {
-        std::map<CStr, CSessionCache::StatusMap, NoCaseLess> whole;
+    std::map<CStr, CSessionCache::StatusMap, PathLess> TakeWholeFolders() {
+        std::map<CStr, CSessionCache::StatusMap, PathLess> whole;
         for (auto& [folder, unused] : whole_) {
             auto found = folders_.find(folder);
             whole.emplace(folder,
@@ -90,8 +90,8 @@ public:
     }
 
 private:
-    std::map<CStr, CSessionCache::StatusMap, NoCaseLess> folders_;
-    std::map<CStr, bool, NoCaseLess> whole_;
+    std::map<CStr, CSessionCache::StatusMap, PathLess> folders_;
+    std::map<CStr, bool, PathLess> whole_;
     CStr currentFolder_;
     CSessionCache::StatusMap* current_ = nullptr;
 };

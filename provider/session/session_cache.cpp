@@ -76,10 +76,7 @@ CSessionCache::FolderMemo& CSessionCache::MemoFor(const CStr& key) {
 }
 
 CSessionCache::StatusMap::iterator CSessionCache::FolderMemo::FindText(const CStr& name) {
-    const NoCaseLess less;
-    const auto same = [&](StatusMap::iterator at) {
-        return at->first == name || (!less(at->first, name) && !less(name, at->first));
-    };
+    const auto same = [&](StatusMap::iterator at) { return at->first == name; };
     if (HasLastText) {
         const auto next = std::next(LastText);
         if (next != Texts->end() && same(next)) {

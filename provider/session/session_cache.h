@@ -1,6 +1,7 @@
 // CSessionCache: what the provider learnt about a project's working copy during one burst of
-// calls. Keys are paths in normal form ("/" separators, no trailing "/"), compared without regard
-// to letter case. Read and written under ProviderLock only, while a call of the project is open.
+// calls. Keys are paths in normal form ("/" separators, no trailing "/"), compared byte for
+// byte as the file system compares them. Read and written under ProviderLock only, while a call of the
+// project is open.
 #pragma once
 
 #include "provider/core/cstr.h"
@@ -38,8 +39,9 @@ struct FileStatus {
 
 class CSessionCache {
 public:
-    using StatusMap = std::map<CStr, FileStatus, NoCaseLess>;
-    using NameSet = std::set<CStr, NoCaseLess>;
+    using StatusMap = std::map<CStr, FileStatus, PathLess>;
+    // In the order of a stored list: the check-out list's names and the listing's keep it.
+    using NameSet = std::set<CStr, ListedNameLess>;
 
     CSessionCache();
     // A renewal swaps (see Swap): a copy would share the folder cache and the memo's pointers.
@@ -91,17 +93,17 @@ public:
 
     // Per folder, what the status fetch found of each file: its status text, extended text and
     // revision.
-    std::map<CStr, StatusMap, NoCaseLess> StatusTexts;
-    std::map<CStr, NameSet, NoCaseLess> CheckoutNames;
-    std::map<CStr, NameSet, NoCaseLess> ListedNames;
+    std::map<CStr, StatusMap, PathLess> StatusTexts;
+    std::map<CStr, NameSet, PathLess> CheckoutNames;
+    std::map<CStr, NameSet, PathLess> ListedNames;
     NameSet ServerFetched;
     // Of each folder in ServerFetched, the remote change of the folder itself (column 8 of a
     // file's text): not blank when its properties changed or items were added to it or deleted.
-    std::map<CStr, char, NoCaseLess> FolderRemoteChanges;
+    std::map<CStr, char, PathLess> FolderRemoteChanges;
     SessionValueMap SessionValues;
     RootPtr<IKwCVSMultiEntity> FolderCache;
-    std::map<CStr, std::vector<ExternalDef>, NoCaseLess> ExternalsCache;
-    std::map<CStr, uint32_t, NoCaseLess> PathFlags;
+    std::map<CStr, std::vector<ExternalDef>, PathLess> ExternalsCache;
+    std::map<CStr, uint32_t, PathLess> PathFlags;
     // Counts the folders forgotten and the swaps: a reader of the working copy that ran without
     // the lock learns whether what it read may have been changed since.
     uint64_t Forgets = 0;

@@ -253,6 +253,9 @@ bool COrbelCvs::QueryInfo(const char* path, LONG* status, bool forceServer) {
         }
     }
 
+    // A name that neither the disk nor the status holds as spelt, asked again in the one spelling
+    // the disk or the status has in another letter case.
+    CStr respelt;
     for (int pass = 0; pass < 2 && flags == 0; ++pass) {
         CSessionCache* cache = pass == 0 && !released ? firstCache : openCache();
         if (cache == nullptr)
@@ -273,11 +276,27 @@ bool COrbelCvs::QueryInfo(const char* path, LONG* status, bool forceServer) {
         // to the server only.
         if (flags != 0 || CFilePath(normal).Exists() || pass == 1)
             break;
+        CFilePath onDisk(normal);
+        onDisk.FixCase();
+        respelt = onDisk.GetPath();
+        if (respelt == normal && memo.Texts != nullptr) {
+            auto other = FindLetterCase(*memo.Texts, name);
+            if (other != memo.Texts->end())
+                respelt = folder + "/" + other->first;
+        }
+        // Only a spelling that differs in letters is asked again: it is found at once then.
+        if (respelt != normal && respelt.CompareNoCase(normal) == 0)
+            break;
+        respelt.Empty();
         // Preparing makes and binds missing folders: only ever inside the project's own folder.
         const CStr project = GetProjectLocalPath();
         FetchStatus(folder.c_str(), true, !project.IsEmpty() && IsSubPath(NormalPath(project), folder));
     }
 
+    if (!respelt.IsEmpty()) {
+        hold.Release();
+        return QueryInfo(respelt.c_str(), status, forceServer);
+    }
     if (flags != 0) {
         KnownPathsMemo& known = TheKnownPathsMemo();
         const bool memoGood = known.Removals == KnownPaths.Removals();

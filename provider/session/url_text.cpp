@@ -1,6 +1,7 @@
 #include "provider/session/url_text.h"
 
 #include "platform/win/hex.h"
+#include "provider/core/ordering.h"
 
 #include <cctype>
 
@@ -110,6 +111,8 @@ int RootPrefixLength(const CStr& url, const CStr& root) {
         return root.GetLength();
     // Both texts are decoded as they are walked; the prefix of url ends where root's decoded text
     // has been matched completely.
+    // Only the scheme and the host ignore letter case.
+    const size_t folded = UrlFoldedPrefix(root);
     size_t u = 0;
     size_t r = 0;
     while (r < root.size()) {
@@ -119,7 +122,7 @@ int RootPrefixLength(const CStr& url, const CStr& root) {
         const int uc = EscapeAt(url, u);
         const char rootChar = rc >= 0 ? static_cast<char>(rc) : root[r];
         const char urlChar = uc >= 0 ? static_cast<char>(uc) : url[u];
-        if (Folded(rootChar) != Folded(urlChar))
+        if (r < folded ? Folded(rootChar) != Folded(urlChar) : rootChar != urlChar)
             return -1;
         r += rc >= 0 ? 3 : 1;
         u += uc >= 0 ? 3 : 1;

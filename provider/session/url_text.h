@@ -21,7 +21,7 @@ CStr EncodedUrlPath(const CStr& path);
 
 // How many leading characters of url name root: root's own length when url begins with it byte
 // for byte; otherwise the length of the prefix of url that equals root once escapes are decoded
-// and letter case is ignored (the client gives the root with its scheme and host in lower case
+// and the letter case of scheme and host is ignored (the client gives the root with those in lower case
 // and its escapes its own way). The prefix must end url or be followed by "/". -1 when url does
 // not lie below root.
 int RootPrefixLength(const CStr& url, const CStr& root);

@@ -40,8 +40,7 @@ CStr CommonFolder(const CStr& target, const CStr& projectFolder, int& extraSegme
     const std::vector<Segment> ours = SegmentsOf(target);
     const std::vector<Segment> project = SegmentsOf(projectFolder);
     size_t shared = 0;
-    while (shared < ours.size() && shared < project.size() &&
-           ours[shared].Text.CompareNoCase(project[shared].Text) == 0)
+    while (shared < ours.size() && shared < project.size() && ours[shared].Text == project[shared].Text)
         ++shared;
     extraSegments = static_cast<int>(project.size() - shared);
     if (shared == 0)
@@ -191,7 +190,9 @@ bool COrbelCvs::WalkDownFrom(const CStr& target, const CStr& projectFolder, bool
             }
             controlled = true;
         }
-        if (level.CompareNoCase(target) == 0)
+        // level is target's own start, its letters perhaps respelt by the canonicalization: at
+        // target's length it is target.
+        if (level.GetLength() >= target.GetLength())
             return controlled;
         int position = level.GetLength();
         CStr next;

@@ -21,9 +21,9 @@ struct Turns {
         std::recursive_mutex turn;
         int users = 0;
     };
-    std::map<CStr, Entry, NoCaseLess> byRoot;
+    std::map<CStr, Entry, PathLess> byRoot;
     // Project folders whose working-copy root was found: a folder stays in its working copy.
-    std::map<CStr, CStr, NoCaseLess> rootOfProject;
+    std::map<CStr, CStr, PathLess> rootOfProject;
 };
 
 Turns& TheTurns() {
@@ -107,7 +107,7 @@ CStr ProjectRoot(IKwScc& session, IVexorClient* client) {
 // or an external inside another working copy is its own), otherwise its folder's; a folder in no
 // working copy, such as one not yet added, belongs to the nearest one above it. Empty when no
 // folder above holds one. Folders asked are remembered in `asked` for the rest of the call.
-CStr RootHolding(IVexorClient* client, const CStr& path, std::map<CStr, CStr, NoCaseLess>& asked) {
+CStr RootHolding(IVexorClient* client, const CStr& path, std::map<CStr, CStr, PathLess>& asked) {
     const CFilePath item(path);
     CStr folder = item.Exists() && item.IsFolder() ? item.GetPath() : item.GetFolder();
     std::vector<CStr> passed;
@@ -135,8 +135,8 @@ CStr RootHolding(IVexorClient* client, const CStr& path, std::map<CStr, CStr, No
 
 std::unique_ptr<WorkingCopyTurn> TakeTurnsOfPaths(IKwScc& session, const CStrList& paths) {
     IVexorClient* client = static_cast<COrbelCvs&>(session).Client;
-    std::set<CStr, NoCaseLess> roots;
-    std::map<CStr, CStr, NoCaseLess> asked;
+    std::set<CStr, PathLess> roots;
+    std::map<CStr, CStr, PathLess> asked;
     bool outside = paths.empty();
     for (const CStr& path : paths) {
         const CStr root = path.empty() ? CStr() : RootHolding(client, NormalPath(path), asked);

@@ -67,8 +67,9 @@ TEST_F(TilletWindowsTest, SplittingLocationsKeepsCheckedOnesInsideNoOtherChecked
                                 {"/srv/", false},
                                 {"/srv/x/", true}},
                                roots, others);
-    EXPECT_EQ(roots, (std::vector<std::string>{"/home/u/", "/home/u2/", "/srv/x/"}));
-    EXPECT_EQ(others, (std::vector<std::string>{"/HOME/U/Other/", "/home/u/work/", "/srv/"}));
+    // "/HOME/U/" is another folder than "/home/u/": what lies in it is a root of its own.
+    EXPECT_EQ(roots, (std::vector<std::string>{"/HOME/U/Other/", "/home/u/", "/home/u2/", "/srv/x/"}));
+    EXPECT_EQ(others, (std::vector<std::string>{"/home/u/work/", "/srv/"}));
 }
 
 TEST_F(TilletWindowsTest, TheSettingsWindowListsTheHomeAndTheStoredLocationsUpToABrokenPair) {

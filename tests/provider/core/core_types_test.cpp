@@ -10,6 +10,8 @@
 
 #include <cctype>
 #include <map>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -127,14 +129,77 @@ TEST(TextHelpers, SystemErrorTextOfTheLastError) {
 }
 
 TEST(Orderings, NoCaseLessMakesCaseVariantsOneKey) {
-    std::map<CStr, int, NoCaseLess> projects;
-    projects["svn://h/Repo"] = 1;
-    projects["SVN://H/repo"] = 2;
-    EXPECT_EQ(projects.size(), 1u);
-    EXPECT_EQ(projects.begin()->second, 2);
+    std::map<CStr, int, NoCaseLess> options;
+    options["Software/Zarnik/ReservedCheckout"] = 1;
+    options["SOFTWARE/zarnik/reservedcheckout"] = 2;
+    EXPECT_EQ(options.size(), 1u);
+    EXPECT_EQ(options.begin()->second, 2);
     EXPECT_TRUE(NoCaseLess()("a", "B"));
     EXPECT_FALSE(NoCaseLess()("B", "a"));
 }
+
+TEST(Orderings, PathsThatDifferInLetterCaseAloneAreTwoKeys) {
+    std::map<CStr, int, PathLess> files;
+    files["/w/a.txt"] = 1;
+    files["/w/A.txt"] = 2;
+    EXPECT_EQ(files.size(), 2u);
+    EXPECT_EQ(files["/w/a.txt"], 1);
+
+    // A stored list keeps its case-insensitive order and both names of a pair.
+    std::set<CStr, ListedNameLess> listed{"b.txt", "a.txt", "C.txt", "A.txt"};
+    EXPECT_EQ(std::vector<CStr>(listed.begin(), listed.end()),
+              (std::vector<CStr>{"A.txt", "a.txt", "b.txt", "C.txt"}));
+}
+
+TEST(Orderings, UrlLessIgnoresLetterCaseInTheSchemeAndHostOnly) {
+    std::map<CStr, int, UrlLess> projects;
+    projects["svn://h/Repo"] = 1;
+    projects["SVN://H/Repo"] = 2;
+    projects["svn://h/repo"] = 3;
+    projects["/local/Path"] = 4;
+    projects["/local/path"] = 5;
+    EXPECT_EQ(projects.size(), 4u);
+    EXPECT_EQ(projects["svn://h/Repo"], 2);
+    EXPECT_EQ(projects["svn://h/repo"], 3);
+    EXPECT_EQ(UrlFoldedPrefix("svn://Host/Repo"), 10u);
+    EXPECT_EQ(UrlFoldedPrefix("HTTP://Host"), 11u);
+    EXPECT_EQ(UrlFoldedPrefix("file:///w/Repo"), 7u);
+    EXPECT_EQ(UrlFoldedPrefix("/w/Repo"), 0u);
+}
+
+struct LetterCaseCase {
+    const char* what;
+    std::vector<const char*> names;
+    const char* asked;
+    const char* found; // nullptr: none
+};
+
+void PrintTo(const LetterCaseCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class FindLetterCaseTable : public ::testing::TestWithParam<LetterCaseCase> {};
+
+TEST_P(FindLetterCaseTable, TakesTheExactNameElseTheOnlyOtherSpelling) {
+    const LetterCaseCase& c = GetParam();
+    std::set<CStr, PathLess> names(c.names.begin(), c.names.end());
+    auto found = FindLetterCase(names, c.asked);
+    if (c.found == nullptr)
+        EXPECT_EQ(found, names.end());
+    else
+        ASSERT_NE(found, names.end()) << c.what;
+    if (c.found != nullptr && found != names.end())
+        EXPECT_EQ(*found, c.found);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FindLetterCaseTable,
+    ::testing::Values(
+        LetterCaseCase{"TheExactNameBesideItsOtherSpelling", {"a.txt", "A.txt"}, "A.txt", "A.txt"},
+        LetterCaseCase{"TheOnlyOtherSpelling", {"ReadMe.txt", "x"}, "README.TXT", "ReadMe.txt"},
+        LetterCaseCase{"TwoOtherSpellings", {"a.txt", "A.txt"}, "a.TXT", nullptr},
+        LetterCaseCase{"NoSpellingAtAll", {"b.txt"}, "a.txt", nullptr}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 // Long shared prefixes, differences in case or in bytes at every offset around the blocks the
 // comparison passes over, and NULs inside the text, which end the comparison.

@@ -121,6 +121,23 @@ TEST_F(FilePathDisk, FixCaseTakesTheSpellingOnDisk) {
     EXPECT_FALSE(top.FixCase());
 }
 
+TEST_F(FilePathDisk, FixCaseKeepsANameThatSeveralEntriesSpellInOtherCases) {
+    WriteFile(Path("Work/a.txt"), "lower");
+    WriteFile(Path("Work/A.txt"), "upper");
+    const CStr root = sandbox().Root().string();
+
+    // Each name spelt exactly is that file, even beside its other spelling.
+    for (const char* name : {"a.txt", "A.txt"}) {
+        CFilePath exact((root + "/work/" + name).c_str());
+        EXPECT_TRUE(exact.FixCase());
+        EXPECT_EQ(exact.GetPath(), root + "/Work/" + name);
+    }
+    // A third spelling could mean either: it stays as given.
+    CFilePath either((root + "/Work/a.TXT").c_str());
+    EXPECT_TRUE(either.FixCase());
+    EXPECT_EQ(either.GetPath(), root + "/Work/a.TXT");
+}
+
 TEST_F(FilePathDisk, FixCaseNeverTakesAnotherEntryForAWildcardName) {
     WriteFile(Path("d/abc"), "x");
     const CStr root = Path("d").string();

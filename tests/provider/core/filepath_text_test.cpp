@@ -136,9 +136,11 @@ TEST_P(IsSubPathTable, NeedsASeparatorAfterTheRoot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, IsSubPathTable,
-    ::testing::Values(SubPathCase{"C:/Work", "c:\\work\\a", true},
+    ::testing::Values(SubPathCase{"C:/Work", "C:\\Work\\a", true},
+                      SubPathCase{"C:/Work", "c:\\work\\a", false},
                       SubPathCase{"C:/Work", "C:/Workspace", false},
-                      SubPathCase{"C:/Work/", "C:/Work/a", false}, SubPathCase{"/home/u", "/HOME/U", true},
+                      SubPathCase{"C:/Work/", "C:/Work/a", false}, SubPathCase{"/home/u", "/HOME/U", false},
+                      SubPathCase{"a/sub", "a/Sub", false}, SubPathCase{"a/Sub", "a/Sub/x", true},
                       SubPathCase{"/home/u", "/home/u/x/y", true}, SubPathCase{"/home/u", "/home", false},
                       SubPathCase{"/home/u", "/home/ux", false}, SubPathCase{"", "", true},
                       SubPathCase{"", "/x", true}, SubPathCase{"", "x", false}),

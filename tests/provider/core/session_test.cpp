@@ -234,7 +234,9 @@ TEST_F(SessionObject, SessionValuesLiveOnlyInAnOpenCallsCache) {
 
 TEST(SessionPaths, PathUnderAnyRoot) {
     EXPECT_FALSE(COrbelCvs::IsPathUnderAny({}, "/w/a.c"));
-    EXPECT_TRUE(COrbelCvs::IsPathUnderAny({"/x", "/W"}, "/w/a.c"));
+    EXPECT_TRUE(COrbelCvs::IsPathUnderAny({"/x", "/w"}, "/w/a.c"));
+    // A folder in another letter case is another folder.
+    EXPECT_FALSE(COrbelCvs::IsPathUnderAny({"/x", "/W"}, "/w/a.c"));
     EXPECT_FALSE(COrbelCvs::IsPathUnderAny({"/w/a"}, "/w/ab.c"));
 }
 

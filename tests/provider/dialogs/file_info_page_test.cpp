@@ -114,9 +114,11 @@ TEST_F(FileInfoPageTest, ThePageShowsTheFileAndAddsEditsAndRemovesPropertiesEach
 
 TEST_F(FileInfoPageTest, TheBranchOrTagComesFromTheModulePropertyAndTheModulesTagList) {
     wc().PropSet("halvyn:module", "/project");
-    // The tag list names the tag's folder in other letter case, and a tag whose name a URL
-    // escapes as the server lists it.
-    wc().PropSet("subclipse:tags", "3,v1,/TAGS/V1,tag\n4,rel 2%41,/tags/rel 2%41,tag\n");
+    // The tag list names, before the tag's own folder, one that differs from it in letter case
+    // alone (another folder of the repository), and a tag whose name a URL escapes as the server
+    // lists it.
+    wc().PropSet("subclipse:tags",
+                 "5,upper,/TAGS/V1,tag\n3,v1,/tags/V1,tag\n4,rel 2%41,/tags/rel 2%41,tag\n");
     wc().Commit("module");
     svn().Run({"copy", "--parents", "-m", "tag", repo().Url("project"), repo().Url("tags/V1")});
     svn().Run({"copy", "-m", "tag", repo().Url("project"), repo().Url("tags/rel 2%41")});

@@ -101,6 +101,17 @@ TEST_F(ModuleTreeDlgTest, ALevelShowsItsFoldersThenItsFilesEachInOrderWithoutReg
     EXPECT_EQ(file, "/A/x.txt");
 }
 
+TEST_F(ModuleTreeDlgTest, NamesThatDifferInLetterCaseAloneAreTwoItems) {
+    svn().Run({"mkdir", "-m", "pair", repo().Url("a"), repo().Url("C")});
+    CModuleTreeDlg dialog;
+    ASSERT_EQ(Run(dialog, testui::Script().SelectItem(IDC_MODULE_TREE, {"a"}).Click(IDOK)), IDOK);
+    EXPECT_EQ(Texts(driver().LastDialog(IDD_MODULE_TREE).opened.Find(IDC_MODULE_TREE)->tree),
+              (std::vector<std::string>{"A", "a", "C", "c", "trunk", "b"}));
+    CStr module;
+    dialog.GetModule(module);
+    EXPECT_EQ(module, "a");
+}
+
 TEST_F(ModuleTreeDlgTest, AFolderIsFetchedOnceHoweverOftenItIsExpanded) {
     CModuleTreeDlg dialog;
     const std::string added = repo().Url("A/later.txt");

@@ -181,16 +181,18 @@ TEST_F(KnownLists, AddKnownModuleExtendsOnlyARootThatIsListedAlready) {
     {
         CLockHolder hold(ProviderLock);
         EXPECT_TRUE(KnownModuleCache.empty());
-        KnownModuleCache["SVN://H/R"] = {"old"};
+        KnownModuleCache["SVN://H/r"] = {"old"};
     }
+    // Scheme and host ignore letter case; the repository's folders do not.
     session.AddKnownModule("svn://h/r/mod");
     session.AddKnownModule("svn://h/r/OLD");
     session.AddKnownModule("no slash at all");
     session.AddKnownModule("svn://h/other/x");
+    session.AddKnownModule("svn://h/R/x");
     CLockHolder hold(ProviderLock);
     ASSERT_EQ(KnownModuleCache.size(), 1u);
-    EXPECT_EQ(KnownModuleCache.begin()->first, "SVN://H/R");
-    EXPECT_EQ(KnownModuleCache.begin()->second, (ModuleNameSet{"mod", "old"}));
+    EXPECT_EQ(KnownModuleCache.begin()->first, "SVN://H/r");
+    EXPECT_EQ(KnownModuleCache.begin()->second, (ModuleNameSet{"OLD", "mod", "old"}));
 }
 
 } // namespace

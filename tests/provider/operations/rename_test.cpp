@@ -55,6 +55,26 @@ TEST_F(RenameTest, TheMoveIsCommittedWithHistoryWhateverStateTheFileWasIn) {
     }
 }
 
+TEST_F(RenameTest, ARenameInLetterCaseAloneIsCommittedAsAMove) {
+    MakeWorkingCopy({{"a.txt", "a\n"}, {"b.txt", "b\n"}});
+    Open();
+    ASSERT_EQ(env().Checkout({P("a.txt")}, host::Comment::None(), 0), SCC_OK);
+    wc().Write("a.txt", "edited\n");
+    ConfirmMessage("renamed");
+    fs::rename(P("a.txt"), P("A.txt"));
+    const long before = repo().Head();
+    ASSERT_EQ(env().Rename(P("a.txt"), P("A.txt")), SCC_OK);
+    EXPECT_EQ(repo().Head(), before + 1);
+    EXPECT_EQ(svn().Run({"list", repo().Url("project")}), "A.txt\nb.txt\n");
+    EXPECT_EQ(svn().Run({"cat", repo().Url("project/A.txt")}), "edited\n");
+    const std::string log = svn().Run({"log", "-v", "-l1", repo().Url("project/A.txt")});
+    EXPECT_NE(log.find("(from /project/a.txt:"), std::string::npos) << log;
+    EXPECT_EQ(testsupport::ReadTree(wc().Root()),
+              (testsupport::Tree{{"A.txt", "edited\n"}, {"b.txt", "b\n"}}));
+    EXPECT_EQ(wc().Status(), "");
+    EXPECT_EQ(FlagsOf("A.txt") & SCC_STATUS_CHECKEDOUT, 0);
+}
+
 TEST_F(RenameTest, ACancelledCommitMessageLeavesTheFileWhereItWas) {
     MakeWorkingCopy({{"a.txt", "a\n"}});
     Open();

@@ -20,19 +20,22 @@ TEST_F(ChangeQueuesTest, HandingOutChangedPathsEnds) {
         handed.emplace_back(path, remaining);
         ASSERT_LT(handed.size(), 10u);
     }
-    EXPECT_EQ(handed, (std::vector<std::pair<CStr, LONG>>{{"/p/A.c", 2}, {"/p/b.c", 1}, {"/p/c.c", 0}}));
+    // Names that differ in letter case alone are two files: both are handed out.
+    EXPECT_EQ(handed, (std::vector<std::pair<CStr, LONG>>{
+                          {"/p/A.c", 3}, {"/p/a.C", 2}, {"/p/b.c", 1}, {"/p/c.c", 0}}));
     EXPECT_EQ(path, "/p/c.c"); // left as it was by the last, empty look
 }
 
 TEST_F(ChangeQueuesTest, RenameMovesAKnownPath) {
     CLockHolder hold(ProviderLock);
-    Fill(KnownPaths, {"/p/old.c", "/p"});
+    Fill(KnownPaths, {"/p/old.c", "/p/OLD.c", "/p"});
+    // Only the file of that exact name moves.
     RenameKnownPath("/p/OLD.c", "/p/new.c");
-    EXPECT_EQ(Paths(KnownPaths), (PathSet{"/p", "/p/new.c"}));
+    EXPECT_EQ(Paths(KnownPaths), (PathSet{"/p", "/p/new.c", "/p/old.c"}));
 }
 
-// Forgetting a removed folder takes what lies below it, in any letter case, and nothing beside it
-// whose name only begins the same way.
+// Forgetting a removed folder takes what lies below it, and nothing beside it whose name only
+// begins the same way or differs in letter case alone.
 TEST_F(ChangeQueuesTest, ForgettingARemovedTreeTakesItsPathsFromTheKnownAndRemovedOnes) {
     {
         CLockHolder hold(ProviderLock);
@@ -41,7 +44,7 @@ TEST_F(ChangeQueuesTest, ForgettingARemovedTreeTakesItsPathsFromTheKnownAndRemov
     }
     ForgetRemovedTree("/p/d");
     CLockHolder hold(ProviderLock);
-    EXPECT_EQ(Paths(KnownPaths), (PathSet{"/p", "/p/d.c", "/p/d-2/z.c", "/p/dd"}));
+    EXPECT_EQ(Paths(KnownPaths), (PathSet{"/p", "/p/D/x.c", "/p/d.c", "/p/d-2/z.c", "/p/dd"}));
     EXPECT_EQ(RemovedSet, PathSet{"/p/d-2/z.c"});
 }
 

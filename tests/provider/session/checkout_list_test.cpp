@@ -25,12 +25,13 @@ TEST(CheckoutListPath, SharedCases) {
             << "root " << c.root << ", folder " << c.folder << ", admin " << c.admin;
 }
 
-TEST(CheckoutListText, ReadsAnyLineEndsAndKeepsTheFirstSpelling) {
+TEST(CheckoutListText, ReadsAnyLineEndsAndKeepsNamesThatDifferInLetterCaseAlone) {
     CheckoutNameSet names;
-    ParseCheckoutList("x.c\r\n\r\ny.c\nX.C\n\rz.c", names);
-    EXPECT_EQ(FormatCheckoutList(names), "x.c\n\ry.c\n\rz.c\n\r");
-    ASSERT_EQ(names.size(), 3u);
-    EXPECT_EQ(*names.begin(), "x.c");
+    ParseCheckoutList("x.c\r\n\r\ny.c\nX.C\n\rz.c\nx.c", names);
+    // Two files, in the list's order without regard to case and then byte for byte; each name once.
+    EXPECT_EQ(FormatCheckoutList(names), "X.C\n\rx.c\n\ry.c\n\rz.c\n\r");
+    ASSERT_EQ(names.size(), 4u);
+    EXPECT_EQ(*names.begin(), "X.C");
 }
 
 class CheckoutListTest : public WatchTest {
@@ -84,15 +85,28 @@ TEST_F(CheckoutListTest, ListBytesAfterEachUpdate) {
          {},
          "1",
          "_z.c\n\rA.c\n\rb.c\n\rZed.c\n\r"},
-        {"a name listed in another case stays once",
+        {"a name in another case is another file",
          "A.cpp\n\r",
          true,
          Files({"a.cpp"}),
          {},
          "1",
-         "A.cpp\n\r"},
-        {"duplicates in one update", std::nullopt, true, Files({"m.c", "M.c", "m.c"}), {}, "1", "m.c\n\r"},
-        {"remove one", "a.c\n\rb.c\n\r", false, Files({"B.C"}), {}, "1", "a.c\n\r"},
+         "A.cpp\n\ra.cpp\n\r"},
+        {"duplicates in one update",
+         std::nullopt,
+         true,
+         Files({"m.c", "M.c", "m.c"}),
+         {},
+         "1",
+         "M.c\n\rm.c\n\r"},
+        {"remove one", "a.c\n\rb.c\n\r", false, Files({"b.c"}), {}, "1", "a.c\n\r"},
+        {"removing one name leaves its other spelling",
+         "a.c\n\rB.c\n\rb.c\n\r",
+         false,
+         Files({"B.c"}),
+         {},
+         "1",
+         "a.c\n\rb.c\n\r"},
         {"remove the last: 0 bytes", "a.c\n\r", false, Files({"a.c"}), {}, "1", ""},
         {"remove without a list makes an empty one", std::nullopt, false, Files({"a.c"}), {}, "1", ""},
         {"other line ends are rewritten",

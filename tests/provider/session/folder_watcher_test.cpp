@@ -39,11 +39,11 @@ TEST_F(WatchRecordsTest, RenamesInPlace) {
     Know({"/p/a.c", "/p/k.c"});
     records.Handle(FILE_ACTION_RENAMED_OLD_NAME, "a.c", 0);
     records.Handle(FILE_ACTION_RENAMED_NEW_NAME, "b.c", 0);
-    records.Handle(FILE_ACTION_RENAMED_OLD_NAME, "k.c", 0); // letter case only: nothing
+    records.Handle(FILE_ACTION_RENAMED_OLD_NAME, "k.c", 0); // letter case only: another name all the same
     records.Handle(FILE_ACTION_RENAMED_NEW_NAME, "K.c", 0);
     records.Handle(FILE_ACTION_RENAMED_OLD_NAME, "unknown.c", 0);
     records.Handle(FILE_ACTION_RENAMED_NEW_NAME, "u2.c", 0);
-    EXPECT_EQ(Locked([] { return RenamedMap; }), (PathMap{{"/p/a.c", "/p/b.c"}}));
+    EXPECT_EQ(Locked([] { return RenamedMap; }), (PathMap{{"/p/a.c", "/p/b.c"}, {"/p/k.c", "/p/K.c"}}));
     EXPECT_EQ(records.PendingCountForTesting(), 0u);
 }
 
@@ -91,7 +91,7 @@ TEST_F(WatchRecordsTest, ARemovalWhosePathLeftTheKnownOnesBeforeItSettledIsNotQu
     records.Handle(FILE_ACTION_REMOVED, "b.c", 1000);
     records.Handle(FILE_ACTION_REMOVED, "d/x.c", 1000);
     records.Handle(FILE_ACTION_REMOVED, "d", 1000);
-    ForgetRemovedTree("/p/A.c");
+    ForgetRemovedTree("/p/a.c");
     ForgetRemovedTree("/p/d");
     records.Flush(2001);
     EXPECT_EQ(Locked([] { return RemovedSet; }), PathSet{"/p/b.c"});

@@ -70,11 +70,15 @@ TEST_F(ModuleUrls, AModuleListedBeforeIsAnsweredWithoutTheServer) {
     EXPECT_TRUE(session.ResolveModuleUrl(server().Url("MYMODULE").c_str(), &resolved)) << GetLastErrorText();
     EXPECT_EQ(resolved, server().Url("MyModule")); // as the listing spells it
     EXPECT_TRUE(session.ResolveModuleUrl(server().Url("MyModule").c_str(), nullptr));
-    // The folder's own letter case does not matter; the answer spells it as it was listed.
-    const std::string otherCase = "svn://127.0.0.1:" + std::to_string(server().Port()) + "/REPO/mymodule";
+    // The scheme's and the host's letter case do not matter; the answer spells the module as it
+    // was listed.
+    const std::string otherCase = "SVN://127.0.0.1:" + std::to_string(server().Port()) + "/repo/mymodule";
     EXPECT_TRUE(session.ResolveModuleUrl(otherCase.c_str(), &resolved));
     EXPECT_EQ(resolved, server().Url("MyModule"));
     EXPECT_FALSE(AskedTheServer());
+    // A repository folder in another letter case is another folder: not answered from the listing.
+    const std::string otherFolder = "svn://127.0.0.1:" + std::to_string(server().Port()) + "/REPO/mymodule";
+    EXPECT_FALSE(session.ResolveModuleUrl(otherFolder.c_str(), &resolved));
 
     // A name the listing did not hold is asked of the server, which is gone.
     EXPECT_FALSE(session.ResolveModuleUrl(server().Url("Other").c_str(), &resolved));

@@ -24,16 +24,25 @@ protected:
 
 TEST_F(MultiEntity, GivesTheStoredSpellingAndRevision) {
     wc().AddFile("ReadMe.txt", "r\n");
+    wc().AddFile("A.txt", "upper\n");
     wc().Commit("readme");
     wc().Update();
     CStr name = "untouched";
     ASSERT_TRUE(entity().GetStoredName(In("readme.TXT").c_str(), name));
     EXPECT_EQ(name, "ReadMe.txt");
+    // An exact name is its own file; a spelling two files share in other cases is neither.
+    ASSERT_TRUE(entity().GetStoredName(In("A.txt").c_str(), name));
+    EXPECT_EQ(name, "A.txt");
+    name = "untouched";
+    EXPECT_FALSE(entity().GetStoredName(In("a.TXT").c_str(), name));
+    EXPECT_EQ(name, "untouched");
     CStr revision;
-    ASSERT_TRUE(entity().GetStatusText(In("readme.txt").c_str(), revision));
+    ASSERT_TRUE(entity().GetStatusText(In("ReadMe.txt").c_str(), revision));
     EXPECT_EQ(revision, "2");
+    EXPECT_FALSE(entity().GetStatusText(In("readme.txt").c_str(), revision));
     EXPECT_TRUE(entity().HasEntry(In("a.txt").c_str()));
-    EXPECT_TRUE(entity().IsOnDisk(In("A.TXT").c_str()));
+    EXPECT_TRUE(entity().IsOnDisk(In("A.txt").c_str()));
+    EXPECT_FALSE(entity().IsOnDisk(In("A.TXT").c_str()));
     EXPECT_TRUE(entity().HasEntry(In("sub").c_str()));
     EXPECT_FALSE(entity().IsOnDisk(In("sub").c_str())); // folders are not listed as files
     name = "untouched";
@@ -109,7 +118,8 @@ TEST(PathFlags, SetAndClearRules) {
     EXPECT_TRUE(cache.TestPathFlags("/p", 0));
     EXPECT_FALSE(cache.TestPathFlags("/p", 4));
     cache.SetPathFlags("/q", 4, 0);
-    EXPECT_TRUE(cache.TestPathFlags("/Q/", 4));
+    EXPECT_TRUE(cache.TestPathFlags("/q/", 4));
+    EXPECT_FALSE(cache.TestPathFlags("/Q", 4)); // another folder
     cache.SetPathFlags("/q", 2, 4);
     EXPECT_TRUE(cache.TestPathFlags("/q", 2));
     EXPECT_FALSE(cache.TestPathFlags("/q", 6));

@@ -70,7 +70,7 @@ TEST_F(KnownPathSetTest, InsertNearFindsOrAddsThePathWhateverPositionItIsGiven) 
             const size_t before = Paths(fresh).size();
             auto at = fresh.InsertNear(path, near);
             ASSERT_NE(at, fresh.end());
-            EXPECT_EQ(CStr(*at).CompareNoCase(path.c_str()), 0);
+            EXPECT_EQ(CStr(*at), CStr(path));
             EXPECT_EQ(Paths(fresh).size(), before + (known ? 0 : 1));
             EXPECT_EQ(fresh.count(path), 1u);
         }
@@ -83,7 +83,9 @@ TEST_F(KnownPathSetTest, OnlyAPathLeavingTheSetChangesItsRemovals) {
     set.InsertNear("/wc/f.c", set.end());
     EXPECT_EQ(set.erase("/wc/none"), 0u);
     EXPECT_EQ(set.Removals(), start);
-    EXPECT_EQ(set.erase("/WC/A.C"), 1u);
+    EXPECT_EQ(set.erase("/WC/A.C"), 0u); // another file
+    EXPECT_EQ(set.Removals(), start);
+    EXPECT_EQ(set.erase("/wc/a.c"), 1u);
     EXPECT_NE(set.Removals(), start);
     const uint64_t afterErase = set.Removals();
     set.clear();
@@ -95,8 +97,13 @@ TEST(FolderMemo, FollowsTheMapsAndIsEmptiedWhenEntriesMayLeave) {
     CSessionCache cache;
     const CStr folder = "/wc/sub";
     EXPECT_EQ(cache.MemoFor(folder).Texts, nullptr);
-    cache.StatusTexts["/WC/SUB"]["a.c"].Text = "M";
+    // A folder in another letter case is another folder.
+    cache.StatusTexts["/WC/SUB"]["a.c"].Text = "?";
     cache.ServerFetched.insert("/wc/SUB");
+    EXPECT_EQ(cache.MemoFor(folder).Texts, nullptr);
+    EXPECT_FALSE(cache.MemoFor(folder).Fetched);
+    cache.StatusTexts[folder]["a.c"].Text = "M";
+    cache.ServerFetched.insert(folder);
     CSessionCache::FolderMemo& memo = cache.MemoFor(folder);
     ASSERT_NE(memo.Texts, nullptr);
     EXPECT_EQ(memo.Texts->at("a.c").Text, "M");

@@ -26,15 +26,11 @@ struct CommonCase {
 // A sibling whose name begins with the project folder's name (or the other way round) shares
 // only the folder above both.
 const CommonCase kCommonCases[] = {
-    {"/w/app/x", "/w/application", "/w", 1},
-    {"/w/application/x", "/w/app", "/w", 1},
-    {"/w/app", "/w/app2", "/w", 1},
-    {"/w/app/x", "/w/app", "/w/app", 0},
-    {"/W/APP/x", "/w/app", "/W/APP", 0},
-    {"/w/app", "/w/app/sub", "/w/app", 1},
-    {"/w/app/sub/deeper", "/w/app/other/p", "/w/app", 2},
-    {"/w\\app\\x", "/w/app", "/w\\app", 0},
-    {"/other/x", "/w/app", "", 2},
+    {"/w/app/x", "/w/application", "/w", 1}, {"/w/application/x", "/w/app", "/w", 1},
+    {"/w/app", "/w/app2", "/w", 1},          {"/w/app/x", "/w/app", "/w/app", 0},
+    {"/W/APP/x", "/w/app", "", 2}, // folders in another letter case are other folders
+    {"/w/app", "/w/app/sub", "/w/app", 1},   {"/w/app/sub/deeper", "/w/app/other/p", "/w/app", 2},
+    {"/w\\app\\x", "/w/app", "/w\\app", 0},  {"/other/x", "/w/app", "", 2},
 };
 
 TEST(CommonFolder, ComparesWholeSegments) {
@@ -128,9 +124,9 @@ TEST_F(WcPrep, AnExternalInTheOlderFormIsFoundAndCheckedOutInPlace) {
     EXPECT_TRUE(session().GetExternalsRevision((root + "/Lib").c_str(), fetchRevision));
     EXPECT_EQ(fetchRevision, pin);
 
-    // The local folder gets the definition's spelling and a working copy of its own there, at the
-    // pinned revision, with the local file kept.
-    WriteFile(wc().Path("lib/local.txt"), "l\n");
+    // The definition's folder, asked for in another letter case that nothing on disk has, gets a
+    // working copy of its own there, at the pinned revision, with the local file kept.
+    WriteFile(wc().Path("Lib/local.txt"), "l\n");
     ASSERT_TRUE(session().EnsureControlled((root + "/lib").c_str(), false, true)) << GetLastErrorText();
     EXPECT_EQ(WcRoot(wc().Path("Lib")), root + "/Lib");
     EXPECT_EQ(SvnUrl(wc().Path("Lib")), url() + "/libsrc");
