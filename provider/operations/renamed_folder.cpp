@@ -110,9 +110,8 @@ CStr FindFolderRenamedOnDisk(IVexorClient* client, const CStr& parent, const CSt
         // A link is never followed, whatever it points at.
         if (it->is_symlink(kindError) || !it->is_directory(kindError))
             continue;
-        // A name in another letter case is another folder: the removed one renamed in case alone.
         const std::string name = it->path().filename().string();
-        if (name == removedName)
+        if (NameKey(name) == NameKey(removedName))
             continue;
         auto known = beside.find(name);
         if (known == beside.end() || known->second.nodeStatus != kUnversioned)

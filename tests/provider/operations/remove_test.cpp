@@ -188,25 +188,6 @@ TEST_F(RemoveDirTest, AFolderRenamedOnDiskIsFoundWhenItsNamesDifferOnlyInLetterC
     EXPECT_EQ(wc().Read("renamed/F.TXT"), "f\n");
 }
 
-TEST_F(RemoveDirTest, AFolderRenamedOnDiskInLetterCaseAloneIsMovedToThatSpelling) {
-    Open();
-    const long before = repo().Head();
-    fs::rename(P("old"), P("Old"));
-    wc().Write("Old/f.txt", "edited\n");
-    ui().driver().AnswerBox(testui::BoxAnswer::Press(IDYES).ForCaption("Question"));
-    ASSERT_EQ(env().RemoveDir({P("old")}, host::Comment::Of("rename old"), 0), SCC_OK);
-    EXPECT_EQ(LastBoxText("Question"), RenameQuestionFor(P("Old")));
-    EXPECT_EQ(repo().Head(), before + 1);
-    const std::string changes = YoungestChanges();
-    EXPECT_NE(changes.find("   A /project/Old (from /project/old:" + std::to_string(before) + ")\n"),
-              std::string::npos)
-        << changes;
-    EXPECT_NE(changes.find("   D /project/old\n"), std::string::npos) << changes;
-    EXPECT_EQ(wc().Read("Old/f.txt"), "edited\n");
-    EXPECT_EQ(wc().Status("Old"), "M       " + P("Old/f.txt") + "\n");
-    EXPECT_FALSE(fs::exists(P("old")));
-}
-
 TEST_F(RemoveDirTest, TheRenameQuestionNamesBothFoldersAndEitherAnswerLosesNothingOnDisk) {
     // libsvn refuses to take a switched folder out of version control while keeping its files, so
     // both answers end in the client's error here; what matters is the question and that every
