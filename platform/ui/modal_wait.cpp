@@ -13,8 +13,10 @@ namespace {
 
 std::atomic<int> Waits{0};
 
-// The innermost modal loop of the thread.
+// The innermost modal loop of the thread, and the turn it runs.
 thread_local ModalWait* Innermost = nullptr;
+thread_local unsigned TurnNow = 0;
+std::atomic<unsigned> Turns{0};
 
 // Recursive: a listener's call may let the thread handle a message that opens a modal box of its own.
 std::recursive_mutex& ListenerLock() {
@@ -69,12 +71,14 @@ ModalWait::~ModalWait() {
     Tell();
 }
 
-ModalTurn::ModalTurn(const ModalRun& run) : run_(run), wait_(Innermost) {
+ModalTurn::ModalTurn(const ModalRun& run) : run_(run), wait_(Innermost), outerTurn_(TurnNow) {
+    TurnNow = ++Turns;
     if (wait_ != nullptr)
         ++wait_->turns_;
 }
 
 ModalTurn::~ModalTurn() {
+    TurnNow = outerTurn_;
     if (wait_ == nullptr || --wait_->turns_ > 0 || wait_->counted_ || run_.Ended())
         return;
     // The work is over and the dialog waits for the person again.
@@ -94,6 +98,10 @@ void WorkRuns() {
     }
     if (changed)
         Tell();
+}
+
+unsigned ModalTurnNow() {
+    return TurnNow;
 }
 
 } // namespace ui

@@ -57,11 +57,16 @@ public:
 private:
     const ModalRun& run_;
     ModalWait* wait_;
+    unsigned outerTurn_;
 };
 
 // Said on a thread while it runs work (a repository call asking whether to go on): the loops of
 // the thread in their turns, from the innermost out to the first that waits for the person (a box,
 // a chooser), stop counting until their turns end. Cheap when nothing changes.
 void WorkRuns();
+
+// The turn the thread's innermost modal loop runs now, a number no other turn of the process has;
+// 0 outside any turn.
+unsigned ModalTurnNow();
 
 } // namespace ui

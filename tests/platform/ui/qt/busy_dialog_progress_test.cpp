@@ -2,7 +2,8 @@
 // history dialog's "Get (overwrite)" of a large revision, both questions answered. Over a slow server
 // the progress window shows for the transfer after its show delay, with its log; its Cancel ends the
 // transfer early, the file keeps its text whole, the progress window goes while the dialog waits
-// again, and the dialog answers the person. Over a fast server the Get completes.
+// again, and the dialog answers the person, a second Get included. Over a fast server the Get
+// completes.
 #include "tests/platform/ui/qt/qt_fixture.h"
 #include "tests/platform/ui/qt/wm_display.h"
 
@@ -38,6 +39,8 @@ constexpr size_t kSlowBytesPerSecond = 8 * 1024;
 constexpr int kShowDelayMs = 2000;
 
 const std::string kOldText = "the text of the latest revision\n";
+const std::string kOverwriteQuestion = "Your existing file content will be overwritten.\nAre you sure?";
+const std::string kCheckoutQuestion = "File not checked out to you. Checkout it?";
 
 // A megabyte of text that packs badly, so that the line carries most of it.
 std::string LargeText() {
@@ -74,6 +77,13 @@ bool WithinMs(int ms, const std::function<bool()>& check) {
             return now;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+int Count(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
 }
 
 // The message box that shows now, null when none.
@@ -155,8 +165,8 @@ protected:
         return qt_->WaitForWindow(IDD_HISTORY);
     }
 
-    // Picks the large revision and presses "Get (overwrite)", answering both questions Yes.
-    void GetLargeRevision(HWND dialog) {
+    // The person picks the large revision.
+    void PickLargeRevision(HWND dialog) {
         qttest::OnWindow(dialog, [](DialogWindow& window) {
             auto* list = qobject_cast<QTreeWidget*>(qttest::ControlWidget(window, IDC_HISTORY_REVISIONS));
             ASSERT_NE(list, nullptr);
@@ -164,30 +174,34 @@ protected:
             list->setCurrentItem(list->topLevelItem(1));
         });
         qt_->Driver().Settle(dialog);
+    }
+
+    // The person presses "Get (overwrite)" and answers Yes to the overwrite question.
+    static void PressGet(HWND dialog) {
         qttest::OnWindow(dialog, [](DialogWindow& window) {
             auto* get = qobject_cast<QPushButton*>(qttest::ControlWidget(window, IDC_HISTORY_GET));
             ASSERT_NE(get, nullptr);
             QTest::mouseClick(get, Qt::LeftButton);
         });
-        for (const char* question : {"Your existing file content will be overwritten.\nAre you sure?",
-                                     "File not checked out to you. Checkout it?"})
-            ASSERT_TRUE(Answer(question, IDYES)) << "no question: " << question;
+        ASSERT_TRUE(Answer(kOverwriteQuestion, IDYES)) << "no question: " << kOverwriteQuestion;
     }
 
     // Presses the button of the box with the text once it shows; false when none did.
     static bool Answer(const std::string& text, int button) {
-        return WithinMs(qttest::kDeadlineMs, [&] {
-            QMessageBox* box = ShownBox();
-            // A click reaches a box once the window system shows it.
-            if (box == nullptr || box->text().toStdString().find(text) == std::string::npos ||
-                box->windowHandle() == nullptr || !box->windowHandle()->isExposed())
-                return false;
-            auto* pressed = box->findChild<QPushButton*>(QStringLiteral("button-%1").arg(button));
-            if (pressed == nullptr)
-                return false;
-            QTest::mouseClick(pressed, Qt::LeftButton);
-            return true;
-        });
+        return WithinMs(qttest::kDeadlineMs, [&] { return AnswerIfShown(text, button); });
+    }
+    // GUI thread: presses the button when the box with the text shows now.
+    static bool AnswerIfShown(const std::string& text, int button) {
+        QMessageBox* box = ShownBox();
+        // A click reaches a box once the window system shows it.
+        if (box == nullptr || box->text().toStdString().find(text) == std::string::npos ||
+            box->windowHandle() == nullptr || !box->windowHandle()->isExposed())
+            return false;
+        auto* pressed = box->findChild<QPushButton*>(QStringLiteral("button-%1").arg(button));
+        if (pressed == nullptr)
+            return false;
+        QTest::mouseClick(pressed, Qt::LeftButton);
+        return true;
     }
 
     // The person presses Escape in the dialog; true once the history call has returned.
@@ -243,44 +257,56 @@ TEST_F(BusyDialogProgressTest,
     OpenProject(relay_->Url("repo"));
     const HWND dialog = OpenHistory();
     ASSERT_NE(dialog, nullptr) << "no history dialog showed";
-    GetLargeRevision(dialog);
-    if (HasFatalFailure())
-        return;
+    PickLargeRevision(dialog);
+    // The second time, a Cancel of the first Get ends nothing of the new one.
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round == 1 ? "the first Get" : "the Get again after the Cancel");
+        PressGet(dialog);
+        if (round == 1)
+            ASSERT_TRUE(Answer(kCheckoutQuestion, IDYES)) << "no question: " << kCheckoutQuestion;
 
-    // The transfer runs: the progress window shows after its delay, with the call's log.
-    const auto asked = Clock::now();
-    ASSERT_TRUE(WithinMs(kShowDelayMs + 8000, [&] { return !qttest::ShownFrame(ProgressHwnd()).isEmpty(); }))
-        << "no progress window showed for the Get";
-    EXPECT_GE(Clock::now() - asked, std::chrono::milliseconds(kShowDelayMs - 100))
-        << "shown before its delay";
-    EXPECT_NE(ui::Snapshot(ProgressHwnd()).Find(1018)->text.find("Get file :"), std::string::npos)
-        << "the log shows the Get";
+        // The transfer runs: the progress window shows after its delay, with the call's log. (The
+        // check-out question comes again after a check-out that the first Cancel ended.)
+        const auto asked = Clock::now();
+        ASSERT_TRUE(WithinMs(kShowDelayMs + 8000, [&] {
+            AnswerIfShown(kCheckoutQuestion, IDYES);
+            return !qttest::ShownFrame(ProgressHwnd()).isEmpty();
+        })) << "no progress window showed for the Get";
+        EXPECT_GE(Clock::now() - asked, std::chrono::milliseconds(kShowDelayMs - 100))
+            << "shown before its delay";
+        const std::string log = ui::Snapshot(ProgressHwnd()).Find(1018)->text;
+        EXPECT_EQ(Count(log, "Get file :"), round) << "the log shows each Get:\n" << log;
 
-    // The person cancels; the Get ends long before the transfer would and says why.
-    qttest::OnWindow(ProgressHwnd(), [](DialogWindow& window) {
-        auto* cancel = qobject_cast<QPushButton*>(qttest::ControlWidget(window, IDCANCEL));
-        ASSERT_NE(cancel, nullptr);
-        QTest::mouseClick(cancel, Qt::LeftButton);
-    });
-    std::string told;
-    ASSERT_TRUE(WithinMs(qttest::kDeadlineMs, [&] {
-        QMessageBox* box = ShownBox();
-        if (box != nullptr)
-            told = box->text().toStdString();
-        return box != nullptr;
-    })) << "the Cancel did not end the transfer early";
-    EXPECT_NE(told.find("cancel"), std::string::npos) << told;
-    EXPECT_EQ(testsupport::ReadFile(file_), kOldText) << "the file keeps its text whole";
-    EXPECT_EQ(FolderNames(), std::vector<std::string>{"large.txt"}) << "nothing is left beside it";
-    ASSERT_TRUE(Answer(told, IDOK));
+        // The person cancels; the Get ends long before the transfer would and says why.
+        qttest::OnWindow(ProgressHwnd(), [](DialogWindow& window) {
+            auto* cancel = qobject_cast<QPushButton*>(qttest::ControlWidget(window, IDCANCEL));
+            ASSERT_NE(cancel, nullptr);
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        });
+        std::string told;
+        ASSERT_TRUE(WithinMs(qttest::kDeadlineMs, [&] {
+            QMessageBox* box = ShownBox();
+            if (box != nullptr)
+                told = box->text().toStdString();
+            return box != nullptr;
+        })) << "the Cancel did not end the transfer early";
+        EXPECT_NE(told.find("cancel"), std::string::npos) << told;
+        EXPECT_EQ(testsupport::ReadFile(file_), kOldText) << "the file keeps its text whole";
+        EXPECT_EQ(FolderNames(), std::vector<std::string>{"large.txt"}) << "nothing is left beside it";
+        ASSERT_TRUE(Answer(told, IDOK));
 
-    // The dialog waits for the person again: the progress window stays away, and the dialog answers.
-    const auto waiting = Clock::now() + std::chrono::milliseconds(kShowDelayMs + 1000);
-    while (Clock::now() < waiting) {
-        bool shown = true;
-        GuiThread::Call([&] { shown = !qttest::ShownFrame(ProgressHwnd()).isEmpty(); });
-        ASSERT_FALSE(shown) << "the progress window shows over the waiting dialog";
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // The dialog waits for the person again: the progress window goes (its window follows the
+        // layer's a moment later) and stays away.
+        ASSERT_TRUE(WithinMs(qttest::kDeadlineMs, [&] {
+            return qttest::ShownFrame(ProgressHwnd()).isEmpty();
+        })) << "the progress window stays over the waiting dialog";
+        const auto waiting = Clock::now() + std::chrono::milliseconds(kShowDelayMs + 1000);
+        while (Clock::now() < waiting) {
+            bool shown = true;
+            GuiThread::Call([&] { shown = !qttest::ShownFrame(ProgressHwnd()).isEmpty(); });
+            ASSERT_FALSE(shown) << "the progress window shows over the waiting dialog";
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
     }
     EXPECT_TRUE(DialogEndsOnEscape(dialog)) << "the dialog does not answer";
     EXPECT_FALSE(reloaded_);
@@ -292,9 +318,9 @@ TEST_F(BusyDialogProgressTest, OverAFastServerTheGetCompletes) {
     OpenProject(server_->Url());
     const HWND dialog = OpenHistory();
     ASSERT_NE(dialog, nullptr) << "no history dialog showed";
-    GetLargeRevision(dialog);
-    if (HasFatalFailure())
-        return;
+    PickLargeRevision(dialog);
+    PressGet(dialog);
+    ASSERT_TRUE(Answer(kCheckoutQuestion, IDYES)) << "no question: " << kCheckoutQuestion;
     const std::string large = LargeText();
     const auto deadline = Clock::now() + std::chrono::milliseconds(qttest::kDeadlineMs);
     while (testsupport::ReadFile(file_) != large && Clock::now() < deadline)
