@@ -75,10 +75,10 @@ bool COrbelCvs::EndUI() {
 bool COrbelCvs::PollCancel(bool* cancelled) {
     if (UiActive)
         PumpThreadMessages();
-    // A Cancel ends the work of the dialog's turn it came in (or the call's own work), not what
-    // the person starts afresh with another button.
+    // A Cancel of work that a dialog's button started ends that work, not what the person starts
+    // afresh with another button of a dialog.
     const unsigned turn = ui::ModalTurnNow();
-    if (CancelTurn.exchange(turn) != turn)
+    if (turn != 0 && CancelTurn.exchange(turn) != turn)
         Cancelled = false;
     if (cancelled != nullptr)
         *cancelled = Cancelled;
