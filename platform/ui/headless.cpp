@@ -1,10 +1,12 @@
 #include "platform/ui/headless.h"
 
 #include "platform/ui/invoke.h"
+#include "platform/ui/modal_wait.h"
 #include "platform/ui/resources.h"
 #include "platform/win/thread.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace ui {
 
@@ -121,18 +123,24 @@ bool HeadlessDriver::RunSteps(HWND dialog, const Script& script, ModalRun* run, 
         }
         std::string why;
         bool ok = false;
-        try {
-            ok = step.run(context, why);
-        } catch (const std::exception& e) {
-            why = std::string("it threw: ") + e.what();
+        {
+            // A modal dialog's step is a turn of its loop: work its handler runs is no waiting.
+            std::optional<ModalTurn> turn;
+            if (run != nullptr)
+                turn.emplace(*run);
+            try {
+                ok = step.run(context, why);
+            } catch (const std::exception& e) {
+                why = std::string("it threw: ") + e.what();
+            }
+            if (!ok) {
+                failure = "step " + std::to_string(number) + " (" + step.what + ") failed: " + why;
+                return false;
+            }
+            // The dialog's keyboard goes through the dialog manager, as every loop that runs a
+            // dialog (modal, or a program's own loop with its filter) does.
+            PumpMessages(dialog);
         }
-        if (!ok) {
-            failure = "step " + std::to_string(number) + " (" + step.what + ") failed: " + why;
-            return false;
-        }
-        // The dialog's keyboard goes through the dialog manager, as every loop that runs a
-        // dialog (modal, or a program's own loop with its filter) does.
-        PumpMessages(dialog);
         if (win::IsWindow(dialog)) {
             WindowState after = Snapshot(dialog);
             std::lock_guard<std::mutex> hold(lock_);
@@ -145,8 +153,11 @@ bool HeadlessDriver::RunSteps(HWND dialog, const Script& script, ModalRun* run, 
 
 void HeadlessDriver::RunModal(ModalRun& run) {
     HWND dialog = run.Dialog();
-    // What the dialog posted to itself while it started comes before it shows.
-    PumpMessages(dialog);
+    {
+        // What the dialog posted to itself while it started comes before it shows.
+        ModalTurn turn(run);
+        PumpMessages(dialog);
+    }
     if (run.Ended())
         return;
     run.ShowAtFirstIdle();
@@ -186,7 +197,10 @@ void HeadlessDriver::RunModal(ModalRun& run) {
         return;
     }
     if (!run.Ended()) {
-        PumpMessages(dialog);
+        {
+            ModalTurn turn(run);
+            PumpMessages(dialog);
+        }
         if (!run.Ended()) {
             Failure("dialog " + std::to_string(run.TemplateId()) +
                     " is still open after its script; it shows " + Describe(Snapshot(dialog)));

@@ -2,6 +2,7 @@
 // message box, user name, output object, remembered open options and revision.
 #include "provider/core/orbel_cvs.h"
 
+#include "platform/ui/modal_wait.h"
 #include "platform/win/timeapi.h"
 #include "provider/core/advanced_get_options.h"
 #include "provider/core/message_box.h"
@@ -74,6 +75,11 @@ bool COrbelCvs::EndUI() {
 bool COrbelCvs::PollCancel(bool* cancelled) {
     if (UiActive)
         PumpThreadMessages();
+    // A Cancel of work that a dialog's button started ends that work, not what the person starts
+    // afresh with another button of a dialog.
+    const unsigned turn = ui::ModalTurnNow();
+    if (turn != 0 && CancelTurn.exchange(turn) != turn)
+        Cancelled = false;
     if (cancelled != nullptr)
         *cancelled = Cancelled;
     return true;

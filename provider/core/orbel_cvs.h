@@ -241,6 +241,8 @@ public:
     HWND ParentWnd = nullptr;
     // Set by the progress dialog's thread while the call's thread polls it.
     std::atomic<bool> Cancelled{false};
+    // The dialog's turn (ui::ModalTurnNow) in which the call's thread last polled the flag.
+    std::atomic<unsigned> CancelTurn{0};
     std::atomic<bool> UiActive{false};
     std::atomic<bool> IdeCancelMode{false};
     win::UniqueHandle WatcherStopEvent;

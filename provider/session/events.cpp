@@ -3,11 +3,15 @@
 #include "provider/core/orbel_cvs.h"
 
 #include "components/vexor/vexor.h"
+#include "platform/ui/modal_wait.h"
 #include "provider/core/filepath.h"
 #include "provider/session/notify_lines.h"
 #include "provider/session/vexor_calls.h"
 
 void COrbelCvs::Idle(IDispatch* client) {
+    // A modal dialog whose handler made this call waits for nobody meanwhile: the progress window,
+    // with its Cancel, may show for the call.
+    ui::WorkRuns();
     bool cancelled = false;
     PollCancel(&cancelled);
     if (!cancelled || client == nullptr)

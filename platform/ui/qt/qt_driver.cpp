@@ -1,6 +1,7 @@
 #include "platform/ui/qt/qt_driver.h"
 
 #include "platform/ui/dialogcore.h"
+#include "platform/ui/modal_wait.h"
 #include "platform/ui/qt/boxes.h"
 #include "platform/ui/qt/dialog_window.h"
 #include "platform/ui/qt/gui_thread.h"
@@ -175,15 +176,25 @@ void QtDriver::ModelessTick(HWND hwnd, UINT, UINT_PTR, DWORD) {
 
 void QtDriver::RunModal(ModalRun& run) {
     HWND dialog = run.Dialog();
-    // What the dialog posted to itself while it started comes before it shows.
-    PumpMessages(dialog);
+    {
+        // What the dialog posted to itself while it started comes before it shows.
+        ModalTurn turn(run);
+        PumpMessages(dialog);
+    }
     if (run.Ended())
         return;
     run.ShowAtFirstIdle();
     std::shared_ptr<Session> session = SessionFor(dialog, run.TemplateId(), true);
     while (!run.Ended() && win::IsWindow(dialog)) {
-        RunActions(*session);
-        if (!PumpMessages(dialog)) {
+        bool pumped = true;
+        {
+            // The window of a dialog busy with its handler's work keeps what the person did for
+            // when the handler returns.
+            ModalTurn turn(run);
+            RunActions(*session);
+            pumped = PumpMessages(dialog);
+        }
+        if (!pumped) {
             // The thread is asked to quit: the dialog goes as if cancelled.
             run.End(IDCANCEL);
             break;

@@ -9,11 +9,14 @@
 #include "platform/ui/propsheet.h"
 #include "platform/win/window.h"
 #include "provider/compare/history_dlg.h"
+#include "provider/compare/scc_diff_dialog.h"
 #include "provider/core/settings.h"
 #include "provider/dialogs/ask_message_dlg.h"
 #include "provider/dialogs/chooser_dlg.h"
 #include "provider/dialogs/dialogs.h"
 #include "provider/dialogs/file_prop_page.h"
+#include "provider/dialogs/module_tree_dlg.h"
+#include "provider/dialogs/prop_add_dlg.h"
 #include "provider/dialogs/properties_sheet.h"
 #include "provider/dialogs/progress_thread.h"
 #include "tests/support/host/host_server_fixture.h"
@@ -340,19 +343,13 @@ const WaitingModal kWaitingModals[] = {
     {"TheSaveFileChooserOfAProperty", WaitingModal::SaveFileChooser, 0, IDCANCEL, false},
 };
 
-class WaitingModalTest : public ProgressWindowTest, public ::testing::WithParamInterface<WaitingModal> {
+// The progress window with the waiting driver in force.
+class ModalDriverTest : public ProgressWindowTest {
 protected:
-    // The window of a call with progress, after its show delay.
-    CProgressWindow& AttachedForItsDelay(COrbelCvs& session) {
-        CProgressWindow& window = Window();
-        FromOtherThread([&] { window.Attach(&session, nullptr); });
-        Advance(2000);
-        return window;
-    }
-
     void SetUp() override {
         ProgressWindowTest::SetUp();
         CHistoryDlg::RegisterTemplate();
+        CSccDiffDialog::RegisterTemplate();
         waiting_ = std::make_shared<WaitingDriver>();
         waiting_->SetFailureHandler([](const std::string& failure) { ADD_FAILURE() << failure; });
         previous_ = ui::SetDriver(waiting_);
@@ -360,6 +357,22 @@ protected:
     void TearDown() override {
         ui::SetDriver(previous_);
         ProgressWindowTest::TearDown();
+    }
+
+    std::shared_ptr<WaitingDriver> waiting_;
+
+private:
+    std::shared_ptr<ui::Driver> previous_;
+};
+
+class WaitingModalTest : public ModalDriverTest, public ::testing::WithParamInterface<WaitingModal> {
+protected:
+    // The window of a call with progress, after its show delay.
+    CProgressWindow& AttachedForItsDelay(COrbelCvs& session) {
+        CProgressWindow& window = Window();
+        FromOtherThread([&] { window.Attach(&session, nullptr); });
+        Advance(2000);
+        return window;
     }
 
     // Opens the modal window as the call (or the monitor) does; the person answers it.
@@ -394,11 +407,6 @@ protected:
         }
         }
     }
-
-    std::shared_ptr<WaitingDriver> waiting_;
-
-private:
-    std::shared_ptr<ui::Driver> previous_;
 };
 
 TEST_P(WaitingModalTest, TheProgressWindowStaysHiddenWhileTheWindowWaitsAndShowsForTheWorkAfterItsDelay) {
@@ -466,5 +474,99 @@ TEST_F(WaitingModalTest, AShowingWindowOfACallThatEndsWhileTheMonitorsQuestionWa
     EXPECT_FALSE(Shown().visible) << "no work goes on";
     EXPECT_EQ(Shown().Find(1018)->text, "") << "emptied by its close delay";
 }
+
+// Work that a button of a waiting dialog starts: the dialog itself, a property sheet, or a dialog a
+// page's button opens over the sheet.
+struct BusyModal {
+    const char* name;
+    enum Kind { Dialog, PropertiesSheet, DialogOverTheSheet } kind;
+    UINT templateId;
+};
+
+void PrintTo(const BusyModal& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const BusyModal kBusyModals[] = {
+    {"TheHistoryDialog", BusyModal::Dialog, IDD_HISTORY},
+    {"TheDifferenceDialog", BusyModal::Dialog, IDD_SCC_DIFF},
+    {"TheRepositoryBrowser", BusyModal::Dialog, IDD_MODULE_TREE},
+    {"TheFilesPropertiesSheet", BusyModal::PropertiesSheet, IDD_PROPERTIES_SHEET},
+    {"ThePropertyDialogOverTheSheet", BusyModal::DialogOverTheSheet, IDD_PROP_ADD},
+};
+
+class BusyModalTest : public ModalDriverTest, public ::testing::WithParamInterface<BusyModal> {
+protected:
+    // Opens the window of the case; the person presses a button whose handler runs `work` (a
+    // step of the dialog's loop), then, once it has returned, looks on with `after`.
+    void Open(const BusyModal& c, const testui::Script::StepFunction& work,
+              const testui::Script::StepFunction& after) {
+        const testui::Script busy =
+            testui::Script().Step("the button's work", work).Step("looking on", after);
+        if (c.kind == BusyModal::Dialog) {
+            waiting_->OnDialog(c.templateId, testui::Script(busy).Click(IDCANCEL));
+            CDialog dialog(c.templateId, nullptr);
+            dialog.DoModal();
+            return;
+        }
+        if (c.kind == BusyModal::PropertiesSheet) {
+            waiting_->OnDialog(IDD_PROPERTIES_SHEET, testui::Script(busy).Click(IDCANCEL));
+        } else {
+            waiting_->OnDialog(c.templateId, testui::Script(busy).Click(IDCANCEL));
+            waiting_->OnDialog(IDD_PROPERTIES_SHEET, testui::Script()
+                                                         .Step("Add",
+                                                               [&](ui::ScriptContext&, std::string&) {
+                                                                   CDialog dialog(c.templateId, nullptr);
+                                                                   dialog.DoModal();
+                                                                   return true;
+                                                               })
+                                                         .Click(IDCANCEL));
+        }
+        CPropertySheet sheet("Options");
+        sheet.m_nSheetId = IDD_PROPERTIES_SHEET;
+        CPropertyPage fileInfo(IDD_FILE_INFO_PAGE);
+        sheet.AddPage(&fileInfo);
+        sheet.DoModal();
+    }
+};
+
+TEST_P(BusyModalTest, WorkOfTheDialogsButtonShowsTheProgressWindowAfterItsDelayWithACancelForThatWorkAlone) {
+    const BusyModal& c = GetParam();
+    COrbelCvs& session = NewSession();
+    CProgressWindow& window = Window();
+    FromOtherThread([&] { window.Attach(&session, nullptr); });
+    int steps = 0;
+    Open(
+        c,
+        [&](ui::ScriptContext&, std::string&) {
+            // The repository call of the button's handler asks whether to go on.
+            session.Idle(nullptr);
+            Advance(1999);
+            EXPECT_FALSE(Shown().visible) << "shown before its delay";
+            Advance(1);
+            EXPECT_TRUE(Shown().visible) << "work of the dialog's button shows the window";
+            EXPECT_TRUE(driver().Drive(Hwnd(), testui::Script().Click(IDCANCEL)));
+            bool cancelled = false;
+            session.PollCancel(&cancelled);
+            EXPECT_TRUE(cancelled) << "the Cancel reaches the call";
+            ++steps;
+            return true;
+        },
+        [&](ui::ScriptContext&, std::string&) {
+            EXPECT_FALSE(Shown().visible) << "the work is over and the dialog waits again";
+            Advance(6000);
+            EXPECT_FALSE(Shown().visible) << "shown over the waiting dialog";
+            bool cancelled = true;
+            session.PollCancel(&cancelled);
+            EXPECT_FALSE(cancelled) << "the Cancel ended the work of the earlier button alone";
+            ++steps;
+            return true;
+        });
+    EXPECT_EQ(steps, 2);
+    FromOtherThread([&] { window.Detach(&session); });
+}
+
+INSTANTIATE_TEST_SUITE_P(ModalWindowsOfACall, BusyModalTest, ::testing::ValuesIn(kBusyModals),
+                         [](const ::testing::TestParamInfo<BusyModal>& info) { return info.param.name; });
 
 } // namespace

@@ -14,8 +14,6 @@
 #include "provider/dialogs/properties_sheet.h"
 #include "provider/dialogs/rights_prop_page.h"
 
-#include <QWindow>
-
 #include <chrono>
 #include <future>
 #include <memory>
@@ -45,15 +43,6 @@ INT_PTR RunPropertiesSheet() {
         sheet.AddPage(pages.back().get());
     }
     return sheet.DoModal();
-}
-
-// The frame of the progress window where the window system shows it; empty while it does not show.
-QRect ProgressFrame(HWND progress) {
-    DialogWindow* window = DialogWindow::Of(progress);
-    QWindow* handle = window != nullptr ? window->windowHandle() : nullptr;
-    if (handle == nullptr || !window->isVisible() || !handle->isExposed())
-        return QRect();
-    return handle->frameGeometry();
 }
 
 using ProgressClearTest = qttest::DesktopTest;
@@ -87,7 +76,7 @@ TEST_F(ProgressClearTest, OnAScreenOf1024By768TheProgressWindowCoversNoButtonOfT
         QRect frame;
         std::vector<std::pair<int, QRect>> buttons;
         GuiThread::Call([&] {
-            frame = ProgressFrame(progressWindow);
+            frame = qttest::ShownFrame(progressWindow);
             DialogWindow* window = DialogWindow::Of(sheet);
             if (window == nullptr)
                 return;
@@ -112,7 +101,7 @@ TEST_F(ProgressClearTest, OnAScreenOf1024By768TheProgressWindowCoversNoButtonOfT
     bool shown = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(qttest::kDeadlineMs);
     while (!shown && std::chrono::steady_clock::now() < deadline) {
-        GuiThread::Call([&] { shown = !ProgressFrame(progressWindow).isEmpty(); });
+        GuiThread::Call([&] { shown = !qttest::ShownFrame(progressWindow).isEmpty(); });
         if (!shown)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

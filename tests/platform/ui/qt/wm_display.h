@@ -168,6 +168,29 @@ private:
     }
 };
 
+// Starts a desktop of the size with a window manager, DISPLAY set through env, and the real-window
+// driver on it in scope; the test is skipped or has failed when it cannot go on.
+inline void StartDesktop(testsupport::ScopedEnv& env, int width, int height,
+                         std::optional<QtDriverScope>& scope) {
+    if (!WindowManagerDisplay::Available())
+        GTEST_SKIP() << "Xvfb and openbox are not installed";
+    std::optional<std::string> display = WindowManagerDisplay::Start(width, height, kDeadlineMs);
+    ASSERT_TRUE(display);
+    env.Set("DISPLAY", *display);
+    scope.emplace("xcb");
+    ASSERT_TRUE(WindowManagerDisplay::WaitUntilManaged(kDeadlineMs)) << "openbox manages no window";
+}
+
+// The frame of the layer's window where the window system shows it; empty while it does not show.
+// GUI thread only.
+inline QRect ShownFrame(HWND hwnd) {
+    ui::qt::DialogWindow* window = ui::qt::DialogWindow::Of(hwnd);
+    QWindow* handle = window != nullptr ? window->windowHandle() : nullptr;
+    if (handle == nullptr || !window->isVisible() || !handle->isExposed())
+        return QRect();
+    return handle->frameGeometry();
+}
+
 // A test whose windows show through the real-window driver on a desktop of its own with a window
 // manager.
 class DesktopTest : public ::testing::Test {
@@ -176,15 +199,7 @@ protected:
 
     // Starts the desktop at the size and the driver on it; the test is skipped or has failed when
     // it cannot go on.
-    void StartDesktop(int width, int height) {
-        if (!WindowManagerDisplay::Available())
-            GTEST_SKIP() << "Xvfb and openbox are not installed";
-        std::optional<std::string> display = WindowManagerDisplay::Start(width, height, kDeadlineMs);
-        ASSERT_TRUE(display);
-        sandbox_.Env().Set("DISPLAY", *display);
-        scope_.emplace("xcb");
-        ASSERT_TRUE(WindowManagerDisplay::WaitUntilManaged(kDeadlineMs)) << "openbox manages no window";
-    }
+    void StartDesktop(int width, int height) { qttest::StartDesktop(sandbox_.Env(), width, height, scope_); }
 
     testsupport::Sandbox sandbox_{"qt"};
     std::optional<QtDriverScope> scope_;
