@@ -73,8 +73,10 @@ protected:
     // Imports tree as the repository's folder "project" and checks it out into "wc".
     void MakeWorkingCopy(const testsupport::Tree& tree) {
         repo_->Import(tree, "project");
-        wc_.emplace(repo_->Checkout(Path("wc"), "project"));
+        CheckOutProject();
     }
+    // Checks the repository's folder "project" out into "wc".
+    void CheckOutProject() { wc_.emplace(repo_->Checkout(Path("wc"), "project")); }
 
     // Initialises a context (in test mode unless asked otherwise) and opens the project at rel of the
     // working copy.
