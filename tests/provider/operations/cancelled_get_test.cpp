@@ -18,6 +18,7 @@ constexpr int kFiles = 3000;
 constexpr UINT kProgressWindow = 1004;
 // Updated files the output shows before the person presses Cancel.
 constexpr size_t kUnderWay = 100;
+const std::string kOtherFile = "other/o.txt";
 
 std::string BigFile(int i) {
     const std::string number = std::to_string(i);
@@ -33,7 +34,8 @@ std::string After(int i) {
 // Which files the environment names, and so which update the get runs.
 struct NamedFiles {
     const char* name;
-    int bigFiles; // the first ones of big/
+    int bigFiles;     // the first ones of big/
+    bool otherFolder; // also kOtherFile, so the files lie in two folders
 };
 
 void PrintTo(const NamedFiles& c, std::ostream* os) {
@@ -41,18 +43,20 @@ void PrintTo(const NamedFiles& c, std::ostream* os) {
 }
 
 const NamedFiles kNamedFiles[] = {
-    {"EveryFileOfAFolderBelowTheRoot", kFiles},
-    {"MostFilesOfAFolderBelowTheRoot", kFiles - 1},
+    {"EveryFileOfAFolderBelowTheRoot", kFiles, false},
+    {"MostFilesOfAFolderBelowTheRoot", kFiles - 1, false},
+    {"EveryFileOfTwoFoldersUpdatedFromTheirCommonRoot", kFiles, true},
 };
 
 class CancelledGetTest : public FileOpsTest, public ::testing::WithParamInterface<NamedFiles> {
 protected:
-    // The project holds big/ with kFiles files and mine.txt; a colleague changed every file of big/
-    // since the working copy was checked out, and the person edited mine.txt.
+    // The project holds big/ with kFiles files, other/ with one and mine.txt; a colleague changed
+    // every file of big/ and other/ since the working copy was checked out, and the person edited
+    // mine.txt.
     void SetUp() override {
         FileOpsTest::SetUp();
-        testsupport::Tree before{{"project/mine.txt", "mine\n"}};
-        testsupport::Tree after;
+        testsupport::Tree before{{"project/mine.txt", "mine\n"}, {"project/" + kOtherFile, "other\n"}};
+        testsupport::Tree after{{"project/" + kOtherFile, "other changed\n"}};
         for (int i = 0; i < kFiles; ++i) {
             before["project/" + BigFile(i)] = Before(i);
             after["project/" + BigFile(i)] = After(i);
@@ -67,6 +71,8 @@ protected:
         std::vector<std::string> files;
         for (int i = 0; i < c.bigFiles; ++i)
             files.push_back(P(BigFile(i)));
+        if (c.otherFolder)
+            files.push_back(P(kOtherFile));
         return files;
     }
 
@@ -89,16 +95,17 @@ TEST_P(CancelledGetTest,
     const size_t from = env().recorder().RecordCount();
     size_t reached = 0;
     auto call = std::async(std::launch::async, [&] { return env().Get(files, 0); });
-    // The person presses Cancel once the update is well under way.
+    const PumpedUntilEnded<SCCRTN> callEnds(call);
+    // The person presses Cancel once the update is well under way and the window shows.
+    HWND progress = nullptr;
     ASSERT_TRUE(WaitPumping([&] {
         reached = 0;
         for (const host::OutputLine& line : Recorded<host::OutputLine>(env().recorder(), from))
             reached += line.text.rfind("Updated :", 0) == 0 ? 1 : 0;
-        return reached >= kUnderWay || Ended(call);
+        progress = ui().driver().LastDialog(kProgressWindow).hwnd;
+        return (reached >= kUnderWay && progress != nullptr && win::IsWindowVisible(progress)) || Ended(call);
     }));
     ASSERT_FALSE(Ended(call)) << "the get ended before the person could cancel it";
-    const HWND progress = ui().driver().LastDialog(kProgressWindow).hwnd;
-    ASSERT_NE(progress, nullptr);
     ASSERT_TRUE(ui().driver().Drive(progress, testui::Script().Click(IDCANCEL)));
     ASSERT_TRUE(WaitPumping([&] { return Ended(call); }));
     EXPECT_EQ(call.get(), SCC_E_NONSPECIFICERROR);
@@ -119,10 +126,14 @@ TEST_P(CancelledGetTest,
     const std::set<std::string> named(files.begin(), files.end());
     std::istringstream remote(wc().Status({}, {"-u"}));
     for (std::string line; std::getline(remote, line);)
-        if (line.size() > 8 && line[8] == '*')
+        if (line.size() > 8 && line[8] == '*') {
             EXPECT_EQ(named.count(line.substr(line.rfind(' ') + 1)), 0u) << "still out of date: " << line;
+        }
     for (int i = 0; i < c.bigFiles; i += 997)
         EXPECT_EQ(wc().Read(BigFile(i)), After(i)) << BigFile(i);
+    if (c.otherFolder) {
+        EXPECT_EQ(wc().Read(kOtherFile), "other changed\n");
+    }
     EXPECT_EQ(wc().Read("mine.txt"), "my edit\n");
 }
 

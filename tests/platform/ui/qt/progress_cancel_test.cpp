@@ -93,6 +93,7 @@ TEST_F(ProgressCancelTest, CancelOfAGetOfThousandsOfFilesLeavesNoLockAndTheNextG
 
     const size_t from = env->recorder().RecordCount();
     auto call = std::async(std::launch::async, [&] { return env->Get(files, 0); });
+    const providertest::PumpedUntilEnded<SCCRTN> callEnds(call);
     const HWND progress = scope_->WaitForWindow(kProgressWindow);
     ASSERT_NE(progress, nullptr) << "the progress window did not show";
     size_t reached = 0;
@@ -120,6 +121,7 @@ TEST_F(ProgressCancelTest, CancelOfAGetOfThousandsOfFilesLeavesNoLockAndTheNextG
     EXPECT_EQ(wc.Read("mine.txt"), "my edit\n");
 
     auto next = std::async(std::launch::async, [&] { return env->Get(files, 0); });
+    const providertest::PumpedUntilEnded<SCCRTN> nextEnds(next);
     ASSERT_TRUE(WaitPumping([&] { return Ended(next); }, std::chrono::minutes(4)));
     EXPECT_EQ(next.get(), SCC_OK);
     EXPECT_EQ(wc.Status(), "M       " + wc.Path("mine.txt").string() + "\n");
