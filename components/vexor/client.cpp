@@ -37,6 +37,16 @@ std::string ParentFolder(const char* path) {
 
 } // namespace
 
+void CallState::NoteWcPaths(const apr_array_header_t* targets) {
+    for (int i = 0; i < targets->nelts; ++i)
+        NoteWcPath(APR_ARRAY_IDX(targets, i, const char*));
+}
+
+void CallState::NoteWcPath(const char* path) {
+    if (path != nullptr && !svn_path_is_url(path) && svn_dirent_is_absolute(path))
+        wcPaths.insert(path);
+}
+
 svn_config_t* WcConfigOf(svn_client_ctx_t* ctx) {
     return ctx->config != nullptr
                ? static_cast<svn_config_t*>(svn_hash_gets(ctx->config, SVN_CONFIG_CATEGORY_CONFIG))
@@ -198,7 +208,7 @@ void Client::RaiseNotify(const svn_wc_notify_t& n) {
     }
     CallState* call = call_;
     if (call != nullptr && n.path != nullptr && svn_dirent_is_absolute(n.path))
-        call->notifiedFolders.insert(n.kind == svn_node_dir ? std::string(n.path) : ParentFolder(n.path));
+        call->wcPaths.insert(n.kind == svn_node_dir ? std::string(n.path) : ParentFolder(n.path));
     if (call != nullptr &&
         (n.action == svn_wc_notify_failed_lock || n.action == svn_wc_notify_failed_unlock) &&
         call->lockFailureCode == 0) {
@@ -400,27 +410,37 @@ std::string HumanDateFromText(const char* text, apr_pool_t* pool) {
     return HumanDate(when, pool);
 }
 
-void FreeLocksOfAbandonedCall(svn_client_ctx_t* ctx, const std::set<std::string>& folders,
-                              std::optional<CallWcContext>& wc, apr_pool_t* pool) noexcept {
-    std::set<std::string> roots;
-    for (const std::string& folder : folders) {
-        // Up from the folder: the highest one this context's locks cover is a lock's root.
-        std::string top;
-        for (const char* dir = folder.c_str();; dir = svn_dirent_dirname(dir, pool)) {
+void FreeLocksLeftByCall(svn_client_ctx_t* ctx, const std::set<std::string>& paths,
+                         std::optional<CallWcContext>& wc, apr_pool_t* pool) noexcept {
+    std::map<std::string, bool> held;
+    auto ours = [&](const char* dir) {
+        auto [at, fresh] = held.emplace(dir, false);
+        if (fresh) {
             svn_boolean_t here = FALSE;
-            if (svn_error_t* err = svn_wc_locked2(&here, nullptr, ctx->wc_ctx, dir, pool))
-                svn_error_clear(err);
-            if (here)
-                top = dir;
-            else if (!top.empty())
-                break;
-            if (svn_dirent_is_root(dir, std::strlen(dir)))
+            svn_error_clear(svn_wc_locked2(&here, nullptr, ctx->wc_ctx, dir, pool));
+            at->second = here != FALSE;
+        }
+        return at->second;
+    };
+    // Up from each path: a folder this context's locks cover whose parent they do not, or which is
+    // a working copy's root (a nested one has a database, and locks, of its own), is a lock's root.
+    std::set<std::string> roots;
+    std::set<std::string> walked;
+    for (const std::string& path : paths) {
+        for (const char* dir = path.c_str(); walked.insert(dir).second; dir = svn_dirent_dirname(dir, pool)) {
+            const bool top = svn_dirent_is_root(dir, std::strlen(dir));
+            if (ours(dir)) {
+                svn_boolean_t wcRoot = FALSE;
+                svn_error_clear(svn_wc_check_root(&wcRoot, nullptr, nullptr, ctx->wc_ctx, dir, pool));
+                if (top || wcRoot || !ours(svn_dirent_dirname(dir, pool)))
+                    roots.insert(dir);
+            }
+            if (top)
                 break;
         }
-        if (!top.empty())
-            roots.insert(top);
     }
-    // The call's database handle goes first: its open transaction, if any, is rolled back.
+    // The call's database handle goes first: its open transaction, if any, is rolled back, and it
+    // no longer counts the locks as its own.
     wc.reset();
     for (const std::string& root : roots) {
         svn_wc_context_t* fresh = nullptr;

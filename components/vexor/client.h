@@ -42,9 +42,12 @@ struct CallState {
     // The first failed lock or unlock that libsvn reported only as a notification.
     int lockFailureCode = 0;
     std::string lockFailureText;
-    // The working-copy folders the call's notifications named: where the locks of a call that its
-    // thread abandoned are looked for.
-    std::set<std::string> notifiedFolders;
+    // The working-copy paths the call was given and the folders its notifications named: where the
+    // locks a call that was cut off or abandoned left are looked for.
+    std::set<std::string> wcPaths;
+    // Notes the working-copy paths among targets (URLs are left out).
+    void NoteWcPaths(const apr_array_header_t* targets);
+    void NoteWcPath(const char* path);
     // Idle throttling.
     bool idleRaised = false;
     std::chrono::steady_clock::time_point lastIdle{};
@@ -296,14 +299,15 @@ template <class T> void RequireOut(T* out, std::string_view what) {
 svn_error_t* IgnoreCommit(const svn_commit_info_t* info, void* baton, apr_pool_t* pool);
 // A lock as the result objects hold it; nullopt for none.
 std::optional<LockData> LockFrom(const svn_lock_t* lock, apr_pool_t* pool);
-// After a call whose thread ended inside it (pthread_exit from an event handler): libsvn's frames
-// were unwound without their own cleanup, so the working-copy locks the call took are still
-// recorded. Finds them from the folders the call named, closes the call's context and frees each
-// with a cleanup of its folder, which also finishes the work the call had queued there, as
-// `svn cleanup` after a crash. Another's lock is never taken: only locks this context holds are
-// looked for, and nobody else can hold one below them.
-void FreeLocksOfAbandonedCall(svn_client_ctx_t* ctx, const std::set<std::string>& folders,
-                              std::optional<CallWcContext>& wc, apr_pool_t* pool) noexcept;
+// After a call that failed or whose thread ended inside it (pthread_exit from an event handler):
+// libsvn keeps a working-copy lock while work it queued under it is unfinished (a cancel or a lost
+// server in the middle of an update), and a forced unwind skips its cleanup altogether, so the
+// call's locks may still be recorded. Finds them from the paths the call named, closes the call's
+// context and frees each with a cleanup of its root, which also finishes the work the call had
+// queued there, as `svn cleanup` does. Another's lock is never taken: only locks this context
+// holds are looked for, and nobody else can hold one below them.
+void FreeLocksLeftByCall(svn_client_ctx_t* ctx, const std::set<std::string>& paths,
+                         std::optional<CallWcContext>& wc, apr_pool_t* pool) noexcept;
 
 // A step run on every way out of a scope, a thread that ends inside it included.
 template <class F> class AtScopeEnd {
@@ -384,10 +388,12 @@ template <class Body> ZARNIK_PASSES_THREAD_EXIT HRESULT Client::Run(REFIID iid, 
                     if (shared)
                         held_->Drop();
                     else if (wc)
-                        detail::FreeLocksOfAbandonedCall(ctx_, state.notifiedFolders, wc, scratch);
+                        detail::FreeLocksLeftByCall(ctx_, state.wcPaths, wc, scratch);
                     throw;
                 }
             }
+            if (err != SVN_NO_ERROR && use == WcUse::Write && wc)
+                detail::FreeLocksLeftByCall(ctx_, state.wcPaths, wc, scratch);
             wc.reset();
             if (shared && err != SVN_NO_ERROR && IsDatabaseFailure(err))
                 held_->Drop();

@@ -41,33 +41,6 @@ svn_error_t* BaseRevision(svn_revnum_t* rev, const char* path, svn_client_ctx_t*
     return err;
 }
 
-// A call that brings repository content in and is cut off (the server gone, a cancel) can leave
-// the write lock it took on the working copy, and the work it had queued, behind: every later call
-// would then find the working copy locked. The lock is this call's own while its context holds it,
-// so its work is finished and the lock given up, as `svn cleanup` does. Another program's lock is
-// never this context's: where none of ours stands, nothing is done.
-svn_error_t* FinishOwnInterruptedWork(svn_error_t* failure, svn_client_ctx_t* ctx,
-                                      const apr_array_header_t* targets, apr_pool_t* pool) {
-    if (failure == SVN_NO_ERROR)
-        return failure;
-    for (int i = 0; i < targets->nelts; ++i) {
-        const char* target = APR_ARRAY_IDX(targets, i, const char*);
-        for (const char* folder : {target, static_cast<const char*>(svn_dirent_dirname(target, pool))}) {
-            svn_boolean_t ours = FALSE;
-            svn_error_t* err = svn_wc_locked2(&ours, nullptr, ctx->wc_ctx, folder, pool);
-            if (err != SVN_NO_ERROR || !ours) {
-                svn_error_clear(err);
-                continue;
-            }
-            // Breaking reaches only what lies below our own lock, where no other program can hold one.
-            svn_error_clear(svn_wc_cleanup4(ctx->wc_ctx, folder, TRUE, FALSE, FALSE, FALSE, nullptr, nullptr,
-                                            nullptr, nullptr, pool));
-            break;
-        }
-    }
-    return failure;
-}
-
 } // namespace
 
 HRESULT Client::Update(IVexorStringList* paths, BSTR revision, VARIANT_BOOL recurse,
@@ -82,11 +55,10 @@ HRESULT Client::Update(IVexorStringList* paths, BSTR revision, VARIANT_BOOL recu
             components::OptionalText(revision, "Update (revision)"), "Update (revision)", call.pool);
         call.collectNotifications = true;
         if (targets->nelts != 0) {
+            call.NoteWcPaths(targets);
             apr_array_header_t* revs = nullptr;
-            SVN_ERR(FinishOwnInterruptedWork(svn_client_update4(&revs, targets, &rev, UpdateDepth(recurse),
-                                                                FALSE, detail::On(ignoreExternals), FALSE,
-                                                                TRUE, FALSE, ctx(), call.pool),
-                                             ctx(), targets, call.pool));
+            SVN_ERR(svn_client_update4(&revs, targets, &rev, UpdateDepth(recurse), FALSE,
+                                       detail::On(ignoreExternals), FALSE, TRUE, FALSE, ctx(), call.pool));
         }
         detail::GiveOut(notifications, MakeNotifyList(std::move(call.notifications)));
         return SVN_NO_ERROR;
@@ -110,6 +82,7 @@ HRESULT Client::Checkout(IVexorStringList* urlAndPath, BSTR revision, BSTR pegRe
                                       "Checkout (peg revision)", call.pool);
         if (components::IsUnspecified(peg))
             peg = rev;
+        call.NoteWcPath(path);
         svn_revnum_t result = SVN_INVALID_REVNUM;
         // Files already in the folder are kept; where they differ they show as local changes.
         return svn_client_checkout3(&result, url, path, &peg, &rev,
@@ -127,6 +100,7 @@ HRESULT Client::CheckoutFolderOnly(BSTR url, BSTR path, BSTR revision) {
         svn_opt_revision_t rev =
             detail::HeadWhenEmpty(components::OptionalText(revision, "CheckoutFolderOnly (revision)"),
                                   "CheckoutFolderOnly (revision)", call.pool);
+        call.NoteWcPath(to);
         svn_revnum_t result = SVN_INVALID_REVNUM;
         return svn_client_checkout3(&result, from, to, &rev, &rev, svn_depth_empty, TRUE, FALSE, ctx(),
                                     call.pool);
@@ -139,13 +113,10 @@ HRESULT Client::Switch(BSTR path, BSTR url, BSTR revision, VARIANT_BOOL recurse)
         const char* to = components::CanonicalUrl(components::TextArg(url), "Switch (URL)", call.pool);
         svn_opt_revision_t rev = detail::HeadWhenEmpty(
             components::OptionalText(revision, "Switch (revision)"), "Switch (revision)", call.pool);
+        call.NoteWcPath(target);
         svn_revnum_t result = SVN_INVALID_REVNUM;
-        apr_array_header_t* targets = apr_array_make(call.pool, 1, sizeof(const char*));
-        APR_ARRAY_PUSH(targets, const char*) = target;
-        return FinishOwnInterruptedWork(svn_client_switch3(&result, target, to, &rev, &rev,
-                                                           UpdateDepth(recurse), FALSE, FALSE, FALSE, FALSE,
-                                                           ctx(), call.pool),
-                                        ctx(), targets, call.pool);
+        return svn_client_switch3(&result, target, to, &rev, &rev, UpdateDepth(recurse), FALSE, FALSE, FALSE,
+                                  FALSE, ctx(), call.pool);
     });
 }
 
@@ -165,6 +136,7 @@ HRESULT Client::Merge(BSTR source1, BSTR revision1, BSTR source2, BSTR revision2
         svn_opt_revision_t r2 =
             detail::RevisionFor(components::OptionalText(revision2, "Merge (revision 2)"), to,
                                 svn_opt_revision_working, "Merge (revision 2)", call.pool);
+        call.NoteWcPath(target);
         return svn_client_merge5(from, &r1, to, &r2, target, detail::DepthOf(recurse, svn_depth_empty), FALSE,
                                  detail::On(ignoreAncestry), detail::On(force), FALSE, detail::On(dryRun),
                                  TRUE, nullptr, ctx(), call.pool);
@@ -193,10 +165,10 @@ HRESULT Client::AdjustFolder(BSTR path) {
         at.value.number = rev;
         apr_array_header_t* targets = apr_array_make(call.pool, 1, sizeof(const char*));
         APR_ARRAY_PUSH(targets, const char*) = folder;
+        call.NoteWcPath(folder);
         apr_array_header_t* revs = nullptr;
-        SVN_ERR(FinishOwnInterruptedWork(svn_client_update4(&revs, targets, &at, svn_depth_infinity, TRUE,
-                                                            FALSE, TRUE, TRUE, TRUE, ctx(), call.pool),
-                                         ctx(), targets, call.pool));
+        SVN_ERR(svn_client_update4(&revs, targets, &at, svn_depth_infinity, TRUE, FALSE, TRUE, TRUE, TRUE,
+                                   ctx(), call.pool));
         // libsvn skips a folder the repository does not have; that is no success here.
         svn_revnum_t now = SVN_INVALID_REVNUM;
         SVN_ERR(BaseRevision(&now, folder, ctx(), call.pool));

@@ -85,6 +85,7 @@ HRESULT Client::Add(IVexorStringList* paths, VARIANT_BOOL recurse, VARIANT_BOOL 
     return Run(kIid, [&](CallState& call) -> svn_error_t* {
         apr_array_header_t* targets =
             detail::TargetArray(detail::ReadList(paths, "Add"), "Add", call.pool, false, true);
+        call.NoteWcPaths(targets);
         components::Pool each(call.pool);
         for (int i = 0; i < targets->nelts; ++i) {
             each.Clear();
@@ -100,6 +101,7 @@ HRESULT Client::Revert(IVexorStringList* paths, VARIANT_BOOL recurse) {
     return Run(kIid, [&](CallState& call) -> svn_error_t* {
         apr_array_header_t* targets =
             detail::TargetArray(detail::ReadList(paths, "Revert"), "Revert", call.pool, false, true);
+        call.NoteWcPaths(targets);
         if (targets->nelts == 0)
             return SVN_NO_ERROR;
         return svn_client_revert4(targets, detail::DepthOf(recurse, svn_depth_empty), nullptr, FALSE, FALSE,
@@ -111,6 +113,7 @@ HRESULT Client::Restore(IVexorStringList* paths, VARIANT_BOOL recurse) {
     return Run(kIid, [&](CallState& call) -> svn_error_t* {
         apr_array_header_t* targets =
             detail::TargetArray(detail::ReadList(paths, "Restore"), "Restore", call.pool, false, true);
+        call.NoteWcPaths(targets);
         components::Pool each(call.pool);
         for (int i = 0; i < targets->nelts; ++i) {
             each.Clear();
@@ -208,6 +211,7 @@ HRESULT Client::Delete(IVexorStringList* paths, BSTR message, VARIANT_BOOL force
     return Run(kIid, [&](CallState& call) -> svn_error_t* {
         apr_array_header_t* targets =
             detail::TargetArray(detail::ReadList(paths, "Delete"), "Delete", call.pool, true, true);
+        call.NoteWcPaths(targets);
         call.logMessage = components::LfLineEnds(components::OptionalText(message, "Delete (message)"));
         if (targets->nelts == 0)
             return SVN_NO_ERROR;
@@ -248,6 +252,8 @@ HRESULT Client::Move(IVexorStringList* sources, IVexorStringList* destinations, 
             each.Clear();
             apr_array_header_t* from = detail::TargetArray(t.sources, "Move (sources)", each, true, true);
             const char* to = components::CanonicalTarget(t.destination, "Move (destination)", each);
+            call.NoteWcPaths(from);
+            call.NoteWcPath(to);
             bool urls = svn_path_is_url(APR_ARRAY_IDX(from, 0, const char*));
             if (urls != (svn_path_is_url(to) != FALSE))
                 components::Fail(E_INVALIDARG, "Move: a source and its destination must both be URLs or both "
@@ -366,6 +372,7 @@ HRESULT Client::Commit(IVexorStringList* paths, BSTR message, VARIANT_BOOL recur
     return Run(kIid, [&](CallState& call) -> svn_error_t* {
         apr_array_header_t* targets =
             detail::TargetArray(detail::ReadList(paths, "Commit"), "Commit", call.pool, false, true);
+        call.NoteWcPaths(targets);
         call.logMessage = components::LfLineEnds(components::OptionalText(message, "Commit (message)"));
         if (targets->nelts == 0)
             return SVN_NO_ERROR;

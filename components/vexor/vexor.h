@@ -357,8 +357,8 @@ struct IVexorClient : IDispatch {
     // files only. Gives every notification the update raised. Unlike libsvn's update, one that is
     // cut off (a server that dies, a cancel) does not leave the write lock it took, nor the work it
     // had queued, in the working copy: that work is finished and the lock given up, as `svn cleanup`
-    // does, for this call's own lock only (another program's is never touched). Switch and
-    // AdjustFolder do the same.
+    // does, for this call's own lock only (another program's is never touched). Every call that
+    // changes a working copy does the same when it fails.
     virtual HRESULT Update(IVexorStringList* paths, BSTR revision, VARIANT_BOOL recurse,
                            VARIANT_BOOL ignoreExternals, IVexorNotifyList** notifications) = 0;
     // The entries below a URL (or a working-copy path's URL), relative to it; folders end in "/".
@@ -438,7 +438,7 @@ struct IVexorClient : IDispatch {
     // one. Gives the id attached; an unknown or released id fails.
     virtual HRESULT AttachAuthContext(LONG id, LONG* attachedId) = 0;
     // Asks the running call (of any thread) to stop; it then fails with the cancelled error
-    // (E200015). Each call starts uncancelled.
+    // (E200015), leaving no lock of its own in the working copy. Each call starts uncancelled.
     virtual HRESULT Cancel() = 0;
     virtual HRESULT SetOption(LONG option, VARIANT value) = 0;
     // Succeeds when the URL exists at the revision (the server is reachable and knows it).

@@ -99,9 +99,10 @@ bool IsRealFolder(const CStr& path) {
 } // namespace
 
 // Looks at the tree below the folders' common folder, folder by folder through the versioned
-// subfolders: nothing may come from the server but to a named file, no file the call does not
+// subfolders: nothing may come from the server but to a named file, no item the call does not
 // name may be missing, obstructed or hold a lock the repository broke, and no external may lie
-// in it. Every folder of `folders` must be reached that way, so none lies in a nested working
+// in it. A folder an interrupted update left incomplete is walked like any other, so that this
+// update completes it. Every folder of `folders` must be reached that way, so none lies in a nested working
 // copy. Only the folders' own statuses are free; each other costs a server status of its own.
 CStr TreeUpdateRoot(COrbelCvs& session, const NamedFiles& folders, std::vector<CStr>& covered) {
     covered.clear();
@@ -130,6 +131,7 @@ CStr TreeUpdateRoot(COrbelCvs& session, const NamedFiles& folders, std::vector<C
         const auto named = folders.find(key);
         bool same = false;
         std::vector<CStr> versioned;
+        std::vector<CStr> notThere;
         WithOpenCallCache(session, [&](CSessionCache& cache) {
             const CSessionCache::StatusMap* texts = QuietFolderStatus(cache, key);
             if (texts == nullptr)
@@ -142,14 +144,21 @@ CStr TreeUpdateRoot(COrbelCvs& session, const NamedFiles& folders, std::vector<C
                 if (named != folders.end() && named->second.count(name) != 0)
                     continue;
                 const char lock = StatusColumn(text, 5);
-                if (StatusColumn(text, 7) == '*' || state == '!' || state == '~' || lock == 'B' ||
-                    lock == 'T')
+                if (StatusColumn(text, 7) == '*' || state == '~' || lock == 'B' || lock == 'T')
                     return;
+                if (state == '!')
+                    notThere.push_back(name);
                 if (state != '?' && state != 'I')
                     versioned.push_back(name);
             }
             same = true;
         });
+        // A folder still on disk that shows as not there is one an update cut off left incomplete:
+        // only an update over it completes it, and its own status tells what that would bring.
+        // A missing item is another matter: the update would restore it.
+        for (const CStr& name : notThere)
+            if (!IsRealFolder(JoinPath(folder, name)))
+                return CStr();
         if (!same)
             return CStr();
         covered.push_back(folder);

@@ -1,8 +1,13 @@
 // The client's events: raised on the calling thread, in order, during the call; Cancel from an
-// Idle handler; transfer progress from a server.
+// Idle handler, which leaves no lock of the call in the working copy; transfer progress from a
+// server.
 #include "tests/components/vexor/vexor_fixture.h"
+#include "tests/support/loaded_revision.h"
 
 #include <filesystem>
+#include <functional>
+#include <ostream>
+#include <sstream>
 #include <thread>
 
 namespace vexortest {
@@ -72,18 +77,143 @@ TEST_F(VexorTest, NotificationsArriveInOrderOnTheCallingThreadDuringTheCall) {
     EXPECT_NE(std::find(actions.begin(), actions.end(), 16), actions.end());
 }
 
-TEST_F(VexorTest, CancelFromAnIdleHandlerStopsALongCheckoutAndTheWorkingCopyStaysUsable) {
-    testsupport::Repository repo = MakeRepo("repo", false);
-    Tree tree;
-    for (int i = 0; i < 3000; ++i)
-        tree["big/f" + std::to_string(i) + ".txt"] = "content " + std::to_string(i) + "\n";
-    repo.Import(tree);
+// The calls a person can cancel from the progress window, each cancelled from an Idle handler once
+// it is well under way on thousands of files.
+constexpr int kManyFiles = 3000;
+
+std::string ManyFile(int i) {
+    return "big/f" + std::to_string(i) + ".txt";
+}
+
+enum class Prepared {
+    Nothing,         // no working copy yet
+    AtFirstRevision, // a working copy of "project" as imported, the person's mine.txt edited
+    WithoutBig,      // the same at the colleague's revision, without big/ (only the root's files)
+    BigEdited,       // the same at the latest revision, with every file of big/ edited too
+    NewFolder,       // AtFirstRevision with a new unversioned folder of many files
+};
+
+struct CancelledCall {
+    const char* name;
+    Prepared prepared;
+    // Whether the cancel stops the work part way through the files; a deletion or a rename is
+    // recorded at once, and the cancel comes while the files go from the disk.
+    bool partWay;
+    // The call, given the client, the repository and the working copy's folder.
+    std::function<HRESULT(IVexorClient4Ptr&, const testsupport::Repository&, const fs::path&)> call;
+};
+
+void PrintTo(const CancelledCall& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::string Under(const fs::path& wc, const std::string& rel) {
+    return (wc / rel).string();
+}
+
+const CancelledCall kCancelledCalls[] = {
+    {"ACheckout", Prepared::Nothing, true,
+     [](IVexorClient4Ptr& c, const testsupport::Repository& repo, const fs::path& wc) {
+         return c->Checkout(List({repo.Url("project"), wc.string()}), B(""), B(""), T, F);
+     }},
+    {"AnUpdateOfAFolderBelowTheRoot", Prepared::AtFirstRevision, true,
+     [](IVexorClient4Ptr& c, const testsupport::Repository&, const fs::path& wc) {
+         IVexorNotifyListPtr notes;
+         return c->Update(List({Under(wc, "big")}), B(""), F, F, &notes);
+     }},
+    {"AnUpdateOfTheWholeWorkingCopy", Prepared::AtFirstRevision, true,
+     [](IVexorClient4Ptr& c, const testsupport::Repository&, const fs::path& wc) {
+         IVexorNotifyListPtr notes;
+         return c->Update(List({wc.string()}), B(""), T, T, &notes);
+     }},
+    {"AnUpdateOfFilesNamedOneByOne", Prepared::AtFirstRevision, true,
+     [](IVexorClient4Ptr& c, const testsupport::Repository&, const fs::path& wc) {
+         IVexorStringListPtr files = List({});
+         for (int i = 0; i < kManyFiles; ++i)
+             com::check(files->Add(B(Under(wc, ManyFile(i)))));
+         IVexorNotifyListPtr notes;
+         return c->Update(files, B(""), F, F, &notes);
+     }},
+    {"AFolderJoiningItsWorkingCopy", Prepared::WithoutBig, true,
+     [](IVexorClient4Ptr& c, const testsupport::Repository&, const fs::path& wc) {
+         return c->AdjustFolder(B(Under(wc, "big")));
+     }},
+    {"ASwitchOfAFolder", Prepared::AtFirstRevision, true,
+     [](IVexorClient4Ptr& c, const testsupport::Repository& repo, const fs::path& wc) {
+         return c->Switch(B(Under(wc, "big")), B(repo.Url("branch/big")), B(""), T);
+     }},
+    {"AMergeIntoAFolder", Prepared::AtFirstRevision, true,
+     [](IVexorClient4Ptr& c, const testsupport::Repository& repo, const fs::path& wc) {
+         return c->Merge(B(repo.Url("project/big")), B("1"), B(repo.Url("project/big")), B("2"),
+                         B(Under(wc, "big")), T, F, F, F);
+     }},
+    {"ARevertOfAFolder", Prepared::BigEdited, true,
+     [](IVexorClient4Ptr& c, const testsupport::Repository&, const fs::path& wc) {
+         return c->Revert(List({Under(wc, "big")}), T);
+     }},
+    {"ADeletionOfAFolder", Prepared::AtFirstRevision, false,
+     [](IVexorClient4Ptr& c, const testsupport::Repository&, const fs::path& wc) {
+         return c->Delete(List({Under(wc, "big")}), B(""), F);
+     }},
+    {"ARenameOfAFolder", Prepared::AtFirstRevision, false,
+     [](IVexorClient4Ptr& c, const testsupport::Repository&, const fs::path& wc) {
+         return c->Move(List({Under(wc, "big")}), List({Under(wc, "renamed")}), F, B(""));
+     }},
+    {"ACheckinOfAFolder", Prepared::BigEdited, true,
+     [](IVexorClient4Ptr& c, const testsupport::Repository&, const fs::path& wc) {
+         return c->Commit(List({Under(wc, "big")}), B("edits"), T, F);
+     }},
+    {"AnAdditionOfAFolder", Prepared::NewFolder, true,
+     [](IVexorClient4Ptr& c, const testsupport::Repository&, const fs::path& wc) {
+         return c->Add(List({Under(wc, "new")}), T, F, F);
+     }},
+};
+
+class CancelledCallTest : public VexorTest, public ::testing::WithParamInterface<CancelledCall> {
+protected:
+    // "project" holds big/ with many files and mine.txt; revision 2 changes every file of big/;
+    // "branch" is a copy of revision 2's "project".
+    testsupport::Repository MakeManyFiles() {
+        testsupport::Repository repo = MakeRepo("repo", false);
+        Tree first{{"project/mine.txt", "mine\n"}};
+        Tree second;
+        for (int i = 0; i < kManyFiles; ++i) {
+            first["project/" + ManyFile(i)] = "first " + std::to_string(i) + "\n";
+            second["project/" + ManyFile(i)] = "second " + std::to_string(i) + "\n";
+        }
+        testsupport::LoadRevision(repo, first, testsupport::LoadAs::Added, "import");
+        testsupport::LoadRevision(repo, second, testsupport::LoadAs::Changed, "a colleague's change");
+        svn().Run({"copy", "--message", "branch", repo.Url("project"), repo.Url("branch")});
+        return repo;
+    }
+};
+
+TEST_P(CancelledCallTest, ACallCancelledFromAnIdleHandlerStopsAndLeavesNoLockOfItsOwn) {
+    const CancelledCall& c = GetParam();
+    testsupport::Repository repo = MakeManyFiles();
+    const fs::path wc = Path("wc");
+    testsupport::Svn cli = svn();
+    if (c.prepared != Prepared::Nothing) {
+        if (c.prepared == Prepared::WithoutBig)
+            cli.Run({"checkout", "--quiet", "--depth", "files", repo.Url("project"), wc.string()});
+        else if (c.prepared == Prepared::BigEdited)
+            cli.Run({"checkout", "--quiet", repo.Url("project"), wc.string()});
+        else
+            cli.Run({"checkout", "--quiet", "--revision", "1", repo.Url("project"), wc.string()});
+        testsupport::WriteFile(wc / "mine.txt", "my edit\n");
+    }
+    if (c.prepared == Prepared::BigEdited)
+        for (int i = 0; i < kManyFiles; ++i)
+            testsupport::WriteFile(wc / ManyFile(i), "edited " + std::to_string(i) + "\n");
+    if (c.prepared == Prepared::NewFolder)
+        for (int i = 0; i < kManyFiles; ++i)
+            testsupport::WriteFile(wc / "new" / ("n" + std::to_string(i) + ".txt"), "new\n");
 
     auto sink = com::MakeObject<Sink>();
     int notified = 0;
     int cancels = 0;
     sink->onNotify = [&](const Event&) { ++notified; };
-    // Once the checkout is well under way, the next Idle cancels it.
+    // Once the call is well under way, the next Idle cancels it.
     sink->onIdle = [&](IDispatch* target) {
         if (notified < 50)
             return;
@@ -93,27 +223,37 @@ TEST_F(VexorTest, CancelFromAnIdleHandlerStopsALongCheckoutAndTheWorkingCopyStay
         asked->Cancel();
     };
     Advised advised(client, sink);
-    fs::path target = Path("wc");
-    Outcome outcome = Call(client->Checkout(List({repo.Url("big"), target.string()}), B(""), B(""), T, F));
+    Outcome outcome = Call(c.call(client, repo, wc));
     EXPECT_FALSE(outcome.ok());
     EXPECT_EQ(outcome.svnCode(), 200015) << outcome.text; // SVN_ERR_CANCELLED
     EXPECT_FALSE(outcome.text.empty());
     EXPECT_GE(cancels, 1);
-    EXPECT_LT(notified, 3000);
-    EXPECT_FALSE(sink->Of(VEXOR_EVENT_IDLE).empty());
+    if (c.partWay)
+        EXPECT_LT(notified, kManyFiles);
 
-    // The interrupted working copy is cleaned up and finished by the real client.
-    testsupport::Svn cli = svn();
-    EXPECT_TRUE(cli.Try({"cleanup", "--", target.string()}).Ok());
-    EXPECT_TRUE(cli.Try({"update", "--", target.string()}).Ok());
-    EXPECT_EQ(cli.Status(target.string()), "");
-    EXPECT_TRUE(fs::exists(target / "f2999.txt"));
+    // Nothing of the call stays locked: the real client works in the working copy at once, and the
+    // person's edit stays.
+    const std::string status = cli.Status(wc.string());
+    std::istringstream lines(status);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_FALSE(line.size() > 2 && line[2] == 'L') << "locked: " << line;
+    testsupport::RunResult update = cli.Try({"update", "--", wc.string()});
+    EXPECT_TRUE(update.Ok()) << update.Describe();
+    if (c.prepared != Prepared::Nothing)
+        EXPECT_EQ(testsupport::ReadFile(wc / "mine.txt"), "my edit\n");
+    else
+        EXPECT_EQ(cli.Status(wc.string()), "");
+    if (c.partWay)
+        EXPECT_TRUE(fs::exists(wc / ManyFile(kManyFiles - 1)));
 
     // The next call of the same client starts uncancelled.
     sink->onIdle = nullptr;
-    IVexorStatusPtr status;
-    VEXOR_OK(client->Status(B(target.string()), F, B(""), F, F, F, F, &status));
+    IVexorStatusPtr next;
+    VEXOR_OK(client->Status(B(wc.string()), F, B(""), F, F, F, F, &next));
 }
+
+INSTANTIATE_TEST_SUITE_P(Calls, CancelledCallTest, ::testing::ValuesIn(kCancelledCalls),
+                         [](const ::testing::TestParamInfo<CancelledCall>& info) { return info.param.name; });
 
 TEST_F(VexorTest, ProgressEventsComeFromTheServerTransfer) {
     testsupport::Repository repo = MakeRepo("repo", false);

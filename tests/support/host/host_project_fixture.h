@@ -54,6 +54,23 @@ template <class T> bool Ended(const std::future<T>& call) {
     return call.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
+// However the scope ends, a failed assertion included, this thread's messages are handled until
+// the call has ended (at most four minutes): the call sends to windows of this thread, so its
+// future could not end otherwise.
+template <class T> class PumpedUntilEnded {
+public:
+    explicit PumpedUntilEnded(const std::future<T>& call) : call_(call) {}
+    // A future already read (get()) has ended.
+    ~PumpedUntilEnded() {
+        WaitPumping([this] { return !call_.valid() || Ended(call_); }, std::chrono::minutes(4));
+    }
+    PumpedUntilEnded(const PumpedUntilEnded&) = delete;
+    PumpedUntilEnded& operator=(const PumpedUntilEnded&) = delete;
+
+private:
+    const std::future<T>& call_;
+};
+
 class HostProjectTest : public testsupport::SandboxTest {
 protected:
     void SetUp() override {
@@ -73,8 +90,10 @@ protected:
     // Imports tree as the repository's folder "project" and checks it out into "wc".
     void MakeWorkingCopy(const testsupport::Tree& tree) {
         repo_->Import(tree, "project");
-        wc_.emplace(repo_->Checkout(Path("wc"), "project"));
+        CheckOutProject();
     }
+    // Checks the repository's folder "project" out into "wc".
+    void CheckOutProject() { wc_.emplace(repo_->Checkout(Path("wc"), "project")); }
 
     // Initialises a context (in test mode unless asked otherwise) and opens the project at rel of the
     // working copy.
