@@ -228,8 +228,9 @@ TEST_P(CancelledCallTest, ACallCancelledFromAnIdleHandlerStopsAndLeavesNoLockOfI
     EXPECT_EQ(outcome.svnCode(), 200015) << outcome.text; // SVN_ERR_CANCELLED
     EXPECT_FALSE(outcome.text.empty());
     EXPECT_GE(cancels, 1);
-    if (c.partWay)
+    if (c.partWay) {
         EXPECT_LT(notified, kManyFiles);
+    }
 
     // Nothing of the call stays locked: the real client works in the working copy at once, and the
     // person's edit stays.
@@ -239,12 +240,14 @@ TEST_P(CancelledCallTest, ACallCancelledFromAnIdleHandlerStopsAndLeavesNoLockOfI
         EXPECT_FALSE(line.size() > 2 && line[2] == 'L') << "locked: " << line;
     testsupport::RunResult update = cli.Try({"update", "--", wc.string()});
     EXPECT_TRUE(update.Ok()) << update.Describe();
-    if (c.prepared != Prepared::Nothing)
+    if (c.prepared != Prepared::Nothing) {
         EXPECT_EQ(testsupport::ReadFile(wc / "mine.txt"), "my edit\n");
-    else
+    } else {
         EXPECT_EQ(cli.Status(wc.string()), "");
-    if (c.partWay)
+    }
+    if (c.partWay) {
         EXPECT_TRUE(fs::exists(wc / ManyFile(kManyFiles - 1)));
+    }
 
     // The next call of the same client starts uncancelled.
     sink->onIdle = nullptr;

@@ -262,8 +262,9 @@ TEST_F(BusyDialogProgressTest,
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round == 1 ? "the first Get" : "the Get again after the Cancel");
         PressGet(dialog);
-        if (round == 1)
+        if (round == 1) {
             ASSERT_TRUE(Answer(kCheckoutQuestion, IDYES)) << "no question: " << kCheckoutQuestion;
+        }
 
         // The transfer runs: the progress window shows after its delay, with the call's log. (The
         // check-out question comes again after a check-out that the first Cancel ended.)
