@@ -64,6 +64,19 @@ size_t UrlFoldedPrefix(const CStr& url) {
     return path == CStr::npos ? url.size() : path;
 }
 
+bool HoldsUrlAt(const CStr& text, size_t at, const CStr& prefix) {
+    if (text.size() < at + prefix.size())
+        return false;
+    const size_t folded = UrlFoldedPrefix(prefix);
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        const unsigned char x = text[at + i];
+        const unsigned char y = prefix[i];
+        if (i < folded ? LowerAscii(x) != LowerAscii(y) : x != y)
+            return false;
+    }
+    return true;
+}
+
 bool ListedNameLess::operator()(const CStr& a, const CStr& b) const {
     const NoCaseLess noCase;
     if (noCase(a, b))

@@ -27,6 +27,9 @@ struct ListedNameLess {
 // the host, or the whole text); 0 for a text without "://", such as a path.
 size_t UrlFoldedPrefix(const CStr& url);
 
+// Whether text holds prefix from position at on, the letter case of prefix's scheme and host aside.
+bool HoldsUrlAt(const CStr& text, size_t at, const CStr& prefix);
+
 // Repository URLs: the scheme and the host ignore letter case, the path after them does not.
 struct UrlLess {
     bool operator()(const CStr& a, const CStr& b) const;

@@ -11,7 +11,6 @@
 #include "provider/session/monitor_worker.h"
 #include "provider/session/project_record.h"
 
-#include <cctype>
 #include <set>
 
 namespace {
@@ -46,14 +45,8 @@ void RegisterChooserTemplate(UINT id, const char* caption, const char* checkText
 
 // Whether url lies at or below the project URL key (the letter case of scheme and host aside).
 bool UrlWithin(const CStr& key, const CStr& url) {
-    if (key.empty() || url.size() < key.size())
+    if (key.empty() || !HoldsUrlAt(url, 0, key))
         return false;
-    const size_t folded = UrlFoldedPrefix(key);
-    for (size_t i = 0; i < key.size(); ++i)
-        if (i < folded ? std::tolower(static_cast<unsigned char>(key[i])) !=
-                             std::tolower(static_cast<unsigned char>(url[i]))
-                       : key[i] != url[i])
-            return false;
     return url.size() == key.size() || url[key.size()] == '/' || key.back() == '/';
 }
 

@@ -11,28 +11,14 @@
 #include "provider/session/info_record.h"
 #include "provider/session/url_text.h"
 
-#include <cctype>
 #include <fstream>
 #include <vector>
 
 namespace {
 
-// Of a URL only the scheme and the host ignore letter case; a path's letters are its own.
-bool SameLetters(const CStr& a, size_t start, const CStr& b) {
-    if (a.size() < start + b.size())
-        return false;
-    const size_t folded = UrlFoldedPrefix(b);
-    for (size_t i = 0; i < b.size(); ++i)
-        if (i < folded ? std::tolower(static_cast<unsigned char>(a[start + i])) !=
-                             std::tolower(static_cast<unsigned char>(b[i]))
-                       : a[start + i] != b[i])
-            return false;
-    return true;
-}
-
 // Whether folder is path itself or one of its parent folders (URLs or paths).
 bool IsSameOrParent(const CStr& folder, const CStr& path) {
-    if (!SameLetters(path, 0, folder))
+    if (!HoldsUrlAt(path, 0, folder))
         return false;
     return path.size() == folder.size() || path[folder.size()] == '/' || path[folder.size()] == '\\';
 }

@@ -184,10 +184,11 @@ TEST_P(FindLetterCaseTable, TakesTheExactNameElseTheOnlyOtherSpelling) {
     const LetterCaseCase& c = GetParam();
     std::set<CStr, PathLess> names(c.names.begin(), c.names.end());
     auto found = FindLetterCase(names, c.asked);
-    if (c.found == nullptr)
+    if (c.found == nullptr) {
         EXPECT_EQ(found, names.end());
-    else
+    } else {
         ASSERT_NE(found, names.end()) << c.what;
+    }
     if (c.found != nullptr && found != names.end())
         EXPECT_EQ(*found, c.found);
 }
