@@ -225,7 +225,11 @@ TEST_P(CancelledCallTest, ACallCancelledFromAnIdleHandlerStopsAndLeavesNoLockOfI
     Advised advised(client, sink);
     Outcome outcome = Call(c.call(client, repo, wc));
     EXPECT_FALSE(outcome.ok());
-    EXPECT_EQ(outcome.svnCode(), 200015) << outcome.text; // SVN_ERR_CANCELLED
+    // Cancelled (SVN_ERR_CANCELLED); a cancel that lands while libsvn runs its queued work comes
+    // wrapped in the work queue's error.
+    EXPECT_TRUE(outcome.svnCode() == 200015 ||
+                (outcome.svnCode() == 155009 && outcome.text.find("E200015") != std::string::npos))
+        << outcome.text;
     EXPECT_FALSE(outcome.text.empty());
     EXPECT_GE(cancels, 1);
     if (c.partWay) {
