@@ -15,7 +15,7 @@
 namespace tillet {
 
 // The roots among checked locations (location path to its check mark): the checked ones inside
-// no other checked location (letter case ignored, whole path segments); the rest are others.
+// no other checked location (paths compared exactly, whole path segments); the rest are others.
 void SplitLocationMarks(const std::map<std::string, bool>& marks, std::vector<std::string>& roots,
                         std::vector<std::string>& others);
 

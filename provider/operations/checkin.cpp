@@ -7,6 +7,7 @@
 #include "provider/session/change_queues.h"
 #include "provider/session/checkout_list.h"
 #include "provider/session/folder_groups.h"
+#include "provider/session/putting_back.h"
 #include "provider/session/vexor_calls.h"
 
 namespace {
@@ -68,6 +69,8 @@ bool COrbelCvs::Checkin(const CStrList& paths, const char* comment, bool keepChe
         }
         CheckVexor(work->Commit(work.List, ToBstr(message.c_str()), VARIANT_FALSE, VARIANT_FALSE));
         work.Clear();
+        // The commit stands whatever the person presses now: the list and the locks follow it.
+        const PuttingBack finishing;
 
         // Entered once the commit went through: a failed commit leaves the files as they were.
         if (restoreWritable)

@@ -195,16 +195,24 @@ bool COrbelCvs::Get(const CStrList& paths, const CAdvancedGetOptions* options) {
             // Folders that are each updated with their files are updated as one tree when nothing
             // else in it would change: one target is one wait for the file system's clock, short
             // after a single target, up to a second after several.
+            // So is a folder holding them that an update cut off left incomplete: only an update
+            // over it completes it, and the tree's walk says whether that brings more.
             std::vector<CStr> covered;
             CStr tree;
-            if (batch.size() > 1 && std::all_of(batch.begin(), batch.end(), [](const PendingUpdate& u) {
+            if (std::all_of(batch.begin(), batch.end(), [](const PendingUpdate& u) {
                     return u.Paths.size() == 1 && u.Paths.front() == u.Folder;
                 })) {
                 NamedFiles named;
-                for (const PendingUpdate& u : batch)
+                std::vector<CStr> folders;
+                for (const PendingUpdate& u : batch) {
+                    folders.push_back(u.Folder);
                     for (const GroupedFile& file : groups.at(u.Folder))
                         named[NormalPath(u.Folder)].insert(file.Name);
-                tree = TreeUpdateRoot(*this, named, covered);
+                }
+                for (const CStr& incomplete : IncompleteFoldersAbove(*this, folders))
+                    named[incomplete];
+                if (named.size() > 1)
+                    tree = TreeUpdateRoot(*this, named, covered);
             }
             if (!tree.IsEmpty())
                 for (const CStr& folder : covered)

@@ -8,6 +8,7 @@
 #include "provider/core/translate.h"
 #include "provider/operations/file_work.h"
 #include "provider/session/folder_groups.h"
+#include "provider/session/putting_back.h"
 #include "provider/session/vexor_calls.h"
 
 #include <optional>
@@ -49,6 +50,7 @@ ZARNIK_PASSES_THREAD_EXIT bool COrbelCvs::Remove(const CStrList& paths, const ch
     std::optional<ClientWork> work;
     bool scheduled = false;
     auto rollBack = [&] {
+        const PuttingBack whole;
         if (scheduled && work)
             Unschedule(*work);
         MoveBack(moved);

@@ -11,6 +11,7 @@
 #include "provider/core/translate.h"
 #include "provider/operations/file_work.h"
 #include "provider/operations/renamed_folder.h"
+#include "provider/session/putting_back.h"
 #include "provider/session/url_text.h"
 #include "provider/session/vexor_calls.h"
 
@@ -70,6 +71,7 @@ void MoveBoundSibling(IVexorClient* client, const CStr& removed, const CStr& fou
         CheckVexor(moved);
     } catch (const com::_com_error&) {
         // The sibling's binding and its folder go back to what the user had.
+        const PuttingBack whole;
         if (FAILED(keepLocal->RevertKeepLocal(ListOf({found}), VARIANT_FALSE)))
             com::SetErrorInfo(0, nullptr);
         if (!CFilePath(found).Exists())
@@ -101,6 +103,7 @@ void CommitOrUnschedule(IVexorClient* client, std::initializer_list<CStr> target
     try {
         CheckVexor(committed);
     } catch (const com::_com_error&) {
+        const PuttingBack whole;
         try {
             if (FAILED(KeepLocal(client)->RevertKeepLocal(ListOf(targets), VARIANT_TRUE)))
                 com::SetErrorInfo(0, nullptr);

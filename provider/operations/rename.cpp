@@ -9,6 +9,7 @@
 #include "provider/operations/file_work.h"
 #include "provider/operations/renamed_folder.h"
 #include "provider/session/checkout_list.h"
+#include "provider/session/putting_back.h"
 #include "provider/session/url_text.h"
 #include "provider/session/versioned_folder.h"
 #include "provider/session/vexor_calls.h"
@@ -75,6 +76,7 @@ private:
 // the working copy holds under the new name, edits and all, would be left under the old one: a
 // failed rename puts it back.
 void PutBackWhereTheWorkingCopyHoldsIt(IVexorClient* sessionClient, const CStr& from, const CStr& to) {
+    const PuttingBack whole;
     try {
         IVexorClientPtr client(sessionClient);
         if (client && !CFilePath(to).Exists() && IsUnversionedOnDisk(client, from) &&
@@ -120,6 +122,7 @@ bool RenameInWorkingCopy(COrbelCvs& session, const CStr& from, const CStr& to) {
         } catch (const com::_com_error&) {
             // The added folders go back to what they were; the move's failure is the one reported.
             if (!newFolders.empty()) {
+                const PuttingBack whole;
                 work.Clear();
                 for (auto folder = newFolders.rbegin(); folder != newFolders.rend(); ++folder)
                     work.Add(*folder);

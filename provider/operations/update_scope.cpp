@@ -4,6 +4,8 @@
 
 #include "provider/core/filepath.h"
 #include "provider/operations/file_work.h"
+#include "provider/session/checkout_list.h"
+#include "provider/session/vexor_calls.h"
 
 #include <deque>
 #include <filesystem>
@@ -169,4 +171,56 @@ CStr TreeUpdateRoot(COrbelCvs& session, const NamedFiles& folders, std::vector<C
                 queue.push_back(path);
     }
     return reached == folders.size() ? root : CStr();
+}
+
+namespace {
+
+// Whether the folder's own status, as `svn status` shows it, says an update left it incomplete.
+// Only items that are not normal are asked for, so a complete folder costs no listing of its files.
+bool IsIncomplete(IVexorClient* client, const CStr& folder) {
+    IVexorStatus* rawStatus = nullptr;
+    if (FAILED(client->Status(ToBstr(folder.c_str()), VARIANT_FALSE, ToBstr(""), VARIANT_FALSE, VARIANT_FALSE,
+                              VARIANT_FALSE, VARIANT_FALSE, &rawStatus)) ||
+        rawStatus == nullptr) {
+        com::SetErrorInfo(0, nullptr);
+        return false;
+    }
+    IVexorStatusPtr status(rawStatus, false);
+    const auto reported = StatusTextsInOrder(status);
+    return !reported.empty() && NormalPath(reported.front().first) == NormalPath(folder) &&
+           StatusColumn(reported.front().second, 0) == '!';
+}
+
+} // namespace
+
+std::vector<CStr> IncompleteFoldersAbove(COrbelCvs& session, const std::vector<CStr>& folders) {
+    std::vector<CStr> incomplete;
+    IVexorClientPtr client(session.Client);
+    if (!client)
+        return incomplete;
+    std::set<CStr, PathLess> seen;
+    std::vector<CStr> roots;
+    for (const CStr& given : folders) {
+        CStr folder = NormalPath(given);
+        // Folders of one working copy share its root, which costs a call to find.
+        CStr root;
+        for (const CStr& known : roots)
+            if (IsSubPath(known, folder))
+                root = known;
+        if (root.IsEmpty()) {
+            if (!FindWorkingCopyRoot(client, folder, root))
+                continue;
+            root = NormalPath(root);
+            roots.push_back(root);
+        }
+        while (folder != root && IsSubPath(root, folder)) {
+            const CStr parent = NormalPath(CFilePath(folder).GetFolder());
+            if (parent.IsEmpty() || parent == folder || !seen.insert(parent).second)
+                break;
+            if (IsIncomplete(client, parent))
+                incomplete.push_back(parent);
+            folder = parent;
+        }
+    }
+    return incomplete;
 }

@@ -22,3 +22,7 @@ using NamedFiles = std::map<CStr, CSessionCache::NameSet, PathLess>;
 // exactly those files. Empty when there is none, or when finding out would take more server
 // statuses than the folders themselves took. `covered` receives every folder it looked into.
 CStr TreeUpdateRoot(COrbelCvs& session, const NamedFiles& folders, std::vector<CStr>& covered);
+
+// The folders holding any of `folders` up to the root of its working copy, the folders themselves
+// left out, that an update cut off left incomplete: only an update over such a folder completes it.
+std::vector<CStr> IncompleteFoldersAbove(COrbelCvs& session, const std::vector<CStr>& folders);

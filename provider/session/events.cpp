@@ -6,6 +6,7 @@
 #include "platform/ui/modal_wait.h"
 #include "provider/core/filepath.h"
 #include "provider/session/notify_lines.h"
+#include "provider/session/putting_back.h"
 #include "provider/session/vexor_calls.h"
 
 void COrbelCvs::Idle(IDispatch* client) {
@@ -14,7 +15,7 @@ void COrbelCvs::Idle(IDispatch* client) {
     ui::WorkRuns();
     bool cancelled = false;
     PollCancel(&cancelled);
-    if (!cancelled || client == nullptr)
+    if (!cancelled || client == nullptr || PuttingBack::Running())
         return;
     IVexorClientPtr vexor;
     HRESULT hr = client->QueryInterface(IVexorClient::ComInterfaceId, reinterpret_cast<void**>(&vexor));
