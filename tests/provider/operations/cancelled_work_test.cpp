@@ -97,6 +97,8 @@ TEST_F(CancelledRemoveTest, ARemovalCancelledDuringItsCommitPutsEveryFileBackWit
         ui().driver(), call, [&] { return LinesSince(env(), from, "Deleted :") >= kFiles + kFiles / 20; }));
     ASSERT_TRUE(WaitPumping([&] { return Ended(call); }));
     EXPECT_EQ(call.get(), SCC_E_NONSPECIFICERROR);
+    const std::string box = LastBoxText("SVN error");
+    EXPECT_NE(box.find("The operation was cancelled"), std::string::npos) << box;
     ASSERT_EQ(repo().Head(), before) << "the commit went through before the Cancel reached it";
 
     // Nothing scheduled, aside, unversioned or locked: the working copy is as it was.
