@@ -1,7 +1,11 @@
-// On a desktop with a window manager, a get of 3,000 files a colleague changed, through the provider
-// loaded as an environment loads it: once the update is under way the person presses the progress
-// window's Cancel and answers the box that says so; the working copy keeps no lock, nor loses the
-// person's edit, and the next get brings the rest.
+// On a desktop with a window manager, calls on thousands of files through the provider loaded as an
+// environment loads it, each cancelled with the mouse from its progress window at a point of its
+// work, and the box that says so answered:
+// - a get of files a colleague changed, under way: no lock is left, nor the person's edit lost, and
+//   the next get brings the rest, also when the update was cut off in the last of ten folders;
+// - a removal in its commit: every file is back, nothing is scheduled, the repository keeps them;
+// - an undo check-out fetching its status over a slow line: every file keeps its edit and its
+//   check-out.
 #include "tests/platform/ui/qt/wm_display.h"
 
 #include "host/environment.h"
@@ -11,13 +15,24 @@
 #include "tests/support/host/recorded.h"
 #include "tests/support/host/user_settings.h"
 #include "tests/support/loaded_revision.h"
+#include "tests/support/svnserve.h"
+#include "tests/support/throttled_relay.h"
 
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <future>
+#include <optional>
+#include <ostream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -26,21 +41,22 @@ using providertest::WaitPumping;
 using ui::qt::DialogWindow;
 using ui::qt::GuiThread;
 
-constexpr int kFiles = 3000;
 constexpr UINT kProgressWindow = 1004;
-// Updated files the output shows before the person presses Cancel.
-constexpr size_t kUnderWay = 100;
 
-std::string File(int i) {
-    return "big/f" + std::to_string(i) + ".txt";
+// "<folder>f0042.txt": names of one length, so that none is a part of another.
+std::string Numbered(const std::string& folder, int i) {
+    const std::string number = std::to_string(i);
+    return folder + "f" + std::string(4 - number.size(), '0') + number + ".txt";
 }
 
-// The text of the message box that shows, after its OK was pressed; empty when none showed in time.
-std::string PressOkOnTheBox() {
+// The text of the message box that the call shows, after its OK was pressed (a box without one is
+// dismissed); empty when none showed before the call ended. A roll-back of thousands of files may
+// take minutes on a loaded machine.
+std::string PressOkOnTheBox(const std::future<SCCRTN>& call) {
     std::string text;
     bool pressed = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(qttest::kDeadlineMs);
-    while (!pressed && std::chrono::steady_clock::now() < deadline) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+    while (!pressed && !Ended(call) && std::chrono::steady_clock::now() < deadline) {
         GuiThread::Call([&] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 auto* box = qobject_cast<QMessageBox*>(w);
@@ -48,10 +64,11 @@ std::string PressOkOnTheBox() {
                     continue;
                 text = box->windowTitle().toStdString() + ": " + box->text().toStdString();
                 auto* ok = box->findChild<QPushButton*>(QStringLiteral("button-%1").arg(IDOK));
-                if (ok != nullptr) {
+                if (ok != nullptr)
                     QTest::mouseClick(ok, Qt::LeftButton);
-                    pressed = true;
-                }
+                else
+                    box->reject();
+                pressed = true;
             }
         });
         if (!pressed)
@@ -60,74 +77,268 @@ std::string PressOkOnTheBox() {
     return pressed ? text : std::string();
 }
 
-using ProgressCancelTest = qttest::DesktopTest;
+enum class Operation { Get, Remove, UndoCheckOut };
 
-TEST_F(ProgressCancelTest, CancelOfAGetOfThousandsOfFilesLeavesNoLockAndTheNextGetBringsTheRest) {
+// A call cancelled with the mouse once its output shows `count` lines starting with `label`.
+struct CancelledCall {
+    const char* name;
+    Operation operation;
+    int folders; // a get's files lie in big/d0.. (this many folders), or in big/ itself when 0
+    size_t line; // bytes a second of the server's answers on a slow line to svnserve; file:// when 0
+    const char* label;
+    size_t count;
+    const char* told; // what the box says
+};
+
+void PrintTo(const CancelledCall& c, std::ostream* os) {
+    *os << c.name;
+}
+
+constexpr int kGetFiles = 3000;
+// Files of each folder but the last when a get's files are spread over several: the log of the
+// progress window is short when the update reaches the last one, so that a click reaches the
+// window at once while most of the update is still to come.
+constexpr int kFirstFoldersFiles = 30;
+constexpr int kRemovedFiles = 3000;
+constexpr int kUndoneFiles = 1000;
+// The server's status of the thousand files a colleague changed (over half a megabyte) takes this
+// line many seconds.
+constexpr size_t kStatusBytesPerSecond = 32 * 1024;
+
+const CancelledCall kCalls[] = {
+    {"AGetOfThousandsOfFilesUnderWay", Operation::Get, 0, 0, "Updated :", 100, "The operation was cancelled"},
+    // Cut off in the last folder: the next get completes the folder holding the ten.
+    {"AGetOverTenFoldersInTheLastOne", Operation::Get, 10, 0, "Updated :", 9 * kFirstFoldersFiles + 100,
+     "The operation was cancelled"},
+    // Scheduling writes one "Deleted :" line a file, the commit another as it sends each deletion.
+    {"ARemovalInItsCommit", Operation::Remove, 0, 0, "Deleted :", kRemovedFiles + kRemovedFiles / 20,
+     "The operation was cancelled"},
+    {"AnUndoCheckOutInItsStatusFetch", Operation::UndoCheckOut, 0, kStatusBytesPerSecond,
+     "Fetching status for :", 1, "Operation canceled by user"},
+};
+
+class ProgressCancelTest : public qttest::DesktopTest, public ::testing::WithParamInterface<CancelledCall> {
+protected:
+    void TearDown() override {
+        // The provider goes before the server it may still be asking, and both before the desktop.
+        env_.reset();
+        provider_.reset();
+        relay_.reset();
+        server_.reset();
+        DesktopTest::TearDown();
+    }
+
+    // The repository and the working copy of the call, the project open on it.
+    void Prepare(const CancelledCall& c) {
+        svn_.emplace(sandbox_);
+        repo_.emplace(testsupport::Repository::Create(*svn_, sandbox_.Path("repo")));
+        providertest::WriteSetting("PROGRESS", "SHOWDELAY", "0");
+        provider_.emplace(providertest::CopyArtifact("liborbel.so", sandbox_.MakeDir("provider")));
+        env_.emplace(*provider_);
+        ASSERT_EQ(env_->Initialize("Zarnik Test Host").result, SCC_OK);
+        switch (c.operation) {
+        case Operation::Get:
+            PrepareGet(c.folders, c.line);
+            break;
+        case Operation::Remove:
+            PrepareRemove(c.line);
+            break;
+        case Operation::UndoCheckOut:
+            PrepareUndoCheckOut(c.line);
+            break;
+        }
+    }
+
+    SCCRTN Call(const CancelledCall& c) {
+        switch (c.operation) {
+        case Operation::Get:
+            return env_->Get(files_, 0);
+        case Operation::Remove:
+            // Options 0 keep the local copies, and the comment given spares the message dialog.
+            return env_->Remove(files_, host::Comment::Of("gone"), 0);
+        case Operation::UndoCheckOut:
+            return env_->Uncheckout(files_, 0);
+        }
+        return SCC_E_UNKNOWNERROR;
+    }
+
+    void Check(const CancelledCall& c) {
+        switch (c.operation) {
+        case Operation::Get:
+            CheckGet(c.folders);
+            break;
+        case Operation::Remove:
+            CheckRemove();
+            break;
+        case Operation::UndoCheckOut:
+            CheckUndoCheckOut();
+            break;
+        }
+    }
+
+    // The project holds big/ and mine.txt; a colleague changed every file of big/ since the
+    // working copy was checked out, and the person edited mine.txt.
+    void PrepareGet(int folders, size_t line) {
+        testsupport::Tree before{{"project/mine.txt", "mine\n"}};
+        testsupport::Tree after;
+        for (int i = 0; i < kGetFiles; ++i) {
+            before["project/" + BigFile(i, folders)] = "before " + std::to_string(i) + "\n";
+            after["project/" + BigFile(i, folders)] = After(i);
+        }
+        testsupport::LoadRevision(*repo_, before, testsupport::LoadAs::Added, "import");
+        ASSERT_NO_FATAL_FAILURE(OpenProject(line));
+        testsupport::LoadRevision(*repo_, after, testsupport::LoadAs::Changed, "a colleague's change");
+        wc_->Write("mine.txt", "my edit\n");
+        for (int i = 0; i < kGetFiles; ++i)
+            files_.push_back(wc_->Path(BigFile(i, folders)).string());
+    }
+    static std::string After(int i) { return "after " + std::to_string(i) + "\n"; }
+    // No lock is left nor the edit lost; the next get brings the rest and leaves no folder
+    // incomplete.
+    void CheckGet(int folders) {
+        std::istringstream lines(wc_->Status());
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_FALSE(line.size() > 2 && line[2] == 'L') << "locked: " << line;
+        EXPECT_EQ(wc_->Read("mine.txt"), "my edit\n");
+
+        auto next = std::async(std::launch::async, [&] { return env_->Get(files_, 0); });
+        const providertest::PumpedUntilEnded<SCCRTN> nextEnds(next);
+        ASSERT_TRUE(WaitPumping([&] { return Ended(next); }, std::chrono::minutes(4)));
+        EXPECT_EQ(next.get(), SCC_OK);
+        EXPECT_EQ(wc_->Status(), "M       " + wc_->Path("mine.txt").string() + "\n");
+        EXPECT_EQ(wc_->Status({}, {"-u"}).find('*'), std::string::npos) << "out of date after the next get";
+        EXPECT_EQ(wc_->Read(BigFile(kGetFiles - 1, folders)), After(kGetFiles - 1));
+    }
+
+    void PrepareRemove(size_t line) {
+        testsupport::Tree files;
+        for (int i = 0; i < kRemovedFiles; ++i)
+            files["project/" + Numbered("big/", i)] = "text " + std::to_string(i) + "\n";
+        testsupport::LoadRevision(*repo_, files, testsupport::LoadAs::Added, "import");
+        ASSERT_NO_FATAL_FAILURE(OpenProject(line));
+        for (int i = 0; i < kRemovedFiles; ++i)
+            files_.push_back(wc_->Path(Numbered("big/", i)).string());
+        head_ = repo_->Head();
+    }
+    // The repository keeps every file, and the working copy is as it was.
+    void CheckRemove() {
+        ASSERT_EQ(repo_->Head(), head_) << "the commit went through before the Cancel reached it";
+        const std::string status = wc_->Status();
+        EXPECT_TRUE(status.empty()) << status.substr(0, 1000);
+        for (int i = 0; i < kRemovedFiles; i += 997)
+            EXPECT_EQ(wc_->Read(Numbered("big/", i)), "text " + std::to_string(i) + "\n");
+        EXPECT_EQ(svn_->Cat(repo_->Url("project/" + Numbered("big/", kRemovedFiles - 1))),
+                  "text " + std::to_string(kRemovedFiles - 1) + "\n");
+    }
+
+    // The files checked out and edited through a slow line to svnserve; a colleague changed each
+    // of them since.
+    void PrepareUndoCheckOut(size_t line) {
+        testsupport::Tree before{{"project/readme.txt", "r\n"}};
+        testsupport::Tree after;
+        for (int i = 0; i < kUndoneFiles; ++i) {
+            before["project/" + Numbered("", i)] = "text " + std::to_string(i) + "\n";
+            after["project/" + Numbered("", i)] = "colleague " + std::to_string(i) + "\n";
+        }
+        testsupport::LoadRevision(*repo_, before, testsupport::LoadAs::Added, "import");
+        ASSERT_NO_FATAL_FAILURE(OpenProject(line));
+        for (int i = 0; i < kUndoneFiles; ++i)
+            files_.push_back(wc_->Path(Numbered("", i)).string());
+        auto checkout =
+            std::async(std::launch::async, [&] { return env_->Checkout(files_, host::Comment::None(), 0); });
+        const providertest::PumpedUntilEnded<SCCRTN> checkoutEnds(checkout);
+        ASSERT_TRUE(WaitPumping([&] { return Ended(checkout); }));
+        ASSERT_EQ(checkout.get(), SCC_OK);
+        for (int i = 0; i < kUndoneFiles; ++i)
+            wc_->Write(Numbered("", i), "edited " + std::to_string(i) + "\n");
+        testsupport::LoadRevision(*repo_, after, testsupport::LoadAs::Changed, "a colleague's change");
+    }
+    // Every file keeps its edit, its place on the check-out list and its write bits.
+    void CheckUndoCheckOut() {
+        const std::filesystem::path list = wc_->Root() / ".svn" / "zarnik.halvyn";
+        const std::string listed =
+            std::filesystem::exists(list) ? testsupport::ReadFile(list) : std::string();
+        for (int i = 0; i < kUndoneFiles; ++i) {
+            const std::string file = Numbered("", i);
+            struct stat info {};
+            ASSERT_EQ(wc_->Read(file), "edited " + std::to_string(i) + "\n") << file;
+            ASSERT_NE(listed.find(file), std::string::npos) << file << " left the check-out list";
+            ASSERT_TRUE(stat(wc_->Path(file).c_str(), &info) == 0 && (info.st_mode & 0222) != 0) << file;
+        }
+    }
+
+    // A working copy of the repository's project, the project open on it: through file://, or
+    // through a slow line to svnserve passing `line` bytes a second of the server's answers.
+    void OpenProject(size_t line) {
+        std::string url = repo_->Url("project");
+        if (line == 0) {
+            wc_.emplace(repo_->Checkout(sandbox_.Path("wc"), "project"));
+        } else {
+            server_.emplace(*repo_, testsupport::SvnServeConfig{.anonAccess = testsupport::AnonAccess::Read});
+            svn_->Checkout(server_->Url("project"), sandbox_.Path("wc"));
+            wc_.emplace(sandbox_.Path("wc"), *svn_);
+            relay_.emplace(server_->Port(), line);
+            url = relay_->Url(repo_->Path().filename().string() + "/project");
+            svn_->Run({"relocate", url, wc_->Root().string()});
+        }
+        ASSERT_EQ(
+            env_->OpenProject({"tester", "project", wc_->Root().string(), url}, host::Comment::None(), 0)
+                .result,
+            SCC_OK);
+    }
+
+    // The file i of big/, or of big/d0.. when `folders` share them, the last one most.
+    static std::string BigFile(int i, int folders) {
+        if (folders == 0)
+            return Numbered("big/", i);
+        return Numbered("big/d" + std::to_string(std::min(i / kFirstFoldersFiles, folders - 1)) + "/", i);
+    }
+
+    std::optional<testsupport::Svn> svn_;
+    std::optional<testsupport::Repository> repo_;
+    std::optional<testsupport::WorkingCopy> wc_;
+    std::optional<testsupport::SvnServe> server_;
+    std::optional<testsupport::ThrottledRelay> relay_;
+    std::optional<host::Provider> provider_;
+    std::optional<host::Environment> env_;
+    std::vector<std::string> files_;
+    long head_ = 0;
+};
+
+TEST_P(ProgressCancelTest, ACancelClickedInTheProgressWindowStopsTheWorkAndPutsBackWhatItBegan) {
+    const CancelledCall& c = GetParam();
     StartDesktop(1280, 800);
     if (IsSkipped() || HasFatalFailure())
         return;
-    testsupport::Svn svn(sandbox_);
-    testsupport::Repository repo = testsupport::Repository::Create(svn, sandbox_.Path("repo"));
-    testsupport::Tree before{{"project/mine.txt", "mine\n"}};
-    testsupport::Tree after;
-    for (int i = 0; i < kFiles; ++i) {
-        before["project/" + File(i)] = "before " + std::to_string(i) + "\n";
-        after["project/" + File(i)] = "after " + std::to_string(i) + "\n";
-    }
-    testsupport::LoadRevision(repo, before, testsupport::LoadAs::Added, "import");
-    testsupport::WorkingCopy wc = repo.Checkout(sandbox_.Path("wc"), "project");
-    testsupport::LoadRevision(repo, after, testsupport::LoadAs::Changed, "a colleague's change");
-    wc.Write("mine.txt", "my edit\n");
-    std::vector<std::string> files;
-    for (int i = 0; i < kFiles; ++i)
-        files.push_back(wc.Path(File(i)).string());
-    providertest::WriteSetting("PROGRESS", "SHOWDELAY", "0");
+    ASSERT_NO_FATAL_FAILURE(Prepare(c));
 
-    host::Provider provider(providertest::CopyArtifact("liborbel.so", sandbox_.MakeDir("provider")));
-    std::optional<host::Environment> env(std::in_place, provider);
-    ASSERT_EQ(env->Initialize("Zarnik Test Host").result, SCC_OK);
-    ASSERT_EQ(env->OpenProject({"tester", "project", wc.Root().string(), repo.Url("project")},
-                               host::Comment::None(), 0)
-                  .result,
-              SCC_OK);
-
-    const size_t from = env->recorder().RecordCount();
-    auto call = std::async(std::launch::async, [&] { return env->Get(files, 0); });
+    const size_t from = env_->recorder().RecordCount();
+    auto call = std::async(std::launch::async, [&] { return Call(c); });
     const providertest::PumpedUntilEnded<SCCRTN> callEnds(call);
     const HWND progress = scope_->WaitForWindow(kProgressWindow);
     ASSERT_NE(progress, nullptr) << "the progress window did not show";
-    size_t reached = 0;
     ASSERT_TRUE(WaitPumping([&] {
-        reached = 0;
-        for (const host::OutputLine& line : providertest::Recorded<host::OutputLine>(env->recorder(), from))
-            reached += line.text.rfind("Updated :", 0) == 0 ? 1 : 0;
-        return reached >= kUnderWay || Ended(call);
+        size_t reached = 0;
+        for (const host::OutputLine& line : providertest::Recorded<host::OutputLine>(env_->recorder(), from))
+            reached += line.text.rfind(c.label, 0) == 0 ? 1 : 0;
+        return reached >= c.count || Ended(call);
     }));
-    ASSERT_FALSE(Ended(call)) << "the get ended before the person could cancel it";
+    ASSERT_FALSE(Ended(call)) << "the call ended before the person could cancel it";
     qttest::OnWindow(progress, [](DialogWindow& window) {
         QWidget* cancel = qttest::ControlWidget(window, IDCANCEL);
         ASSERT_NE(cancel, nullptr);
         QTest::mouseClick(cancel, Qt::LeftButton);
     });
-    const std::string box = PressOkOnTheBox();
-    EXPECT_NE(box.find("The operation was cancelled"), std::string::npos) << box;
+    const std::string box = PressOkOnTheBox(call);
+    EXPECT_NE(box.find(c.told), std::string::npos) << box;
     EXPECT_EQ(box.find("locked"), std::string::npos) << box;
     ASSERT_TRUE(WaitPumping([&] { return Ended(call); }));
     EXPECT_EQ(call.get(), SCC_E_NONSPECIFICERROR);
 
-    std::istringstream lines(wc.Status());
-    for (std::string line; std::getline(lines, line);)
-        EXPECT_FALSE(line.size() > 2 && line[2] == 'L') << "locked: " << line;
-    EXPECT_EQ(wc.Read("mine.txt"), "my edit\n");
-
-    auto next = std::async(std::launch::async, [&] { return env->Get(files, 0); });
-    const providertest::PumpedUntilEnded<SCCRTN> nextEnds(next);
-    ASSERT_TRUE(WaitPumping([&] { return Ended(next); }, std::chrono::minutes(4)));
-    EXPECT_EQ(next.get(), SCC_OK);
-    EXPECT_EQ(wc.Status(), "M       " + wc.Path("mine.txt").string() + "\n");
-    EXPECT_EQ(wc.Status({}, {"-u"}).find('*'), std::string::npos) << "out of date after the next get";
-    EXPECT_EQ(wc.Read(File(kFiles - 1)), "after " + std::to_string(kFiles - 1) + "\n");
-    env.reset();
+    Check(c);
 }
+
+INSTANTIATE_TEST_SUITE_P(Calls, ProgressCancelTest, ::testing::ValuesIn(kCalls),
+                         [](const ::testing::TestParamInfo<CancelledCall>& info) { return info.param.name; });
 
 } // namespace
