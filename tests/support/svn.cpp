@@ -213,6 +213,10 @@ std::string Svn::Cat(const std::string& target) const {
 
 Repository::Repository(Svn svn, fs::path path) : svn_(std::move(svn)), path_(std::move(path)) {}
 
+Repository Repository::Existing(const Svn& svn, const fs::path& path) {
+    return Repository(svn, fs::absolute(path).lexically_normal());
+}
+
 Repository Repository::Create(const Svn& svn, const fs::path& path, const RepositoryOptions& options) {
     fs::path absolute = fs::absolute(path).lexically_normal();
     if (absolute.has_parent_path())

@@ -91,6 +91,8 @@ public:
     // are made in revision 1.
     static Repository Create(const Svn& svn, const std::filesystem::path& path,
                              const RepositoryOptions& options = {});
+    // A repository already at path (one copied from a shared fixture, say).
+    static Repository Existing(const Svn& svn, const std::filesystem::path& path);
 
     const std::filesystem::path& Path() const { return path_; }
     std::string Url(std::string_view rel = {}) const;

@@ -4,6 +4,8 @@
 #include "platform/win/message.h"
 #include "platform/win/sync.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -78,6 +80,13 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 
 void Run() {
     State& s = Gui();
+    // This thread writes to the display's connection. When the display goes, a write may come
+    // before the read that finds the connection closed, and its SIGPIPE would kill the process:
+    // held off, the write fails and the xcb platform says the connection broke, as for the read.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     static int argc = 1;
     static char name[] = "zarnik";
     static char* argv[] = {name, nullptr};

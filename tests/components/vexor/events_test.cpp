@@ -3,6 +3,7 @@
 // server.
 #include "tests/components/vexor/vexor_fixture.h"
 #include "tests/support/loaded_revision.h"
+#include "tests/support/shared_fixture.h"
 
 #include <filesystem>
 #include <functional>
@@ -173,18 +174,21 @@ class CancelledCallTest : public VexorTest, public ::testing::WithParamInterface
 protected:
     // "project" holds big/ with many files and mine.txt; revision 2 changes every file of big/;
     // "branch" is a copy of revision 2's "project".
+    // Made once for the program: each test works on a copy of its own.
     testsupport::Repository MakeManyFiles() {
-        testsupport::Repository repo = MakeRepo("repo", false);
-        Tree first{{"project/mine.txt", "mine\n"}};
-        Tree second;
-        for (int i = 0; i < kManyFiles; ++i) {
-            first["project/" + ManyFile(i)] = "first " + std::to_string(i) + "\n";
-            second["project/" + ManyFile(i)] = "second " + std::to_string(i) + "\n";
-        }
-        testsupport::LoadRevision(repo, first, testsupport::LoadAs::Added, "import");
-        testsupport::LoadRevision(repo, second, testsupport::LoadAs::Changed, "a colleague's change");
-        svn().Run({"copy", "--message", "branch", repo.Url("project"), repo.Url("branch")});
-        return repo;
+        testsupport::CopyOfSharedFixture("many-files", Path("repo"), [this](const fs::path& made) {
+            testsupport::Repository repo = testsupport::Repository::Create(svn(), made);
+            Tree first{{"project/mine.txt", "mine\n"}};
+            Tree second;
+            for (int i = 0; i < kManyFiles; ++i) {
+                first["project/" + ManyFile(i)] = "first " + std::to_string(i) + "\n";
+                second["project/" + ManyFile(i)] = "second " + std::to_string(i) + "\n";
+            }
+            testsupport::LoadRevision(repo, first, testsupport::LoadAs::Added, "import");
+            testsupport::LoadRevision(repo, second, testsupport::LoadAs::Changed, "a colleague's change");
+            svn().Run({"copy", "--message", "branch", repo.Url("project"), repo.Url("branch")});
+        });
+        return testsupport::Repository::Existing(svn(), Path("repo"));
     }
 };
 
