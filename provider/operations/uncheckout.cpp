@@ -56,8 +56,8 @@ bool COrbelCvs::Uncheckout(const CStrList& paths) {
         ClientWork revert(Client);
         ClientWork unlock(Client);
         for (const auto& [folder, files] : groups) {
-            // A server out of reach leaves the folder to the working copy's word, but a Cancel of
-            // the person's ends the call there: the files it would have left alone are no success.
+            // The fetch's own failure does not stop the call, but the person's Cancel in it does:
+            // the files the call would then leave alone are no success.
             FetchStatus(folder.c_str(), true, true);
             bool stopped = false;
             PollCancel(&stopped);
