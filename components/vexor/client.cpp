@@ -151,7 +151,8 @@ void Client::SyncCredentials() {
 svn_error_t* Client::OnCancelCheck(void* baton) {
     auto* self = static_cast<Client*>(baton);
     self->RaiseIdle();
-    if (self->cancelled_.load())
+    const CallState* call = self->call_;
+    if (self->cancelled_.load() && (call == nullptr || !call->committed))
         return svn_error_create(SVN_ERR_CANCELLED, nullptr, "The operation was cancelled");
     return SVN_NO_ERROR;
 }
@@ -455,6 +456,11 @@ void FreeLocksLeftByCall(svn_client_ctx_t* ctx, const std::set<std::string>& pat
 }
 
 svn_error_t* IgnoreCommit(const svn_commit_info_t* info, void* baton, apr_pool_t* pool) {
+    return SVN_NO_ERROR;
+}
+
+svn_error_t* NoteCommitted(const svn_commit_info_t* info, void* baton, apr_pool_t* pool) {
+    static_cast<CallState*>(baton)->committed = true;
     return SVN_NO_ERROR;
 }
 

@@ -48,6 +48,10 @@ struct CallState {
     // Notes the working-copy paths among targets (URLs are left out).
     void NoteWcPaths(const apr_array_header_t* targets);
     void NoteWcPath(const char* path);
+    // Set once the repository took the call's commit: what follows (the working copy's records
+    // brought in line with it) is no longer stopped by a cancel, or the call would report as failed
+    // a commit that stands.
+    bool committed = false;
     // Idle throttling.
     bool idleRaised = false;
     std::chrono::steady_clock::time_point lastIdle{};
@@ -297,6 +301,8 @@ template <class T> void RequireOut(T* out, std::string_view what) {
 }
 // The commit callback that does nothing (commits report through notifications).
 svn_error_t* IgnoreCommit(const svn_commit_info_t* info, void* baton, apr_pool_t* pool);
+// The commit callback that marks the call (its CallState is the baton) committed.
+svn_error_t* NoteCommitted(const svn_commit_info_t* info, void* baton, apr_pool_t* pool);
 // A lock as the result objects hold it; nullopt for none.
 std::optional<LockData> LockFrom(const svn_lock_t* lock, apr_pool_t* pool);
 // After a call that failed or whose thread ended inside it (pthread_exit from an event handler):

@@ -379,7 +379,7 @@ HRESULT Client::Commit(IVexorStringList* paths, BSTR message, VARIANT_BOOL recur
         if (!detail::On(recurse))
             SVN_ERR(AddScheduledParents(targets, ctx(), call.pool));
         return svn_client_commit6(targets, detail::DepthOf(recurse, svn_depth_empty), detail::On(keepLocks),
-                                  FALSE, TRUE, FALSE, FALSE, nullptr, nullptr, detail::IgnoreCommit, nullptr,
+                                  FALSE, TRUE, FALSE, FALSE, nullptr, nullptr, detail::NoteCommitted, &call,
                                   ctx(), call.pool);
     });
 }

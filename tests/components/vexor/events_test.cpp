@@ -266,6 +266,45 @@ TEST_P(CancelledCallTest, ACallCancelledFromAnIdleHandlerStopsAndLeavesNoLockOfI
 INSTANTIATE_TEST_SUITE_P(Calls, CancelledCallTest, ::testing::ValuesIn(kCancelledCalls),
                          [](const ::testing::TestParamInfo<CancelledCall>& info) { return info.param.name; });
 
+// A Cancel asked for once the commit is being finalised reaches the call only after the repository
+// took the commit: the commit stands, so the call answers that it went through, with the working
+// copy in line with it and no lock left.
+TEST_F(VexorTest, ACancelThatComesAfterTheRepositoryTookTheCommitLeavesItStandingAndTheCallSucceeds) {
+    constexpr int kFiles = 200;
+    testsupport::Repository repo = MakeRepo();
+    Tree files;
+    for (int i = 0; i < kFiles; ++i)
+        files["f" + std::to_string(i) + ".txt"] = "first\n";
+    repo.Import(files, "trunk");
+    WorkingCopy wc = repo.Checkout(Path("wc"), "trunk");
+    for (int i = 0; i < kFiles; ++i)
+        wc.Write("f" + std::to_string(i) + ".txt", "second\n");
+    const long before = repo.Head();
+
+    constexpr LONG kCommitFinalizing = 79; // svn_wc_notify_commit_finalizing
+    auto sink = com::MakeObject<Sink>();
+    bool finalizing = false;
+    int cancels = 0;
+    sink->onNotify = [&](const Event& e) { finalizing = finalizing || e.action == kCommitFinalizing; };
+    sink->onIdle = [&](IDispatch* target) {
+        if (!finalizing)
+            return;
+        IVexorClientPtr asked(target);
+        ASSERT_TRUE(asked);
+        ++cancels;
+        asked->Cancel();
+    };
+    Advised advised(client, sink);
+    Outcome outcome = Call(client->Commit(List({wc.Root().string()}), B("second"), T, F));
+    ASSERT_TRUE(finalizing) << "no notification said the commit was being finalised";
+    EXPECT_GE(cancels, 1);
+    EXPECT_TRUE(outcome.ok()) << outcome.text;
+    EXPECT_EQ(repo.Head(), before + 1);
+    EXPECT_EQ(wc.Status(), "");
+    EXPECT_EQ(svn().InfoItem(wc.Path("f0.txt").string(), "last-changed-revision"),
+              std::to_string(before + 1));
+}
+
 TEST_F(VexorTest, ProgressEventsComeFromTheServerTransfer) {
     testsupport::Repository repo = MakeRepo("repo", false);
     // Text that does not compress, so the bytes on the wire are at least the file's size.

@@ -111,7 +111,10 @@ const CancelledCall kCalls[] = {
     {"AGetOverTenFoldersInTheLastOne", Operation::Get, 10, 0, "Updated :", 9 * kFirstFoldersFiles + 100,
      "The operation was cancelled"},
     // Scheduling writes one "Deleted :" line a file, the commit another as it sends each deletion.
-    {"ARemovalInItsCommit", Operation::Remove, 0, 0, "Deleted :", kRemovedFiles + kRemovedFiles / 20,
+    // A click reaches a window with a long log late on a loaded machine: pressed while the deletions
+    // are scheduled, it lands there or while the commit sends them, either way before the
+    // repository takes them.
+    {"ARemovalBeforeTheRepositoryTakesIt", Operation::Remove, 0, 0, "Deleted :", kRemovedFiles / 3,
      "The operation was cancelled"},
     {"AnUndoCheckOutInItsStatusFetch", Operation::UndoCheckOut, 0, kStatusBytesPerSecond,
      "Fetching status for :", 1, "Operation canceled by user"},
