@@ -69,16 +69,4 @@ void CopyOfSharedFixture(const std::string& key, const fs::path& folder,
     fs::copy(made, folder, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
 }
 
-void LoadShared(const Repository& repo, const std::string& key,
-                const std::function<void(const Repository&)>& load) {
-    const fs::path loaded = repo.Path().parent_path() / (repo.Path().filename().string() + ".loaded");
-    CopyOfSharedFixture(key, loaded, [&](const fs::path& made) {
-        fs::remove(made);
-        fs::copy(repo.Path(), made, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-        load(Repository::Existing(repo.svn(), made));
-    });
-    fs::remove_all(repo.Path());
-    fs::rename(loaded, repo.Path());
-}
-
 } // namespace testsupport

@@ -3,8 +3,6 @@
 // test that asks, so that each test still works on a copy of its own.
 #pragma once
 
-#include "tests/support/svn.h"
-
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -17,12 +15,5 @@ namespace testsupport {
 // build of the program, which starts afresh.
 void CopyOfSharedFixture(const std::string& key, const std::filesystem::path& folder,
                          const std::function<void(const std::filesystem::path&)>& make);
-
-// The repository becomes what `load` makes of it, as a copy of what `load` made of the first
-// repository the program gave this key; `key` therefore names the state the repository is in
-// before (a new one, or one `LoadShared` made) as well as the load. Its identity comes along, so a
-// working copy checked out before still belongs to it.
-void LoadShared(const Repository& repo, const std::string& key,
-                const std::function<void(const Repository&)>& load);
 
 } // namespace testsupport
