@@ -1,6 +1,7 @@
 // A repository's pre-commit hook that holds the commit with a given log message until the test lets
-// it go: meanwhile the committing side has its working copy locked, as during a long commit. The
-// hook waits at most a minute, so a test that fails never leaves a commit hanging.
+// it go, then takes it or refuses it: meanwhile the committing side has its working copy locked, as
+// during a long commit. The hook waits at most a minute, so a test that fails never leaves a commit
+// hanging.
 #pragma once
 
 #include "tests/support/files.h"
@@ -14,10 +15,14 @@ namespace testsupport {
 
 class HeldCommit {
 public:
+    // What the repository says of the commit once it is let go.
+    enum class Verdict { Take, Refuse };
+    static constexpr const char* kRefusal = "Refused by policy";
+
     // Installs the hook in repository (replacing any pre-commit hook); markers is a folder of the
     // test's own for the hook's files.
     HeldCommit(const std::filesystem::path& repository, const std::filesystem::path& markers,
-               const std::string& message)
+               const std::string& message, Verdict verdict = Verdict::Take)
         : entered_(markers / "held.entered"), release_(markers / "held.release") {
         std::filesystem::create_directories(markers);
         std::filesystem::remove(entered_);
@@ -33,7 +38,8 @@ public:
                << "while [ ! -e '" << release_.string() << "' ] && [ $i -lt 3000 ]; do\n"
                << "  sleep 0.02; i=$((i+1))\n"
                << "done\n"
-               << "exit 0\n";
+               << (verdict == Verdict::Take ? "exit 0\n"
+                                            : std::string("echo '") + kRefusal + "' >&2\nexit 1\n");
         const std::filesystem::path hook = repository / "hooks" / "pre-commit";
         WriteFile(hook, script.str());
         std::filesystem::permissions(hook, std::filesystem::perms::owner_all);

@@ -8,6 +8,8 @@
 //   check-out.
 #include "tests/platform/ui/qt/wm_display.h"
 
+#include "tests/platform/ui/qt/box_press.h"
+
 #include "host/environment.h"
 #include "host/provider.h"
 #include "tests/support/host/host_project_fixture.h"
@@ -18,8 +20,6 @@
 #include "tests/support/svnserve.h"
 #include "tests/support/throttled_relay.h"
 
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -47,34 +47,6 @@ constexpr UINT kProgressWindow = 1004;
 std::string Numbered(const std::string& folder, int i) {
     const std::string number = std::to_string(i);
     return folder + "f" + std::string(4 - number.size(), '0') + number + ".txt";
-}
-
-// The text of the message box that the call shows, after its OK was pressed (a box without one is
-// dismissed); empty when none showed before the call ended. A roll-back of thousands of files may
-// take minutes on a loaded machine.
-std::string PressOkOnTheBox(const std::future<SCCRTN>& call) {
-    std::string text;
-    bool pressed = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
-    while (!pressed && !Ended(call) && std::chrono::steady_clock::now() < deadline) {
-        GuiThread::Call([&] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* box = qobject_cast<QMessageBox*>(w);
-                if (box == nullptr || !box->isVisible())
-                    continue;
-                text = box->windowTitle().toStdString() + ": " + box->text().toStdString();
-                auto* ok = box->findChild<QPushButton*>(QStringLiteral("button-%1").arg(IDOK));
-                if (ok != nullptr)
-                    QTest::mouseClick(ok, Qt::LeftButton);
-                else
-                    box->reject();
-                pressed = true;
-            }
-        });
-        if (!pressed)
-            WaitPumping([] { return false; }, std::chrono::milliseconds(20));
-    }
-    return pressed ? text : std::string();
 }
 
 enum class Operation { Get, Remove, UndoCheckOut };
@@ -332,7 +304,7 @@ TEST_P(ProgressCancelTest, ACancelClickedInTheProgressWindowStopsTheWorkAndPutsB
         ASSERT_NE(cancel, nullptr);
         QTest::mouseClick(cancel, Qt::LeftButton);
     });
-    const std::string box = PressOkOnTheBox(call);
+    const std::string box = qttest::PressOnTheBox(call, IDOK);
     EXPECT_NE(box.find(c.told), std::string::npos) << box;
     EXPECT_EQ(box.find("locked"), std::string::npos) << box;
     ASSERT_TRUE(WaitPumping([&] { return Ended(call); }));
