@@ -184,6 +184,10 @@ bool COrbelCvs::Get(const CStrList& paths, const CAdvancedGetOptions* options) {
     try {
         ClientWork work(Client);
         std::vector<PendingUpdate> updates;
+        // The folders of a plain get whose named files are all current, each with its revision, and
+        // whether any folder has files to update.
+        std::vector<std::pair<CStr, CStr>> current;
+        bool anyUpdate = false;
         StaleFolders stale(*this);
 
         // The updates gathered so far, then forgotten; false when one failed.
@@ -350,8 +354,35 @@ bool COrbelCvs::Get(const CStrList& paths, const CAdvancedGetOptions* options) {
             if (!update.empty()) {
                 stale.Add(folder);
                 updates.push_back({folder, folderRevision, std::move(update)});
+                anyUpdate = true;
+            } else if (options == nullptr && !pinned && IsHead(folderRevision)) {
+                current.emplace_back(folder, folderRevision);
             }
             return true;
+        };
+
+        // An update cut off after it brought a folder's files can leave that folder, or one holding
+        // it, incomplete with nothing out of date: the folder is updated whole when that brings
+        // nothing beyond its named files, which lets the update above complete what was cut off.
+        // A get with files to update looks above its folders already.
+        auto completeCutOffFolders = [&] {
+            if (current.empty() || anyUpdate)
+                return;
+            std::vector<CStr> folders;
+            for (const auto& entry : current)
+                folders.push_back(entry.first);
+            const std::vector<CStr> incomplete = IncompleteFoldersAbove(*this, folders, true);
+            if (incomplete.empty())
+                return;
+            for (const auto& [folder, folderRevision] : current) {
+                const CStr path = NormalPath(folder);
+                const bool held = std::any_of(incomplete.begin(), incomplete.end(),
+                                              [&](const CStr& above) { return IsSubPath(above, path); });
+                if (held && FolderUpdateDoesNoMore(*this, folder, groups.at(folder))) {
+                    stale.Add(folder);
+                    updates.push_back({folder, folderRevision, CStrList{folder}});
+                }
+            }
         };
 
         for (const auto& [folder, files] : groups) {
@@ -369,6 +400,7 @@ bool COrbelCvs::Get(const CStrList& paths, const CAdvancedGetOptions* options) {
                 return false;
             }
         }
+        completeCutOffFolders();
         return runUpdates();
     } catch (const com::_com_error& error) {
         return ClientFailed(error);

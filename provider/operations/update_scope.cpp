@@ -193,7 +193,8 @@ bool IsIncomplete(IVexorClient* client, const CStr& folder) {
 
 } // namespace
 
-std::vector<CStr> IncompleteFoldersAbove(COrbelCvs& session, const std::vector<CStr>& folders) {
+std::vector<CStr> IncompleteFoldersAbove(COrbelCvs& session, const std::vector<CStr>& folders,
+                                         bool withThemselves) {
     std::vector<CStr> incomplete;
     IVexorClientPtr client(session.Client);
     if (!client)
@@ -213,6 +214,8 @@ std::vector<CStr> IncompleteFoldersAbove(COrbelCvs& session, const std::vector<C
             root = NormalPath(root);
             roots.push_back(root);
         }
+        if (withThemselves && seen.insert(folder).second && IsIncomplete(client, folder))
+            incomplete.push_back(folder);
         while (folder != root && IsSubPath(root, folder)) {
             const CStr parent = NormalPath(CFilePath(folder).GetFolder());
             if (parent.IsEmpty() || parent == folder || !seen.insert(parent).second)

@@ -24,5 +24,7 @@ using NamedFiles = std::map<CStr, CSessionCache::NameSet, PathLess>;
 CStr TreeUpdateRoot(COrbelCvs& session, const NamedFiles& folders, std::vector<CStr>& covered);
 
 // The folders holding any of `folders` up to the root of its working copy, the folders themselves
-// left out, that an update cut off left incomplete: only an update over such a folder completes it.
-std::vector<CStr> IncompleteFoldersAbove(COrbelCvs& session, const std::vector<CStr>& folders);
+// left out unless `withThemselves`, that an update cut off left incomplete: only an update over such
+// a folder completes it.
+std::vector<CStr> IncompleteFoldersAbove(COrbelCvs& session, const std::vector<CStr>& folders,
+                                         bool withThemselves = false);

@@ -112,6 +112,7 @@ void ThrottledRelay::Pump(int from, int to, bool throttled) {
     // Pieces of a twentieth of a second's worth, each sent when its time has come.
     const size_t piece = throttled ? std::max<size_t>(bytesPerSecond_ / 20, 1) : 65536;
     std::vector<char> buffer(piece);
+    std::string tail;
     // When the line is free again: a pause of the server's is no credit for later.
     Clock::time_point free = Clock::now();
     for (;;) {
@@ -127,19 +128,79 @@ void ThrottledRelay::Pump(int from, int to, bool throttled) {
             continue;
         if (got <= 0)
             break;
+        size_t size = static_cast<size_t>(got);
+        const size_t before = BeforeHold(throttled, tail, buffer.data(), size);
+        if (before < size) {
+            if (!WriteAll(to, buffer.data(), before))
+                break;
+            std::unique_lock<std::mutex> hold(lock_);
+            stopped_.wait(hold, [this] { return stopping_ || !holding_; });
+            if (stopping_)
+                break;
+            std::copy(buffer.begin() + static_cast<ptrdiff_t>(before),
+                      buffer.begin() + static_cast<ptrdiff_t>(size), buffer.begin());
+            size -= before;
+        }
         if (throttled) {
-            free = std::max(free, Clock::now()) +
-                   std::chrono::microseconds(static_cast<size_t>(got) * 1000000 / bytesPerSecond_);
+            free = std::max(free, Clock::now()) + std::chrono::microseconds(size * 1000000 / bytesPerSecond_);
             std::unique_lock<std::mutex> hold(lock_);
             if (stopped_.wait_until(hold, free, [this] { return stopping_; }))
                 break;
         }
-        if (!WriteAll(to, buffer.data(), static_cast<size_t>(got)))
+        if (!WriteAll(to, buffer.data(), size))
             break;
     }
     // The other side sees the end, as after a closed connection.
     ::shutdown(to, SHUT_WR);
     ::shutdown(from, SHUT_RD);
+}
+
+void ThrottledRelay::HoldAnswer(std::string request, std::string pattern, int occurrence) {
+    std::lock_guard<std::mutex> hold(lock_);
+    request_ = std::move(request);
+    pattern_ = std::move(pattern);
+    left_ = std::max(occurrence, 1);
+    requested_ = false;
+    armed_ = !request_.empty() && !pattern_.empty();
+}
+
+bool ThrottledRelay::Holding() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return holding_;
+}
+
+void ThrottledRelay::LetGo() {
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        armed_ = false;
+        holding_ = false;
+    }
+    stopped_.notify_all();
+}
+
+size_t ThrottledRelay::BeforeHold(bool answer, std::string& tail, const char* data, size_t size) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!armed_)
+        return size;
+    const std::string& sought = answer ? pattern_ : request_;
+    if (answer && !requested_)
+        return size;
+    const std::string seen = tail + std::string(data, size);
+    size_t before = size;
+    for (size_t at = seen.find(sought); at != std::string::npos; at = seen.find(sought, at + 1)) {
+        if (!answer) {
+            requested_ = true;
+            break;
+        }
+        if (--left_ == 0) {
+            armed_ = false;
+            holding_ = true;
+            before = at > tail.size() ? at - tail.size() : 0;
+            break;
+        }
+    }
+    tail = seen.substr(seen.size() - std::min(seen.size(), sought.size() - 1));
+    return answer ? before : size;
 }
 
 } // namespace testsupport

@@ -1,11 +1,13 @@
 // Calls cancelled from the progress window in the middle of their work: what a call had begun is
-// put back whole whatever the person presses meanwhile, and a call stopped before its work says so
-// and leaves every file as it was.
+// put back whole whatever the person presses meanwhile, a call stopped before its work says so and
+// leaves every file as it was, and the get after one cut off as it closed its folders completes
+// them.
 #include "tests/provider/operations/file_ops_fixture.h"
 #include "tests/support/host/recorded.h"
 #include "tests/support/loaded_revision.h"
 #include "tests/support/throttled_relay.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -166,6 +168,8 @@ protected:
             SCC_OK);
     }
 
+    testsupport::ThrottledRelay& relay() { return *relay_; }
+
 private:
     std::optional<testsupport::ThrottledRelay> relay_;
 };
@@ -225,6 +229,83 @@ TEST_F(CancelledUncheckoutTest, AnUndoCheckOutCancelledInItsStatusFetchSaysSoAnd
         ASSERT_NE(list.find(file), std::string::npos) << file << " left the check-out list";
         ASSERT_TRUE(Writable(file)) << file;
     }
+}
+
+// A colleague changed every file of big/d0 to big/d9. The get's update of big closes each of the ten
+// folders once its files are in place, then big itself: the line stalls just before that last close,
+// and the person cancels there. Every file is current and nothing is out of date, but big is left
+// incomplete.
+class GetCancelledAsItClosesTest : public SlowServerProjectTest {
+protected:
+    static constexpr int kFolders = 10;
+    static constexpr int kFilesEach = 5;
+    static constexpr int kFiles = kFolders * kFilesEach;
+
+    static std::string File(int i) { return Numbered("big/d" + std::to_string(i / kFilesEach) + "/", i); }
+    static std::string Colleague(int i) { return "colleague " + std::to_string(i) + "\n"; }
+
+    void SetUp() override {
+        SlowServerProjectTest::SetUp();
+        testsupport::Tree before{{"project/mine.txt", "mine\n"}}, after;
+        for (int i = 0; i < kFiles; ++i) {
+            before["project/" + File(i)] = Text(i);
+            after["project/" + File(i)] = Colleague(i);
+        }
+        // The line is slow only where it stalls.
+        ASSERT_NO_FATAL_FAILURE(ServeThroughSlowLine(before, 64 * 1024 * 1024));
+        testsupport::LoadRevision(repo(), after, testsupport::LoadAs::Changed, "a colleague's change");
+        swc().Write("mine.txt", "my edit\n");
+    }
+
+    std::vector<std::string> Files() {
+        std::vector<std::string> files;
+        for (int i = 0; i < kFiles; ++i)
+            files.push_back(S(File(i)));
+        return files;
+    }
+};
+
+TEST_F(GetCancelledAsItClosesTest, TheNextGetCompletesTheFolderAboveThoughNoFileIsOutOfDate) {
+    boxes().driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
+    relay().HoldAnswer("( update ", "close-dir", kFolders + 1);
+    const std::vector<std::string> files = Files();
+    auto call = std::async(std::launch::async, [&] { return env().Get(files, 0); });
+    {
+        const PumpedUntilEnded<SCCRTN> callEnds(call);
+        // The client may still be working through what came before the stall: the person cancels
+        // once the last of the ten folders is closed, its files in place.
+        ASSERT_NO_FATAL_FAILURE(CancelWhen(boxes().driver(), call, [&] {
+            if (!relay().Holding())
+                return false;
+            for (int i = kFiles - kFilesEach; i < kFiles; ++i)
+                if (swc().Read(File(i)) != Colleague(i))
+                    return false;
+            // Its own row shows it locked by the update, no longer incomplete.
+            const std::string row =
+                swc().Status("big/d" + std::to_string(kFolders - 1), {"--depth", "empty"});
+            return !row.empty() && row[0] != '!';
+        }));
+        // The client hears of a Cancel at most every 50 ms, and the rest of the update takes less:
+        // the line stays stalled a while after the click, as a real stall would.
+        WaitPumping([] { return false; }, std::chrono::milliseconds(200));
+        relay().LetGo();
+        ASSERT_TRUE(WaitPumping([&] { return Ended(call); }));
+    }
+    EXPECT_EQ(call.get(), SCC_E_NONSPECIFICERROR);
+    EXPECT_NE(LastBoxText("SVN error").find("The operation was cancelled"), std::string::npos)
+        << LastBoxText("SVN error");
+    for (int i = 0; i < kFiles; ++i)
+        ASSERT_EQ(swc().Read(File(i)), Colleague(i)) << File(i);
+    ASSERT_EQ(swc().Status(), "!       " + S("big") + "\nM       " + S("mine.txt") + "\n");
+
+    auto next = std::async(std::launch::async, [&] { return env().Get(files, 0); });
+    const PumpedUntilEnded<SCCRTN> nextEnds(next);
+    ASSERT_TRUE(WaitPumping([&] { return Ended(next); }));
+    EXPECT_EQ(next.get(), SCC_OK) << LastBoxText("SVN error");
+    EXPECT_EQ(swc().Status(), "M       " + S("mine.txt") + "\n");
+    EXPECT_EQ(swc().Status({}, {"-u"}).find('*'), std::string::npos) << "out of date after the next get";
+    for (int i = 0; i < kFiles; ++i)
+        EXPECT_EQ(swc().Read(File(i)), Colleague(i)) << File(i);
 }
 
 // Without a Cancel, the undo check-out of edited files goes through whether the server answers or

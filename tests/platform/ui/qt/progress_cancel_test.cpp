@@ -2,7 +2,8 @@
 // environment loads it, each cancelled with the mouse from its progress window at a point of its
 // work, and the box that says so answered:
 // - a get of files a colleague changed, under way: no lock is left, nor the person's edit lost, and
-//   the next get brings the rest, also when the update was cut off in the last of ten folders;
+//   the next get brings the rest, also when the update was cut off in the last of ten folders,
+//   or as it closed them with every file in place;
 // - a removal in its commit: every file is back, nothing is scheduled, the repository keeps them;
 // - an undo check-out fetching its status over a slow line: every file keeps its edit and its
 //   check-out.
@@ -140,7 +141,7 @@ protected:
     void Check(const CancelledCall& c) {
         switch (c.operation) {
         case Operation::Get:
-            CheckGet(c.folders);
+            CheckGet(BigFile(kGetFiles - 1, c.folders), kGetFiles - 1);
             break;
         case Operation::Remove:
             CheckRemove();
@@ -169,8 +170,8 @@ protected:
     }
     static std::string After(int i) { return "after " + std::to_string(i) + "\n"; }
     // No lock is left nor the edit lost; the next get brings the rest and leaves no folder
-    // incomplete.
-    void CheckGet(int folders) {
+    // incomplete. The last file is file i of the get's.
+    void CheckGet(const std::string& last, int i) {
         std::istringstream lines(wc_->Status());
         for (std::string line; std::getline(lines, line);)
             EXPECT_FALSE(line.size() > 2 && line[2] == 'L') << "locked: " << line;
@@ -182,7 +183,7 @@ protected:
         EXPECT_EQ(next.get(), SCC_OK);
         EXPECT_EQ(wc_->Status(), "M       " + wc_->Path("mine.txt").string() + "\n");
         EXPECT_EQ(wc_->Status({}, {"-u"}).find('*'), std::string::npos) << "out of date after the next get";
-        EXPECT_EQ(wc_->Read(BigFile(kGetFiles - 1, folders)), After(kGetFiles - 1));
+        EXPECT_EQ(wc_->Read(last), After(i));
     }
 
     void PrepareRemove(size_t line) {
@@ -311,6 +312,82 @@ TEST_P(ProgressCancelTest, ACancelClickedInTheProgressWindowStopsTheWorkAndPutsB
     EXPECT_EQ(call.get(), SCC_E_NONSPECIFICERROR);
 
     Check(c);
+}
+
+// A colleague changed every file of big/d0 to big/d9; the get's update closes each folder once its
+// files are in place, then big itself. The line to svnserve stalls just before that last close, and
+// the person clicks Cancel there: every file is current, nothing out of date, big incomplete. The
+// next get completes it.
+class StalledGetCancelTest : public ProgressCancelTest {
+protected:
+    static constexpr int kFolders = 10;
+    static constexpr int kFilesEach = 5;
+    static constexpr int kFiles = kFolders * kFilesEach;
+
+    static std::string File(int i) { return Numbered("big/d" + std::to_string(i / kFilesEach) + "/", i); }
+
+    void PrepareStalledGet() {
+        testsupport::Tree before{{"project/mine.txt", "mine\n"}};
+        testsupport::Tree after;
+        for (int i = 0; i < kFiles; ++i) {
+            before["project/" + File(i)] = "before " + std::to_string(i) + "\n";
+            after["project/" + File(i)] = After(i);
+        }
+        testsupport::LoadRevision(*repo_, before, testsupport::LoadAs::Added, "import");
+        // The line is slow only where it stalls.
+        ASSERT_NO_FATAL_FAILURE(OpenProject(64 * 1024 * 1024));
+        testsupport::LoadRevision(*repo_, after, testsupport::LoadAs::Changed, "a colleague's change");
+        wc_->Write("mine.txt", "my edit\n");
+        for (int i = 0; i < kFiles; ++i)
+            files_.push_back(wc_->Path(File(i)).string());
+    }
+};
+
+TEST_F(StalledGetCancelTest, ACancelClickedAsTheUpdateClosesItsFoldersLeavesTheNextGetToCompleteThem) {
+    StartDesktop(1280, 800);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    svn_.emplace(sandbox_);
+    repo_.emplace(testsupport::Repository::Create(*svn_, sandbox_.Path("repo")));
+    providertest::WriteSetting("PROGRESS", "SHOWDELAY", "0");
+    provider_.emplace(providertest::CopyArtifact("liborbel.so", sandbox_.MakeDir("provider")));
+    env_.emplace(*provider_);
+    ASSERT_EQ(env_->Initialize("Zarnik Test Host").result, SCC_OK);
+    ASSERT_NO_FATAL_FAILURE(PrepareStalledGet());
+
+    relay_->HoldAnswer("( update ", "close-dir", kFolders + 1);
+    auto call = std::async(std::launch::async, [&] { return env_->Get(files_, 0); });
+    const providertest::PumpedUntilEnded<SCCRTN> callEnds(call);
+    const HWND progress = scope_->WaitForWindow(kProgressWindow);
+    ASSERT_NE(progress, nullptr) << "the progress window did not show";
+    // The client may still be working through what came before the stall: the person clicks once
+    // the last of the ten folders is closed (its own row shows it locked, no longer incomplete).
+    ASSERT_TRUE(WaitPumping([&] {
+        if (Ended(call) || !relay_->Holding() || wc_->Read(File(kFiles - 1)) != After(kFiles - 1))
+            return Ended(call);
+        const std::string row = wc_->Status("big/d" + std::to_string(kFolders - 1), {"--depth", "empty"});
+        return !row.empty() && row[0] != '!';
+    }));
+    ASSERT_FALSE(Ended(call)) << "the call ended before the person could cancel it";
+    qttest::OnWindow(progress, [](DialogWindow& window) {
+        QWidget* cancel = qttest::ControlWidget(window, IDCANCEL);
+        ASSERT_NE(cancel, nullptr);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    // The client hears of a Cancel at most every 50 ms, and the rest of the update takes less: the
+    // line stays stalled a while after the click, as a real stall would.
+    WaitPumping([] { return false; }, std::chrono::milliseconds(200));
+    relay_->LetGo();
+    const std::string box = qttest::PressOnTheBox(call, IDOK);
+    EXPECT_NE(box.find("The operation was cancelled"), std::string::npos) << box;
+    ASSERT_TRUE(WaitPumping([&] { return Ended(call); }));
+    EXPECT_EQ(call.get(), SCC_E_NONSPECIFICERROR);
+    ASSERT_EQ(wc_->Status(),
+              "!       " + wc_->Path("big").string() + "\nM       " + wc_->Path("mine.txt").string() + "\n");
+
+    CheckGet(File(kFiles - 1), kFiles - 1);
+    for (int i = 0; i < kFiles; ++i)
+        EXPECT_EQ(wc_->Read(File(i)), After(i)) << File(i);
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, ProgressCancelTest, ::testing::ValuesIn(kCalls),
