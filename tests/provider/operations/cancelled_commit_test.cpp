@@ -6,6 +6,7 @@
 #include "tests/provider/operations/file_ops_fixture.h"
 #include "tests/support/held_commit.h"
 
+#include <chrono>
 #include <filesystem>
 #include <future>
 #include <optional>
@@ -183,6 +184,9 @@ TEST_P(CancelledHeldCommitTest, TheCallFinishesWhatTheRepositoryTookAndPutsBackW
     }));
     ASSERT_FALSE(Ended(call)) << "the call ended before its commit reached the repository";
     ASSERT_TRUE(ui().driver().Drive(progress, testui::Script().Click(IDCANCEL)));
+    // The call hears of the Cancel when it next looks, at most every 50 ms: the repository holds the
+    // commit a while after it, as a slow hook would.
+    WaitPumping([] { return false; }, std::chrono::milliseconds(200));
     held.Release();
     ASSERT_TRUE(WaitPumping([&] { return Ended(call); }));
     const SCCRTN answer = call.get();

@@ -18,6 +18,7 @@
 
 #include <QTest>
 
+#include <chrono>
 #include <filesystem>
 #include <future>
 #include <optional>
@@ -137,18 +138,22 @@ TEST_P(HeldCommitCancelTest, ACancelClickedWhileTheRepositoryDecidesLeavesWhatIt
         ASSERT_NE(cancel, nullptr);
         QTest::mouseClick(cancel, Qt::LeftButton);
     });
+    // The call hears of the click when it next looks, at most every 50 ms: the repository holds
+    // the commit a while after it, as a slow hook would.
+    WaitPumping([] { return false; }, std::chrono::milliseconds(200));
     held.Release();
 
+    // A box that shows is answered, so that the call ends whatever it says.
+    const std::string box = qttest::PressOnTheBox(call, IDOK);
+    ASSERT_TRUE(WaitPumping([&] { return Ended(call); }));
     if (c.verdict == HeldCommit::Verdict::Refuse) {
-        const std::string box = qttest::PressOnTheBox(call, IDOK);
         EXPECT_NE(box.find(HeldCommit::kRefusal), std::string::npos) << box;
-        ASSERT_TRUE(WaitPumping([&] { return Ended(call); }));
         EXPECT_EQ(call.get(), SCC_E_NONSPECIFICERROR);
         EXPECT_EQ(repo_->Head(), head);
         EXPECT_EQ(Records(), before);
         EXPECT_EQ(wc_->Read("renamed/sub/g.txt"), "g\n");
     } else {
-        ASSERT_TRUE(WaitPumping([&] { return Ended(call); }));
+        EXPECT_EQ(box, "");
         EXPECT_EQ(call.get(), SCC_OK);
         EXPECT_EQ(repo_->Head(), head + 1);
         EXPECT_EQ(svn_->Cat(repo_->Url("project/a.txt")), "edited\n");
