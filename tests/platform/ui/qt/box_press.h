@@ -1,7 +1,9 @@
-// The person answers, with the mouse, the message box a call running on another thread shows.
+// The person answers with the mouse: a message box that a call running on another thread shows, or a
+// button of one of its windows.
 #pragma once
 
 #include "platform/ui/qt/gui_thread.h"
+#include "tests/platform/ui/qt/qt_fixture.h"
 #include "tests/support/host/host_project_fixture.h"
 
 #include <QApplication>
@@ -44,6 +46,15 @@ inline std::string PressOnTheBox(const std::future<SCCRTN>& call, int button, co
             providertest::WaitPumping([] { return false; }, std::chrono::milliseconds(20));
     }
     return pressed ? text : std::string();
+}
+
+// Clicks the control `id` of the window (its Cancel, say).
+inline void ClickIn(HWND window, int id) {
+    OnWindow(window, [id](ui::qt::DialogWindow& shown) {
+        QWidget* control = ControlWidget(shown, id);
+        ASSERT_NE(control, nullptr) << "no control " << id;
+        QTest::mouseClick(control, Qt::LeftButton);
+    });
 }
 
 } // namespace qttest

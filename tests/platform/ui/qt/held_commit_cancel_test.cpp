@@ -16,8 +16,6 @@
 #include "tests/support/host/user_settings.h"
 #include "tests/support/loaded_revision.h"
 
-#include <QTest>
-
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -30,7 +28,6 @@ namespace {
 using providertest::Ended;
 using providertest::WaitPumping;
 using testsupport::HeldCommit;
-using ui::qt::DialogWindow;
 
 constexpr UINT kProgressWindow = 1004;
 constexpr const char* kMessage = "held by the repository";
@@ -133,11 +130,7 @@ TEST_P(HeldCommitCancelTest, ACancelClickedWhileTheRepositoryDecidesLeavesWhatIt
     ASSERT_NE(progress, nullptr) << "the progress window did not show";
     ASSERT_TRUE(WaitPumping([&] { return held.Held() || Ended(call); }));
     ASSERT_FALSE(Ended(call)) << "the call ended before its commit reached the repository";
-    qttest::OnWindow(progress, [](DialogWindow& window) {
-        QWidget* cancel = qttest::ControlWidget(window, IDCANCEL);
-        ASSERT_NE(cancel, nullptr);
-        QTest::mouseClick(cancel, Qt::LeftButton);
-    });
+    ASSERT_NO_FATAL_FAILURE(qttest::ClickIn(progress, IDCANCEL));
     // The call hears of the click when it next looks, at most every 50 ms: the repository holds
     // the commit a while after it, as a slow hook would.
     WaitPumping([] { return false; }, std::chrono::milliseconds(200));

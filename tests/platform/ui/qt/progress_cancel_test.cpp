@@ -21,8 +21,6 @@
 #include "tests/support/svnserve.h"
 #include "tests/support/throttled_relay.h"
 
-#include <QTest>
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -39,8 +37,6 @@ namespace {
 
 using providertest::Ended;
 using providertest::WaitPumping;
-using ui::qt::DialogWindow;
-using ui::qt::GuiThread;
 
 constexpr UINT kProgressWindow = 1004;
 
@@ -104,14 +100,19 @@ protected:
         DesktopTest::TearDown();
     }
 
-    // The repository and the working copy of the call, the project open on it.
-    void Prepare(const CancelledCall& c) {
+    // A repository, and the provider loaded by an environment whose progress window shows at once.
+    void StartProvider() {
         svn_.emplace(sandbox_);
         repo_.emplace(testsupport::Repository::Create(*svn_, sandbox_.Path("repo")));
         providertest::WriteSetting("PROGRESS", "SHOWDELAY", "0");
         provider_.emplace(providertest::CopyArtifact("liborbel.so", sandbox_.MakeDir("provider")));
         env_.emplace(*provider_);
         ASSERT_EQ(env_->Initialize("Zarnik Test Host").result, SCC_OK);
+    }
+
+    // The repository and the working copy of the call, the project open on it.
+    void Prepare(const CancelledCall& c) {
+        ASSERT_NO_FATAL_FAILURE(StartProvider());
         switch (c.operation) {
         case Operation::Get:
             PrepareGet(c.folders, c.line);
@@ -300,11 +301,7 @@ TEST_P(ProgressCancelTest, ACancelClickedInTheProgressWindowStopsTheWorkAndPutsB
         return reached >= c.count || Ended(call);
     }));
     ASSERT_FALSE(Ended(call)) << "the call ended before the person could cancel it";
-    qttest::OnWindow(progress, [](DialogWindow& window) {
-        QWidget* cancel = qttest::ControlWidget(window, IDCANCEL);
-        ASSERT_NE(cancel, nullptr);
-        QTest::mouseClick(cancel, Qt::LeftButton);
-    });
+    ASSERT_NO_FATAL_FAILURE(qttest::ClickIn(progress, IDCANCEL));
     const std::string box = qttest::PressOnTheBox(call, IDOK);
     EXPECT_NE(box.find(c.told), std::string::npos) << box;
     EXPECT_EQ(box.find("locked"), std::string::npos) << box;
@@ -347,12 +344,7 @@ TEST_F(StalledGetCancelTest, ACancelClickedAsTheUpdateClosesItsFoldersLeavesTheN
     StartDesktop(1280, 800);
     if (IsSkipped() || HasFatalFailure())
         return;
-    svn_.emplace(sandbox_);
-    repo_.emplace(testsupport::Repository::Create(*svn_, sandbox_.Path("repo")));
-    providertest::WriteSetting("PROGRESS", "SHOWDELAY", "0");
-    provider_.emplace(providertest::CopyArtifact("liborbel.so", sandbox_.MakeDir("provider")));
-    env_.emplace(*provider_);
-    ASSERT_EQ(env_->Initialize("Zarnik Test Host").result, SCC_OK);
+    ASSERT_NO_FATAL_FAILURE(StartProvider());
     ASSERT_NO_FATAL_FAILURE(PrepareStalledGet());
 
     relay_->HoldAnswer("( update ", "close-dir", kFolders + 1);
@@ -369,11 +361,7 @@ TEST_F(StalledGetCancelTest, ACancelClickedAsTheUpdateClosesItsFoldersLeavesTheN
         return !row.empty() && row[0] != '!';
     }));
     ASSERT_FALSE(Ended(call)) << "the call ended before the person could cancel it";
-    qttest::OnWindow(progress, [](DialogWindow& window) {
-        QWidget* cancel = qttest::ControlWidget(window, IDCANCEL);
-        ASSERT_NE(cancel, nullptr);
-        QTest::mouseClick(cancel, Qt::LeftButton);
-    });
+    ASSERT_NO_FATAL_FAILURE(qttest::ClickIn(progress, IDCANCEL));
     // The client hears of a Cancel at most every 50 ms, and the rest of the update takes less: the
     // line stays stalled a while after the click, as a real stall would.
     WaitPumping([] { return false; }, std::chrono::milliseconds(200));
