@@ -18,6 +18,18 @@ namespace fs = std::filesystem;
 using testsupport::Tree;
 using testsupport::WorkingCopy;
 
+// An Idle handler that asks the client to cancel once `due()` holds, counting each time in `cancels`.
+std::function<void(IDispatch*)> CancelOnIdleWhen(std::function<bool()> due, int& cancels) {
+    return [due = std::move(due), &cancels](IDispatch* target) {
+        if (!due())
+            return;
+        IVexorClientPtr asked(target);
+        ASSERT_TRUE(asked);
+        ++cancels;
+        asked->Cancel();
+    };
+}
+
 TEST_F(VexorTest, NotificationsArriveInOrderOnTheCallingThreadDuringTheCall) {
     testsupport::Repository repo = MakeRepo();
     repo.Import({{"a.txt", "a\n"}, {"b.txt", "b\n"}}, "trunk");
@@ -218,14 +230,7 @@ TEST_P(CancelledCallTest, ACallCancelledFromAnIdleHandlerStopsAndLeavesNoLockOfI
     int cancels = 0;
     sink->onNotify = [&](const Event&) { ++notified; };
     // Once the call is well under way, the next Idle cancels it.
-    sink->onIdle = [&](IDispatch* target) {
-        if (notified < 50)
-            return;
-        IVexorClientPtr asked(target);
-        ASSERT_TRUE(asked);
-        ++cancels;
-        asked->Cancel();
-    };
+    sink->onIdle = CancelOnIdleWhen([&] { return notified >= 50; }, cancels);
     Advised advised(client, sink);
     Outcome outcome = Call(c.call(client, repo, wc));
     EXPECT_FALSE(outcome.ok());
@@ -286,14 +291,7 @@ TEST_F(VexorTest, ACancelThatComesAfterTheRepositoryTookTheCommitLeavesItStandin
     bool finalizing = false;
     int cancels = 0;
     sink->onNotify = [&](const Event& e) { finalizing = finalizing || e.action == kCommitFinalizing; };
-    sink->onIdle = [&](IDispatch* target) {
-        if (!finalizing)
-            return;
-        IVexorClientPtr asked(target);
-        ASSERT_TRUE(asked);
-        ++cancels;
-        asked->Cancel();
-    };
+    sink->onIdle = CancelOnIdleWhen([&] { return finalizing; }, cancels);
     Advised advised(client, sink);
     Outcome outcome = Call(client->Commit(List({wc.Root().string()}), B("second"), T, F));
     ASSERT_TRUE(finalizing) << "no notification said the commit was being finalised";
