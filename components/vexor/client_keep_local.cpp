@@ -260,6 +260,7 @@ HRESULT Client::CommitDeletion(BSTR path, BSTR message, LONG* revision) {
             svn_error_clear(err);
         }
         *revision = static_cast<LONG>(committed);
+        call.committed = true;
         const LocalDeletionStep local(lock, target, committed, call.pool);
         if (ctx()->notify_func2 != nullptr)
             ctx()->notify_func2(ctx()->notify_baton2,

@@ -124,6 +124,7 @@ HRESULT Client::CommitProperty(BSTR path, BSTR name, BSTR message, LONG* revisio
 
         svn_revnum_t committed = SVN_INVALID_REVNUM;
         SVN_ERR(SendChange(session, file, prop.c_str(), value, logMessage, &committed, call.pool));
+        call.committed = true;
 
         // The working copy learns of the commit as of any other: the incoming change is the one
         // it holds already, so it merges without conflict and the text stays as it is.

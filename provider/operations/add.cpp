@@ -6,9 +6,12 @@
 #include "provider/core/translate.h"
 #include "provider/operations/file_work.h"
 #include "provider/session/folder_groups.h"
+#include "provider/session/putting_back.h"
 #include "provider/session/vexor_calls.h"
 
 #include "scc/scc.h"
+
+#include <optional>
 
 bool COrbelCvs::Add(const CStrList& paths, const std::vector<LONG>& flags, const char* comment, void*) {
     FolderGroups groups;
@@ -19,6 +22,7 @@ bool COrbelCvs::Add(const CStrList& paths, const std::vector<LONG>& flags, const
         return false;
 
     CStrList kept;
+    bool committed = false;
     try {
         ClientWork work(Client);
         bool localOnly = true;
@@ -78,10 +82,15 @@ bool COrbelCvs::Add(const CStrList& paths, const std::vector<LONG>& flags, const
         if (!work.Empty()) {
             CheckVexor(work->Commit(work.List, ToBstr(message.c_str()), VARIANT_FALSE, VARIANT_FALSE));
             work.Clear();
+            committed = true;
         }
     } catch (const com::_com_error& error) {
         return ClientFailed(error);
     }
-    // The files are added; a check-out that then fails is still reported, with its own text.
+    // The files are added; a check-out that then fails is still reported, with its own text. After
+    // a commit that stands it runs whole, whatever the person presses meanwhile.
+    std::optional<PuttingBack> finishing;
+    if (committed)
+        finishing.emplace();
     return Checkout(kept, message.c_str());
 }

@@ -7,6 +7,7 @@
 #include "provider/core/translate.h"
 #include "provider/operations/file_work.h"
 #include "provider/session/known_modules.h"
+#include "provider/session/putting_back.h"
 #include "provider/session/url_text.h"
 #include "provider/session/vexor_calls.h"
 
@@ -75,6 +76,8 @@ bool COrbelCvs::CreateModule(const char* parentUrl, const char* name) {
                 target = target.Left(slash);
             }
         }
+        // The first folder stands: the ones inside it follow whatever the person presses now.
+        const PuttingBack finishing;
         while (!missing.empty()) {
             target = target + "/" + missing.back();
             missing.pop_back();

@@ -134,6 +134,8 @@ void MoveToSeparateCheckout(IVexorClient* client, const CStr& parent, const CStr
     const CStr from = UrlOf(client, removed);
     const CStr to = UrlOf(client, parent) + "/" + EncodedUrlPath(CFilePath(found).GetName());
     CheckVexor(client->Move(ListOf({from}), ListOf({to}), VARIANT_TRUE, log));
+    // The repository holds the move: the working copies follow it whatever the person presses now.
+    const PuttingBack finishing;
 
     IVexorClient4Ptr fourth;
     if (FAILED(client->QueryInterface(IVexorClient4::ComInterfaceId, reinterpret_cast<void**>(&fourth))) ||

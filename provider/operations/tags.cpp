@@ -4,6 +4,7 @@
 #include "provider/core/process_state.h"
 #include "provider/core/translate.h"
 #include "provider/session/info_record.h"
+#include "provider/session/putting_back.h"
 #include "provider/session/url_text.h"
 
 namespace {
@@ -32,6 +33,8 @@ bool COrbelCvs::MakeTagOrBranch(const CStr& sourceUrl, const CStr& sourceRevisio
         return false;
     if (!updateTagsTracking)
         return true;
+    // The tag stands: its line in the list goes in whatever the person presses now.
+    const PuttingBack finishing;
 
     Output->WriteStatus(Tr("Updating tag-tracking property"));
     CStr root;
