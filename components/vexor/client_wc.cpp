@@ -3,6 +3,7 @@
 #include "components/common/svn_input.h"
 #include "components/vexor/client.h"
 
+#include <apr_strings.h>
 #include <svn_dirent_uri.h>
 #include <svn_hash.h>
 #include <svn_io.h>
@@ -15,6 +16,8 @@
 
 #include <cstring>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace vexor {
 
@@ -49,6 +52,35 @@ std::vector<Transfer> PairUp(const std::vector<std::string>& sources,
 bool Exists(const char* path) {
     struct stat st {};
     return ::lstat(path, &st) == 0;
+}
+
+std::string Absolute(const char* path, apr_pool_t* pool) {
+    const char* absolute = nullptr;
+    if (svn_error_t* err = svn_dirent_get_absolute(&absolute, path, pool)) {
+        svn_error_clear(err);
+        return path;
+    }
+    return absolute;
+}
+
+// Where the working copy records path as moved to; empty when it records no such move.
+std::string MovedAwayTo(const char* path, svn_client_ctx_t* ctx, apr_pool_t* pool) {
+    svn_opt_revision_t none{};
+    none.kind = svn_opt_revision_unspecified;
+    std::string to;
+    auto onInfo = [](void* baton, const char*, const svn_client_info2_t* info, apr_pool_t*) -> svn_error_t* {
+        if (info->wc_info != nullptr && info->wc_info->moved_to_abspath != nullptr)
+            *static_cast<std::string*>(baton) = info->wc_info->moved_to_abspath;
+        return SVN_NO_ERROR;
+    };
+    svn_error_t* err = svn_client_info4(path, &none, &none, svn_depth_empty, FALSE, TRUE, FALSE, nullptr,
+                                        onInfo, &to, ctx, pool);
+    if (err != nullptr) {
+        // Not versioned: no move of it either.
+        svn_error_clear(err);
+        return std::string();
+    }
+    return to;
 }
 
 // The error codes with which a repository says that a folder on the way is missing.
@@ -258,6 +290,16 @@ HRESULT Client::Move(IVexorStringList* sources, IVexorStringList* destinations, 
             if (urls != (svn_path_is_url(to) != FALSE))
                 components::Fail(E_INVALIDARG, "Move: a source and its destination must both be URLs or both "
                                                "working-copy paths");
+            // A move the working copy holds already stands; what is on disk goes back to the name
+            // the working copy holds it under.
+            if (!urls && !t.asChild && from->nelts == 1) {
+                const char* source = APR_ARRAY_IDX(from, 0, const char*);
+                if (MovedAwayTo(source, ctx(), each) == Absolute(to, each)) {
+                    if (Exists(source) && !Exists(to))
+                        SVN_ERR(svn_io_file_rename2(source, to, FALSE, each));
+                    continue;
+                }
+            }
             // A rename the caller already made on disk is recorded without touching the files.
             bool metadataOnly =
                 !urls && !t.asChild && !Exists(APR_ARRAY_IDX(from, 0, const char*)) && Exists(to);
@@ -368,6 +410,47 @@ svn_error_t* AddScheduledParents(apr_array_header_t* targets, svn_client_ctx_t* 
     return SVN_NO_ERROR;
 }
 
+// The repository takes a move only whole: a commit that names the destination of a move the working
+// copy holds takes its source along.
+svn_error_t* AddMoveSources(apr_array_header_t* targets, svn_client_ctx_t* ctx, apr_pool_t* pool) {
+    std::set<std::string> named;
+    std::set<std::string> folders;
+    for (int i = 0; i < targets->nelts; ++i) {
+        const std::string path = Absolute(APR_ARRAY_IDX(targets, i, const char*), pool);
+        named.insert(path);
+        if (!svn_dirent_is_root(path.c_str(), path.size()))
+            folders.insert(svn_dirent_dirname(path.c_str(), pool));
+    }
+    struct Found {
+        const std::set<std::string>* named;
+        std::vector<std::string> sources;
+    } found{&named, {}};
+    auto onStatus = [](void* baton, const char*, const svn_client_status_t* status,
+                       apr_pool_t*) -> svn_error_t* {
+        auto* f = static_cast<Found*>(baton);
+        if (status->moved_from_abspath != nullptr && f->named->count(status->local_abspath) != 0)
+            f->sources.emplace_back(status->moved_from_abspath);
+        return SVN_NO_ERROR;
+    };
+    svn_opt_revision_t working{};
+    working.kind = svn_opt_revision_working;
+    for (const std::string& folder : folders) {
+        svn_error_t* err =
+            svn_client_status6(nullptr, ctx, folder.c_str(), &working, svn_depth_immediates, FALSE, FALSE,
+                               TRUE, FALSE, TRUE, FALSE, nullptr, onStatus, &found, pool);
+        if (err != nullptr) {
+            // Not a versioned folder: nothing in it was moved here.
+            if (err->apr_err == SVN_ERR_CANCELLED)
+                return err;
+            svn_error_clear(err);
+        }
+    }
+    for (const std::string& source : found.sources)
+        if (named.insert(source).second)
+            APR_ARRAY_PUSH(targets, const char*) = apr_pstrdup(pool, source.c_str());
+    return SVN_NO_ERROR;
+}
+
 HRESULT Client::Commit(IVexorStringList* paths, BSTR message, VARIANT_BOOL recurse, VARIANT_BOOL keepLocks) {
     return Run(kIid, [&](CallState& call) -> svn_error_t* {
         apr_array_header_t* targets =
@@ -378,6 +461,7 @@ HRESULT Client::Commit(IVexorStringList* paths, BSTR message, VARIANT_BOOL recur
             return SVN_NO_ERROR;
         if (!detail::On(recurse))
             SVN_ERR(AddScheduledParents(targets, ctx(), call.pool));
+        SVN_ERR(AddMoveSources(targets, ctx(), call.pool));
         return svn_client_commit6(targets, detail::DepthOf(recurse, svn_depth_empty), detail::On(keepLocks),
                                   FALSE, TRUE, FALSE, FALSE, nullptr, nullptr, detail::NoteCommitted, &call,
                                   ctx(), call.pool);

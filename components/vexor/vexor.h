@@ -375,14 +375,17 @@ struct IVexorClient : IDispatch {
     // whose parent folder is missing fails with VEXOR_E_PARENT_MISSING.
     virtual HRESULT MakeDir(IVexorStringList* paths, BSTR message) = 0;
     // Moves with history. One destination per source, or one destination folder for them all.
-    // A source already renamed on disk to its destination is recorded as moved. force allows a
-    // move in a working copy of mixed revisions.
+    // A source already renamed on disk to its destination is recorded as moved. A move the working
+    // copy holds already from the source to the destination stands, and a source found on disk
+    // while its destination is not goes back to the destination's name. force allows a move in a
+    // working copy of mixed revisions.
     virtual HRESULT Move(IVexorStringList* sources, IVexorStringList* destinations, VARIANT_BOOL force,
                          BSTR message) = 0;
     // Marks conflicts as resolved, keeping the working file as it is.
     virtual HRESULT Resolved(IVexorStringList* paths, VARIANT_BOOL recurse) = 0;
     // Commits the paths in one commit; with recurse false only the items named, and the folders
-    // scheduled for addition that hold them. keepLocks keeps the locks of committed files. Nothing
+    // scheduled for addition that hold them. The source of a move whose destination is committed
+    // goes with it. keepLocks keeps the locks of committed files. Nothing
     // to commit is not a failure.
     virtual HRESULT Commit(IVexorStringList* paths, BSTR message, VARIANT_BOOL recurse,
                            VARIANT_BOOL keepLocks) = 0;

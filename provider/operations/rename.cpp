@@ -72,14 +72,14 @@ private:
 };
 
 // The environment puts the file under the old name before the rename. With the pair given the
-// wrong way round (the old name outside version control, the new one a versioned file), the file
-// the working copy holds under the new name, edits and all, would be left under the old one: a
-// failed rename puts it back.
+// wrong way round (the old name outside version control, the new one a versioned file), or a move
+// to the new name already scheduled, the file the working copy holds under the new name, edits and
+// all, would be left under the old one: a failed rename puts it back.
 void PutBackWhereTheWorkingCopyHoldsIt(IVexorClient* sessionClient, const CStr& from, const CStr& to) {
     const PuttingBack whole;
     try {
         IVexorClientPtr client(sessionClient);
-        if (client && !CFilePath(to).Exists() && IsUnversionedOnDisk(client, from) &&
+        if (client && !CFilePath(to).Exists() && IsOnDiskWhereTheWorkingCopyHoldsNothing(client, from) &&
             IsVersionedAndMissing(client, to))
             win::MoveFileA(from.c_str(), to.c_str());
     } catch (const com::_com_error&) {

@@ -137,6 +137,9 @@ bool IsVersionedAndMissing(IVexorClient* client, const CStr& path) {
     return item.versioned && item.nodeStatus == kMissing;
 }
 
-bool IsUnversionedOnDisk(IVexorClient* client, const CStr& path) {
-    return ItemAt(client, path).nodeStatus == kUnversioned;
+bool IsOnDiskWhereTheWorkingCopyHoldsNothing(IVexorClient* client, const CStr& path) {
+    const LONG status = ItemAt(client, path).nodeStatus;
+    std::error_code error;
+    return status == kUnversioned ||
+           (status == kDeleted && fs::symlink_status(path.c_str(), error).type() != fs::file_type::not_found);
 }

@@ -23,6 +23,7 @@ bool IsSeparateCheckout(IVexorClient* client, const CStr& parent, const CStr& fo
 // control while it is missing on disk. A failing client call is thrown as its COM error.
 bool IsVersionedAndMissing(IVexorClient* client, const CStr& path);
 
-// Whether path, an item directly inside a versioned folder, is on disk outside version control
-// (and not ignored). A failing client call is thrown as its COM error.
-bool IsUnversionedOnDisk(IVexorClient* client, const CStr& path);
+// Whether path, an item directly inside a versioned folder, is on disk while the working copy holds
+// nothing there: outside version control (and not ignored), or under a name the working copy has
+// scheduled for deletion (a move away from it). A failing client call is thrown as its COM error.
+bool IsOnDiskWhereTheWorkingCopyHoldsNothing(IVexorClient* client, const CStr& path);

@@ -5,6 +5,7 @@
 
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace providertest {
@@ -110,6 +111,63 @@ TEST_F(RenameTest, APairGivenTheWrongWayRoundLeavesTheEditedFileWhereItWas) {
         EXPECT_EQ(wc().Status(), "M       " + P("a.txt") + "\n");
     }
 }
+
+// A rename whose commit the repository refused stays scheduled under the new name. The person goes
+// on with the same rename, or with a check-in of the new name: either commits the move whole, with
+// its history, and leaves nothing scheduled.
+class RenameFinishedLaterTest : public RenameTest,
+                                public ::testing::WithParamInterface<std::tuple<bool, bool>> {};
+
+TEST_P(RenameFinishedLaterTest, TheMoveACommitLeftScheduledIsCommittedWhole) {
+    const auto [folder, renameAgain] = GetParam();
+    MakeWorkingCopy({{"a.txt", "a\n"}, {"old/f.txt", "f\n"}, {"old/sub/g.txt", "g\n"}, {"other.txt", "o\n"}});
+    Open();
+    const std::string from = folder ? "old" : "a.txt";
+    const std::string to = folder ? "new" : "b.txt";
+    // The person's edit, which the move carries: the file itself, or a file of the renamed folder.
+    const std::string file = folder ? from + "/f.txt" : from;
+    wc().Write(file, "edited\n");
+    const std::filesystem::path hook = repo().Path() / "hooks" / "pre-commit";
+    testsupport::WriteFile(hook, "#!/bin/sh\necho 'Refused by policy' >&2\nexit 1\n");
+    fs::permissions(hook, fs::perms::owner_all);
+    ui().driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
+    fs::rename(P(from), P(to));
+    const long before = repo().Head();
+    ConfirmMessage("renamed");
+    ASSERT_EQ(env().Rename(P(from), P(to)), SCC_E_NONSPECIFICERROR);
+    ASSERT_NE(LastBoxText("SVN error").find("Refused by policy"), std::string::npos);
+    ASSERT_FALSE(fs::exists(P(from)));
+    fs::remove(hook);
+
+    // A check-in names what the environment shows: the new name, or a file under it.
+    const std::string newFile = folder ? to + "/f.txt" : to;
+    ConfirmMessage("renamed");
+    const SCCRTN answer = renameAgain ? env().Rename(P(from), P(to))
+                                      : env().Checkin({P(newFile)}, host::Comment::Of("renamed"), 0);
+    EXPECT_EQ(answer, SCC_OK) << LastBoxText("SVN error");
+    EXPECT_EQ(repo().Head(), before + 1);
+    const std::string changes = svn().Run({"log", "-v", "-q", "-r", "HEAD", repo().Url()});
+    EXPECT_NE(changes.find("   A /project/" + to + " (from /project/" + from + ":"), std::string::npos)
+        << changes;
+    EXPECT_NE(changes.find("   D /project/" + from + "\n"), std::string::npos) << changes;
+    EXPECT_EQ(wc().Read(newFile), "edited\n");
+    EXPECT_FALSE(fs::exists(P(from)));
+    // A folder's rename commits the folder; an edit inside it goes in with a check-in that names it.
+    if (folder && renameAgain) {
+        EXPECT_EQ(svn().Cat(repo().Url("project/" + newFile)), "f\n");
+        EXPECT_EQ(wc().Status(), "M       " + P(newFile) + "\n");
+    } else {
+        EXPECT_EQ(svn().Cat(repo().Url("project/" + newFile)), "edited\n");
+        EXPECT_EQ(wc().Status(), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SccRename, RenameFinishedLaterTest,
+                         ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<bool, bool>>& info) {
+                             return std::string(std::get<0>(info.param) ? "AFolder" : "AFile") +
+                                    (std::get<1>(info.param) ? "RenamedAgain" : "CheckedInUnderItsNewName");
+                         });
 
 class RenameOfflineTest : public HostServerProjectTest {};
 
