@@ -114,7 +114,7 @@ TEST_F(RenameTest, APairGivenTheWrongWayRoundLeavesTheEditedFileWhereItWas) {
 
 // A rename whose commit the repository refused stays scheduled under the new name. The person goes
 // on with the same rename, or with a check-in of the new name: either commits the move whole, with
-// its history, and leaves nothing scheduled.
+// its history, and leaves nothing scheduled; a rename that fails meanwhile moves nothing on disk.
 class RenameFinishedLaterTest : public RenameTest,
                                 public ::testing::WithParamInterface<std::tuple<bool, bool>> {};
 
@@ -138,6 +138,17 @@ TEST_P(RenameFinishedLaterTest, TheMoveACommitLeftScheduledIsCommittedWhole) {
     ASSERT_NE(LastBoxText("SVN error").find("Refused by policy"), std::string::npos);
     ASSERT_FALSE(fs::exists(P(from)));
     fs::remove(hook);
+    // The same rename in a later session, its message cancelled, leaves the item where the working
+    // copy holds it.
+    env().CloseProject();
+    env().Uninitialize();
+    Open();
+    ui().driver().OnDialog(kCommitMessageDialog, testui::Script().Close());
+    ui().driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
+    EXPECT_EQ(env().Rename(P(from), P(to)), SCC_E_NONSPECIFICERROR);
+    EXPECT_EQ(LastBoxText("SVN error"), "Operation canceled");
+    EXPECT_FALSE(fs::exists(P(from)));
+    EXPECT_EQ(wc().Read(folder ? to + "/f.txt" : to), "edited\n");
 
     // A check-in names what the environment shows: the new name, or a file under it.
     const std::string newFile = folder ? to + "/f.txt" : to;
