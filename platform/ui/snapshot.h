@@ -18,6 +18,8 @@ struct TreeItemState {
     bool hasChildren = false; // it has children, or promises them (they come when it expands)
     int checked = -1; // -1 without check boxes
     std::vector<TreeItemState> children;
+
+    bool operator==(const TreeItemState&) const = default;
 };
 
 struct ControlState {
