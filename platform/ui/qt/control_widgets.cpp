@@ -104,10 +104,18 @@ public:
         scrolling_ = false;
     }
 
-    // A person scrolled the view: the line now at its top, when it is another than the program's.
+    // A person's scrolling starts: the view moves next.
+    void PersonScrolls() {
+        person_ = true;
+        // A move to where the view stands already is none.
+        QTimer::singleShot(0, this, [this] { person_ = false; });
+    }
+
+    // After the view moved: the line a person scrolled to the top, when it is another than the program's.
     std::optional<int> ScrolledTo() {
-        if (scrolling_)
+        if (!person_ || scrolling_)
             return std::nullopt;
+        person_ = false;
         const int top = cursorForPosition(QPoint(2, 2)).blockNumber();
         if (line_ && *line_ == top)
             return std::nullopt;
@@ -148,6 +156,7 @@ private:
     std::optional<int> line_;
     bool shown_ = false;
     bool scrolling_ = false;
+    bool person_ = false;
     std::optional<uint64_t> generation_;
     size_t length_ = 0;
 };
@@ -641,16 +650,15 @@ QWidget* MakeControlWidget(const WindowNode& node, QWidget* parent, const Emit& 
                 return;
             emit(UserAction{.type = UserAction::Type::Edit, .text = S(edit->toPlainText())});
         });
-        // A person's scrolling (the scroll bar, the wheel, the page keys), once the view has moved.
-        QObject::connect(edit->verticalScrollBar(), &QScrollBar::actionTriggered, edit, [emit, edit, busy] {
-            if (*busy)
-                return;
-            QTimer::singleShot(0, edit, [emit, edit] {
-                if (std::optional<int> line = edit->ScrolledTo())
-                    emit(UserAction{.type = UserAction::Type::Scroll,
-                                    .index = *line,
-                                    .textGeneration = edit->Generation()});
-            });
+        // A person's scrolling (the scroll bar, the wheel, the page keys): the view moves right after.
+        QObject::connect(edit->verticalScrollBar(), &QScrollBar::actionTriggered, edit, [edit, busy] {
+            if (!*busy)
+                edit->PersonScrolls();
+        });
+        QObject::connect(edit->verticalScrollBar(), &QScrollBar::valueChanged, edit, [emit, edit] {
+            if (std::optional<int> line = edit->ScrolledTo())
+                emit(UserAction{
+                    .type = UserAction::Type::Scroll, .index = *line, .textGeneration = edit->Generation()});
         });
         bool wantReturn = (node.state.style & ES_WANTRETURN) != 0 || node.kind == WidgetKind::RichEdit;
         edit->installEventFilter(new DialogKeys(edit, emit, !wantReturn));
