@@ -281,7 +281,8 @@ void EditControl::Describe(ControlState& state) const {
     DescribeOwn(state);
 }
 
-EditControl::TextPart EditControl::DescribeSince(ControlState& state, uint64_t generation, size_t length) const {
+EditControl::TextPart EditControl::DescribeSince(ControlState& state, uint64_t generation,
+                                                 size_t length) const {
     DescribeFrame(state);
     DescribeOwn(state);
     TextPart part{generation_, 0};

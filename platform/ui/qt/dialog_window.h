@@ -48,7 +48,8 @@ private:
         int id = 0;
     };
 
-    void Sync(const std::vector<WindowNode>& nodes, QWidget* parent, std::map<HWND, bool>& seen, uint64_t done);
+    void Sync(const std::vector<WindowNode>& nodes, QWidget* parent, std::map<HWND, bool>& seen,
+              uint64_t done);
     // The window lost track of the control: the dialog's thread reads it whole next.
     void AskWhole(HWND control);
     QRect Scaled(const RECT& r) const;

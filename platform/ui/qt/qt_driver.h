@@ -4,8 +4,9 @@
 // the window, handles the thread's messages, and after each round sends what changed of the
 // dialog to the GUI thread, which brings the window up to it. A modeless dialog, and a modal one
 // whose handler runs its own work, is kept in step by a timer on its own thread. An update the GUI
-// thread has not taken yet is folded into the next one, so the window is never behind. Message boxes and the file and folder choosers are Qt's own, shown on the
-// GUI thread while the asking thread waits, still handling what other threads send it.
+// thread has not taken yet is folded into the next one, so the window is never behind. Message boxes and the
+// file and folder choosers are Qt's own, shown on the GUI thread while the asking thread waits, still
+// handling what other threads send it.
 #pragma once
 
 #include "platform/ui/driver.h"

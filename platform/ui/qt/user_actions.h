@@ -39,7 +39,7 @@ struct UserAction {
     std::vector<std::string> path;
     POINT at{0, 0};
     uint64_t textGeneration = 0; // Scroll: of the text the person scrolled
-    uint64_t seq = 0; // the window's count of the person's actions, this one's
+    uint64_t seq = 0;            // the window's count of the person's actions, this one's
 };
 
 // Does the action on the calling thread, which owns the control; false (with why) when a person

@@ -108,10 +108,10 @@ bool SameState(const ControlState& a, const ControlState& b) {
            a.text == b.text && a.style == b.style && a.exStyle == b.exStyle && a.enabled == b.enabled &&
            a.visible == b.visible && a.focused == b.focused && SameRect(a.rect, b.rect) &&
            a.checked == b.checked && a.readOnly == b.readOnly && a.isDefault == b.isDefault &&
-           a.items == b.items && a.selection == b.selection && a.checks == b.checks && a.columns == b.columns &&
-           a.rows == b.rows && a.tree == b.tree && a.position == b.position && a.rangeMin == b.rangeMin &&
-           a.rangeMax == b.rangeMax && a.underlines == b.underlines && a.links == b.links && a.font == b.font &&
-           a.detail == b.detail;
+           a.items == b.items && a.selection == b.selection && a.checks == b.checks &&
+           a.columns == b.columns && a.rows == b.rows && a.tree == b.tree && a.position == b.position &&
+           a.rangeMin == b.rangeMin && a.rangeMax == b.rangeMax && a.underlines == b.underlines &&
+           a.links == b.links && a.font == b.font && a.detail == b.detail;
 }
 
 // The node's own state, its children aside.
@@ -181,10 +181,11 @@ void ReadChildren(HWND parent, WindowNode& node, ReadMemory& memory, std::map<HW
 
 bool SameTop(const DialogShape& a, const DialogShape& b) {
     return a.owner == b.owner && a.templateId == b.templateId && a.modal == b.modal &&
-           a.layerBase.cx == b.layerBase.cx && a.layerBase.cy == b.layerBase.cy && a.client.cx == b.client.cx &&
-           a.client.cy == b.client.cy && a.fontSize == b.fontSize && a.fontFace == b.fontFace &&
-           SameRect(a.frame, b.frame) && a.placed == b.placed && a.active == b.active && a.topMost == b.topMost &&
-           a.toolWindow == b.toolWindow && a.alpha == b.alpha && SameNode(a.root, b.root);
+           a.layerBase.cx == b.layerBase.cx && a.layerBase.cy == b.layerBase.cy &&
+           a.client.cx == b.client.cx && a.client.cy == b.client.cy && a.fontSize == b.fontSize &&
+           a.fontFace == b.fontFace && SameRect(a.frame, b.frame) && a.placed == b.placed &&
+           a.active == b.active && a.topMost == b.topMost && a.toolWindow == b.toolWindow &&
+           a.alpha == b.alpha && SameNode(a.root, b.root);
 }
 
 bool AnyChanged(const std::vector<WindowNode>& nodes) {

@@ -170,7 +170,8 @@ TEST_F(WindowFollowsTest, TheProgressWindowsLongLogArrivesWholeAndInOrderAndGoes
     std::thread call([&] {
         progress.Attach(nullptr, nullptr);
         for (int i = 1; i <= kLines; ++i)
-            progress.AddLog(("Updated : src/d" + std::to_string(i % 20) + "/" + Numbered("file", i) + ".cpp").c_str());
+            progress.AddLog(
+                ("Updated : src/d" + std::to_string(i % 20) + "/" + Numbered("file", i) + ".cpp").c_str());
         mayDetach.get_future().wait();
         progress.Detach(nullptr);
     });
@@ -238,7 +239,8 @@ TEST_F(WorkDialogTest, ADialogBusyWithItsOwnWorkShowsTheWorkAsItGoes) {
     EXPECT_TRUE(Eventually([&] {
         last = Widget<QTextEdit>(shown_, kLog)->toPlainText();
         return last == expected;
-    })) << "the window shows " << last.count(QLatin1Char('\n')) << " lines of the busy dialog's "
+    })) << "the window shows "
+        << last.count(QLatin1Char('\n')) << " lines of the busy dialog's "
         << expected.count(QLatin1Char('\n'));
 }
 
@@ -293,7 +295,8 @@ const PersonsAction kActions[] = {
              ->triggerAction(QAbstractSlider::SliderToMinimum);
      },
      [](DialogWindow& w, std::string& seen) {
-         const int value = qobject_cast<QTextEdit*>(qttest::ControlWidget(w, kLog))->verticalScrollBar()->value();
+         const int value =
+             qobject_cast<QTextEdit*>(qttest::ControlWidget(w, kLog))->verticalScrollBar()->value();
          seen = "scrolled to " + std::to_string(value);
          return value == 0;
      },
@@ -305,10 +308,12 @@ const PersonsAction kActions[] = {
     {"SelectingARowOfAList",
      [](DialogWindow& w) {
          auto* list = qobject_cast<QListWidget*>(qttest::ControlWidget(w, kList));
-         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(3)).center());
+         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                           list->visualItemRect(list->item(3)).center());
      },
      [](DialogWindow& w, std::string& seen) {
-         const std::vector<int> rows = SelectedRows(qobject_cast<QListWidget*>(qttest::ControlWidget(w, kList)));
+         const std::vector<int> rows =
+             SelectedRows(qobject_cast<QListWidget*>(qttest::ControlWidget(w, kList)));
          seen = "rows " + Rows(rows) + "selected";
          return rows == std::vector<int>{3};
      },
