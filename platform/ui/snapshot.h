@@ -16,8 +16,10 @@ struct TreeItemState {
     bool expanded = false;
     bool selected = false;
     bool hasChildren = false; // it has children, or promises them (they come when it expands)
-    int checked = -1; // -1 without check boxes
+    int checked = -1;         // -1 without check boxes
     std::vector<TreeItemState> children;
+
+    bool operator==(const TreeItemState&) const = default;
 };
 
 struct ControlState {

@@ -149,13 +149,17 @@ LRESULT Control::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void Control::Describe(ControlState& state) const {
+    DescribeFrame(state);
+    state.text = Text();
+}
+
+void Control::DescribeFrame(ControlState& state) const {
     state.hwnd = hwnd_;
     state.id = Id();
     char name[128] = {};
     win::GetClassNameA(hwnd_, name, sizeof name);
     state.className = name;
     state.kind = Kind();
-    state.text = Text();
     state.style = Style();
     state.exStyle = static_cast<DWORD>(win::GetWindowLongA(hwnd_, GWL_EXSTYLE));
     state.enabled = win::IsWindowEnabled(hwnd_) != FALSE;

@@ -57,6 +57,9 @@ protected:
     // WM_NOTIFY to the parent; fills the header; the parent's answer.
     LRESULT SendNotify(NMHDR& header, UINT code) const;
 
+    // Describe without the text.
+    void DescribeFrame(ControlState& state) const;
+
     std::string text_;
     HFONT font_ = nullptr;
 

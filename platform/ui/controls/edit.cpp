@@ -35,7 +35,11 @@ void EditControl::Changed() {
 }
 
 bool EditControl::SetText(const std::string& text) {
-    text_ = Adjusted(text);
+    std::string adjusted = Adjusted(text);
+    // A log set again whole with a line added has only grown.
+    if (adjusted.size() < text_.size() || adjusted.compare(0, text_.size(), text_) != 0)
+        Rewritten();
+    text_ = std::move(adjusted);
     selStart_ = selEnd_ = 0;
     firstLine_ = 0;
     modified_ = false;
@@ -74,6 +78,8 @@ void EditControl::ReplaceSel(const std::string& text) {
         *lines_ += static_cast<int>(std::count(piece.begin(), piece.end(), '\n') -
                                     std::count(begin, text_.begin() + selEnd_, '\n'));
     }
+    if (static_cast<size_t>(selStart_) != text_.size())
+        Rewritten();
     text_.replace(static_cast<size_t>(selStart_), static_cast<size_t>(selEnd_ - selStart_), piece);
     selStart_ = selEnd_ = selStart_ + static_cast<int>(piece.size());
     Changed();
@@ -124,6 +130,8 @@ bool EditControl::TypeText(const std::string& typed, std::string& why) {
         }
     }
     piece = Adjusted(piece);
+    if (static_cast<size_t>(selStart_) != text_.size())
+        Rewritten();
     text_.replace(static_cast<size_t>(selStart_), static_cast<size_t>(selEnd_ - selStart_), piece);
     selStart_ = selEnd_ = selStart_ + static_cast<int>(piece.size());
     modified_ = true;
@@ -142,6 +150,7 @@ bool EditControl::UserSetText(const std::string& text, std::string& why) {
     selStart_ = 0;
     selEnd_ = static_cast<int>(text_.size());
     if (text.empty()) {
+        Rewritten();
         text_.clear();
         selStart_ = selEnd_ = 0;
         modified_ = true;
@@ -150,6 +159,7 @@ bool EditControl::UserSetText(const std::string& text, std::string& why) {
     }
     if (!TypeText(text, why)) {
         text_ = old;
+        Rewritten();
         lines_.reset();
         selStart_ = oldStart;
         selEnd_ = oldEnd;
@@ -224,6 +234,7 @@ LRESULT EditControl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             if (selStart_ == selEnd_ && selStart_ > 0)
                 --selStart_;
             if (selStart_ != selEnd_) {
+                Rewritten();
                 text_.erase(static_cast<size_t>(selStart_), static_cast<size_t>(selEnd_ - selStart_));
                 selEnd_ = selStart_;
                 modified_ = true;
@@ -251,8 +262,37 @@ LRESULT EditControl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+bool EditControl::UserScroll(int line, uint64_t generation, std::string& why) {
+    if (!Multiline()) {
+        why = "a single-line edit does not scroll by lines";
+        return false;
+    }
+    if (generation != generation_) {
+        why = "the text was set anew";
+        return false;
+    }
+    firstLine_ = std::clamp(line, 0, std::max(LineCount() - 1, 0));
+    SendCommand(EN_VSCROLL);
+    return true;
+}
+
 void EditControl::Describe(ControlState& state) const {
     Control::Describe(state);
+    DescribeOwn(state);
+}
+
+EditControl::TextPart EditControl::DescribeSince(ControlState& state, uint64_t generation,
+                                                 size_t length) const {
+    DescribeFrame(state);
+    DescribeOwn(state);
+    TextPart part{generation_, 0};
+    if (generation == generation_ && length <= text_.size())
+        part.from = length;
+    state.text = text_.substr(part.from);
+    return part;
+}
+
+void EditControl::DescribeOwn(ControlState& state) const {
     state.readOnly = ReadOnly();
     state.position = firstLine_;
     state.rangeMax = limit_;

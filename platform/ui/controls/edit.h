@@ -16,6 +16,15 @@ public:
     const char* Kind() const override { return "edit"; }
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) override;
     void Describe(ControlState& state) const override;
+    // What changed of the text since a read of it, for a reader that follows a long log: of the
+    // text of `generation`, as long as `length` then, the part from `from` on.
+    struct TextPart {
+        uint64_t generation = 0;
+        size_t from = 0;
+    };
+    // Describe, the text given from the end of the earlier read when only appends came since;
+    // whole (from 0) otherwise.
+    TextPart DescribeSince(ControlState& state, uint64_t generation, size_t length) const;
     bool SetText(const std::string& text) override;
 
     bool Multiline() const { return (Style() & ES_MULTILINE) != 0; }
@@ -38,6 +47,9 @@ public:
     bool UserType(const std::string& text, std::string& why);
     // The Return key in the edit itself: a new line when it wants returns.
     bool UserReturn(std::string& why);
+    // A person scrolled the view of the text of `generation` (see DescribeSince) to put the line at
+    // its top; a text set anew since has its own view.
+    bool UserScroll(int line, uint64_t generation, std::string& why);
 
 private:
     // Inserts typed text at the selection; false when nothing could be inserted.
@@ -46,6 +58,9 @@ private:
     void Changed();
     // Every change of the text but the program's appends forgets the counted lines.
     void TextChanged();
+    // The text was changed otherwise than by an append at its end.
+    void Rewritten() { ++generation_; }
+    void DescribeOwn(ControlState& state) const;
 
     // The lines counted so far: a log that grows by appends is never counted again whole.
     mutable std::optional<int> lines_;
@@ -54,6 +69,7 @@ private:
     int firstLine_ = 0;
     int limit_ = 32767;
     bool modified_ = false;
+    uint64_t generation_ = 0;
 };
 
 } // namespace ui

@@ -99,7 +99,49 @@ public:
         QTextBlock block = document()->findBlockByNumber(std::clamp(line, 0, document()->blockCount() - 1));
         // The first line shows with the margin above it.
         auto top = line > 0 ? document()->documentLayout()->blockBoundingRect(block).top() : 0.0;
+        scrolling_ = true;
         verticalScrollBar()->setValue(static_cast<int>(top));
+        scrolling_ = false;
+    }
+
+    // A person's scrolling starts: the view moves next.
+    void PersonScrolls() {
+        person_ = true;
+        // A move to where the view stands already is none.
+        QTimer::singleShot(0, this, [this] { person_ = false; });
+    }
+
+    // After the view moved: the line a person scrolled to the top, when it is another than the program's.
+    std::optional<int> ScrolledTo() {
+        if (!person_ || scrolling_)
+            return std::nullopt;
+        person_ = false;
+        const int top = cursorForPosition(QPoint(2, 2)).blockNumber();
+        if (line_ && *line_ == top)
+            return std::nullopt;
+        line_ = top;
+        return top;
+    }
+
+    // The layer's text the widget shows, followed by the lines added to it: its generation and
+    // length in bytes.
+    bool Follows(uint64_t generation, size_t from, size_t size) const {
+        return generation_ && *generation_ == generation && from <= length_ && length_ <= from + size;
+    }
+    size_t Length() const { return length_; }
+    uint64_t Generation() const { return generation_.value_or(0); }
+    void Track(uint64_t generation, size_t length) {
+        generation_ = generation;
+        length_ = length;
+    }
+    // Adds the text at the end, as the program appends it (nothing to undo).
+    void Append(const QString& text) {
+        const bool undo = document()->isUndoRedoEnabled();
+        document()->setUndoRedoEnabled(false);
+        QTextCursor end(document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(text);
+        document()->setUndoRedoEnabled(undo);
     }
 
 protected:
@@ -113,6 +155,10 @@ protected:
 private:
     std::optional<int> line_;
     bool shown_ = false;
+    bool scrolling_ = false;
+    bool person_ = false;
+    std::optional<uint64_t> generation_;
+    size_t length_ = 0;
 };
 
 // Runs `action` for a left click on the rich edit's text (its links).
@@ -604,6 +650,16 @@ QWidget* MakeControlWidget(const WindowNode& node, QWidget* parent, const Emit& 
                 return;
             emit(UserAction{.type = UserAction::Type::Edit, .text = S(edit->toPlainText())});
         });
+        // A person's scrolling (the scroll bar, the wheel, the page keys): the view moves right after.
+        QObject::connect(edit->verticalScrollBar(), &QScrollBar::actionTriggered, edit, [edit, busy] {
+            if (!*busy)
+                edit->PersonScrolls();
+        });
+        QObject::connect(edit->verticalScrollBar(), &QScrollBar::valueChanged, edit, [emit, edit] {
+            if (std::optional<int> line = edit->ScrolledTo())
+                emit(UserAction{
+                    .type = UserAction::Type::Scroll, .index = *line, .textGeneration = edit->Generation()});
+        });
         bool wantReturn = (node.state.style & ES_WANTRETURN) != 0 || node.kind == WidgetKind::RichEdit;
         edit->installEventFilter(new DialogKeys(edit, emit, !wantReturn));
         if (node.kind == WidgetKind::RichEdit)
@@ -737,7 +793,7 @@ QWidget* MakeControlWidget(const WindowNode& node, QWidget* parent, const Emit& 
     return new QWidget(parent);
 }
 
-void ShowControlState(QWidget* widget, const WindowNode& node) {
+bool ShowControlState(QWidget* widget, const WindowNode& node) {
     const ControlState& s = node.state;
     switch (node.kind) {
     case WidgetKind::PushButton: {
@@ -789,14 +845,36 @@ void ShowControlState(QWidget* widget, const WindowNode& node) {
     case WidgetKind::RichEdit: {
         auto* edit = static_cast<MultiLineEdit*>(widget);
         const bool rich = node.kind == WidgetKind::RichEdit;
-        QString text = rich ? RichText(s.text) : EditText(s.text);
-        const bool newText = edit->toPlainText() != text;
-        if (newText) {
-            edit->setPlainText(text);
-            QTextCursor caret = edit->textCursor();
-            caret.setPosition(
-                std::min(WidgetPosition(s.text, node.selEnd, rich), static_cast<int>(text.size())));
-            edit->setTextCursor(caret);
+        bool newText = false;
+        if (node.textFrom > 0) {
+            // Lines added to a log: only they go in.
+            if (!edit->Follows(node.textGeneration, node.textFrom, s.text.size()))
+                return false;
+            const size_t shown = edit->Length() - node.textFrom;
+            if (shown < s.text.size()) {
+                edit->Append(EditText(s.text.substr(shown)));
+                newText = true;
+                const size_t length = node.textFrom + s.text.size();
+                edit->Track(node.textGeneration, length);
+                // The caret where the program put it: a log's stays at its end.
+                QTextCursor caret = edit->textCursor();
+                if (static_cast<size_t>(node.selEnd) >= length)
+                    caret.movePosition(QTextCursor::End);
+                else if (node.selEnd == 0)
+                    caret.setPosition(0);
+                edit->setTextCursor(caret);
+            }
+        } else {
+            QString text = rich ? RichText(s.text) : EditText(s.text);
+            newText = edit->toPlainText() != text;
+            if (newText) {
+                edit->setPlainText(text);
+                QTextCursor caret = edit->textCursor();
+                caret.setPosition(
+                    std::min(WidgetPosition(s.text, node.selEnd, rich), static_cast<int>(text.size())));
+                edit->setTextCursor(caret);
+            }
+            edit->Track(node.textGeneration, s.text.size());
         }
         // The view moves when the program sets the text or scrolls, never under a person's scrolling.
         if (newText || edit->Line() != s.position)
@@ -882,6 +960,7 @@ void ShowControlState(QWidget* widget, const WindowNode& node) {
     default:
         break;
     }
+    return true;
 }
 
 } // namespace ui::qt

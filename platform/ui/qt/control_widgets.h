@@ -19,6 +19,8 @@ std::string WithoutMnemonic(const std::string& text);
 // `updating` is true while the window brings widgets to the layer's state, so that their change
 // signals are not taken for a person's actions.
 QWidget* MakeControlWidget(const WindowNode& node, QWidget* parent, const Emit& emit, const bool& updating);
-void ShowControlState(QWidget* widget, const WindowNode& node);
+// False when the widget cannot follow the update (a log's added lines that do not join what it
+// shows): it needs the control's state whole.
+bool ShowControlState(QWidget* widget, const WindowNode& node);
 
 } // namespace ui::qt

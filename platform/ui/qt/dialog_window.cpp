@@ -117,7 +117,18 @@ void DialogWindow::Send(UserAction action) {
     if (updating_)
         return;
     action.dialog = hwnd_;
+    action.seq = ++sent_;
+    if (action.control != nullptr)
+        touched_[action.control] = action.seq;
     emit_(std::move(action));
+}
+
+void DialogWindow::AskWhole(HWND control) {
+    UserAction a;
+    a.type = UserAction::Type::Refresh;
+    a.dialog = hwnd_;
+    a.control = control;
+    emit_(std::move(a));
 }
 
 void DialogWindow::Show(const DialogShape& shape) {
@@ -127,13 +138,14 @@ void DialogWindow::Show(const DialogShape& shape) {
     client_->setEnabled(shape.root.state.enabled);
     Manner(shape);
     std::map<HWND, bool> seen;
-    Sync(shape.root.children, client_, seen);
+    Sync(shape.root.children, client_, seen, shape.actionsDone);
     // A control gone with the window it stood in (a child dialog given another parent) went with
     // that window's widget: each is deleted once.
     std::vector<QPointer<QWidget>> gone;
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (seen.count(it->first) == 0) {
             gone.emplace_back(it->second.widget);
+            touched_.erase(it->first);
             it = entries_.erase(it);
         } else {
             ++it;
@@ -470,7 +482,8 @@ void DialogWindow::FocusArrived(QWidget* now) {
     }
 }
 
-void DialogWindow::Sync(const std::vector<WindowNode>& nodes, QWidget* parent, std::map<HWND, bool>& seen) {
+void DialogWindow::Sync(const std::vector<WindowNode>& nodes, QWidget* parent, std::map<HWND, bool>& seen,
+                        uint64_t done) {
     for (const WindowNode& node : nodes) {
         HWND hwnd = node.state.hwnd;
         seen[hwnd] = true;
@@ -480,6 +493,14 @@ void DialogWindow::Sync(const std::vector<WindowNode>& nodes, QWidget* parent, s
             delete it->second.widget;
             entries_.erase(it);
             it = entries_.end();
+        }
+        if (node.same) {
+            // Unchanged: the widget shows it already.
+            if (it == entries_.end())
+                AskWhole(hwnd);
+            else
+                Sync(node.children, it->second.widget, seen, done);
+            continue;
         }
         if (it == entries_.end()) {
             Emit forControl = [this, hwnd](UserAction a) {
@@ -505,12 +526,18 @@ void DialogWindow::Sync(const std::vector<WindowNode>& nodes, QWidget* parent, s
             place.setHeight(std::min(place.height(), widget->sizeHint().height()));
         if (widget->geometry() != place)
             widget->setGeometry(place);
-        ShowControlState(widget, node);
+        // What a person made of the control since the dialog was read stays until the dialog has it.
+        auto touched = touched_.find(hwnd);
+        const bool stale = touched != touched_.end() && touched->second > done;
+        if (touched != touched_.end() && !stale)
+            touched_.erase(touched);
+        if (!stale && !ShowControlState(widget, node))
+            AskWhole(hwnd);
         bool visible = (node.state.style & WS_VISIBLE) != 0;
         if (widget->isVisibleTo(parent) != visible)
             widget->setVisible(visible);
         widget->setEnabled(node.state.enabled);
-        Sync(node.children, widget, seen);
+        Sync(node.children, widget, seen, done);
     }
 }
 

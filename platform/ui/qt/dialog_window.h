@@ -48,7 +48,10 @@ private:
         int id = 0;
     };
 
-    void Sync(const std::vector<WindowNode>& nodes, QWidget* parent, std::map<HWND, bool>& seen);
+    void Sync(const std::vector<WindowNode>& nodes, QWidget* parent, std::map<HWND, bool>& seen,
+              uint64_t done);
+    // The window lost track of the control: the dialog's thread reads it whole next.
+    void AskWhole(HWND control);
     QRect Scaled(const RECT& r) const;
     void Send(UserAction action);
     // The window's kind, stacking, opacity, size and place as the layer has them.
@@ -75,6 +78,10 @@ private:
     double sx_ = 1, sy_ = 1;
     bool updating_ = false;
     std::map<HWND, Entry> entries_;
+    uint64_t sent_ = 0; // the person's actions sent to the dialog so far
+    // The controls acted on, with the last action on each: an update read before the dialog did it
+    // leaves what the person made of the control as it is.
+    std::map<HWND, uint64_t> touched_;
 
     Qt::WindowFlags kindFlags_; // the dialog's own, before the layer's styles
     SIZE clientSize_{0, 0};

@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 
 #include <deque>
+#include <optional>
 
 namespace ui::qt {
 
@@ -23,11 +24,20 @@ struct Session {
     bool modal = false;
     std::mutex lock;
     std::deque<UserAction> actions;
+    // The newest update the GUI thread has not taken yet, and whether a post will take it: a newer
+    // one takes its place, so the window never falls behind the dialog.
+    std::optional<DialogShape> pending;
+    bool posted = false;
+    bool closed = false;
+    // The dialog's thread's own.
+    ReadMemory memory;
+    uint64_t actionsDone = 0;
 };
 
 namespace {
 
-// Keeps a modeless dialog's window in step, on the dialog's thread.
+// Keeps a dialog's window in step, on the dialog's thread: a modeless one's always, a modal one's
+// while its own work runs from a handler and pumps the thread's messages.
 constexpr UINT_PTR kModelessTimer = 0x5A17;
 constexpr UINT kModelessTickMs = 50;
 
@@ -71,6 +81,20 @@ void ShowOnGui(const std::shared_ptr<Session>& session, const DialogShape& shape
         window->hide();
         SetShown(shape.hwnd, shape.templateId, false);
     }
+}
+
+// GUI thread: shows the newest update of the dialog.
+void TakeOnGui(const std::shared_ptr<Session>& session) {
+    std::optional<DialogShape> shape;
+    {
+        std::lock_guard<std::mutex> hold(session->lock);
+        session->posted = false;
+        if (session->closed)
+            return;
+        shape.swap(session->pending);
+    }
+    if (shape)
+        ShowOnGui(session, *shape);
 }
 
 void CloseOnGui(HWND dialog) {
@@ -124,9 +148,19 @@ std::shared_ptr<Session> QtDriver::Find(HWND dialog) {
 }
 
 void QtDriver::Forget(HWND dialog) {
+    std::shared_ptr<Session> session;
     {
         std::lock_guard<std::mutex> hold(lock_);
-        sessions_.erase(dialog);
+        auto it = sessions_.find(dialog);
+        if (it != sessions_.end()) {
+            session = it->second;
+            sessions_.erase(it);
+        }
+    }
+    if (session) {
+        std::lock_guard<std::mutex> hold(session->lock);
+        session->closed = true;
+        session->pending.reset();
     }
     GuiThread::Post([dialog] { CloseOnGui(dialog); });
 }
@@ -134,8 +168,23 @@ void QtDriver::Forget(HWND dialog) {
 void QtDriver::Publish(const std::shared_ptr<Session>& session) {
     if (!win::IsWindow(session->dialog))
         return;
-    DialogShape shape = ReadDialog(session->dialog, session->modal);
-    GuiThread::Post([session, shape = std::move(shape)] { ShowOnGui(session, shape); });
+    DialogShape shape = ReadDialog(session->dialog, session->modal, session->memory);
+    shape.actionsDone = session->actionsDone;
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> hold(session->lock);
+        if (session->closed)
+            return;
+        if (session->pending)
+            Merge(shape, std::move(*session->pending));
+        else if (!shape.changed)
+            return;
+        session->pending = std::move(shape);
+        post = !session->posted;
+        session->posted = true;
+    }
+    if (post)
+        GuiThread::Post([session] { TakeOnGui(session); });
 }
 
 void QtDriver::RunActions(Session& session) {
@@ -148,6 +197,11 @@ void QtDriver::RunActions(Session& session) {
             action = std::move(session.actions.front());
             session.actions.pop_front();
         }
+        // The control is read whole next: the window may have left out what came meanwhile.
+        session.memory.Forget(action.control);
+        session.actionsDone = std::max(session.actionsDone, action.seq);
+        if (action.type == UserAction::Type::Refresh)
+            continue;
         // What a person could not do (a control disabled meanwhile) is simply not done.
         std::string why;
         Apply(action, why);
@@ -174,6 +228,17 @@ void QtDriver::ModelessTick(HWND hwnd, UINT, UINT_PTR, DWORD) {
     Publish(session);
 }
 
+void QtDriver::ModalTick(HWND hwnd, UINT, UINT_PTR, DWORD) {
+    auto driver = std::dynamic_pointer_cast<QtDriver>(CurrentDriver());
+    std::shared_ptr<Session> session = driver ? driver->Find(hwnd) : nullptr;
+    if (!session) {
+        win::KillTimer(hwnd, kModelessTimer);
+        return;
+    }
+    // The person's actions wait for the loop, as its handler's work runs now or it waits for them.
+    Publish(session);
+}
+
 void QtDriver::RunModal(ModalRun& run) {
     HWND dialog = run.Dialog();
     {
@@ -189,10 +254,14 @@ void QtDriver::RunModal(ModalRun& run) {
         bool pumped = true;
         {
             // The window of a dialog busy with its handler's work keeps what the person did for
-            // when the handler returns.
+            // when the handler returns, and follows the work meanwhile: the work pumps the
+            // thread's messages, the timer's among them.
             ModalTurn turn(run);
+            win::SetTimer(dialog, kModelessTimer, kModelessTickMs, &QtDriver::ModalTick);
             RunActions(*session);
             pumped = PumpMessages(dialog);
+            if (win::IsWindow(dialog))
+                win::KillTimer(dialog, kModelessTimer);
         }
         if (!pumped) {
             // The thread is asked to quit: the dialog goes as if cancelled.

@@ -1,10 +1,12 @@
 // The real-window driver (see qt.h).
 //
 // A modal dialog's loop runs on the thread that opened it: it does the actions a person took in
-// the window, handles the thread's messages, and after each round sends what the dialog shows to
-// the GUI thread, which brings the window up to it. A modeless dialog is kept in step by a timer
-// on its own thread. Message boxes and the file and folder choosers are Qt's own, shown on the
-// GUI thread while the asking thread waits, still handling what other threads send it.
+// the window, handles the thread's messages, and after each round sends what changed of the
+// dialog to the GUI thread, which brings the window up to it. A modeless dialog, and a modal one
+// whose handler runs its own work, is kept in step by a timer on its own thread. An update the GUI
+// thread has not taken yet is folded into the next one, so the window is never behind. Message boxes and the
+// file and folder choosers are Qt's own, shown on the GUI thread while the asking thread waits, still
+// handling what other threads send it.
 #pragma once
 
 #include "platform/ui/driver.h"
@@ -57,6 +59,7 @@ private:
     std::shared_ptr<Session> SessionFor(HWND dialog, UINT templateId, bool modal);
     void Forget(HWND dialog);
     static void ModelessTick(HWND hwnd, UINT message, UINT_PTR id, DWORD time);
+    static void ModalTick(HWND hwnd, UINT message, UINT_PTR id, DWORD time);
 
     std::mutex lock_;
     std::map<HWND, std::shared_ptr<Session>> sessions_;

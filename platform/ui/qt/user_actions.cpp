@@ -239,6 +239,14 @@ bool Apply(const UserAction& a, std::string& why) {
         win::SetWindowPos(a.dialog, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         return true;
     }
+    case UserAction::Type::Scroll:
+        if (auto* edit = ControlOf<EditControl>(a.control))
+            return edit->UserScroll(a.index, a.textGeneration, why);
+        why = "the control keeps no scrolled line";
+        return false;
+    case UserAction::Type::Refresh:
+        why = "nothing a person does";
+        return false;
     }
     return false;
 }

@@ -4,6 +4,7 @@
 
 #include "platform/ui/defs.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct UserAction {
         Close,       // the window's close box
         Focus,       // the keyboard focus moved to the control (Tab, a click)
         Move,        // the window was moved to `at` (screen, layer pixels)
+        Scroll,      // a multi-line edit's view scrolled to put line `index` at its top
+        Refresh,     // not a person's: the window lost track of the control and needs it whole
     };
     Type type = Type::Click;
     HWND dialog = nullptr;
@@ -35,6 +38,8 @@ struct UserAction {
     std::string text;
     std::vector<std::string> path;
     POINT at{0, 0};
+    uint64_t textGeneration = 0; // Scroll: of the text the person scrolled
+    uint64_t seq = 0;            // the window's count of the person's actions, this one's
 };
 
 // Does the action on the calling thread, which owns the control; false (with why) when a person

@@ -99,19 +99,152 @@ void Classify(HWND hwnd, WindowNode& node) {
     }
 }
 
-void ReadChildren(HWND parent, WindowNode& node) {
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+bool SameState(const ControlState& a, const ControlState& b) {
+    return a.hwnd == b.hwnd && a.id == b.id && a.className == b.className && a.kind == b.kind &&
+           a.text == b.text && a.style == b.style && a.exStyle == b.exStyle && a.enabled == b.enabled &&
+           a.visible == b.visible && a.focused == b.focused && SameRect(a.rect, b.rect) &&
+           a.checked == b.checked && a.readOnly == b.readOnly && a.isDefault == b.isDefault &&
+           a.items == b.items && a.selection == b.selection && a.checks == b.checks &&
+           a.columns == b.columns && a.rows == b.rows && a.tree == b.tree && a.position == b.position &&
+           a.rangeMin == b.rangeMin && a.rangeMax == b.rangeMax && a.underlines == b.underlines &&
+           a.links == b.links && a.font == b.font && a.detail == b.detail;
+}
+
+// The node's own state, its children aside.
+bool SameNode(const WindowNode& a, const WindowNode& b) {
+    return a.kind == b.kind && SameState(a.state, b.state) && a.multiline == b.multiline &&
+           a.password == b.password && a.editableCombo == b.editableCombo && a.checkList == b.checkList &&
+           a.itemChecks == b.itemChecks && a.wrap == b.wrap && a.columnWidths == b.columnWidths &&
+           a.dropped == b.dropped && a.openings == b.openings && a.icon == b.icon && a.clip == b.clip &&
+           a.playing == b.playing && a.selStart == b.selStart && a.selEnd == b.selEnd &&
+           a.textGeneration == b.textGeneration;
+}
+
+// A node as the memory keeps it: without its children, an edit's without its text but its length.
+WindowNode Remembered(WindowNode& node, bool follows) {
+    std::vector<WindowNode> children = std::move(node.children);
+    WindowNode kept = node;
+    node.children = std::move(children);
+    if (follows) {
+        kept.textFrom = node.textFrom + node.state.text.size();
+        kept.state.text.clear();
+    }
+    return kept;
+}
+
+// Leaves out what the window already has.
+void LeaveOut(WindowNode& node) {
+    node.same = true;
+    node.state.text.clear();
+    node.state.items.clear();
+    node.state.rows.clear();
+    node.state.tree.clear();
+    node.state.checks.clear();
+    node.state.columns.clear();
+}
+
+void ReadChildren(HWND parent, WindowNode& node, ReadMemory& memory, std::map<HWND, WindowNode>& seen) {
     for (HWND w = win::GetWindow(parent, GW_CHILD); w != nullptr; w = win::GetWindow(w, GW_HWNDNEXT)) {
         WindowNode child;
-        child.state = SnapshotControl(w);
+        auto before = memory.nodes.find(w);
+        const WindowNode* last = before != memory.nodes.end() ? &before->second : nullptr;
+        // A multi-line edit's log gives only the lines added since the last read.
+        auto* edit = ControlOf<EditControl>(w);
+        const bool follows = edit != nullptr && edit->Multiline();
+        if (follows) {
+            // Read whole when unknown: a generation no text has.
+            EditControl::TextPart part =
+                last != nullptr ? edit->DescribeSince(child.state, last->textGeneration, last->textFrom)
+                                : edit->DescribeSince(child.state, ~uint64_t{0}, 0);
+            child.textFrom = part.from;
+            child.textGeneration = part.generation;
+        } else {
+            child.state = SnapshotControl(w);
+        }
         Classify(w, child);
-        ReadChildren(w, child);
+        ReadChildren(w, child, memory, seen);
+        const bool unchanged = last != nullptr && SameNode(child, *last) &&
+                               (!follows || (child.textFrom == last->textFrom && child.state.text.empty()));
+        if (unchanged) {
+            LeaveOut(child);
+            seen.emplace(w, std::move(before->second));
+        } else {
+            seen.emplace(w, Remembered(child, follows));
+        }
         node.children.push_back(std::move(child));
+    }
+}
+
+bool SameTop(const DialogShape& a, const DialogShape& b) {
+    return a.owner == b.owner && a.templateId == b.templateId && a.modal == b.modal &&
+           a.layerBase.cx == b.layerBase.cx && a.layerBase.cy == b.layerBase.cy &&
+           a.client.cx == b.client.cx && a.client.cy == b.client.cy && a.fontSize == b.fontSize &&
+           a.fontFace == b.fontFace && SameRect(a.frame, b.frame) && a.placed == b.placed &&
+           a.active == b.active && a.topMost == b.topMost && a.toolWindow == b.toolWindow &&
+           a.alpha == b.alpha && SameNode(a.root, b.root);
+}
+
+bool AnyChanged(const std::vector<WindowNode>& nodes) {
+    for (const WindowNode& node : nodes) {
+        if (!node.same || AnyChanged(node.children))
+            return true;
+    }
+    return false;
+}
+
+void Index(std::vector<WindowNode>& nodes, std::map<HWND, WindowNode*>& out) {
+    for (WindowNode& node : nodes) {
+        out[node.state.hwnd] = &node;
+        Index(node.children, out);
+    }
+}
+
+void Fold(std::vector<WindowNode>& nodes, const std::map<HWND, WindowNode*>& older) {
+    for (WindowNode& node : nodes) {
+        Fold(node.children, older);
+        auto it = older.find(node.state.hwnd);
+        if (it == older.end() || it->second->same)
+            continue;
+        WindowNode& old = *it->second;
+        if (node.same) {
+            // Unchanged since the older read: what that read found is still what the window lacks.
+            // The older nodes' children stay where they are, others may still be folded from them.
+            std::vector<WindowNode> oldChildren = std::move(old.children);
+            std::vector<WindowNode> children = std::move(node.children);
+            node = std::move(old);
+            node.children = std::move(children);
+            old.children = std::move(oldChildren);
+        } else if (node.textFrom > 0 && old.textGeneration == node.textGeneration &&
+                   old.textFrom + old.state.text.size() == node.textFrom) {
+            node.state.text.insert(0, old.state.text);
+            node.textFrom = old.textFrom;
+        }
     }
 }
 
 } // namespace
 
-DialogShape ReadDialog(HWND dialog, bool modal) {
+void ReadMemory::Forget(HWND control) {
+    if (control == nullptr) {
+        nodes.clear();
+        top.reset();
+    } else {
+        nodes.erase(control);
+    }
+}
+
+void Merge(DialogShape& newer, DialogShape&& older) {
+    std::map<HWND, WindowNode*> index;
+    Index(older.root.children, index);
+    Fold(newer.root.children, index);
+    newer.changed = newer.changed || older.changed;
+}
+
+DialogShape ReadDialog(HWND dialog, bool modal, ReadMemory& memory) {
     DialogShape shape;
     shape.hwnd = dialog;
     shape.modal = modal;
@@ -146,7 +279,16 @@ DialogShape ReadDialog(HWND dialog, bool modal) {
     shape.root.state.enabled = win::IsWindowEnabled(dialog) != FALSE;
     shape.root.state.visible = win::IsWindowVisible(dialog) != FALSE;
     shape.root.state.rect = client;
-    ReadChildren(dialog, shape.root);
+    // Controls gone since are forgotten: a window made later with the same handle is read whole.
+    std::map<HWND, WindowNode> seen;
+    ReadChildren(dialog, shape.root, memory, seen);
+    memory.nodes.swap(seen);
+    std::vector<WindowNode> children = std::move(shape.root.children);
+    const bool topChanged = !memory.top || !SameTop(shape, *memory.top);
+    if (topChanged)
+        memory.top = shape;
+    shape.root.children = std::move(children);
+    shape.changed = topChanged || AnyChanged(shape.root.children);
     return shape;
 }
 

@@ -5,6 +5,9 @@
 #include "platform/ui/controls/ctrldefs.h"
 #include "platform/ui/snapshot.h"
 
+#include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +52,13 @@ struct WindowNode {
     bool clip = false;             // an animation control has a clip open
     bool playing = false;          // ... and plays it
     int selStart = 0, selEnd = 0;
+    // Nothing of the control changed since the last read: its text, items, rows and tree are left
+    // out, and its window keeps what it shows.
+    bool same = false;
+    // A multi-line edit's text is its part from this byte on (the whole of it when 0), of the
+    // text of the generation: one that only had lines appended keeps its generation.
+    size_t textFrom = 0;
+    uint64_t textGeneration = 0;
     std::vector<WindowNode> children;
 };
 
@@ -69,9 +79,26 @@ struct DialogShape {
     bool toolWindow = false;
     BYTE alpha = 255; // a layered window's constant opacity
     WindowNode root;
+    // The person's actions the dialog had done when it was read: a control acted on since shows
+    // what the person made of it until a read after the action comes.
+    uint64_t actionsDone = 0;
+    bool changed = true;
 };
 
-// Reads the dialog; call on its thread.
-DialogShape ReadDialog(HWND dialog, bool modal);
+// What the last read of a dialog found, kept on its thread: the next read leaves out the controls
+// that did not change since, and gives only the lines added to a log.
+struct ReadMemory {
+    // The control (every control when null) is read whole the next time.
+    void Forget(HWND control);
+
+    std::map<HWND, WindowNode> nodes; // each without its children; an edit's without its text
+    std::optional<DialogShape> top;   // the dialog's own state, without its controls
+};
+
+// Reads the dialog; call on its thread. `changed` tells whether anything differs from the
+// memory's read.
+DialogShape ReadDialog(HWND dialog, bool modal, ReadMemory& memory);
+// Folds an update the window has not taken yet into the newer one that replaces it.
+void Merge(DialogShape& newer, DialogShape&& older);
 
 } // namespace ui::qt

@@ -99,6 +99,13 @@ public:
             });
         ui::qt::GuiThread::Call([] {});
     }
+    // Reads what the dialog shows now and hands it to the GUI thread, without waiting for the
+    // window to show it (call from any thread but the GUI thread).
+    void Read(HWND dialog) {
+        std::shared_ptr<ui::qt::Session> session = Find(dialog);
+        if (session)
+            ui::RunOnWindowThread(dialog, [&] { Publish(session); });
+    }
 };
 
 // The real-window driver as the dialog layer's driver while it lives; the one before comes back after.

@@ -1,0 +1,365 @@
+// How a real window keeps up with its dialog: the progress window's long log arrives whole and in
+// order and goes when the close timer empties it; a modal dialog busy with its own work shows the
+// work as it goes; and what a person does in a window is never undone by an update read from the
+// dialog before the dialog had done it.
+#include "tests/platform/ui/qt/qt_fixture.h"
+
+#include "platform/ui/controls/control.h"
+#include "platform/ui/invoke.h"
+#include "provider/dialogs/progress_dlg.h"
+#include "provider/dialogs/progress_thread.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextEdit>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using qttest::OnWindow;
+using qttest::QtTest;
+using ui::qt::DialogWindow;
+using ui::qt::GuiThread;
+using Clock = std::chrono::steady_clock;
+
+constexpr UINT kWork = 5403;
+constexpr int kName = 1301, kLog = 1302, kList = 1303;
+constexpr UINT kAddLines = WM_APP + 1, kAddItem = WM_APP + 2;
+
+void RegisterWorkTemplate() {
+    using namespace ui::rc;
+    ui::DialogTemplate t;
+    t.id = kWork;
+    t.caption = "Work";
+    t.cx = 260;
+    t.cy = 200;
+    t.controls = {
+        EditText(kName, 7, 7, 120, 14, ES_AUTOHSCROLL),
+        EditText(kLog, 7, 27, 246, 80, ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_BORDER),
+        ListBox(kList, 7, 112, 120, 60, LBS_EXTENDEDSEL | WS_VSCROLL | WS_BORDER),
+        DefPushButton("OK", IDOK, 203, 179, 50, 14),
+    };
+    ui::RegisterTemplate(t);
+}
+
+std::string Numbered(const std::string& what, int i) {
+    return what + " " + std::to_string(i);
+}
+
+// A dialog with a log the program adds lines to, a list it adds items to, and an OK whose work
+// writes its log line by line, pumping the thread's messages as a repository call does, until the
+// test lets it end.
+class CWorkDlg : public CDialog {
+public:
+    CWorkDlg() : CDialog(kWork, nullptr), mayEnd_(MayEnd.get_future().share()) {}
+
+    BOOL OnInitDialog() override {
+        CDialog::OnInitDialog();
+        for (int i = 1; i <= 8; ++i)
+            SendDlgItemMessage(kList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Numbered("item", i).c_str()));
+        AddLines(40);
+        return TRUE;
+    }
+
+    std::atomic<int> WorkLines{2000};
+    std::atomic<bool> Written{false};
+    std::promise<void> MayEnd;
+
+protected:
+    // The whole text set again with the line added, as the file dialogs' logs do.
+    void AddLine(const std::string& line) {
+        CString text;
+        GetDlgItemText(kLog, text);
+        SetDlgItemText(kLog, (std::string(text.c_str()) + line + "\r\n").c_str());
+        static_cast<CEdit*>(GetDlgItem(kLog))->LineScroll(32000);
+    }
+    void AddLines(int count) {
+        for (int i = 0; i < count; ++i)
+            AddLine(Numbered("Started file", ++lines_));
+    }
+    LRESULT OnAddLines(WPARAM count, LPARAM) {
+        AddLines(static_cast<int>(count));
+        return 0;
+    }
+    LRESULT OnAddItem(WPARAM, LPARAM) {
+        SendDlgItemMessage(kList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Numbered("item", 100).c_str()));
+        return 0;
+    }
+    void OnOK() override {
+        for (int i = 1; i <= WorkLines; ++i) {
+            AddLine(Numbered("Removed file", i));
+            Pump();
+        }
+        Written = true;
+        while (mayEnd_.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+            Pump();
+        CDialog::OnOK();
+    }
+
+private:
+    static void Pump() {
+        MSG message{};
+        while (win::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            win::TranslateMessage(&message);
+            win::DispatchMessageA(&message);
+        }
+    }
+
+    std::shared_future<void> mayEnd_;
+    int lines_ = 0;
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CWorkDlg, CDialog)
+ON_MESSAGE(kAddLines, &CWorkDlg::OnAddLines)
+ON_MESSAGE(kAddItem, &CWorkDlg::OnAddItem)
+END_MESSAGE_MAP()
+
+// The layer's text as a text widget shows it.
+QString Shown(const std::string& layerText) {
+    QString text = QString::fromStdString(layerText);
+    text.remove(QLatin1Char('\r'));
+    return text;
+}
+
+std::string LayerText(HWND control) {
+    return ui::SnapshotControl(control).text;
+}
+
+// Runs the check on the GUI thread until it holds, or the time passes; its last answer.
+bool Eventually(const std::function<bool()>& check) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(qttest::kDeadlineMs);
+    for (;;) {
+        bool now = false;
+        GuiThread::Call([&] { now = check(); });
+        if (now || Clock::now() >= deadline)
+            return now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+template <class W> W* Widget(HWND dialog, int id) {
+    DialogWindow* window = DialogWindow::Of(dialog);
+    return window != nullptr ? qobject_cast<W*>(qttest::ControlWidget(*window, id)) : nullptr;
+}
+
+using WindowFollowsTest = QtTest;
+
+TEST_F(WindowFollowsTest, TheProgressWindowsLongLogArrivesWholeAndInOrderAndGoesWithTheCloseTimer) {
+    constexpr int kLines = 6000;
+    CProgressWindow progress;
+    progress.EnsureStarted();
+    const HWND window = progress.WindowHandle();
+    ASSERT_NE(window, nullptr);
+    const HWND log = win::GetDlgItem(window, IDC_PROGRESS_LOG);
+    std::string expected;
+    for (int i = 1; i <= kLines; ++i)
+        expected += "Updated : src/d" + std::to_string(i % 20) + "/" + Numbered("file", i) + ".cpp\n";
+
+    std::promise<void> mayDetach;
+    std::thread call([&] {
+        progress.Attach(nullptr, nullptr);
+        for (int i = 1; i <= kLines; ++i)
+            progress.AddLog(
+                ("Updated : src/d" + std::to_string(i % 20) + "/" + Numbered("file", i) + ".cpp").c_str());
+        mayDetach.get_future().wait();
+        progress.Detach(nullptr);
+    });
+
+    // Whatever the window shows on the way is the start of the log, whole lines in order.
+    QString last;
+    const bool whole = Eventually([&] {
+        QTextEdit* edit = Widget<QTextEdit>(window, IDC_PROGRESS_LOG);
+        if (edit == nullptr)
+            return false;
+        last = edit->toPlainText();
+        EXPECT_TRUE(QString::fromStdString(expected).startsWith(last))
+            << "the window shows " << last.count(QLatin1Char('\n')) << " lines that are no start of the log";
+        return last == QString::fromStdString(expected);
+    });
+    EXPECT_TRUE(whole) << "the window shows " << last.count(QLatin1Char('\n')) << " lines of " << kLines;
+    EXPECT_EQ(Shown(LayerText(log)), QString::fromStdString(expected)) << "the dialog holds the log";
+
+    // The call ends: the close timer empties the log, in the dialog and in the window.
+    mayDetach.set_value();
+    call.join();
+    const bool emptied = Eventually([&] {
+        QTextEdit* edit = Widget<QTextEdit>(window, IDC_PROGRESS_LOG);
+        return edit != nullptr && edit->toPlainText().isEmpty() && LayerText(log).empty();
+    });
+    EXPECT_TRUE(emptied);
+    progress.Stop();
+}
+
+class WorkDialogTest : public QtTest {
+protected:
+    void SetUp() override {
+        QtTest::SetUp();
+        RegisterWorkTemplate();
+        worker_ = std::thread([this] { dialog_.DoModal(); });
+        shown_ = WaitForWindow(kWork);
+        ASSERT_NE(shown_, nullptr);
+    }
+    void TearDown() override {
+        dialog_.MayEnd.set_value();
+        dialog_.WorkLines = 0;
+        if (shown_ != nullptr)
+            win::PostMessageA(shown_, WM_COMMAND, IDOK, 0);
+        worker_.join();
+        QtTest::TearDown();
+    }
+
+    CWorkDlg dialog_;
+    std::thread worker_;
+    HWND shown_ = nullptr;
+};
+
+TEST_F(WorkDialogTest, ADialogBusyWithItsOwnWorkShowsTheWorkAsItGoes) {
+    dialog_.WorkLines = 2000;
+    win::PostMessageA(shown_, WM_COMMAND, IDOK, 0);
+    // The work has written its log and waits: the window shows all of it before the work ends.
+    const auto deadline = Clock::now() + std::chrono::milliseconds(qttest::kDeadlineMs);
+    while (!dialog_.Written && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(dialog_.Written);
+    const HWND log = win::GetDlgItem(shown_, kLog);
+    const QString expected = Shown(LayerText(log));
+    ASSERT_TRUE(expected.endsWith(QStringLiteral("Removed file 2000\n")));
+    QString last;
+    EXPECT_TRUE(Eventually([&] {
+        last = Widget<QTextEdit>(shown_, kLog)->toPlainText();
+        return last == expected;
+    })) << "the window shows "
+        << last.count(QLatin1Char('\n')) << " lines of the busy dialog's "
+        << expected.count(QLatin1Char('\n'));
+}
+
+// What a person does in the window while the GUI thread still holds an update read before it.
+struct PersonsAction {
+    const char* name;
+    std::function<void(DialogWindow&)> act;
+    // Whether the window shows what the person did.
+    std::function<bool(DialogWindow&, std::string& seen)> shows;
+    // Whether the dialog holds what the person did.
+    std::function<bool(HWND dialog, std::string& seen)> holds;
+};
+
+void PrintTo(const PersonsAction& a, std::ostream* os) {
+    *os << a.name;
+}
+
+std::vector<int> SelectedRows(QListWidget* list) {
+    std::vector<int> rows;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->isSelected())
+            rows.push_back(i);
+    return rows;
+}
+
+std::string Rows(const std::vector<int>& rows) {
+    std::string out;
+    for (int row : rows)
+        out += std::to_string(row) + " ";
+    return out;
+}
+
+const PersonsAction kActions[] = {
+    {"TypingIntoAField",
+     [](DialogWindow& w) {
+         auto* name = qobject_cast<QLineEdit*>(qttest::ControlWidget(w, kName));
+         name->setFocus();
+         QTest::keyClicks(name, "abc");
+     },
+     [](DialogWindow& w, std::string& seen) {
+         seen = qobject_cast<QLineEdit*>(qttest::ControlWidget(w, kName))->text().toStdString();
+         return seen == "abc";
+     },
+     [](HWND dialog, std::string& seen) {
+         seen = LayerText(win::GetDlgItem(dialog, kName));
+         return seen == "abc";
+     }},
+    {"ScrollingTheLogBack",
+     [](DialogWindow& w) {
+         qobject_cast<QTextEdit*>(qttest::ControlWidget(w, kLog))
+             ->verticalScrollBar()
+             ->triggerAction(QAbstractSlider::SliderToMinimum);
+     },
+     [](DialogWindow& w, std::string& seen) {
+         const int value =
+             qobject_cast<QTextEdit*>(qttest::ControlWidget(w, kLog))->verticalScrollBar()->value();
+         seen = "scrolled to " + std::to_string(value);
+         return value == 0;
+     },
+     [](HWND dialog, std::string& seen) {
+         const auto first = win::SendMessageA(win::GetDlgItem(dialog, kLog), EM_GETFIRSTVISIBLELINE, 0, 0);
+         seen = "first line " + std::to_string(first);
+         return first == 0;
+     }},
+    {"SelectingARowOfAList",
+     [](DialogWindow& w) {
+         auto* list = qobject_cast<QListWidget*>(qttest::ControlWidget(w, kList));
+         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                           list->visualItemRect(list->item(3)).center());
+     },
+     [](DialogWindow& w, std::string& seen) {
+         const std::vector<int> rows =
+             SelectedRows(qobject_cast<QListWidget*>(qttest::ControlWidget(w, kList)));
+         seen = "rows " + Rows(rows) + "selected";
+         return rows == std::vector<int>{3};
+     },
+     [](HWND dialog, std::string& seen) {
+         const HWND list = win::GetDlgItem(dialog, kList);
+         const std::vector<int> rows = ui::SnapshotControl(list).selection;
+         seen = "rows " + Rows(rows) + "selected";
+         return rows == std::vector<int>{3};
+     }},
+};
+
+class PersonsActionTest : public WorkDialogTest, public ::testing::WithParamInterface<PersonsAction> {};
+
+TEST_P(PersonsActionTest, IsNeverUndoneByAnUpdateReadBeforeTheDialogDidIt) {
+    const PersonsAction& action = GetParam();
+    // The GUI thread is busy while the dialog changes and an update is read.
+    std::promise<void> held, release;
+    GuiThread::Post([&] {
+        held.set_value();
+        release.get_future().wait();
+        DialogWindow* window = DialogWindow::Of(shown_);
+        ASSERT_NE(window, nullptr);
+        action.act(*window);
+    });
+    held.get_future().wait();
+    win::SendMessageA(shown_, kAddLines, 30, 0);
+    win::SendMessageA(shown_, kAddItem, 0, 0);
+    Driver().Read(shown_);
+    // The person acts before the GUI thread takes the update read before it.
+    release.set_value();
+    std::string seen;
+    OnWindow(shown_, [&](DialogWindow& window) {
+        EXPECT_TRUE(action.shows(window, seen)) << "the update read before undid it: " << seen;
+    });
+    // Once the dialog did it, the window and the dialog hold it, with what the program did since.
+    Driver().Settle(shown_);
+    EXPECT_TRUE(action.holds(shown_, seen)) << seen;
+    OnWindow(shown_, [&](DialogWindow& window) {
+        EXPECT_TRUE(action.shows(window, seen)) << seen;
+        EXPECT_EQ(qobject_cast<QListWidget*>(qttest::ControlWidget(window, kList))->count(), 9);
+        EXPECT_EQ(qobject_cast<QTextEdit*>(qttest::ControlWidget(window, kLog))->toPlainText(),
+                  Shown(LayerText(win::GetDlgItem(shown_, kLog))));
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, PersonsActionTest, ::testing::ValuesIn(kActions),
+                         [](const ::testing::TestParamInfo<PersonsAction>& info) { return info.param.name; });
+
+} // namespace
