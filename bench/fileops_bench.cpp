@@ -438,7 +438,7 @@ struct LargeWorld {
         ++round;
         const fs::path texts = root / "texts";
         fs::create_directories(texts);
-        std::vector<std::string> argv{"svnmucc", "-q", "--non-interactive", config, "-m", "colleague"};
+        std::vector<std::string> argv{"svnmucc", "--non-interactive", config, "-m", "colleague"};
         for (int g = 0; g < kGroups; ++g)
             for (int d = 0; d < kFoldersPerGroup; ++d)
                 for (int f = 0; f < kChangedPerFolder; ++f) {
