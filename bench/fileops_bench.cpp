@@ -406,6 +406,9 @@ struct LargeWorld {
                     (root / "project.dump").string()});
         fileUrl = "file://" + (repositories / "repo").string() + "/project";
         server = std::make_unique<Server>(repositories);
+        // Every get starts a burst of its own, as a get after a while does: nothing of the one
+        // before is taken from the session cache.
+        bench::WriteSetting("Software\\Zarnik Software\\Halvyn64\\SVN", "PLUGINSESSION_TIME", "0");
         const fs::path library = fs::read_symlink("/proc/self/exe").parent_path() / "liborbel.so";
         provider = std::make_unique<host::Provider>(library);
         Prepare(overFile, "file", fileUrl);
