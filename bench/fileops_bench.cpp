@@ -5,11 +5,23 @@
 // colleague's change that both lack), then `svn` works on one and the provider on the other. After the
 // benchmarks, five rounds time `svn` and the provider on the same change in turn, alternating which goes
 // first, and print the medians with the machine's load average.
+// BM_LargeProjectGets: a project of 20,000 files in 500 folders, over file:// and svn://, SccGet of the
+// root folder (recursive) and of every file named, with nothing new in the repository and with 1,000
+// files changed spread over the folders, each against `svn update` of the same working copy in
+// alternating rounds; and a get of one file with nothing new. Run it alone with
+// --benchmark_filter=LargeProject.
 #include "bench/bench_world.h"
 #include "host/environment.h"
 #include "host/provider.h"
 
 #include <benchmark/benchmark.h>
+
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +30,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -95,7 +108,17 @@ struct World {
     }
 };
 
+bool& SmallWorldMadeFlag() {
+    static bool made = false;
+    return made;
+}
+
+bool SmallWorldMade() {
+    return SmallWorldMadeFlag();
+}
+
 World& TheWorld() {
+    SmallWorldMadeFlag() = true;
     static World world;
     return world;
 }
@@ -255,6 +278,243 @@ void AlternatingRuns(World& w) {
         std::printf("a provider call failed: the figures above do not count\n");
 }
 
+// --- a large project: 20,000 files in 500 folders
+
+constexpr int kGroups = 25;
+constexpr int kFoldersPerGroup = 20;
+constexpr int kLargeFilesPerFolder = 40;
+constexpr int kChangedPerFolder = 2;
+
+// A free TCP port on 127.0.0.1 at the time of asking.
+int FreePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error("no free port");
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+bool Accepts(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return connected;
+}
+
+// svnserve on 127.0.0.1 serving the repositories below a folder, read-only to anyone.
+class Server {
+public:
+    explicit Server(const fs::path& repositories) : port_(FreePort()) {
+        const std::vector<std::string> argv{"svnserve",
+                                            "-d",
+                                            "--foreground",
+                                            "--listen-host",
+                                            "127.0.0.1",
+                                            "--listen-port",
+                                            std::to_string(port_),
+                                            "-r",
+                                            repositories.string()};
+        std::vector<char*> args;
+        for (const std::string& arg : argv)
+            args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        if (posix_spawnp(&pid_, args[0], nullptr, nullptr, args.data(), environ) != 0)
+            throw std::runtime_error("cannot start svnserve");
+        for (int tries = 0; tries < 200 && !Accepts(port_); ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!Accepts(port_))
+            throw std::runtime_error("svnserve does not listen");
+    }
+    ~Server() {
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+    std::string Url(const std::string& path) const {
+        return "svn://127.0.0.1:" + std::to_string(port_) + path;
+    }
+
+private:
+    int port_;
+    pid_t pid_ = 0;
+};
+
+std::string Rel(int group, int folder, int file) {
+    return "g" + std::to_string(group) + "/d" + std::to_string(folder) + "/f" + std::to_string(file) + ".txt";
+}
+
+// A revision adding the project with every file, written as a dump: much faster to load than an import.
+void WriteDump(const fs::path& dump) {
+    std::ofstream out(dump, std::ios::binary);
+    out << "SVN-fs-dump-format-version: 2\n\nRevision-number: 1\nProp-content-length: 10\nContent-length: "
+           "10\n\n"
+           "PROPS-END\n\n";
+    auto dir = [&](const std::string& path) {
+        out << "Node-path: " << path << "\nNode-kind: dir\nNode-action: add\nProp-content-length: 10\n"
+            << "Content-length: 10\n\nPROPS-END\n\n";
+    };
+    dir("project");
+    for (int g = 0; g < kGroups; ++g) {
+        dir("project/g" + std::to_string(g));
+        for (int d = 0; d < kFoldersPerGroup; ++d) {
+            dir("project/g" + std::to_string(g) + "/d" + std::to_string(d));
+            for (int f = 0; f < kLargeFilesPerFolder; ++f) {
+                const std::string text = Rel(g, d, f) + "\n";
+                out << "Node-path: project/" << Rel(g, d, f) << "\nNode-kind: file\nNode-action: add\n"
+                    << "Prop-content-length: 10\nText-content-length: " << text.size()
+                    << "\nContent-length: " << 10 + text.size() << "\n\nPROPS-END\n"
+                    << text << "\n";
+            }
+        }
+    }
+}
+
+// One working copy the svn client updates and one the provider gets into, both of the same URL.
+struct LargePair {
+    fs::path svnWc;
+    fs::path providerWc;
+    std::unique_ptr<host::Environment> env;
+};
+
+struct LargeWorld {
+    fs::path root;
+    std::string fileUrl;
+    std::string config;
+    std::unique_ptr<Server> server;
+    std::unique_ptr<host::Provider> provider;
+    LargePair overFile, overSvn;
+    int round = 0;
+
+    LargeWorld() {
+        root = bench::MakeSandbox("fileops-large");
+        config = "--config-dir=" + (root / "svn-config").string();
+        const fs::path repositories = root / "repos";
+        fs::create_directories(repositories);
+        bench::Run({"svnadmin", "create", (repositories / "repo").string()});
+        WriteDump(root / "project.dump");
+        bench::Run({"sh", "-c", "exec svnadmin load -q \"$0\" < \"$1\"", (repositories / "repo").string(),
+                    (root / "project.dump").string()});
+        fileUrl = "file://" + (repositories / "repo").string() + "/project";
+        server = std::make_unique<Server>(repositories);
+        // Every get starts a burst of its own, as a get after a while does: nothing of the one
+        // before is taken from the session cache.
+        bench::WriteSetting("Software\\Zarnik Software\\Halvyn64\\SVN", "PLUGINSESSION_TIME", "0");
+        const fs::path library = fs::read_symlink("/proc/self/exe").parent_path() / "liborbel.so";
+        provider = std::make_unique<host::Provider>(library);
+        Prepare(overFile, "file", fileUrl);
+        Prepare(overSvn, "svn", server->Url("/repo/project"));
+    }
+    ~LargeWorld() {
+        overFile.env.reset();
+        overSvn.env.reset();
+        provider.reset();
+        server.reset();
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+    void Prepare(LargePair& pair, const std::string& name, const std::string& url) {
+        pair.svnWc = root / (name + "-svn-wc");
+        pair.providerWc = root / (name + "-provider-wc");
+        for (const fs::path& wc : {pair.svnWc, pair.providerWc})
+            bench::Run({"svn", "checkout", "-q", "--non-interactive", config, url, wc.string()});
+        pair.env = std::make_unique<host::Environment>(*provider);
+        if (pair.env->Initialize("Zarnik Bench Host").result != SCC_OK)
+            throw std::runtime_error("SccInitialize failed");
+        if (pair.env
+                ->OpenProject({"bench", "large-" + name, pair.providerWc.string(), url},
+                              host::Comment::None(), 0)
+                .result != SCC_OK)
+            throw std::runtime_error("SccOpenProject failed");
+    }
+    // A colleague's change to two files of every folder, committed in one revision.
+    void ColleagueRound() {
+        ++round;
+        const fs::path texts = root / "texts";
+        fs::create_directories(texts);
+        std::vector<std::string> argv{"svnmucc", "--non-interactive", config, "-m", "colleague"};
+        for (int g = 0; g < kGroups; ++g)
+            for (int d = 0; d < kFoldersPerGroup; ++d)
+                for (int f = 0; f < kChangedPerFolder; ++f) {
+                    const int file = (round + f * 17) % kLargeFilesPerFolder;
+                    const fs::path text =
+                        texts / ("t" + std::to_string(g) + "-" + std::to_string(d) + "-" + std::to_string(f));
+                    std::ofstream(text) << Rel(g, d, file) << "\nround " << round << "\n";
+                    argv.insert(argv.end(), {"put", text.string(), fileUrl + "/" + Rel(g, d, file)});
+                }
+        bench::Run(argv);
+    }
+    std::vector<std::string> Files(const fs::path& wc) const {
+        std::vector<std::string> files;
+        for (int g = 0; g < kGroups; ++g)
+            for (int d = 0; d < kFoldersPerGroup; ++d)
+                for (int f = 0; f < kLargeFilesPerFolder; ++f)
+                    files.push_back((wc / Rel(g, d, f)).string());
+        return files;
+    }
+    void Update(const fs::path& wc) const {
+        bench::Run({"svn", "update", "-q", "--non-interactive", config, wc.string()});
+    }
+};
+
+void BM_LargeProjectGets(benchmark::State& state) {
+    constexpr int kRounds = 5;
+    LargeWorld w;
+    bool ok = true;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (auto [pair, name] : {std::pair{&w.overFile, "file://"}, std::pair{&w.overSvn, "svn://"}}) {
+            LargePair& p = *pair;
+            const std::vector<std::string> files = w.Files(p.providerWc);
+            const std::vector<std::string> one{(p.providerWc / "g1/d1/f1.txt").string()};
+            auto getRoot = [&] {
+                ok = p.env->Get({p.providerWc.string()}, SCC_GET_ALL | SCC_GET_RECURSIVE) == SCC_OK && ok;
+            };
+            auto getFiles = [&] { ok = p.env->Get(files, 0) == SCC_OK && ok; };
+            auto getOne = [&] { ok = p.env->Get(one, 0) == SCC_OK && ok; };
+            auto svnUpdate = [&] { w.Update(p.svnWc); };
+            auto bothCurrent = [&] {
+                w.Update(p.svnWc);
+                w.Update(p.providerWc);
+            };
+            auto changed = [&] {
+                bothCurrent();
+                w.ColleagueRound();
+            };
+            const std::string where = std::string(" of 20,000 files in 500 folders over ") + name;
+            AlternatingSeries(("svn update / SccGet of the root folder, nothing new" + where).c_str(),
+                              kRounds, bothCurrent, svnUpdate, getRoot);
+            AlternatingSeries(("svn update / SccGet naming every file, nothing new" + where).c_str(), kRounds,
+                              bothCurrent, svnUpdate, getFiles);
+            AlternatingSeries(("svn update / SccGet of the root folder, 1,000 files changed" + where).c_str(),
+                              kRounds, changed, svnUpdate, getRoot);
+            AlternatingSeries(("svn update / SccGet naming every file, 1,000 files changed" + where).c_str(),
+                              kRounds, changed, svnUpdate, getFiles);
+            auto svnUpdateOne = [&] {
+                bench::Run({"svn", "update", "-q", "--non-interactive", w.config,
+                            (p.svnWc / "g1/d1/f1.txt").string()});
+            };
+            AlternatingSeries(("svn update / SccGet of g1/d1/f1.txt alone, nothing new" + where).c_str(),
+                              kRounds, bothCurrent, svnUpdateOne, getOne);
+        }
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    if (!ok) {
+        std::printf("a provider call failed: the figures above do not count\n");
+        state.SkipWithError("SccGet failed");
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_SvnCommit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -262,10 +522,13 @@ BENCHMARK(BM_SccCheckin)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterat
 BENCHMARK(BM_SvnUpdate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SvnUpdateFiles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SccGet)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LargeProjectGets)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
     if (!bench::RunBenchmarks(argc, argv))
         return 1;
+    if (!SmallWorldMade())
+        return 0;
     World& w = TheWorld();
     if (w.svnCommit > 0 && w.svnUpdate > 0) {
         std::printf("files: %zu in %d folders\n", w.rels.size(), kFolders);

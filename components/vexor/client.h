@@ -203,6 +203,7 @@ public:
     // IVexorStatusWalk
     HRESULT WalkStatus(BSTR path, VARIANT_BOOL getAll, VARIANT_BOOL noIgnore, VARIANT_BOOL ignoreExternals,
                        IVexorStatusReader* reader) override;
+    HRESULT OwnStatus(BSTR path, BSTR* text) override;
 
     // IConnectionPointContainer
     HRESULT EnumConnectionPoints(IEnumConnectionPoints** out) override;

@@ -167,6 +167,29 @@ HRESULT Client::WalkStatus(BSTR path, VARIANT_BOOL getAll, VARIANT_BOOL noIgnore
     });
 }
 
+HRESULT Client::OwnStatus(BSTR path, BSTR* text) {
+    if (text != nullptr)
+        *text = nullptr;
+    return Run(com::uuidof<IVexorStatusWalk>(), WcUse::Read, [&](CallState& call) -> svn_error_t* {
+        detail::RequireOut(text, "OwnStatus");
+        const char* target =
+            components::CanonicalPath(components::TextArg(path), "OwnStatus (path)", call.pool);
+        StatusBaton baton;
+        baton.ctx = ctx();
+        svn_opt_revision_t rev;
+        rev.kind = svn_opt_revision_head;
+        svn_revnum_t against = SVN_INVALID_REVNUM;
+        SVN_ERR(svn_client_status6(&against, ctx(), target, &rev, svn_depth_empty, FALSE, FALSE, TRUE, FALSE,
+                                   TRUE, FALSE, nullptr, OnStatus, &baton, call.pool));
+        std::string own;
+        for (const StatusEntryData& entry : baton.entries)
+            if (entry.path == target)
+                own = entry.text;
+        *text = com::BstrFromString(own.c_str());
+        return SVN_NO_ERROR;
+    });
+}
+
 HRESULT Client::Status(BSTR path, VARIANT_BOOL recurse, BSTR revision, VARIANT_BOOL getAll,
                        VARIANT_BOOL update, VARIANT_BOOL noIgnore, VARIANT_BOOL ignoreExternals,
                        IVexorStatus** status) {

@@ -603,6 +603,9 @@ struct IVexorStatusWalk : IUnknown {
     // the calling thread while the walk runs; the item's texts live for that call only.
     virtual HRESULT WalkStatus(BSTR path, VARIANT_BOOL getAll, VARIANT_BOOL noIgnore,
                                VARIANT_BOOL ignoreExternals, IVexorStatusReader* reader) = 0;
+    // The local status text of path itself, as IVexorClient::Status gives it, read without
+    // looking at anything below it; empty when `svn status` would not show the path.
+    virtual HRESULT OwnStatus(BSTR path, BSTR* text) = 0;
 };
 
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorClient);

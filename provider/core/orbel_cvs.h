@@ -172,6 +172,10 @@ public:
     // --- status of the session part (provider/session)
     // Fills the project's session cache with the status of folder; false after a client failure.
     bool FetchStatus(const char* folder, bool fromServer, bool prepare);
+    // The server status of the whole tree below folder in one client call, stored for every
+    // versioned folder of it on disk as a fetch of that folder would store it. Gives those folders
+    // (normal form); none when the project is off-line or the status could not be had.
+    std::vector<CStr> FetchTreeStatus(const char* folder);
     // Whether path is a versioned folder of a working copy.
     bool HasAdminEntries(const char* path);
     // The revision an svn:externals definition pins path to, when /SVN/CHECKEXTREV is "1".

@@ -17,6 +17,7 @@
 #include "scc/scc.h"
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -189,6 +190,22 @@ bool COrbelCvs::Get(const CStrList& paths, const CAdvancedGetOptions* options) {
         std::vector<std::pair<CStr, CStr>> current;
         bool anyUpdate = false;
         StaleFolders stale(*this);
+        FolderRows rows;
+        // The folders whose server status one status of their common folder brought, when that
+        // costs less than a status of each: one round trip to the repository where there would
+        // be one per folder.
+        std::set<CStr, PathLess> treeFetched;
+        std::vector<CStr> unfetched;
+        WithOpenCallCache(*this, [&](CSessionCache& cache) {
+            for (const auto& entry : groups)
+                if (cache.ServerFetched.count(NormalPath(entry.first)) == 0)
+                    unfetched.push_back(entry.first);
+        });
+        if (unfetched.size() > 1) {
+            if (const CStr tree = StatusTreeRoot(unfetched); !tree.IsEmpty())
+                for (const CStr& folder : FetchTreeStatus(tree.c_str()))
+                    treeFetched.insert(folder);
+        }
 
         // The updates gathered so far, then forgotten; false when one failed.
         auto runUpdates = [&]() -> bool {
@@ -213,7 +230,7 @@ bool COrbelCvs::Get(const CStrList& paths, const CAdvancedGetOptions* options) {
                     for (const GroupedFile& file : groups.at(u.Folder))
                         named[NormalPath(u.Folder)].insert(file.Name);
                 }
-                for (const CStr& incomplete : IncompleteFoldersAbove(*this, folders))
+                for (const CStr& incomplete : IncompleteFoldersAbove(*this, folders, rows))
                     named[incomplete];
                 if (named.size() > 1)
                     tree = TreeUpdateRoot(*this, named, covered);
@@ -222,6 +239,7 @@ bool COrbelCvs::Get(const CStrList& paths, const CAdvancedGetOptions* options) {
                 for (const CStr& folder : covered)
                     stale.Add(folder);
             stale.ForgetAll();
+            rows.Updated();
             if (!tree.IsEmpty()) {
                 for (const PendingUpdate& u : batch)
                     WriteStatusLine(*this, "Getting files in: ", u.Folder);
@@ -269,7 +287,14 @@ bool COrbelCvs::Get(const CStrList& paths, const CAdvancedGetOptions* options) {
             const bool pinned = GetExternalsRevision(folder.c_str(), folderRevision);
             // Which files are out of date is the server's word: without it the get would bring
             // nothing and still say it got the files.
-            if (!FetchStatus(folder.c_str(), true, false))
+            const CStr key = NormalPath(folder);
+            bool fetched = false;
+            if (treeFetched.erase(key) != 0)
+                WithOpenCallCache(
+                    *this, [&](CSessionCache& cache) { fetched = cache.ServerFetched.count(key) != 0; });
+            if (fetched)
+                WriteStatusLine(*this, "Fetching status for :", " " + folder);
+            else if (!FetchStatus(folder.c_str(), true, false))
                 return false;
 
             bool missing = false;
@@ -371,7 +396,7 @@ bool COrbelCvs::Get(const CStrList& paths, const CAdvancedGetOptions* options) {
             std::vector<CStr> folders;
             for (const auto& entry : current)
                 folders.push_back(entry.first);
-            const std::vector<CStr> incomplete = IncompleteFoldersAbove(*this, folders, true);
+            const std::vector<CStr> incomplete = IncompleteFoldersAbove(*this, folders, rows, true);
             if (incomplete.empty())
                 return;
             for (const auto& [folder, folderRevision] : current) {

@@ -3,11 +3,13 @@
 #include "provider/operations/update_scope.h"
 
 #include "provider/core/filepath.h"
+#include "provider/core/process_state.h"
 #include "provider/operations/file_work.h"
 #include "provider/session/checkout_list.h"
 #include "provider/session/vexor_calls.h"
 
 #include <deque>
+#include <cstdint>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -175,55 +177,113 @@ CStr TreeUpdateRoot(COrbelCvs& session, const NamedFiles& folders, std::vector<C
 
 namespace {
 
-// Whether the folder's own status, as `svn status` shows it, says an update left it incomplete.
-// Only items that are not normal are asked for, so a complete folder costs no listing of its files.
+// Whether the folder's own row, as `svn status` shows it, says an update left it incomplete: read
+// alone, so a folder costs no listing of its items.
 bool IsIncomplete(IVexorClient* client, const CStr& folder) {
-    IVexorStatus* rawStatus = nullptr;
-    if (FAILED(client->Status(ToBstr(folder.c_str()), VARIANT_FALSE, ToBstr(""), VARIANT_FALSE, VARIANT_FALSE,
-                              VARIANT_FALSE, VARIANT_FALSE, &rawStatus)) ||
-        rawStatus == nullptr) {
+    IVexorStatusWalkPtr walk(client);
+    BSTR raw = nullptr;
+    if (!walk || FAILED(walk->OwnStatus(ToBstr(folder.c_str()), &raw))) {
         com::SetErrorInfo(0, nullptr);
         return false;
     }
-    IVexorStatusPtr status(rawStatus, false);
-    const auto reported = StatusTextsInOrder(status);
-    return !reported.empty() && NormalPath(reported.front().first) == NormalPath(folder) &&
-           StatusColumn(reported.front().second, 0) == '!';
+    com::_bstr_t held(raw, false);
+    return StatusColumn(FromBstr(raw), 0) == '!';
 }
 
 } // namespace
 
 std::vector<CStr> IncompleteFoldersAbove(COrbelCvs& session, const std::vector<CStr>& folders,
-                                         bool withThemselves) {
+                                         FolderRows& rows, bool withThemselves) {
     std::vector<CStr> incomplete;
     IVexorClientPtr client(session.Client);
     if (!client)
         return incomplete;
+    auto isIncomplete = [&](const CStr& folder) {
+        const auto known = rows.Incomplete.find(folder);
+        if (known != rows.Incomplete.end())
+            return known->second;
+        return rows.Incomplete[folder] = IsIncomplete(client, folder);
+    };
     std::set<CStr, PathLess> seen;
-    std::vector<CStr> roots;
     for (const CStr& given : folders) {
         CStr folder = NormalPath(given);
         // Folders of one working copy share its root, which costs a call to find.
         CStr root;
-        for (const CStr& known : roots)
-            if (IsSubPath(known, folder))
+        for (const CStr& known : rows.Roots)
+            if (IsSubPath(known, folder) || known == folder)
                 root = known;
         if (root.IsEmpty()) {
             if (!FindWorkingCopyRoot(client, folder, root))
                 continue;
             root = NormalPath(root);
-            roots.push_back(root);
+            rows.Roots.push_back(root);
         }
-        if (withThemselves && seen.insert(folder).second && IsIncomplete(client, folder))
+        if (withThemselves && seen.insert(folder).second && isIncomplete(folder))
             incomplete.push_back(folder);
         while (folder != root && IsSubPath(root, folder)) {
             const CStr parent = NormalPath(CFilePath(folder).GetFolder());
             if (parent.IsEmpty() || parent == folder || !seen.insert(parent).second)
                 break;
-            if (IsIncomplete(client, parent))
+            if (isIncomplete(parent))
                 incomplete.push_back(parent);
             folder = parent;
         }
     }
     return incomplete;
+}
+
+void FolderRows::Updated() {
+    std::erase_if(Incomplete, [](const auto& entry) { return entry.second; });
+}
+
+namespace {
+
+// Roughly how many items a local status reads in the time a server status of a folder of its own
+// takes beyond that: the price of the round trip to the repository.
+constexpr size_t kItemsPerServerStatus = 256;
+
+// The number of items in folder on disk, the admin folder left out, or limit + 1 when that is more.
+size_t ItemsIn(const CStr& folder, size_t limit, std::vector<CStr>* subfolders) {
+    size_t items = 0;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(std::filesystem::path(folder.c_str()), error), end;
+         !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name == AdminDirName)
+            continue;
+        if (++items > limit)
+            return items;
+        if (subfolders != nullptr &&
+            it->symlink_status(error).type() == std::filesystem::file_type::directory)
+            subfolders->push_back(JoinPath(folder, CStr(name.c_str())));
+    }
+    return items;
+}
+
+} // namespace
+
+CStr StatusTreeRoot(const std::vector<CStr>& folders) {
+    if (folders.size() < 2)
+        return CStr();
+    NamedFiles keys;
+    for (const CStr& folder : folders)
+        keys[NormalPath(folder)];
+    const CStr root = CommonFolder(keys);
+    if (root.IsEmpty() || !IsRealFolder(root))
+        return CStr();
+    // The items the folders' own statuses would read, and the round trips they would make.
+    size_t budget = kItemsPerServerStatus * keys.size();
+    for (const auto& entry : keys)
+        budget += ItemsIn(entry.first, SIZE_MAX - 1, nullptr);
+    size_t items = 0;
+    std::deque<CStr> queue{root};
+    while (!queue.empty()) {
+        std::vector<CStr> subfolders;
+        items += ItemsIn(queue.front(), budget - items, &subfolders);
+        queue.pop_front();
+        if (items > budget)
+            return CStr();
+        queue.insert(queue.end(), subfolders.begin(), subfolders.end());
+    }
+    return root;
 }

@@ -23,8 +23,20 @@ using NamedFiles = std::map<CStr, CSessionCache::NameSet, PathLess>;
 // statuses than the folders themselves took. `covered` receives every folder it looked into.
 CStr TreeUpdateRoot(COrbelCvs& session, const NamedFiles& folders, std::vector<CStr>& covered);
 
+// What one call learnt of its folders' working-copy roots and own rows, so that each is read once.
+struct FolderRows {
+    std::vector<CStr> Roots;
+    std::map<CStr, bool, PathLess> Incomplete;
+    // An update may have completed folders found incomplete: they are read again when asked.
+    void Updated();
+};
+
 // The folders holding any of `folders` up to the root of its working copy, the folders themselves
 // left out unless `withThemselves`, that an update cut off left incomplete: only an update over such
-// a folder completes it.
+// a folder completes it. Each folder's own row alone is read, once per `rows`.
 std::vector<CStr> IncompleteFoldersAbove(COrbelCvs& session, const std::vector<CStr>& folders,
-                                         bool withThemselves = false);
+                                         FolderRows& rows, bool withThemselves = false);
+
+// The common folder of `folders` when one server status of its whole tree costs less than a
+// status of each folder: its tree holds few items beyond theirs. Empty otherwise.
+CStr StatusTreeRoot(const std::vector<CStr>& folders);

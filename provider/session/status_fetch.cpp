@@ -10,7 +10,10 @@
 #include "provider/session/vexor_calls.h"
 
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <string>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -227,6 +230,103 @@ bool COrbelCvs::FetchStatus(const char* path, bool fromServer, bool prepare) {
         SetLastErrorText(VexorErrorText(error));
         return false;
     }
+}
+
+std::vector<CStr> COrbelCvs::FetchTreeStatus(const char* path) {
+    std::vector<CStr> fetched;
+    const CStr root = NormalPath(CStr(path));
+    const CStr url = GetProjectUrl();
+    {
+        CLockHolder hold(ProviderLock);
+        if (FindOpenCallCache(url) == nullptr)
+            return fetched;
+    }
+    CStr pinned;
+    if (!IsControlled(root.c_str()) || !IsOnline(false, CStr()) || GetExternalsRevision(root.c_str(), pinned))
+        return fetched;
+    IVexorClientPtr client(Client);
+    if (!client)
+        return fetched;
+    struct Item {
+        CStr Folder;
+        CStr Name;
+        FileStatus Status;
+    };
+    std::vector<Item> items;
+    // The folders a fetch of their own would find versioned, the root and every versioned folder
+    // on disk below it, each with the remote change of the folder itself.
+    std::map<CStr, char, PathLess> folders;
+    try {
+        // Externals are working copies of their own, each fetched by itself as before.
+        IVexorStatus* rawStatus = nullptr;
+        CheckVexor(client->Status(ToBstr(root.c_str()), VARIANT_TRUE, ToBstr(""), VARIANT_TRUE, VARIANT_TRUE,
+                                  VARIANT_FALSE, VARIANT_TRUE, &rawStatus));
+        IVexorStatusPtr status(rawStatus, false);
+        IVexorStringList* rawPaths = nullptr;
+        CheckVexor(status->Paths(&rawPaths));
+        IVexorStringListPtr paths(rawPaths, false);
+        LONG count = 0;
+        CheckVexor(paths->Count(&count));
+        IVexorStatusTextMap* rawTexts = nullptr;
+        CheckVexor(status->Texts(&rawTexts));
+        IVexorStatusTextMapPtr texts(rawTexts, false);
+        IVexorStatusEntryMap* rawEntries = nullptr;
+        CheckVexor(status->Entries(&rawEntries));
+        IVexorStatusEntryMapPtr entries(rawEntries, false);
+        items.reserve(static_cast<size_t>(count));
+        for (LONG i = 1; i <= count; ++i) {
+            BSTR rawPath = nullptr;
+            CheckVexor(paths->Item(i, &rawPath));
+            com::_bstr_t heldPath(rawPath, false);
+            const CStr reported = NormalPath(FromBstr(rawPath));
+            IVexorStatusEntry* rawEntry = nullptr;
+            CheckVexor(entries->Item(rawPath, &rawEntry));
+            IVexorStatusEntryPtr entry(rawEntry, false);
+            LONG kind = 0;
+            CheckVexor(entry->Kind(&kind));
+            if (reported == root) {
+                folders[root] = RemoteChangeColumn(kind);
+                continue;
+            }
+            if (!IsSubPath(root, reported))
+                continue;
+            const CFilePath split(reported);
+            VARIANT_BOOL versioned = VARIANT_FALSE;
+            CheckVexor(entry->Versioned(&versioned));
+            std::error_code error;
+            if (versioned != VARIANT_FALSE &&
+                std::filesystem::symlink_status(std::filesystem::path(reported.c_str()), error).type() ==
+                    std::filesystem::file_type::directory)
+                folders[reported] = RemoteChangeColumn(kind);
+            items.push_back({NormalPath(split.GetFolder()), split.GetName(),
+                             MakeFileStatus(ReadText(texts, rawPath), kind, RevisionOf(entry))});
+        }
+    } catch (const com::_com_error&) {
+        // Each folder's own fetch still stands to be made.
+        com::SetErrorInfo(0, nullptr);
+        return fetched;
+    }
+    if (folders.count(root) == 0)
+        return fetched;
+
+    CLockHolder hold(ProviderLock);
+    CSessionCache* cache = FindOpenCallCache(url);
+    if (cache == nullptr)
+        return fetched;
+    // A folder fetched from the server earlier in the burst keeps what that fetch stored, as a
+    // fetch of its own would.
+    std::erase_if(folders,
+                  [cache](const auto& entry) { return cache->ServerFetched.count(entry.first) != 0; });
+    for (const auto& [folder, change] : folders) {
+        cache->StatusTexts[folder];
+        cache->ServerFetched.insert(folder);
+        cache->FolderRemoteChanges.insert_or_assign(folder, change);
+        fetched.push_back(folder);
+    }
+    for (Item& item : items)
+        if (folders.count(item.Folder) != 0)
+            cache->StatusTexts[item.Folder].insert_or_assign(item.Name, std::move(item.Status));
+    return fetched;
 }
 
 namespace {

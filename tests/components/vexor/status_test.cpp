@@ -354,6 +354,61 @@ TEST_F(VexorTest, AWalkHandsOverWhatTheRecursiveStatusReports) {
     EXPECT_TRUE(unused.items.empty());
 }
 
+// The status of one item alone: what `svn status --depth empty` prints for it, whatever lies below it.
+TEST_F(VexorTest, OwnStatusIsTheItemsOwnRowAsSvnStatusPrintsIt) {
+    testsupport::Repository repo = MakeRepo("repo", false);
+    repo.Import({{"trunk/a.txt", "a\n"},
+                 {"trunk/same.txt", "s\n"},
+                 {"trunk/busy/b.txt", "b\n"},
+                 {"trunk/quiet/q.txt", "q\n"},
+                 {"trunk/gone/g.txt", "g\n"}});
+    testsupport::WorkingCopy wc = repo.Checkout(Path("wc"), "trunk");
+    wc.Write("a.txt", "changed\n");
+    wc.Write("busy/b.txt", "changed\n");
+    wc.Write("busy/loose.txt", "u\n");
+    wc.Write("loose.txt", "u\n");
+    wc.AddFile("added.txt", "n\n");
+    fs::remove_all(wc.Path("gone"));
+    wc.svn().Run({"propset", "some:prop", "v", "--", wc.Path("quiet").string()});
+
+    IVexorStatusWalkPtr walk(client);
+    ASSERT_TRUE(walk);
+    const struct {
+        const char* rel;
+        char first; // the item column `svn status` prints, 0 when it prints nothing
+    } rows[] = {
+        {"", 0},            // the root holds changes, but is itself unchanged
+        {"busy", 0},        // so is a folder holding changed and unversioned files
+        {"same.txt", 0},    // unchanged
+        {"a.txt", 'M'},     // modified
+        {"added.txt", 'A'}, // scheduled for addition
+        {"loose.txt", '?'}, // unversioned
+        {"gone", '!'},      // a folder missing on disk
+        {"quiet", ' '},     // a folder with only a property changed
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.rel);
+        const std::string path =
+            std::string(row.rel).empty() ? wc.Root().string() : wc.Path(row.rel).string();
+        const std::string oracle = wc.svn().Run({"status", "--depth", "empty", "--", path});
+        com::_bstr_t text;
+        VEXOR_OK(walk->OwnStatus(B(path), text.GetAddress()));
+        const std::string own = text.str();
+        text.length() == 0 ? std::string() : std::string(static_cast<const char*>(text));
+        if (row.first == 0) {
+            EXPECT_EQ(own, "");
+            EXPECT_EQ(oracle, "");
+        } else {
+            ASSERT_FALSE(own.empty());
+            EXPECT_EQ(own[0], row.first);
+            ASSERT_FALSE(oracle.empty());
+            EXPECT_EQ(oracle[0], row.first);
+            EXPECT_EQ(own.substr(0, 7), oracle.substr(0, 7)) << own << "\n" << oracle;
+        }
+    }
+    EXPECT_EQ(Call(walk->OwnStatus(B(wc.Root().string()), nullptr)).hr, E_POINTER);
+}
+
 // Files of one folder committed at different times: each entry carries its own commit date, also
 // when the dates alternate from file to file.
 TEST_F(VexorTest, StatusEntriesCarryEachFilesOwnCommitDate) {

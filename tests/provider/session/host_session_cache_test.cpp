@@ -4,7 +4,9 @@
 // another working copy, and the administrative folder), so only the cache decides what is seen.
 #include "tests/provider/session/host_fixture_extra.h"
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -105,6 +107,78 @@ TEST_F(HostServedSessionCacheTest, ALocalFetchIsFollowedByOneServerFetchWhenTheS
     // The server's answer stays for the rest of the burst, whatever the next query wants.
     EXPECT_EQ(FlagsOfAll({"stale.txt"}), (std::vector<LONG>{0x21}));
     EXPECT_EQ(StatusRequestsIn(server().Log(), "/project"), 1u);
+}
+
+// A get of files in several folders asks the repository for the status of their common folder once,
+// when its tree holds little beyond them; otherwise each folder's own, as before. Either way it
+// brings what a get folder by folder brings: the named files out of date, nothing else.
+TEST_F(HostServedSessionCacheTest, AGetAsksForTheCommonFoldersStatusOnceWhenItsTreeHoldsLittleMore) {
+    testsupport::Tree tree{{"top.txt", "t\n"}, {"a/x.txt", "x\n"},     {"b/y.txt", "y\n"},
+                           {"c/z.txt", "z\n"}, {"c/other.txt", "o\n"}, {"c/deep/d.txt", "d\n"}};
+    for (int i = 0; i < 600; ++i)
+        tree["big/f" + std::to_string(i) + ".txt"] = "f\n";
+    ServeWorkingCopy(tree);
+    testsupport::WorkingCopy other = repo().Checkout(Path("other"), "project");
+    OpenServedProject(true);
+    SetOption("/SVN/PLUGINSESSION_TIME", "10");
+    const struct {
+        const char* name;
+        std::vector<std::string> named;
+        std::vector<std::string> changed; // by a colleague before the get
+        std::vector<std::string> fetched; // the repository folders whose status the get asks for
+    } rows[] = {
+        // Four folders whose tree holds little else: one status of the project's root.
+        {"FoldersThatMakeUpTheTree",
+         {"a/x.txt", "b/y.txt", "c/z.txt", "big/f0.txt"},
+         {"a/x.txt", "c/other.txt", "c/deep/d.txt", "big/f0.txt", "big/f1.txt", "top.txt"},
+         {"/project"}},
+        {"FoldersThatMakeUpTheTreeWithNothingNew",
+         {"a/x.txt", "b/y.txt", "c/z.txt", "big/f0.txt"},
+         {},
+         {"/project"}},
+        // Two small folders beside a large one: a status of each.
+        {"TwoFoldersBesideALargeOne",
+         {"a/x.txt", "c/z.txt"},
+         {"c/z.txt", "c/other.txt"},
+         {"/project/a", "/project/c"}},
+    };
+    const std::vector<std::string> folders{"/project", "/project/a", "/project/b", "/project/c",
+                                           "/project/big"};
+    int round = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ++round;
+        other.Update();
+        for (const std::string& rel : row.changed)
+            other.Write(rel, "round " + std::to_string(round) + "\n");
+        if (!row.changed.empty())
+            other.Commit("colleague", row.changed);
+        std::map<std::string, std::string> before;
+        for (const auto& [rel, text] : tree)
+            before[rel] = swc().Read(rel);
+        std::map<std::string, size_t> requests;
+        for (const std::string& folder : folders)
+            requests[folder] = StatusRequestsIn(server().Log(), folder);
+        PauseLongerThan(lastCall_, milliseconds(10));
+        std::vector<std::string> paths;
+        for (const std::string& rel : row.named)
+            paths.push_back(swc().Path(rel).string());
+        EXPECT_EQ(env().Get(paths, 0), SCC_OK);
+        lastCall_ = steady_clock::now();
+
+        for (const std::string& folder : folders) {
+            const bool asked = std::find(row.fetched.begin(), row.fetched.end(), folder) != row.fetched.end();
+            EXPECT_EQ(StatusRequestsIn(server().Log(), folder) - requests[folder], asked ? 1u : 0u)
+                << folder << "\n"
+                << server().Log();
+        }
+        for (const auto& [rel, text] : tree) {
+            const bool named = std::find(row.named.begin(), row.named.end(), rel) != row.named.end();
+            const bool changed = std::find(row.changed.begin(), row.changed.end(), rel) != row.changed.end();
+            EXPECT_EQ(swc().Read(rel), named && changed ? other.Read(rel) : before[rel]) << rel;
+        }
+        swc().Update();
+    }
 }
 
 TEST_F(HostSessionCacheTest, WithinABatchPausesKeepTheCacheUntilTheBatchEnds) {
