@@ -366,6 +366,36 @@ TEST_P(PersonsActionTest, IsNeverUndoneByAnUpdateReadBeforeTheDialogDidIt) {
 INSTANTIATE_TEST_SUITE_P(Actions, PersonsActionTest, ::testing::ValuesIn(kActions),
                          [](const ::testing::TestParamInfo<PersonsAction>& info) { return info.param.name; });
 
+TEST_F(WorkDialogTest, ScrollingTheLogOfABusyDialogBackKeepsTheViewWhileNewLinesArrive) {
+    dialog_.WorkLines = 300;
+    win::PostMessageA(shown_, WM_COMMAND, IDOK, 0);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(qttest::kDeadlineMs);
+    while (!dialog_.Written && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(dialog_.Written);
+    const HWND log = win::GetDlgItem(shown_, kLog);
+    ASSERT_TRUE(
+        Eventually([&] { return Widget<QTextEdit>(shown_, kLog)->toPlainText() == Shown(LayerText(log)); }));
+    // The person scrolls the log back while the work still runs: the dialog does the action only
+    // when its work ends, and writes more lines meanwhile.
+    GuiThread::Call([&] {
+        Widget<QTextEdit>(shown_, kLog)->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    });
+    win::PostMessageA(shown_, kAddLines, 50, 0);
+    QString last;
+    int value = -1;
+    EXPECT_TRUE(Eventually([&] {
+        QTextEdit* edit = Widget<QTextEdit>(shown_, kLog);
+        last = edit->toPlainText();
+        value = edit->verticalScrollBar()->value();
+        EXPECT_EQ(value, 0) << "the view left where the person put it";
+        return last.endsWith(QStringLiteral("Started file 90\n")) && last == Shown(LayerText(log));
+    })) << "the window shows "
+        << last.count(QLatin1Char('\n')) << " lines of the dialog's "
+        << Shown(LayerText(log)).count(QLatin1Char('\n'));
+    EXPECT_EQ(value, 0);
+}
+
 // A dialog with lists of many rows the program changes a little at a time.
 constexpr UINT kRowsDialog = 5404;
 constexpr int kListBox = 1311, kListView = 1312, kTree = 1313;
