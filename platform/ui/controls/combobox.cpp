@@ -32,6 +32,7 @@ std::string ComboControl::Text() const {
 }
 
 bool ComboControl::SetText(const std::string& text) {
+    Changing change(*this);
     if (HasEdit()) {
         edit_ = text;
         return true;
@@ -45,23 +46,28 @@ bool ComboControl::SetText(const std::string& text) {
 }
 
 int ComboControl::AddString(const std::string& text) {
+    Changing change(*this);
     return items_.Add(text, Sorted());
 }
 
 int ComboControl::InsertString(int index, const std::string& text) {
+    Changing change(*this);
     return items_.Insert(index, text);
 }
 
 int ComboControl::DeleteString(int index) {
+    Changing change(*this);
     return items_.Delete(index);
 }
 
 void ComboControl::ResetContent() {
+    Changing change(*this);
     items_.Reset();
     edit_.clear();
 }
 
 int ComboControl::SetCurSel(int index) {
+    Changing change(*this);
     if (!items_.Has(index)) {
         items_.SetCurrent(CB_ERR);
         if (HasEdit())
@@ -87,6 +93,7 @@ int ComboControl::FindStringExact(int start, const std::string& text) const {
 }
 
 int ComboControl::SelectString(int start, const std::string& prefix) {
+    Changing change(*this);
     int found = FindString(start, prefix);
     if (found != CB_ERR)
         SetCurSel(found);
@@ -98,10 +105,12 @@ LPARAM ComboControl::ItemData(int index) const {
 }
 
 bool ComboControl::SetItemData(int index, LPARAM data) {
+    Changing change(*this);
     return items_.SetData(index, data);
 }
 
 bool ComboControl::Pick(int index) {
+    Changing change(*this);
     items_.SetCurrent(index);
     SendCommand(CBN_SELCHANGE);
     // The handler may have changed the list; the edit field shows what is selected now.
@@ -114,12 +123,14 @@ bool ComboControl::Pick(int index) {
 }
 
 void ComboControl::SetDropped(bool dropped) {
+    Changing change(*this);
     if (dropped && !dropped_)
         ++openings_;
     dropped_ = dropped;
 }
 
 bool ComboControl::UserSelect(int index, std::string& why) {
+    Changing change(*this);
     UserOpenList();
     if (index < 0 || index >= Count()) {
         UserCloseList();
@@ -130,6 +141,7 @@ bool ComboControl::UserSelect(int index, std::string& why) {
 }
 
 bool ComboControl::UserSelectText(const std::string& text, std::string& why) {
+    Changing change(*this);
     UserOpenList();
     int found = CB_ERR;
     for (int i = 0; i < Count() && found == CB_ERR; ++i) {
@@ -147,6 +159,7 @@ bool ComboControl::UserSelectText(const std::string& text, std::string& why) {
 }
 
 bool ComboControl::UserSetText(const std::string& text, std::string& why) {
+    Changing change(*this);
     UserFocus();
     if (!HasEdit()) {
         int found = FindString(-1, text);
@@ -169,6 +182,7 @@ bool ComboControl::UserSetText(const std::string& text, std::string& why) {
 }
 
 bool ComboControl::UserType(const std::string& text, std::string& why) {
+    Changing change(*this);
     if (!HasEdit())
         return UserSetText(text, why);
     UserFocus();
@@ -185,6 +199,7 @@ bool ComboControl::UserType(const std::string& text, std::string& why) {
 }
 
 void ComboControl::UserOpenList() {
+    Changing change(*this);
     UserFocus();
     if (dropped_)
         return;
@@ -193,6 +208,7 @@ void ComboControl::UserOpenList() {
 }
 
 void ComboControl::UserCloseList() {
+    Changing change(*this);
     if (!dropped_)
         return;
     SetDropped(false);

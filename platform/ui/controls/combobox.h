@@ -14,6 +14,7 @@ public:
     using Control::Control;
 
     const char* Kind() const override;
+    bool Counted() const override { return true; }
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) override;
     void Describe(ControlState& state) const override;
     std::string Text() const override;

@@ -33,6 +33,61 @@ std::map<std::string, ControlFactory, NoCaseLess>& Factories() {
     return factories;
 }
 
+// Messages that only read a control: all others count as a change.
+bool Queries(UINT message) {
+    switch (message) {
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+    case WM_GETFONT:
+    case LB_GETSEL:
+    case LB_GETCURSEL:
+    case LB_GETTEXT:
+    case LB_GETTEXTLEN:
+    case LB_GETCOUNT:
+    case LB_FINDSTRING:
+    case LB_GETSELCOUNT:
+    case LB_GETSELITEMS:
+    case LB_GETITEMDATA:
+    case LB_FINDSTRINGEXACT:
+    case CB_GETEDITSEL:
+    case CB_GETCOUNT:
+    case CB_GETCURSEL:
+    case CB_GETLBTEXT:
+    case CB_GETLBTEXTLEN:
+    case CB_FINDSTRING:
+    case CB_GETITEMDATA:
+    case CB_GETDROPPEDSTATE:
+    case CB_FINDSTRINGEXACT:
+    case LVM_GETIMAGELIST:
+    case LVM_GETITEMCOUNT:
+    case LVM_GETNEXTITEM:
+    case LVM_GETCOLUMNWIDTH:
+    case LVM_GETITEMSTATE:
+    case LVM_GETSELECTEDCOUNT:
+    case LVM_GETEXTENDEDLISTVIEWSTYLE:
+    case TVM_GETCOUNT:
+    case TVM_GETIMAGELIST:
+    case TVM_GETNEXTITEM:
+    case EM_GETSEL:
+    case EM_EXGETSEL:
+    case EM_GETCHARFORMAT:
+    case EM_GETEVENTMASK:
+    case EM_GETSELTEXT:
+    case EM_GETTEXTRANGE:
+    case EM_GETLINECOUNT:
+    case EM_LINEINDEX:
+    case EM_LINELENGTH:
+    case EM_GETLINE:
+    case EM_LINEFROMCHAR:
+    case EM_GETFIRSTVISIBLELINE:
+    case EM_GETLIMITTEXT:
+    case EM_GETMODIFY:
+        return true;
+    default:
+        return false;
+    }
+}
+
 LRESULT ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (HandleInvoke(message, lParam))
         return 0;
@@ -69,6 +124,9 @@ LRESULT ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         delete control;
         return win::DefWindowProcA(hwnd, message, wParam, lParam);
     }
+    if (Queries(message))
+        return control->Handle(message, wParam, lParam);
+    Control::Changing change(*control);
     return control->Handle(message, wParam, lParam);
 }
 
@@ -113,6 +171,7 @@ DWORD Control::Style() const {
 }
 
 bool Control::SetText(const std::string& text) {
+    Changing change(*this);
     text_ = text;
     return true;
 }

@@ -16,6 +16,7 @@
 #include "platform/ui/invoke.h"
 #include "platform/ui/snapshot.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -41,6 +42,25 @@ public:
     virtual const char* Kind() const = 0;
     virtual LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     virtual void Describe(ControlState& state) const;
+    // Describe without the text: the window's part (place, style, focus, font), cheap to read.
+    void DescribeFrame(ControlState& state) const;
+
+    // Moves with every change of what Describe reports beyond the window's part, for the kinds
+    // whose Counted() is true: a reader that saw the same revision need not describe them again.
+    uint64_t Revision() const { return revision_; }
+    virtual bool Counted() const { return false; }
+    // Held for the length of a change: the revision moves as it starts and as it ends, so a read
+    // made while it runs (a notification's handler may pump messages) is not taken for the last.
+    class Changing {
+    public:
+        explicit Changing(Control& control) : control_(control) { ++control_.revision_; }
+        ~Changing() { ++control_.revision_; }
+        Changing(const Changing&) = delete;
+        Changing& operator=(const Changing&) = delete;
+
+    private:
+        Control& control_;
+    };
 
     // The text WM_GETTEXT gives; SetText is WM_SETTEXT (false when refused).
     virtual std::string Text() const { return text_; }
@@ -57,14 +77,12 @@ protected:
     // WM_NOTIFY to the parent; fills the header; the parent's answer.
     LRESULT SendNotify(NMHDR& header, UINT code) const;
 
-    // Describe without the text.
-    void DescribeFrame(ControlState& state) const;
-
     std::string text_;
     HFONT font_ = nullptr;
 
 private:
     HWND hwnd_;
+    uint64_t revision_ = 1;
 };
 
 template <class C> C* ControlOf(HWND hwnd) {

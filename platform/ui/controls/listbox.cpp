@@ -17,18 +17,22 @@ const char* TextParam(LPARAM lParam) {
 } // namespace
 
 int ListBoxControl::AddString(const std::string& text) {
+    Changing change(*this);
     return items_.Add(text, Sorted());
 }
 
 int ListBoxControl::InsertString(int index, const std::string& text) {
+    Changing change(*this);
     return items_.Insert(index, text);
 }
 
 int ListBoxControl::DeleteString(int index) {
+    Changing change(*this);
     return items_.Delete(index);
 }
 
 void ListBoxControl::ResetContent() {
+    Changing change(*this);
     items_.Reset();
 }
 
@@ -43,6 +47,7 @@ int ListBoxControl::CurSel() const {
 }
 
 int ListBoxControl::SetCurSel(int index) {
+    Changing change(*this);
     if (MultiSelect())
         return LB_ERR;
     for (Item& item : items_)
@@ -59,6 +64,7 @@ bool ListBoxControl::IsSelected(int index) const {
 }
 
 int ListBoxControl::SetSel(int index, bool select) {
+    Changing change(*this);
     if (!MultiSelect())
         return LB_ERR;
     if (index == -1) {
@@ -99,6 +105,7 @@ LPARAM ListBoxControl::ItemData(int index) const {
 }
 
 bool ListBoxControl::SetItemData(int index, LPARAM data) {
+    Changing change(*this);
     return items_.SetData(index, data);
 }
 
@@ -107,6 +114,7 @@ int ListBoxControl::GetCheck(int index) const {
 }
 
 bool ListBoxControl::SetCheck(int index, int check) {
+    Changing change(*this);
     if (!items_.Has(index))
         return false;
     items_[index].check = check;
@@ -114,6 +122,7 @@ bool ListBoxControl::SetCheck(int index, int check) {
 }
 
 bool ListBoxControl::UserSelect(int index, bool add, std::string& why) {
+    Changing change(*this);
     if (index < 0 || index >= Count()) {
         why = "no item " + std::to_string(index) + " (the list has " + std::to_string(Count()) + ")";
         return false;
@@ -140,6 +149,7 @@ bool ListBoxControl::UserSelect(int index, bool add, std::string& why) {
 }
 
 bool ListBoxControl::UserDoubleClick(int index, std::string& why) {
+    Changing change(*this);
     if (!UserSelect(index, false, why))
         return false;
     if (Notifies())
@@ -148,6 +158,7 @@ bool ListBoxControl::UserDoubleClick(int index, std::string& why) {
 }
 
 bool ListBoxControl::UserToggleCheck(int index, std::string& why) {
+    Changing change(*this);
     if (!checkList_) {
         why = "the list has no check boxes";
         return false;

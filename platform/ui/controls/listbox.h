@@ -15,6 +15,7 @@ public:
     using Control::Control;
 
     const char* Kind() const override { return checkList_ ? "check list box" : "list box"; }
+    bool Counted() const override { return true; }
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) override;
     void Describe(ControlState& state) const override;
 
@@ -40,7 +41,10 @@ public:
     bool SetItemData(int index, LPARAM data);
 
     // Check marks (the check list box).
-    void SetCheckList(bool on) { checkList_ = on; }
+    void SetCheckList(bool on) {
+        Changing change(*this);
+        checkList_ = on;
+    }
     int GetCheck(int index) const;
     bool SetCheck(int index, int check);
 

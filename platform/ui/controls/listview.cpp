@@ -16,6 +16,7 @@ constexpr UINT kChecked = INDEXTOSTATEIMAGEMASK(2);
 } // namespace
 
 DWORD ListViewControl::SetExtendedStyle(DWORD mask, DWORD style) {
+    Changing change(*this);
     DWORD previous = extended_;
     if (mask == 0)
         mask = 0xFFFFFFFFu;
@@ -30,6 +31,7 @@ DWORD ListViewControl::SetExtendedStyle(DWORD mask, DWORD style) {
 }
 
 int ListViewControl::InsertColumn(int index, const std::string& heading, int format, int width) {
+    Changing change(*this);
     if (index < 0)
         return -1;
     size_t at = std::min(static_cast<size_t>(index), columns_.size());
@@ -45,6 +47,7 @@ int ListViewControl::InsertColumn(int index, const std::string& heading, int for
 }
 
 bool ListViewControl::DeleteColumn(int index) {
+    Changing change(*this);
     if (index < 0 || index >= ColumnCount())
         return false;
     columns_.erase(columns_.begin() + index);
@@ -60,6 +63,7 @@ int ListViewControl::ColumnWidth(int index) const {
 }
 
 bool ListViewControl::SetColumnWidth(int index, int width) {
+    Changing change(*this);
     if (index < 0 || index >= ColumnCount())
         return false;
     columns_[static_cast<size_t>(index)].width = width;
@@ -67,6 +71,7 @@ bool ListViewControl::SetColumnWidth(int index, int width) {
 }
 
 int ListViewControl::InsertItem(const LVITEMA& item) {
+    Changing change(*this);
     Item made;
     made.texts.push_back((item.mask & LVIF_TEXT) != 0 && item.pszText != nullptr ? item.pszText : "");
     if ((item.mask & LVIF_PARAM) != 0)
@@ -96,6 +101,7 @@ int ListViewControl::InsertItem(const LVITEMA& item) {
 }
 
 bool ListViewControl::SetItemText(int index, int subItem, const std::string& text) {
+    Changing change(*this);
     if (index < 0 || index >= Count() || subItem < 0)
         return false;
     Item& item = items_[static_cast<size_t>(index)];
@@ -114,6 +120,7 @@ std::string ListViewControl::ItemText(int index, int subItem) const {
 }
 
 bool ListViewControl::DeleteItem(int index) {
+    Changing change(*this);
     if (index < 0 || index >= Count())
         return false;
     NMLISTVIEW note{};
@@ -126,6 +133,7 @@ bool ListViewControl::DeleteItem(int index) {
 }
 
 bool ListViewControl::DeleteAllItems() {
+    Changing change(*this);
     NMLISTVIEW note{};
     note.iItem = -1;
     SendNotify(note.hdr, LVN_DELETEALLITEMS);
@@ -135,6 +143,7 @@ bool ListViewControl::DeleteAllItems() {
 }
 
 bool ListViewControl::ChangeState(int index, UINT state, UINT mask) {
+    Changing change(*this);
     UINT old = items_[static_cast<size_t>(index)].state;
     UINT now = (old & ~mask) | (state & mask);
     if (now == old)
@@ -161,6 +170,7 @@ bool ListViewControl::ChangeState(int index, UINT state, UINT mask) {
 }
 
 bool ListViewControl::SetItemState(int index, UINT state, UINT mask) {
+    Changing change(*this);
     if (index == -1) {
         bool ok = true;
         for (int i = 0; i < Count(); ++i)
@@ -205,10 +215,12 @@ bool ListViewControl::GetCheck(int index) const {
 }
 
 bool ListViewControl::SetCheck(int index, bool check) {
+    Changing change(*this);
     return SetItemState(index, check ? kChecked : kUnchecked, LVIS_STATEIMAGEMASK);
 }
 
 void ListViewControl::EnsureVisible(int index) {
+    Changing change(*this);
     if (index >= 0 && index < Count())
         top_ = index;
 }
@@ -218,6 +230,7 @@ HIMAGELIST ListViewControl::ImageList(int which) const {
 }
 
 HIMAGELIST ListViewControl::SetImageList(int which, HIMAGELIST list) {
+    Changing change(*this);
     if (which < 0 || which >= 3)
         return nullptr;
     HIMAGELIST previous = images_[which];
@@ -233,6 +246,7 @@ void ListViewControl::SendActivate(UINT code, int index, int subItem) {
 }
 
 bool ListViewControl::UserClick(int index, bool add, std::string& why) {
+    Changing change(*this);
     if (index < 0 || index >= Count()) {
         why = "no item " + std::to_string(index) + " (the list has " + std::to_string(Count()) + ")";
         return false;
@@ -253,6 +267,7 @@ bool ListViewControl::UserClick(int index, bool add, std::string& why) {
 }
 
 bool ListViewControl::UserDoubleClick(int index, std::string& why) {
+    Changing change(*this);
     if (!UserClick(index, false, why))
         return false;
     SendActivate(NM_DBLCLK, index, 0);
@@ -260,6 +275,7 @@ bool ListViewControl::UserDoubleClick(int index, std::string& why) {
 }
 
 bool ListViewControl::UserToggleCheck(int index, std::string& why) {
+    Changing change(*this);
     if (!HasCheckBoxes()) {
         why = "the list has no check boxes";
         return false;

@@ -15,6 +15,7 @@ public:
     using Control::Control;
 
     const char* Kind() const override { return "list view"; }
+    bool Counted() const override { return true; }
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) override;
     void Describe(ControlState& state) const override;
 

@@ -68,6 +68,7 @@ std::string RichEditControl::Text() const {
 }
 
 void RichEditControl::Changed() {
+    Changing change(*this);
     if (autoUrl_)
         DetectUrls();
     if ((eventMask_ & ENM_UPDATE) != 0)
@@ -77,6 +78,7 @@ void RichEditControl::Changed() {
 }
 
 bool RichEditControl::SetText(const std::string& text) {
+    Changing change(*this);
     content_ = ToContent(text);
     effects_.assign(content_.size(), defaultEffects_);
     autoLink_.assign(content_.size(), false);
@@ -92,6 +94,7 @@ void RichEditControl::GetSel(LONG& first, LONG& end) const {
 }
 
 void RichEditControl::SetSel(LONG first, LONG end) {
+    Changing change(*this);
     auto length = static_cast<LONG>(content_.size());
     if (first < 0) {
         selFirst_ = selEnd_ = std::min(selEnd_, length);
@@ -105,6 +108,7 @@ void RichEditControl::SetSel(LONG first, LONG end) {
 }
 
 void RichEditControl::Replace(LONG first, LONG end, const std::string& piece, bool byUser) {
+    Changing change(*this);
     std::string inserted = ToContent(piece);
     DWORD carried = first > 0 ? (effects_[static_cast<size_t>(first - 1)] & ~static_cast<DWORD>(CFE_LINK))
                               : defaultEffects_;
@@ -118,6 +122,7 @@ void RichEditControl::Replace(LONG first, LONG end, const std::string& piece, bo
 }
 
 void RichEditControl::ReplaceSel(const std::string& text) {
+    Changing change(*this);
     Replace(selFirst_, selEnd_, text, false);
 }
 
@@ -130,12 +135,14 @@ std::string RichEditControl::TextRange(LONG first, LONG end) const {
 }
 
 DWORD RichEditControl::SetEventMask(DWORD mask) {
+    Changing change(*this);
     DWORD previous = eventMask_;
     eventMask_ = mask;
     return previous;
 }
 
 void RichEditControl::SetAutoUrlDetect(bool on) {
+    Changing change(*this);
     autoUrl_ = on;
     autoLink_.assign(content_.size(), false);
     if (on)
@@ -143,6 +150,7 @@ void RichEditControl::SetAutoUrlDetect(bool on) {
 }
 
 void RichEditControl::DetectUrls() {
+    Changing change(*this);
     static const char* const kStarts[] = {"http://", "https://", "ftp://", "file://",
                                           "mailto:", "news:",    "www."};
     autoLink_.assign(content_.size(), false);
@@ -174,6 +182,7 @@ void RichEditControl::DetectUrls() {
 }
 
 void RichEditControl::SetCharFormat(UINT scope, const CHARFORMATA& format) {
+    Changing change(*this);
     DWORD mask = format.dwMask & kEffectMask;
     auto apply = [&](DWORD& effects) { effects = (effects & ~mask) | (format.dwEffects & mask); };
     if ((scope & SCF_ALL) != 0) {
@@ -229,6 +238,7 @@ std::vector<std::pair<int, int>> RichEditControl::Runs(DWORD effect) const {
 }
 
 bool RichEditControl::UserSetText(const std::string& text, std::string& why) {
+    Changing change(*this);
     if (ReadOnly()) {
         why = "read-only";
         return false;
@@ -244,6 +254,7 @@ bool RichEditControl::UserSetText(const std::string& text, std::string& why) {
 }
 
 bool RichEditControl::UserType(const std::string& text, std::string& why) {
+    Changing change(*this);
     if (ReadOnly()) {
         why = "read-only";
         return false;
@@ -263,6 +274,7 @@ bool RichEditControl::UserType(const std::string& text, std::string& why) {
 }
 
 bool RichEditControl::UserClickLink(LONG position, std::string& why) {
+    Changing change(*this);
     if ((EffectsAt(position) & CFE_LINK) == 0) {
         why = "no link at position " + std::to_string(position);
         return false;

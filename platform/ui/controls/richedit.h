@@ -19,6 +19,7 @@ public:
     RichEditControl(HWND hwnd, const CREATESTRUCTA& create);
 
     const char* Kind() const override { return "rich edit"; }
+    bool Counted() const override { return true; }
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) override;
     void Describe(ControlState& state) const override;
     std::string Text() const override;
@@ -31,7 +32,10 @@ public:
     void GetSel(LONG& first, LONG& end) const;
     // first -1 removes the selection; end -1 is the end of the text.
     void SetSel(LONG first, LONG end);
-    void HideSelection(bool hide) { selectionHidden_ = hide; }
+    void HideSelection(bool hide) {
+        Changing change(*this);
+        selectionHidden_ = hide;
+    }
     void ReplaceSel(const std::string& text);
     std::string TextRange(LONG first, LONG end) const;
 

@@ -54,6 +54,7 @@ bool TreeViewControl::Exists(HTREEITEM item) const {
 }
 
 HTREEITEM TreeViewControl::Insert(const TVINSERTSTRUCTA& insert) {
+    Changing change(*this);
     HTREEITEM parent = IsRoot(insert.hParent) ? nullptr : insert.hParent;
     if (parent != nullptr && !Exists(parent))
         return nullptr;
@@ -94,6 +95,7 @@ HTREEITEM TreeViewControl::Insert(const TVINSERTSTRUCTA& insert) {
 }
 
 void TreeViewControl::DeleteTree(HTREEITEM item) {
+    Changing change(*this);
     Node* node = Find(item);
     if (node == nullptr)
         return;
@@ -107,6 +109,7 @@ void TreeViewControl::DeleteTree(HTREEITEM item) {
 }
 
 bool TreeViewControl::Delete(HTREEITEM item) {
+    Changing change(*this);
     if (IsRoot(item)) {
         std::vector<HTREEITEM> roots = roots_;
         for (HTREEITEM root : roots)
@@ -273,6 +276,7 @@ bool TreeViewControl::GetCheck(HTREEITEM item) const {
 }
 
 bool TreeViewControl::SetCheck(HTREEITEM item, bool check) {
+    Changing change(*this);
     Node* node = Find(item);
     if (node == nullptr)
         return false;
@@ -292,6 +296,7 @@ LRESULT TreeViewControl::NotifyTree(UINT code, UINT action, HTREEITEM oldItem, H
 }
 
 bool TreeViewControl::Select(HTREEITEM item, UINT code, UINT action) {
+    Changing change(*this);
     if (code != TVGN_CARET)
         return code == TVGN_FIRSTVISIBLE || code == TVGN_DROPHILITE ? Exists(item) : false;
     if (item != nullptr && !Exists(item))
@@ -309,6 +314,7 @@ bool TreeViewControl::Select(HTREEITEM item, UINT code, UINT action) {
 }
 
 bool TreeViewControl::Expand(HTREEITEM item, UINT code) {
+    Changing change(*this);
     Node* node = Find(item);
     if (node == nullptr)
         return false;
@@ -352,6 +358,7 @@ HIMAGELIST TreeViewControl::ImageList(int which) const {
 }
 
 HIMAGELIST TreeViewControl::SetImageList(int which, HIMAGELIST list) {
+    Changing change(*this);
     if (which < 0 || which >= 3)
         return nullptr;
     HIMAGELIST previous = images_[which];
@@ -373,6 +380,7 @@ HTREEITEM TreeViewControl::FindPath(const std::vector<std::string>& path) const 
 }
 
 bool TreeViewControl::UserExpand(HTREEITEM item, bool expand, std::string& why) {
+    Changing change(*this);
     const Node* node = Find(item);
     if (node == nullptr) {
         why = "no such item";
@@ -388,6 +396,7 @@ bool TreeViewControl::UserExpand(HTREEITEM item, bool expand, std::string& why) 
 }
 
 bool TreeViewControl::UserSelect(HTREEITEM item, std::string& why) {
+    Changing change(*this);
     if (!Exists(item)) {
         why = "no such item";
         return false;
@@ -400,6 +409,7 @@ bool TreeViewControl::UserSelect(HTREEITEM item, std::string& why) {
 }
 
 bool TreeViewControl::UserToggleCheck(HTREEITEM item, std::string& why) {
+    Changing change(*this);
     if (!HasCheckBoxes()) {
         why = "the tree has no check boxes";
         return false;
@@ -418,6 +428,7 @@ bool TreeViewControl::UserToggleCheck(HTREEITEM item, std::string& why) {
 }
 
 bool TreeViewControl::UserDoubleClick(HTREEITEM item, std::string& why) {
+    Changing change(*this);
     if (!UserSelect(item, why))
         return false;
     NMHDR click{};

@@ -134,6 +134,16 @@ public:
         generation_ = generation;
         length_ = length;
     }
+    // Adds the text at the end where the view, the caret and the selection stay as a person left them.
+    void AppendHeld(const QString& text) {
+        const int value = verticalScrollBar()->value();
+        const QTextCursor caret = textCursor();
+        Append(text);
+        setTextCursor(caret);
+        scrolling_ = true;
+        verticalScrollBar()->setValue(value);
+        scrolling_ = false;
+    }
     // Adds the text at the end, as the program appends it (nothing to undo).
     void Append(const QString& text) {
         const bool undo = document()->isUndoRedoEnabled();
@@ -791,6 +801,20 @@ QWidget* MakeControlWidget(const WindowNode& node, QWidget* parent, const Emit& 
         break;
     }
     return new QWidget(parent);
+}
+
+void ShowAddedLines(QWidget* widget, const WindowNode& node) {
+    auto* edit = dynamic_cast<MultiLineEdit*>(widget);
+    const ControlState& s = node.state;
+    // A person's typing is what is held in a field they may edit; a log only gains lines.
+    if (edit == nullptr || !edit->isReadOnly() || !s.readOnly || node.textFrom == 0 ||
+        !edit->Follows(node.textGeneration, node.textFrom, s.text.size()))
+        return;
+    const size_t shown = edit->Length() - node.textFrom;
+    if (shown >= s.text.size())
+        return;
+    edit->AppendHeld(EditText(s.text.substr(shown)));
+    edit->Track(node.textGeneration, node.textFrom + s.text.size());
 }
 
 bool ShowControlState(QWidget* widget, const WindowNode& node) {

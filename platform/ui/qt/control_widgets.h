@@ -22,5 +22,7 @@ QWidget* MakeControlWidget(const WindowNode& node, QWidget* parent, const Emit& 
 // False when the widget cannot follow the update (a log's added lines that do not join what it
 // shows): it needs the control's state whole.
 bool ShowControlState(QWidget* widget, const WindowNode& node);
+// While a person's action holds the control: a log's added lines only, where the person left the view.
+void ShowAddedLines(QWidget* widget, const WindowNode& node);
 
 } // namespace ui::qt

@@ -531,7 +531,9 @@ void DialogWindow::Sync(const std::vector<WindowNode>& nodes, QWidget* parent, s
         const bool stale = touched != touched_.end() && touched->second > done;
         if (touched != touched_.end() && !stale)
             touched_.erase(touched);
-        if (!stale && !ShowControlState(widget, node))
+        if (stale)
+            ShowAddedLines(widget, node);
+        else if (!ShowControlState(widget, node))
             AskWhole(hwnd);
         bool visible = (node.state.style & WS_VISIBLE) != 0;
         if (widget->isVisibleTo(parent) != visible)

@@ -114,6 +114,35 @@ bool SameState(const ControlState& a, const ControlState& b) {
            a.links == b.links && a.font == b.font && a.detail == b.detail;
 }
 
+// The window's part of a control's state, as DescribeFrame reads it.
+bool SameFrame(const ControlState& a, const ControlState& b) {
+    return a.hwnd == b.hwnd && a.id == b.id && a.className == b.className && a.kind == b.kind &&
+           a.style == b.style && a.exStyle == b.exStyle && a.enabled == b.enabled && a.visible == b.visible &&
+           a.focused == b.focused && SameRect(a.rect, b.rect) && a.font == b.font;
+}
+
+// The remembered node without what a read that found it unchanged leaves out, copied without
+// copying its items, rows or tree.
+WindowNode Shell(WindowNode& node) {
+    ControlState& s = node.state;
+    std::string text = std::move(s.text);
+    auto items = std::move(s.items);
+    auto checks = std::move(s.checks);
+    auto columns = std::move(s.columns);
+    auto rows = std::move(s.rows);
+    auto tree = std::move(s.tree);
+    std::vector<WindowNode> children = std::move(node.children);
+    WindowNode shell = node;
+    s.text = std::move(text);
+    s.items = std::move(items);
+    s.checks = std::move(checks);
+    s.columns = std::move(columns);
+    s.rows = std::move(rows);
+    s.tree = std::move(tree);
+    node.children = std::move(children);
+    return shell;
+}
+
 // The node's own state, its children aside.
 bool SameNode(const WindowNode& a, const WindowNode& b) {
     return a.kind == b.kind && SameState(a.state, b.state) && a.multiline == b.multiline &&
@@ -151,7 +180,23 @@ void ReadChildren(HWND parent, WindowNode& node, ReadMemory& memory, std::map<HW
     for (HWND w = win::GetWindow(parent, GW_CHILD); w != nullptr; w = win::GetWindow(w, GW_HWNDNEXT)) {
         WindowNode child;
         auto before = memory.nodes.find(w);
-        const WindowNode* last = before != memory.nodes.end() ? &before->second : nullptr;
+        WindowNode* last = before != memory.nodes.end() ? &before->second : nullptr;
+        // A control that counts its changes and made none since the last read is not described
+        // again: its items, rows or tree may be many.
+        Control* control = Control::From(w);
+        const uint64_t revision = control != nullptr && control->Counted() ? control->Revision() : 0;
+        if (revision != 0 && last != nullptr && last->revision == revision) {
+            ControlState frame;
+            control->DescribeFrame(frame);
+            if (SameFrame(frame, last->state)) {
+                child = Shell(*last);
+                ReadChildren(w, child, memory, seen);
+                LeaveOut(child);
+                seen.emplace(w, std::move(before->second));
+                node.children.push_back(std::move(child));
+                continue;
+            }
+        }
         // A multi-line edit's log gives only the lines added since the last read.
         auto* edit = ControlOf<EditControl>(w);
         const bool follows = edit != nullptr && edit->Multiline();
@@ -165,6 +210,7 @@ void ReadChildren(HWND parent, WindowNode& node, ReadMemory& memory, std::map<HW
         } else {
             child.state = SnapshotControl(w);
         }
+        child.revision = revision;
         Classify(w, child);
         ReadChildren(w, child, memory, seen);
         const bool unchanged = last != nullptr && SameNode(child, *last) &&

@@ -59,6 +59,8 @@ struct WindowNode {
     // text of the generation: one that only had lines appended keeps its generation.
     size_t textFrom = 0;
     uint64_t textGeneration = 0;
+    // The control's revision when read (0: a kind that keeps none).
+    uint64_t revision = 0;
     std::vector<WindowNode> children;
 };
 

@@ -3,7 +3,12 @@
 // run time in pixels, overlapping controls shown and hidden, tabs, and the busy cursor.
 #include "tests/platform/ui/ui_fixture.h"
 
+#include "platform/ui/controls/combobox.h"
+#include "platform/ui/controls/listview.h"
+#include "platform/ui/controls/richedit.h"
+
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -481,6 +486,94 @@ TEST_F(ControlsTest, AMultiLineEditCountsItsLinesThroughAppendsReplacementsAndNe
                         log.SendMessage(WM_KEYDOWN, VK_RETURN, 0);
                         EXPECT_EQ(lines(), 4);
                         log.DestroyWindow();
+                    })
+                    .Click(IDCANCEL));
+    CPanelDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+// A change of one of the panel's controls, made by the program or a person.
+struct Change {
+    const char* name;
+    int control;
+    std::function<void(HWND control)> make;
+};
+
+const Change kChanges[] = {
+    {"ListViewRowInserted", kList,
+     [](HWND c) { static_cast<CListCtrl*>(CWnd::FromHandle(c))->InsertItem(1, "13"); }},
+    {"ListViewCellText", kList,
+     [](HWND c) { static_cast<CListCtrl*>(CWnd::FromHandle(c))->SetItemText(2, 1, "bob"); }},
+    {"ListViewSelection", kList,
+     [](HWND c) {
+         static_cast<CListCtrl*>(CWnd::FromHandle(c))->SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+     }},
+    {"ListViewCheck", kList,
+     [](HWND c) {
+         ui::WithControl<ui::ListViewControl>(c, [](ui::ListViewControl& v) {
+             v.SetExtendedStyle(LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
+             v.SetCheck(0, true);
+         });
+     }},
+    {"ListViewRowDeleted", kList,
+     [](HWND c) {
+         ui::WithControl<ui::ListViewControl>(c, [](ui::ListViewControl& v) { v.DeleteItem(0); });
+     }},
+    {"ListViewClickedByAPerson", kList,
+     [](HWND c) {
+         std::string why;
+         ui::WithControl<ui::ListViewControl>(c, [&](ui::ListViewControl& v) { v.UserClick(0, false, why); });
+     }},
+    {"ComboItemAdded", kCombo,
+     [](HWND c) { win::SendMessageA(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("x")); }},
+    {"ComboSelection", kCombo, [](HWND c) { win::SendMessageA(c, CB_SETCURSEL, 2, 0); }},
+    {"ComboTypedByAPerson", kCombo,
+     [](HWND c) {
+         std::string why;
+         ui::WithControl<ui::ComboControl>(c, [&](ui::ComboControl& b) { b.UserType("tr", why); });
+     }},
+    {"CheckListMark", kChecks,
+     [](HWND c) { static_cast<CCheckListBox*>(CWnd::FromHandle(c))->SetCheck(0, 1); }},
+    {"ListBoxItemDeleted", kChecks, [](HWND c) { win::SendMessageA(c, LB_DELETESTRING, 0, 0); }},
+    {"ListBoxSelection", kSorted, [](HWND c) { win::SendMessageA(c, LB_SETCURSEL, 1, 0); }},
+    {"RichEditText", kRich, [](HWND c) { win::SetWindowTextA(c, "Fixes 12"); }},
+    {"RichEditSelection", kRich, [](HWND c) { win::SendMessageA(c, EM_SETSEL, 0, 3); }},
+    {"RichEditTypedByAPerson", kRich,
+     [](HWND c) {
+         std::string why;
+         ui::WithControl<ui::RichEditControl>(c, [&](ui::RichEditControl& r) { r.UserType("x", why); });
+     }},
+};
+
+TEST_F(ControlsTest, EveryChangeOfAListOrRichEditMovesItsRevisionAndReadingItDoesNot) {
+    Driver().OnDialog(
+        kPanel, testui::Script()
+                    .Do([](HWND dialog) {
+                        for (const Change& c : kChanges) {
+                            const HWND control = win::GetDlgItem(dialog, c.control);
+                            ui::Control* object = ui::Control::From(control);
+                            ASSERT_TRUE(object->Counted()) << c.name;
+                            const uint64_t before = object->Revision();
+                            const ui::ControlState was = ui::SnapshotControl(control);
+                            c.make(control);
+                            const ui::ControlState is = ui::SnapshotControl(control);
+                            EXPECT_FALSE(is.items == was.items && is.rows == was.rows &&
+                                         is.selection == was.selection && is.checks == was.checks &&
+                                         is.text == was.text && is.detail == was.detail)
+                                << c.name << " changed nothing";
+                            EXPECT_NE(object->Revision(), before) << c.name;
+                            // Reading, by message or wrapper, changes nothing.
+                            const uint64_t after = object->Revision();
+                            char text[64] = {};
+                            win::GetWindowTextA(control, text, sizeof text);
+                            win::SendMessageA(control, LB_GETCOUNT, 0, 0);
+                            win::SendMessageA(control, CB_GETCURSEL, 0, 0);
+                            win::SendMessageA(control, LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
+                                              LVNI_SELECTED);
+                            win::SendMessageA(control, EM_GETSEL, 0, 0);
+                            ui::SnapshotControl(control);
+                            EXPECT_EQ(object->Revision(), after) << c.name << ": a read moved the revision";
+                        }
                     })
                     .Click(IDCANCEL));
     CPanelDlg dlg;

@@ -5,6 +5,9 @@
 #include "tests/platform/ui/qt/qt_fixture.h"
 
 #include "platform/ui/controls/control.h"
+#include "platform/ui/controls/listbox.h"
+#include "platform/ui/controls/listview.h"
+#include "platform/ui/controls/treeview.h"
 #include "platform/ui/invoke.h"
 #include "provider/dialogs/progress_dlg.h"
 #include "provider/dialogs/progress_thread.h"
@@ -14,6 +17,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
+#include <QTreeWidget>
 
 #include <atomic>
 #include <chrono>
@@ -361,5 +365,284 @@ TEST_P(PersonsActionTest, IsNeverUndoneByAnUpdateReadBeforeTheDialogDidIt) {
 
 INSTANTIATE_TEST_SUITE_P(Actions, PersonsActionTest, ::testing::ValuesIn(kActions),
                          [](const ::testing::TestParamInfo<PersonsAction>& info) { return info.param.name; });
+
+TEST_F(WorkDialogTest, ScrollingTheLogOfABusyDialogBackKeepsTheViewWhileNewLinesArrive) {
+    dialog_.WorkLines = 300;
+    win::PostMessageA(shown_, WM_COMMAND, IDOK, 0);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(qttest::kDeadlineMs);
+    while (!dialog_.Written && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(dialog_.Written);
+    const HWND log = win::GetDlgItem(shown_, kLog);
+    ASSERT_TRUE(
+        Eventually([&] { return Widget<QTextEdit>(shown_, kLog)->toPlainText() == Shown(LayerText(log)); }));
+    // The person scrolls the log back while the work still runs: the dialog does the action only
+    // when its work ends, and writes more lines meanwhile.
+    GuiThread::Call([&] {
+        Widget<QTextEdit>(shown_, kLog)->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    });
+    win::PostMessageA(shown_, kAddLines, 50, 0);
+    QString last;
+    int value = -1;
+    EXPECT_TRUE(Eventually([&] {
+        QTextEdit* edit = Widget<QTextEdit>(shown_, kLog);
+        last = edit->toPlainText();
+        value = edit->verticalScrollBar()->value();
+        EXPECT_EQ(value, 0) << "the view left where the person put it";
+        return last.endsWith(QStringLiteral("Started file 90\n")) && last == Shown(LayerText(log));
+    })) << "the window shows "
+        << last.count(QLatin1Char('\n')) << " lines of the dialog's "
+        << Shown(LayerText(log)).count(QLatin1Char('\n'));
+    EXPECT_EQ(value, 0);
+}
+
+// A dialog with lists of many rows the program changes a little at a time.
+constexpr UINT kRowsDialog = 5404;
+constexpr int kListBox = 1311, kListView = 1312, kTree = 1313;
+constexpr int kRows = 3000;
+
+void RegisterRowsTemplate() {
+    using namespace ui::rc;
+    ui::DialogTemplate t;
+    t.id = kRowsDialog;
+    t.caption = "Rows";
+    t.cx = 300;
+    t.cy = 220;
+    t.controls = {
+        ListBox(kListBox, 7, 7, 90, 180, LBS_EXTENDEDSEL | WS_VSCROLL | WS_BORDER),
+        Control("", kListView, WC_LISTVIEWA, LVS_REPORT | WS_BORDER | WS_TABSTOP, 100, 7, 100, 180),
+        Control("", kTree, WC_TREEVIEWA, TVS_HASBUTTONS | TVS_HASLINES | WS_BORDER, 203, 7, 90, 180),
+        DefPushButton("OK", IDOK, 243, 199, 50, 14),
+    };
+    ui::RegisterTemplate(t);
+}
+
+class CRowsDlg : public CDialog {
+public:
+    CRowsDlg() : CDialog(kRowsDialog, nullptr) {}
+
+    BOOL OnInitDialog() override {
+        CDialog::OnInitDialog();
+        auto* list = ui::ControlOf<ui::ListBoxControl>(GetDlgItem(kListBox)->m_hWnd);
+        auto* view = ui::ControlOf<ui::ListViewControl>(GetDlgItem(kListView)->m_hWnd);
+        auto* tree = ui::ControlOf<ui::TreeViewControl>(GetDlgItem(kTree)->m_hWnd);
+        view->SetExtendedStyle(LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
+        view->InsertColumn(0, "Path", LVCFMT_LEFT, 60);
+        view->InsertColumn(1, "State", LVCFMT_LEFT, 40);
+        for (int i = 0; i < kRows; ++i) {
+            list->AddString(Numbered("file", i));
+            AddRow(*view, i, Numbered("src/file", i));
+        }
+        for (int f = 0; f < 30; ++f) {
+            HTREEITEM folder = AddTreeItem(*tree, TVI_ROOT, Numbered("folder", f));
+            for (int i = 0; i < kRows / 30; ++i)
+                AddTreeItem(*tree, folder, Numbered("file", i));
+        }
+        return TRUE;
+    }
+
+    static void AddRow(ui::ListViewControl& view, int index, const std::string& path) {
+        LVITEMA item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = index;
+        item.pszText = const_cast<char*>(path.c_str());
+        view.InsertItem(item);
+        view.SetItemText(index, 1, "deleted");
+    }
+    static HTREEITEM AddTreeItem(ui::TreeViewControl& tree, HTREEITEM parent, const std::string& text) {
+        TVINSERTSTRUCTA insert{};
+        insert.hParent = parent;
+        insert.hInsertAfter = TVI_LAST;
+        insert.item.mask = TVIF_TEXT;
+        insert.item.pszText = const_cast<char*>(text.c_str());
+        return tree.Insert(insert);
+    }
+};
+
+// A control's rows as the dialog holds them and as its widget shows them, one line each.
+std::string LayerRows(HWND dialog, int id) {
+    const ui::ControlState s = ui::SnapshotControl(win::GetDlgItem(dialog, id));
+    auto selected = [&](size_t i) {
+        return std::find(s.selection.begin(), s.selection.end(), static_cast<int>(i)) != s.selection.end();
+    };
+    std::string out;
+    if (id == kListBox) {
+        for (size_t i = 0; i < s.items.size(); ++i)
+            out += s.items[i] + (selected(i) ? " *" : "") + "\n";
+    } else if (id == kListView) {
+        for (size_t i = 0; i < s.rows.size(); ++i) {
+            for (const std::string& cell : s.rows[i])
+                out += cell + "|";
+            out += (i < s.checks.size() && s.checks[i] == 1 ? " [x]" : "") +
+                   std::string(selected(i) ? " *" : "") + "\n";
+        }
+    } else {
+        std::function<void(const std::vector<ui::TreeItemState>&, int)> level =
+            [&](const std::vector<ui::TreeItemState>& items, int depth) {
+                for (const ui::TreeItemState& item : items) {
+                    out += std::string(static_cast<size_t>(depth), ' ') + item.text +
+                           (item.expanded ? " +" : "") + (item.selected ? " *" : "") + "\n";
+                    level(item.children, depth + 1);
+                }
+            };
+        level(s.tree, 0);
+    }
+    return out;
+}
+
+std::string ShownRows(HWND dialog, int id) {
+    std::string out;
+    if (id == kListBox) {
+        QListWidget* list = Widget<QListWidget>(dialog, id);
+        for (int i = 0; list != nullptr && i < list->count(); ++i)
+            out += list->item(i)->text().toStdString() + (list->item(i)->isSelected() ? " *" : "") + "\n";
+        return out;
+    }
+    QTreeWidget* view = Widget<QTreeWidget>(dialog, id);
+    if (view == nullptr)
+        return out;
+    if (id == kListView) {
+        for (int i = 0; i < view->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = view->topLevelItem(i);
+            for (int c = 0; c < view->columnCount(); ++c)
+                out += item->text(c).toStdString() + "|";
+            out += std::string(item->checkState(0) == Qt::Checked ? " [x]" : "") +
+                   (item->isSelected() ? " *" : "") + "\n";
+        }
+        return out;
+    }
+    std::function<void(QTreeWidgetItem*, int)> level = [&](QTreeWidgetItem* item, int depth) {
+        out += std::string(static_cast<size_t>(depth), ' ') + item->text(0).toStdString() +
+               (item->isExpanded() ? " +" : "") + (view->currentItem() == item ? " *" : "") + "\n";
+        for (int i = 0; i < item->childCount(); ++i)
+            level(item->child(i), depth + 1);
+    };
+    for (int i = 0; i < view->topLevelItemCount(); ++i)
+        level(view->topLevelItem(i), 0);
+    return out;
+}
+
+// The first line where two texts part, for a failure message.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at])
+        ++at;
+    const size_t line = a.rfind('\n', at == 0 ? 0 : at - 1);
+    const size_t from = line == std::string::npos ? 0 : line + 1;
+    return "dialog: \"" + a.substr(from, a.find('\n', from) - from) + "\" window: \"" +
+           b.substr(from, b.find('\n', from) - from) + "\"";
+}
+
+// A small change the program makes to one of the lists, on the dialog's thread.
+struct RowChange {
+    const char* name;
+    int control;
+    std::function<void(HWND dialog)> change;
+};
+
+HWND Item(HWND dialog, int id) {
+    return win::GetDlgItem(dialog, id);
+}
+
+HTREEITEM TreeRoot(HWND tree, int skip) {
+    auto item = reinterpret_cast<HTREEITEM>(win::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    for (int i = 0; i < skip; ++i)
+        item = reinterpret_cast<HTREEITEM>(
+            win::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)));
+    return item;
+}
+
+const RowChange kRowChanges[] = {
+    {"AListBoxRowAdded", kListBox,
+     [](HWND d) {
+         win::SendMessageA(Item(d, kListBox), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("file new"));
+     }},
+    {"AListBoxRowSelected", kListBox,
+     [](HWND d) { win::SendMessageA(Item(d, kListBox), LB_SETSEL, TRUE, 1500); }},
+    {"AListBoxRowDeleted", kListBox,
+     [](HWND d) { win::SendMessageA(Item(d, kListBox), LB_DELETESTRING, 7, 0); }},
+    {"AListViewRowAdded", kListView,
+     [](HWND d) {
+         ui::WithControl<ui::ListViewControl>(
+             Item(d, kListView), [](ui::ListViewControl& v) { CRowsDlg::AddRow(v, 10, "src/added"); });
+     }},
+    {"AListViewRowsTextChanged", kListView,
+     [](HWND d) {
+         ui::WithControl<ui::ListViewControl>(
+             Item(d, kListView), [](ui::ListViewControl& v) { v.SetItemText(2500, 1, "restored"); });
+     }},
+    {"AListViewRowChecked", kListView,
+     [](HWND d) {
+         ui::WithControl<ui::ListViewControl>(Item(d, kListView),
+                                              [](ui::ListViewControl& v) { v.SetCheck(42, true); });
+     }},
+    {"AListViewRowSelectedByMessage", kListView,
+     [](HWND d) {
+         LVITEMA item{};
+         item.stateMask = LVIS_SELECTED;
+         item.state = LVIS_SELECTED;
+         win::SendMessageA(Item(d, kListView), LVM_SETITEMSTATE, 2999, reinterpret_cast<LPARAM>(&item));
+     }},
+    {"ATreeItemExpanded", kTree,
+     [](HWND d) {
+         const HWND tree = Item(d, kTree);
+         win::SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(TreeRoot(tree, 3)));
+     }},
+    {"ATreeItemSelected", kTree,
+     [](HWND d) {
+         const HWND tree = Item(d, kTree);
+         win::SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(TreeRoot(tree, 20)));
+     }},
+    {"ATreeItemAdded", kTree,
+     [](HWND d) {
+         ui::WithControl<ui::TreeViewControl>(Item(d, kTree), [&](ui::TreeViewControl& t) {
+             CRowsDlg::AddTreeItem(t, TreeRoot(Item(d, kTree), 3), "file added");
+         });
+     }},
+};
+
+class RowsDialogTest : public QtTest {
+protected:
+    void SetUp() override {
+        QtTest::SetUp();
+        RegisterRowsTemplate();
+        worker_ = std::thread([this] { dialog_.DoModal(); });
+        shown_ = WaitForWindow(kRowsDialog);
+        ASSERT_NE(shown_, nullptr);
+    }
+    void TearDown() override {
+        if (shown_ != nullptr)
+            win::PostMessageA(shown_, WM_COMMAND, IDOK, 0);
+        worker_.join();
+        QtTest::TearDown();
+    }
+
+    CRowsDlg dialog_;
+    std::thread worker_;
+    HWND shown_ = nullptr;
+};
+
+TEST_F(RowsDialogTest, EachSmallChangeOfAListOfThousandsOfRowsShowsInItsWindow) {
+    for (int id : {kListBox, kListView, kTree}) {
+        const std::string held = LayerRows(shown_, id);
+        std::string shown;
+        GuiThread::Call([&] { shown = ShownRows(shown_, id); });
+        ASSERT_EQ(held == shown, true) << "control " << id << " at first: " << FirstDifference(held, shown);
+    }
+    for (const RowChange& c : kRowChanges) {
+        const std::string before = LayerRows(shown_, c.control);
+        c.change(shown_);
+        Driver().Settle(shown_);
+        for (int id : {kListBox, kListView, kTree}) {
+            const std::string held = LayerRows(shown_, id);
+            if (id == c.control)
+                EXPECT_NE(held, before) << c.name << " changed nothing";
+            std::string shown;
+            GuiThread::Call([&] { shown = ShownRows(shown_, id); });
+            EXPECT_TRUE(held == shown)
+                << c.name << ", control " << id << ": " << FirstDifference(held, shown);
+        }
+    }
+}
 
 } // namespace
