@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -40,16 +41,26 @@ struct MeasuredRun {
     double seconds = 0;
     double cpuSeconds = 0; // user and system time of the program
     long peakKb = 0;
+    std::chrono::steady_clock::time_point ended;
+};
+
+// How RunMeasured reads the program: its errors with its output, and a look at what it wrote so far
+// each time more arrives.
+struct MeasuredRunOptions {
+    bool withErrors = false;
+    std::function<void(const std::string&)> onOutput;
 };
 
 // Runs a program from its argument vector, its output read through a pipe; throws when it fails.
-inline MeasuredRun RunMeasured(const std::vector<std::string>& argv) {
+inline MeasuredRun RunMeasured(const std::vector<std::string>& argv, const MeasuredRunOptions& options = {}) {
     int pipe[2];
     if (::pipe(pipe) != 0)
         throw std::runtime_error("no pipe");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe[1], 1);
+    if (options.withErrors)
+        posix_spawn_file_actions_adddup2(&actions, pipe[1], 2);
     posix_spawn_file_actions_addclose(&actions, pipe[0]);
     posix_spawn_file_actions_addclose(&actions, pipe[1]);
     std::vector<char*> args;
@@ -66,23 +77,28 @@ inline MeasuredRun RunMeasured(const std::vector<std::string>& argv) {
         ::close(pipe[0]);
         throw std::runtime_error("cannot start " + argv[0]);
     }
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) != 0;)
-        if (got > 0)
+    char buffer[65536];
+    for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) != 0;) {
+        if (got > 0) {
             run.output.append(buffer, static_cast<size_t>(got));
-        else if (errno != EINTR)
+            if (options.onOutput)
+                options.onOutput(run.output);
+        } else if (errno != EINTR) {
             break;
+        }
+    }
     ::close(pipe[0]);
     int status = 0;
     rusage usage{};
     while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.ended = std::chrono::steady_clock::now();
+    run.seconds = std::chrono::duration<double>(run.ended - start).count();
     run.peakKb = usage.ru_maxrss;
     run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("failed: " + argv[0] + ": " + run.output);
+        throw std::runtime_error("failed: " + argv[0] + ": " + run.output.substr(0, 2000));
     return run;
 }
 

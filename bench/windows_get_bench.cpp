@@ -90,54 +90,20 @@ struct HostRun {
 
 // Runs the host on one processor; throws when it fails or the call did not answer.
 HostRun RunHost(const std::vector<std::string>& argv) {
-    int pipe[2];
-    if (::pipe(pipe) != 0)
-        throw std::runtime_error("no pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, pipe[1], 2);
-    posix_spawn_file_actions_addclose(&actions, pipe[0]);
-    posix_spawn_file_actions_addclose(&actions, pipe[1]);
-    std::vector<char*> args;
-    for (const std::string& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    const auto start = Clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipe[1]);
-    if (spawned != 0)
-        throw std::runtime_error("cannot start " + argv[0]);
-    std::string output;
     std::optional<Clock::time_point> answered;
-    char buffer[65536];
-    for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) != 0;) {
-        if (got < 0) {
-            if (errno != EINTR)
-                break;
-            continue;
-        }
-        output.append(buffer, static_cast<size_t>(got));
+    bench::MeasuredRunOptions options;
+    options.withErrors = true;
+    options.onOutput = [&answered](const std::string& output) {
         if (!answered && output.find(kAnswered) != std::string::npos)
             answered = Clock::now();
-    }
-    ::close(pipe[0]);
-    int status = 0;
-    rusage usage{};
-    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
-    const auto end = Clock::now();
+    };
+    const bench::MeasuredRun measured = bench::RunMeasured(argv, options);
+    if (!answered || measured.output.find("SCC_OK") == std::string::npos)
+        throw std::runtime_error("the host failed: " + measured.output.substr(0, 2000));
     HostRun run;
-    run.wall = std::chrono::duration<double>(end - start).count();
-    run.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-              static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    if (answered)
-        run.answerToEnd = std::chrono::duration<double>(end - *answered).count();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !answered ||
-        output.find("SCC_OK") == std::string::npos)
-        throw std::runtime_error("the host failed: " + output.substr(0, 2000));
+    run.wall = measured.seconds;
+    run.cpu = measured.cpuSeconds;
+    run.answerToEnd = std::chrono::duration<double>(measured.ended - *answered).count();
     return run;
 }
 
