@@ -33,6 +33,7 @@
 
 #include <cmath>
 #include <optional>
+#include <set>
 
 namespace ui::qt {
 
@@ -417,18 +418,82 @@ private:
     bool clip_ = false, centred_ = false;
 };
 
-void ShowItems(QComboBox* combo, const WindowNode& node) {
+// The splice applies to a list of `count` rows.
+bool Fits(int count, const RowSplice& splice) {
+    if (splice.before < 0)
+        return true;
+    return count == splice.before && splice.from >= 0 && splice.removed >= 0 &&
+           splice.from + splice.removed <= count;
+}
+
+// Applies a splice: the rows both kept are set in place (a person's selection and view stay with
+// them), the others removed or inserted. `set` brings row `at` to the splice's row `i`.
+template <class Count, class Clear, class Remove, class Insert, class Set>
+void Splice(const RowSplice& splice, int given, Count count, Clear clear, Remove remove, Insert insert,
+            Set set) {
+    const int removed = splice.removed < 0 ? count() : splice.removed;
+    const int from = splice.removed < 0 ? 0 : splice.from;
+    const int kept = std::min(removed, given);
+    for (int i = 0; i < kept; ++i)
+        set(from + i, i);
+    if (kept == 0 && from == 0 && removed == count())
+        clear();
+    else
+        remove(from + kept, removed - kept);
+    insert(from + kept, kept, given);
+}
+
+// Selects the rows given and no others, touching only the rows selected before or after.
+template <class Row>
+void ShowSelection(QAbstractItemView* view, int count, const std::vector<int>& selection, Row row) {
+    const std::set<int> wanted(selection.begin(), selection.end());
+    for (const QModelIndex& index : view->selectionModel()->selectedIndexes()) {
+        if (index.column() == 0 && !index.parent().isValid() && wanted.count(index.row()) == 0)
+            row(index.row())->setSelected(false);
+    }
+    for (int i : wanted) {
+        if (i >= 0 && i < count && !row(i)->isSelected())
+            row(i)->setSelected(true);
+    }
+}
+
+bool ShowItems(QComboBox* combo, const WindowNode& node) {
     const ControlState& s = node.state;
     const QString before = combo->currentText();
-    QStringList wanted;
-    for (const std::string& item : s.items)
-        wanted << Q(item);
-    QStringList shown;
-    for (int i = 0; i < combo->count(); ++i)
-        shown << combo->itemText(i);
-    if (shown != wanted) {
-        combo->clear();
-        combo->addItems(wanted);
+    if (node.spliced) {
+        for (const RowSplice& splice : node.splices) {
+            if (!Fits(combo->count(), splice))
+                return false;
+            Splice(
+                splice, static_cast<int>(splice.items.size()), [&] { return combo->count(); },
+                [&] { combo->clear(); },
+                [&](int at, int n) {
+                    for (int i = 0; i < n; ++i)
+                        combo->removeItem(at);
+                },
+                [&](int at, int first, int end) {
+                    QStringList added;
+                    for (int i = first; i < end; ++i)
+                        added << Q(splice.items[static_cast<size_t>(i)]);
+                    combo->insertItems(at, added);
+                },
+                [&](int at, int i) {
+                    const QString text = Q(splice.items[static_cast<size_t>(i)]);
+                    if (combo->itemText(at) != text)
+                        combo->setItemText(at, text);
+                });
+        }
+    } else {
+        QStringList wanted;
+        for (const std::string& item : s.items)
+            wanted << Q(item);
+        QStringList shown;
+        for (int i = 0; i < combo->count(); ++i)
+            shown << combo->itemText(i);
+        if (shown != wanted) {
+            combo->clear();
+            combo->addItems(wanted);
+        }
     }
     int current = s.selection.empty() ? -1 : s.selection.front();
     if (combo->currentIndex() != current)
@@ -439,36 +504,87 @@ void ShowItems(QComboBox* combo, const WindowNode& node) {
     if (combo->isEditable() && combo->currentText() != before)
         combo->lineEdit()->setCursorPosition(0);
     static_cast<DropDownCombo*>(combo)->ShowDropped(node.dropped, node.openings);
+    return true;
 }
 
-void ShowList(QListWidget* list, const WindowNode& node) {
+void ShowCheck(QListWidgetItem* item, const std::vector<int>& checks, size_t i) {
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    Qt::CheckState want = i < checks.size() && checks[i] == 1 ? Qt::Checked : Qt::Unchecked;
+    if (item->checkState() != want)
+        item->setCheckState(want);
+}
+
+bool ShowList(QListWidget* list, const WindowNode& node) {
     const ControlState& s = node.state;
-    bool same = list->count() == static_cast<int>(s.items.size());
-    for (int i = 0; same && i < list->count(); ++i)
-        same = list->item(i)->text() == Q(s.items[static_cast<size_t>(i)]);
-    if (!same) {
-        list->clear();
-        for (const std::string& item : s.items)
-            list->addItem(Q(item));
-    }
-    for (int i = 0; i < list->count(); ++i) {
-        QListWidgetItem* item = list->item(i);
-        bool selected = std::find(s.selection.begin(), s.selection.end(), i) != s.selection.end();
-        if (item->isSelected() != selected)
-            item->setSelected(selected);
-        if (node.checkList) {
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            bool checked = static_cast<size_t>(i) < s.checks.size() && s.checks[static_cast<size_t>(i)] == 1;
-            Qt::CheckState want = checked ? Qt::Checked : Qt::Unchecked;
-            if (item->checkState() != want)
-                item->setCheckState(want);
+    if (node.spliced) {
+        for (const RowSplice& splice : node.splices) {
+            if (!Fits(list->count(), splice))
+                return false;
+            auto show = [&](int at, int i) {
+                QListWidgetItem* item = list->item(at);
+                const QString text = Q(splice.items[static_cast<size_t>(i)]);
+                if (item->text() != text)
+                    item->setText(text);
+                if (node.checkList)
+                    ShowCheck(item, splice.checks, static_cast<size_t>(i));
+            };
+            Splice(
+                splice, static_cast<int>(splice.items.size()), [&] { return list->count(); },
+                [&] { list->clear(); },
+                [&](int at, int n) {
+                    for (int i = 0; i < n; ++i)
+                        delete list->takeItem(at);
+                },
+                [&](int at, int first, int end) {
+                    QStringList added;
+                    for (int i = first; i < end; ++i)
+                        added << Q(splice.items[static_cast<size_t>(i)]);
+                    list->insertItems(at, added);
+                    if (node.checkList) {
+                        for (int i = first; i < end; ++i)
+                            ShowCheck(list->item(at + i - first), splice.checks, static_cast<size_t>(i));
+                    }
+                },
+                show);
+        }
+        ShowSelection(list, list->count(), s.selection, [&](int i) { return list->item(i); });
+    } else {
+        bool same = list->count() == static_cast<int>(s.items.size());
+        for (int i = 0; same && i < list->count(); ++i)
+            same = list->item(i)->text() == Q(s.items[static_cast<size_t>(i)]);
+        if (!same) {
+            list->clear();
+            for (const std::string& item : s.items)
+                list->addItem(Q(item));
+        }
+        for (int i = 0; i < list->count(); ++i) {
+            QListWidgetItem* item = list->item(i);
+            bool selected = std::find(s.selection.begin(), s.selection.end(), i) != s.selection.end();
+            if (item->isSelected() != selected)
+                item->setSelected(selected);
+            if (node.checkList)
+                ShowCheck(item, s.checks, static_cast<size_t>(i));
         }
     }
     if (!s.selection.empty() && list->currentRow() != s.selection.front())
         list->setCurrentRow(s.selection.front(), QItemSelectionModel::NoUpdate);
+    return true;
 }
 
-void ShowListView(QTreeWidget* view, const WindowNode& node) {
+void ShowRow(QTreeWidgetItem* item, const std::vector<std::string>& row, bool itemChecks,
+             const std::vector<int>& checks, size_t r) {
+    for (size_t c = 0; c < row.size(); ++c) {
+        if (item->text(static_cast<int>(c)) != Q(row[c]))
+            item->setText(static_cast<int>(c), Q(row[c]));
+    }
+    if (itemChecks) {
+        Qt::CheckState want = r < checks.size() && checks[r] == 1 ? Qt::Checked : Qt::Unchecked;
+        if (item->data(0, Qt::CheckStateRole).isNull() || item->checkState(0) != want)
+            item->setCheckState(0, want);
+    }
+}
+
+bool ShowListView(QTreeWidget* view, const WindowNode& node) {
     const ControlState& s = node.state;
     QStringList headings;
     for (const std::string& c : s.columns)
@@ -497,26 +613,49 @@ void ShowListView(QTreeWidget* view, const WindowNode& node) {
             view->header()->resizeSection(static_cast<int>(c), static_cast<int>(std::lround(width * scale)));
     }
     view->setProperty("layerWidths", widths);
+    if (node.spliced) {
+        for (const RowSplice& splice : node.splices) {
+            if (!Fits(view->topLevelItemCount(), splice))
+                return false;
+            Splice(
+                splice, static_cast<int>(splice.rows.size()), [&] { return view->topLevelItemCount(); },
+                [&] { view->clear(); },
+                [&](int at, int n) {
+                    for (int i = 0; i < n; ++i)
+                        delete view->takeTopLevelItem(at);
+                },
+                [&](int at, int first, int end) {
+                    QList<QTreeWidgetItem*> added;
+                    for (int i = first; i < end; ++i) {
+                        auto* item = new QTreeWidgetItem();
+                        ShowRow(item, splice.rows[static_cast<size_t>(i)], node.itemChecks, splice.checks,
+                                static_cast<size_t>(i));
+                        added << item;
+                    }
+                    view->insertTopLevelItems(at, added);
+                },
+                [&](int at, int i) {
+                    ShowRow(view->topLevelItem(at), splice.rows[static_cast<size_t>(i)], node.itemChecks,
+                            splice.checks, static_cast<size_t>(i));
+                });
+        }
+        ShowSelection(view, view->topLevelItemCount(), s.selection,
+                      [&](int i) { return view->topLevelItem(i); });
+        return true;
+    }
     while (view->topLevelItemCount() > static_cast<int>(s.rows.size()))
         delete view->takeTopLevelItem(view->topLevelItemCount() - 1);
     while (view->topLevelItemCount() < static_cast<int>(s.rows.size()))
         view->addTopLevelItem(new QTreeWidgetItem());
     for (size_t r = 0; r < s.rows.size(); ++r) {
         QTreeWidgetItem* item = view->topLevelItem(static_cast<int>(r));
-        for (size_t c = 0; c < s.rows[r].size(); ++c) {
-            if (item->text(static_cast<int>(c)) != Q(s.rows[r][c]))
-                item->setText(static_cast<int>(c), Q(s.rows[r][c]));
-        }
+        ShowRow(item, s.rows[r], node.itemChecks, s.checks, r);
         bool selected =
             std::find(s.selection.begin(), s.selection.end(), static_cast<int>(r)) != s.selection.end();
         if (item->isSelected() != selected)
             item->setSelected(selected);
-        if (node.itemChecks) {
-            Qt::CheckState want = r < s.checks.size() && s.checks[r] == 1 ? Qt::Checked : Qt::Unchecked;
-            if (item->data(0, Qt::CheckStateRole).isNull() || item->checkState(0) != want)
-                item->setCheckState(0, want);
-        }
     }
+    return true;
 }
 
 void ShowTreeLevel(QTreeWidget* tree, QTreeWidgetItem* parent, const std::vector<TreeItemState>& level,
@@ -934,13 +1073,16 @@ bool ShowControlState(QWidget* widget, const WindowNode& node) {
         break;
     }
     case WidgetKind::ComboBox:
-        ShowItems(static_cast<QComboBox*>(widget), node);
+        if (!ShowItems(static_cast<QComboBox*>(widget), node))
+            return false;
         break;
     case WidgetKind::ListBox:
-        ShowList(static_cast<QListWidget*>(widget), node);
+        if (!ShowList(static_cast<QListWidget*>(widget), node))
+            return false;
         break;
     case WidgetKind::ListView:
-        ShowListView(static_cast<QTreeWidget*>(widget), node);
+        if (!ShowListView(static_cast<QTreeWidget*>(widget), node))
+            return false;
         break;
     case WidgetKind::TreeView:
         ShowTreeLevel(static_cast<QTreeWidget*>(widget), nullptr, s.tree, node.itemChecks);

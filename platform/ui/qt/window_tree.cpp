@@ -12,6 +12,8 @@
 #include "platform/ui/resources.h"
 #include "platform/win/geometry.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string_view>
 
 namespace ui::qt {
@@ -176,6 +178,91 @@ void LeaveOut(WindowNode& node) {
     node.state.columns.clear();
 }
 
+// The kinds whose rows the window can take in part.
+bool Spliceable(const WindowNode& node) {
+    return node.kind == WidgetKind::ListBox || node.kind == WidgetKind::ListView ||
+           node.kind == WidgetKind::ComboBox;
+}
+
+size_t RowCount(const ControlState& s) {
+    return std::max({s.items.size(), s.rows.size(), s.checks.size()});
+}
+
+// Each of the state's row lists is empty or has one entry per row.
+bool RowWise(const ControlState& s) {
+    const size_t n = RowCount(s);
+    return (s.items.empty() || s.items.size() == n) && (s.rows.empty() || s.rows.size() == n) &&
+           (s.checks.empty() || s.checks.size() == n);
+}
+
+template <class V> bool SameAt(const V& a, size_t i, const V& b, size_t j) {
+    const bool inA = i < a.size(), inB = j < b.size();
+    return inA == inB && (!inA || a[i] == b[j]);
+}
+
+bool SameRow(const ControlState& a, size_t i, const ControlState& b, size_t j) {
+    return SameAt(a.items, i, b.items, j) && SameAt(a.rows, i, b.rows, j) && SameAt(a.checks, i, b.checks, j);
+}
+
+template <class V> V Slice(const V& v, size_t from, size_t count) {
+    if (v.empty())
+        return {};
+    return V(v.begin() + static_cast<std::ptrdiff_t>(from),
+             v.begin() + static_cast<std::ptrdiff_t>(from + count));
+}
+
+// The rows of a list read whole that differ from the last read's: the rows both begin and end
+// with are kept, the ones between replaced. None when the rows cannot be matched one to one.
+std::optional<RowSplice> RowsChanged(const WindowNode& now, const WindowNode& last) {
+    const ControlState& a = last.state;
+    const ControlState& b = now.state;
+    if (!Spliceable(now) || now.kind != last.kind || now.checkList != last.checkList ||
+        now.itemChecks != last.itemChecks || a.columns != b.columns || !RowWise(a) || !RowWise(b))
+        return std::nullopt;
+    const size_t before = RowCount(a), after = RowCount(b);
+    size_t head = 0;
+    while (head < before && head < after && SameRow(a, head, b, head))
+        ++head;
+    size_t tail = 0;
+    while (tail < before - head && tail < after - head && SameRow(a, before - 1 - tail, b, after - 1 - tail))
+        ++tail;
+    RowSplice splice;
+    splice.before = static_cast<int>(before);
+    splice.from = static_cast<int>(head);
+    splice.removed = static_cast<int>(before - head - tail);
+    const size_t count = after - head - tail;
+    splice.items = Slice(b.items, head, count);
+    splice.rows = Slice(b.rows, head, count);
+    splice.checks = Slice(b.checks, head, count);
+    return splice;
+}
+
+// The node without its rows, copied without copying them.
+WindowNode WithoutRows(WindowNode& node) {
+    ControlState& s = node.state;
+    auto items = std::move(s.items);
+    auto checks = std::move(s.checks);
+    auto rows = std::move(s.rows);
+    std::vector<WindowNode> children = std::move(node.children);
+    WindowNode shell = node;
+    s.items = std::move(items);
+    s.checks = std::move(checks);
+    s.rows = std::move(rows);
+    node.children = std::move(children);
+    return shell;
+}
+
+// An update's rows as a splice that replaces what the window shows.
+RowSplice WholeRows(WindowNode& node) {
+    RowSplice whole;
+    whole.before = -1;
+    whole.removed = -1;
+    whole.items = std::move(node.state.items);
+    whole.rows = std::move(node.state.rows);
+    whole.checks = std::move(node.state.checks);
+    return whole;
+}
+
 void ReadChildren(HWND parent, WindowNode& node, ReadMemory& memory, std::map<HWND, WindowNode>& seen) {
     for (HWND w = win::GetWindow(parent, GW_CHILD); w != nullptr; w = win::GetWindow(w, GW_HWNDNEXT)) {
         WindowNode child;
@@ -215,9 +302,19 @@ void ReadChildren(HWND parent, WindowNode& node, ReadMemory& memory, std::map<HW
         ReadChildren(w, child, memory, seen);
         const bool unchanged = last != nullptr && SameNode(child, *last) &&
                                (!follows || (child.textFrom == last->textFrom && child.state.text.empty()));
+        std::optional<RowSplice> splice;
         if (unchanged) {
             LeaveOut(child);
             seen.emplace(w, std::move(before->second));
+        } else if (last != nullptr && !follows && (splice = RowsChanged(child, *last))) {
+            // Only the rows that differ go to the window; the memory keeps the rows whole.
+            WindowNode sent = WithoutRows(child);
+            sent.spliced = true;
+            sent.splices.push_back(std::move(*splice));
+            sent.children = std::move(child.children);
+            seen.emplace(w, std::move(child));
+            node.children.push_back(std::move(sent));
+            continue;
         } else {
             seen.emplace(w, Remembered(child, follows));
         }
@@ -268,6 +365,15 @@ void Fold(std::vector<WindowNode>& nodes, const std::map<HWND, WindowNode*>& old
                    old.textFrom + old.state.text.size() == node.textFrom) {
             node.state.text.insert(0, old.state.text);
             node.textFrom = old.textFrom;
+        } else if (node.spliced) {
+            // The window lacks the older update's rows too: they go first.
+            std::vector<RowSplice> splices;
+            if (old.spliced)
+                splices = std::move(old.splices);
+            else
+                splices.push_back(WholeRows(old));
+            std::move(node.splices.begin(), node.splices.end(), std::back_inserter(splices));
+            node.splices = std::move(splices);
         }
     }
 }

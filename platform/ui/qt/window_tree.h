@@ -36,6 +36,18 @@ enum class WidgetKind {
     Other,
 };
 
+// Rows of a list that differ from what the window was last sent: from `from` on, `removed` rows
+// gave way to the rows given (items, rows and checks as the control's state has them) in a list
+// of `before` rows. -1 for both: the rows given are the list whole.
+struct RowSplice {
+    int before = 0;
+    int from = 0;
+    int removed = 0;
+    std::vector<std::string> items;
+    std::vector<std::vector<std::string>> rows;
+    std::vector<int> checks;
+};
+
 struct WindowNode {
     WidgetKind kind = WidgetKind::Other;
     ControlState state; // rect: layer pixels in the parent's client area
@@ -61,6 +73,10 @@ struct WindowNode {
     uint64_t textGeneration = 0;
     // The control's revision when read (0: a kind that keeps none).
     uint64_t revision = 0;
+    // A list whose rows came in part: its state's items, rows and checks are left out, and the
+    // window applies the splices in order to the rows it shows.
+    bool spliced = false;
+    std::vector<RowSplice> splices;
     std::vector<WindowNode> children;
 };
 

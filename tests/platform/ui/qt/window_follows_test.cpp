@@ -4,6 +4,7 @@
 // dialog before the dialog had done it.
 #include "tests/platform/ui/qt/qt_fixture.h"
 
+#include "platform/ui/controls/combobox.h"
 #include "platform/ui/controls/control.h"
 #include "platform/ui/controls/listbox.h"
 #include "platform/ui/controls/listview.h"
@@ -12,6 +13,7 @@
 #include "provider/dialogs/progress_dlg.h"
 #include "provider/dialogs/progress_thread.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
@@ -398,7 +400,8 @@ TEST_F(WorkDialogTest, ScrollingTheLogOfABusyDialogBackKeepsTheViewWhileNewLines
 
 // A dialog with lists of many rows the program changes a little at a time.
 constexpr UINT kRowsDialog = 5404;
-constexpr int kListBox = 1311, kListView = 1312, kTree = 1313;
+constexpr int kListBox = 1311, kListView = 1312, kTree = 1313, kCheckList = 1314, kCombo = 1315;
+constexpr int kRowControls[] = {kListBox, kListView, kTree, kCheckList, kCombo};
 constexpr int kRows = 3000;
 
 void RegisterRowsTemplate() {
@@ -407,12 +410,14 @@ void RegisterRowsTemplate() {
     t.id = kRowsDialog;
     t.caption = "Rows";
     t.cx = 300;
-    t.cy = 220;
+    t.cy = 320;
     t.controls = {
         ListBox(kListBox, 7, 7, 90, 180, LBS_EXTENDEDSEL | WS_VSCROLL | WS_BORDER),
         Control("", kListView, WC_LISTVIEWA, LVS_REPORT | WS_BORDER | WS_TABSTOP, 100, 7, 100, 180),
         Control("", kTree, WC_TREEVIEWA, TVS_HASBUTTONS | TVS_HASLINES | WS_BORDER, 203, 7, 90, 180),
-        DefPushButton("OK", IDOK, 243, 199, 50, 14),
+        ListBox(kCheckList, 7, 190, 90, 100, WS_VSCROLL | WS_BORDER),
+        ComboBox(kCombo, 100, 190, 100, 100, CBS_DROPDOWNLIST | WS_VSCROLL),
+        DefPushButton("OK", IDOK, 243, 299, 50, 14),
     };
     ui::RegisterTemplate(t);
 }
@@ -426,12 +431,18 @@ public:
         auto* list = ui::ControlOf<ui::ListBoxControl>(GetDlgItem(kListBox)->m_hWnd);
         auto* view = ui::ControlOf<ui::ListViewControl>(GetDlgItem(kListView)->m_hWnd);
         auto* tree = ui::ControlOf<ui::TreeViewControl>(GetDlgItem(kTree)->m_hWnd);
+        auto* checks = ui::ControlOf<ui::ListBoxControl>(GetDlgItem(kCheckList)->m_hWnd);
+        auto* combo = ui::ControlOf<ui::ComboControl>(GetDlgItem(kCombo)->m_hWnd);
+        checks->SetCheckList(true);
         view->SetExtendedStyle(LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
         view->InsertColumn(0, "Path", LVCFMT_LEFT, 60);
         view->InsertColumn(1, "State", LVCFMT_LEFT, 40);
         for (int i = 0; i < kRows; ++i) {
             list->AddString(Numbered("file", i));
             AddRow(*view, i, Numbered("src/file", i));
+            checks->AddString(Numbered("file", i));
+            checks->SetCheck(i, i % 3 == 0 ? 1 : 0);
+            combo->AddString(Numbered("url", i));
         }
         for (int f = 0; f < 30; ++f) {
             HTREEITEM folder = AddTreeItem(*tree, TVI_ROOT, Numbered("folder", f));
@@ -466,9 +477,10 @@ std::string LayerRows(HWND dialog, int id) {
         return std::find(s.selection.begin(), s.selection.end(), static_cast<int>(i)) != s.selection.end();
     };
     std::string out;
-    if (id == kListBox) {
+    if (id == kListBox || id == kCheckList || id == kCombo) {
         for (size_t i = 0; i < s.items.size(); ++i)
-            out += s.items[i] + (selected(i) ? " *" : "") + "\n";
+            out += s.items[i] + (i < s.checks.size() && s.checks[i] == 1 ? " [x]" : "") +
+                   (selected(i) ? " *" : "") + "\n";
     } else if (id == kListView) {
         for (size_t i = 0; i < s.rows.size(); ++i) {
             for (const std::string& cell : s.rows[i])
@@ -492,10 +504,20 @@ std::string LayerRows(HWND dialog, int id) {
 
 std::string ShownRows(HWND dialog, int id) {
     std::string out;
-    if (id == kListBox) {
+    if (id == kListBox || id == kCheckList) {
         QListWidget* list = Widget<QListWidget>(dialog, id);
-        for (int i = 0; list != nullptr && i < list->count(); ++i)
-            out += list->item(i)->text().toStdString() + (list->item(i)->isSelected() ? " *" : "") + "\n";
+        for (int i = 0; list != nullptr && i < list->count(); ++i) {
+            QListWidgetItem* item = list->item(i);
+            const bool checked = id == kCheckList && item->checkState() == Qt::Checked;
+            out += item->text().toStdString() + (checked ? " [x]" : "") + (item->isSelected() ? " *" : "") +
+                   "\n";
+        }
+        return out;
+    }
+    if (id == kCombo) {
+        QComboBox* combo = Widget<QComboBox>(dialog, id);
+        for (int i = 0; combo != nullptr && i < combo->count(); ++i)
+            out += combo->itemText(i).toStdString() + (combo->currentIndex() == i ? " *" : "") + "\n";
         return out;
     }
     QTreeWidget* view = Widget<QTreeWidget>(dialog, id);
@@ -599,6 +621,118 @@ const RowChange kRowChanges[] = {
              CRowsDlg::AddTreeItem(t, TreeRoot(Item(d, kTree), 3), "file added");
          });
      }},
+    // Each message is an update of its own: those the window has not taken yet join the next.
+    {"ListBoxRowsAddedOneByOne", kListBox,
+     [](HWND d) {
+         for (int i = 0; i < 200; ++i)
+             win::SendMessageA(Item(d, kListBox), LB_ADDSTRING, 0,
+                               reinterpret_cast<LPARAM>(Numbered("file more", i).c_str()));
+     }},
+    {"ListBoxRowInTheMiddleChanged", kListBox,
+     [](HWND d) {
+         ui::WithControl<ui::ListBoxControl>(Item(d, kListBox), [](ui::ListBoxControl& l) {
+             l.DeleteString(1200);
+             l.InsertString(1200, "file changed");
+         });
+     }},
+    {"ListBoxRowsDeleted", kListBox,
+     [](HWND d) {
+         ui::WithControl<ui::ListBoxControl>(Item(d, kListBox), [](ui::ListBoxControl& l) {
+             for (int i = 0; i < 40; ++i)
+                 l.DeleteString(100);
+         });
+     }},
+    {"ListBoxRowsChangedFarApart", kListBox,
+     [](HWND d) {
+         for (int at : {5, 2900, 1400}) {
+             win::SendMessageA(Item(d, kListBox), LB_DELETESTRING, static_cast<WPARAM>(at), 0);
+             win::SendMessageA(Item(d, kListBox), LB_INSERTSTRING, static_cast<WPARAM>(at),
+                               reinterpret_cast<LPARAM>(Numbered("file moved", at).c_str()));
+         }
+         win::SendMessageA(Item(d, kListBox), LB_SETSEL, TRUE, 2900);
+     }},
+    {"ListBoxManyRowsAddedAtOnce", kListBox,
+     [](HWND d) {
+         ui::WithControl<ui::ListBoxControl>(Item(d, kListBox), [](ui::ListBoxControl& l) {
+             for (int i = 0; i < 1000; ++i)
+                 l.AddString(Numbered("file late", i));
+         });
+     }},
+    {"ListBoxEmptied", kListBox, [](HWND d) { win::SendMessageA(Item(d, kListBox), LB_RESETCONTENT, 0, 0); }},
+    {"ListBoxRefilledWhole", kListBox,
+     [](HWND d) {
+         ui::WithControl<ui::ListBoxControl>(Item(d, kListBox), [](ui::ListBoxControl& l) {
+             for (int i = 0; i < kRows; ++i)
+                 l.AddString(Numbered("file again", i));
+         });
+     }},
+    {"ListViewRowsChanged", kListView,
+     [](HWND d) {
+         for (int at : {1700, 3, 2990}) {
+             ui::WithControl<ui::ListViewControl>(Item(d, kListView), [at](ui::ListViewControl& v) {
+                 v.SetItemText(at, 0, "src/renamed");
+                 v.SetCheck(at + 1, true);
+             });
+         }
+     }},
+    {"ListViewRowsDeleted", kListView,
+     [](HWND d) {
+         for (int i = 0; i < 30; ++i) {
+             ui::WithControl<ui::ListViewControl>(Item(d, kListView),
+                                                  [](ui::ListViewControl& v) { v.DeleteItem(500); });
+         }
+     }},
+    {"ListViewManyRowsAddedAtOnce", kListView,
+     [](HWND d) {
+         ui::WithControl<ui::ListViewControl>(Item(d, kListView), [](ui::ListViewControl& v) {
+             for (int i = 0; i < 1000; ++i)
+                 CRowsDlg::AddRow(v, v.Count(), Numbered("src/late", i));
+         });
+     }},
+    {"ListViewEmptied", kListView,
+     [](HWND d) {
+         ui::WithControl<ui::ListViewControl>(Item(d, kListView),
+                                              [](ui::ListViewControl& v) { v.DeleteAllItems(); });
+     }},
+    {"ListViewRefilledWhole", kListView,
+     [](HWND d) {
+         ui::WithControl<ui::ListViewControl>(Item(d, kListView), [](ui::ListViewControl& v) {
+             for (int i = 0; i < kRows; ++i)
+                 CRowsDlg::AddRow(v, i, Numbered("src/again", i));
+             v.SetCheck(7, true);
+         });
+     }},
+    {"CheckListRowsChecked", kCheckList,
+     [](HWND d) {
+         for (int at : {1, 1501, 2999}) {
+             ui::WithControl<ui::ListBoxControl>(Item(d, kCheckList),
+                                                 [at](ui::ListBoxControl& l) { l.SetCheck(at, 1); });
+         }
+     }},
+    {"CheckListRowAddedAndDeleted", kCheckList,
+     [](HWND d) {
+         ui::WithControl<ui::ListBoxControl>(Item(d, kCheckList), [](ui::ListBoxControl& l) {
+             l.SetCheck(l.AddString("file new"), 1);
+             l.DeleteString(10);
+         });
+     }},
+    {"CheckListEmptied", kCheckList,
+     [](HWND d) { win::SendMessageA(Item(d, kCheckList), LB_RESETCONTENT, 0, 0); }},
+    {"ComboRowsChanged", kCombo,
+     [](HWND d) {
+         win::SendMessageA(Item(d, kCombo), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("url new"));
+         win::SendMessageA(Item(d, kCombo), CB_DELETESTRING, 1000, 0);
+         win::SendMessageA(Item(d, kCombo), CB_INSERTSTRING, 20, reinterpret_cast<LPARAM>("url inserted"));
+         win::SendMessageA(Item(d, kCombo), CB_SETCURSEL, 2000, 0);
+     }},
+    {"ComboEmptied", kCombo, [](HWND d) { win::SendMessageA(Item(d, kCombo), CB_RESETCONTENT, 0, 0); }},
+    {"ComboRefilled", kCombo,
+     [](HWND d) {
+         for (int i = 0; i < 100; ++i)
+             win::SendMessageA(Item(d, kCombo), CB_ADDSTRING, 0,
+                               reinterpret_cast<LPARAM>(Numbered("url", i).c_str()));
+         win::SendMessageA(Item(d, kCombo), CB_SETCURSEL, 50, 0);
+     }},
 };
 
 class RowsDialogTest : public QtTest {
@@ -623,7 +757,7 @@ protected:
 };
 
 TEST_F(RowsDialogTest, EachSmallChangeOfAListOfThousandsOfRowsShowsInItsWindow) {
-    for (int id : {kListBox, kListView, kTree}) {
+    for (int id : kRowControls) {
         const std::string held = LayerRows(shown_, id);
         std::string shown;
         GuiThread::Call([&] { shown = ShownRows(shown_, id); });
@@ -633,7 +767,7 @@ TEST_F(RowsDialogTest, EachSmallChangeOfAListOfThousandsOfRowsShowsInItsWindow) 
         const std::string before = LayerRows(shown_, c.control);
         c.change(shown_);
         Driver().Settle(shown_);
-        for (int id : {kListBox, kListView, kTree}) {
+        for (int id : kRowControls) {
             const std::string held = LayerRows(shown_, id);
             if (id == c.control)
                 EXPECT_NE(held, before) << c.name << " changed nothing";
