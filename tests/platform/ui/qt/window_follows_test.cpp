@@ -769,8 +769,9 @@ TEST_F(RowsDialogTest, EachSmallChangeOfAListOfThousandsOfRowsShowsInItsWindow) 
         Driver().Settle(shown_);
         for (int id : kRowControls) {
             const std::string held = LayerRows(shown_, id);
-            if (id == c.control)
+            if (id == c.control) {
                 EXPECT_NE(held, before) << c.name << " changed nothing";
+            }
             std::string shown;
             GuiThread::Call([&] { shown = ShownRows(shown_, id); });
             EXPECT_TRUE(held == shown)
