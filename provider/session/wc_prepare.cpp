@@ -12,8 +12,11 @@
 #include "provider/session/url_text.h"
 #include "provider/session/listings.h"
 #include "provider/session/project_record.h"
+#include "provider/session/update_reach.h"
 #include "provider/session/versioned_folder.h"
 #include "provider/session/vexor_calls.h"
+
+#include <set>
 
 namespace {
 
@@ -110,8 +113,16 @@ bool COrbelCvs::GetFolder(const char* folder, bool recursive) {
                 return false;
             CStrList folders;
             CollectListedFolders(key.c_str(), root, folders);
-            for (const CStr& sub : folders)
+            // The folder's own recursive update already brings the sub-folders it reaches whole; a
+            // target each would only cost a report (and a connection) more. Those it would miss,
+            // such as sparse, switched or missing ones, stay targets.
+            const std::set<CStr> reached =
+                folders.empty() ? std::set<CStr>() : FoldersUpdatedWithRoot(Client, key);
+            for (const CStr& sub : folders) {
+                if (sub.size() > key.size() && reached.count(CStr(sub.substr(key.size() + 1))) != 0)
+                    continue;
                 CheckVexor(targets->Add(ToBstr(sub.c_str())));
+            }
         }
         IVexorClientPtr client(Client);
         if (!client)

@@ -1,0 +1,14 @@
+// Which folders a recursive update of a working-copy folder brings up to date by itself, so that a
+// folder update need not name them as targets of their own.
+#pragma once
+
+#include "components/vexor/vexor.h"
+#include "provider/core/cstr.h"
+
+#include <set>
+
+// The folders below root (paths relative to it, "/" separators) that a recursive update of root
+// updates whole: versioned folders of root's working copy, on disk, at full depth, neither switched,
+// excluded, in conflict nor external, whose folders up to root are all such too (root itself
+// included). Empty when root is not such a folder or the local walk fails.
+std::set<CStr> FoldersUpdatedWithRoot(IVexorClient* client, const CStr& root);

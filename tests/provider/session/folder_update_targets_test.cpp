@@ -1,0 +1,126 @@
+// A recursive folder get leaves out of its update the sub-folders the folder's own update brings
+// whole, and brings exactly what an update naming every folder of the repository brings.
+#include "provider/session/update_reach.h"
+#include "tests/provider/session/wcprep_fixture.h"
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using wcpreptest::WcPrep;
+
+struct FolderCase {
+    const char* folder;
+    const char* state;
+    bool updatedWithRoot;
+};
+
+// Each folder's state before the get, and whether the root's own update reaches it whole.
+const FolderCase kCases[] = {
+    {"full", "versioned at full depth", true},
+    {"full/deep", "versioned at full depth below another", true},
+    {"sub", "versioned at full depth, from the checkout", true},
+    {"sparse", "files only", false},
+    {"sparse/in", "left out by its parent's depth", false},
+    {"thin", "immediates", false},
+    {"thin/kid", "empty, below a folder of depth immediates", false},
+    {"gone", "missing on disk", false},
+    {"turned", "switched to another folder", false},
+    {"turned/t2", "inside a switched folder", false},
+    {"cut", "excluded", false},
+    {"plain", "the folder the switched one points at", true},
+};
+
+class FolderUpdateTargets : public WcPrep {
+protected:
+    void SetUp() override {
+        WcPrep::SetUp();
+        repo().Import({{"full/f.txt", "f\n"},
+                       {"full/deep/g.txt", "g\n"},
+                       {"sparse/s.txt", "s\n"},
+                       {"sparse/in/i.txt", "i\n"},
+                       {"thin/t.txt", "t\n"},
+                       {"thin/kid/k.txt", "k\n"},
+                       {"gone/m.txt", "m\n"},
+                       {"turned/u.txt", "u\n"},
+                       {"turned/t2/v.txt", "v\n"},
+                       {"cut/x.txt", "x\n"},
+                       {"plain/u.txt", "p\n"},
+                       {"plain/t2/v.txt", "q\n"}});
+        wc().Update();
+        twin_.emplace(repo().Checkout(Path("twin")));
+        Arrange(wc());
+        Arrange(*twin_);
+    }
+
+    // The states of the table's folders, made by the real client.
+    void Arrange(const testsupport::WorkingCopy& copy) {
+        const auto at = [&copy](const char* rel) { return copy.Path(rel).string(); };
+        svn().Run({"update", "--set-depth", "files", at("sparse")});
+        svn().Run({"update", "--set-depth", "immediates", at("thin")});
+        svn().Run({"update", "--set-depth", "exclude", at("cut")});
+        svn().Run({"switch", "--ignore-ancestry", repo().Url("plain"), at("turned")});
+        std::filesystem::remove_all(copy.Path("gone"));
+    }
+
+    // Every file on disk (admin folders aside) with its text, and svn's view of every item.
+    std::map<std::string, std::string> Picture(const testsupport::WorkingCopy& copy) {
+        std::map<std::string, std::string> picture;
+        const std::filesystem::path& root = copy.Root();
+        for (auto it = std::filesystem::recursive_directory_iterator(root);
+             it != std::filesystem::recursive_directory_iterator(); ++it) {
+            if (it->path().filename() == ".svn") {
+                it.disable_recursion_pending();
+                continue;
+            }
+            if (it->is_regular_file())
+                picture[it->path().lexically_relative(root).string()] = ReadFile(it->path());
+        }
+        std::string status = svn().Run({"status", "-v", root.string()});
+        for (size_t at = status.find(root.string()); at != std::string::npos; at = status.find(root.string()))
+            status.replace(at, root.string().size(), "<root>");
+        picture["<svn status -v>"] = status;
+        return picture;
+    }
+
+    std::optional<testsupport::WorkingCopy> twin_;
+};
+
+TEST_F(FolderUpdateTargets, OnlyFoldersTheRootsUpdateBringsWholeAreLeftOutAndTheGetBringsWhatSvnDoes) {
+    const std::set<CStr> reached = FoldersUpdatedWithRoot(session().Client, CStr(wc().Root().string()));
+    for (const FolderCase& item : kCases)
+        EXPECT_EQ(reached.count(CStr(item.folder)) != 0, item.updatedWithRoot)
+            << item.folder << ": " << item.state;
+
+    // A colleague changes every file and adds one to every folder.
+    testsupport::WorkingCopy colleague = repo().Checkout(Path("colleague"));
+    for (const FolderCase& item : kCases) {
+        colleague.AddFile(std::string(item.folder) + "/new.txt", "new\n");
+        for (const auto& entry : std::filesystem::directory_iterator(colleague.Path(item.folder)))
+            if (entry.is_regular_file() && entry.path().filename() != "new.txt")
+                colleague.Write(entry.path().lexically_relative(colleague.Root()).string(), "changed\n");
+    }
+    colleague.Write("sub/c.txt", "changed\n");
+    colleague.Commit("colleague");
+
+    // The oracle: svn updating the twin with the folder and every folder the repository lists.
+    std::vector<std::string> update{"update", twin_->Root().string()};
+    ListingEntry listing;
+    ASSERT_TRUE(session().ListRepositoryFolder(wc().Root().c_str(), listing, true)) << GetLastErrorText();
+    CStrList folders;
+    CollectListedFolderPaths(CStr(twin_->Root().string()), listing, folders);
+    for (const CStr& folder : folders)
+        update.push_back(folder);
+    svn().Run(update);
+
+    ASSERT_TRUE(session().GetFolder(wc().Root().c_str(), true)) << GetLastErrorText();
+    EXPECT_EQ(Picture(wc()), Picture(*twin_));
+    EXPECT_EQ(wc().Read("full/deep/g.txt"), "changed\n");
+}
+
+} // namespace
