@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string_view>
+#include <tuple>
 
 namespace ui::qt {
 
@@ -123,26 +124,21 @@ bool SameFrame(const ControlState& a, const ControlState& b) {
            a.focused == b.focused && SameRect(a.rect, b.rect) && a.font == b.font;
 }
 
+// The node copied without the parts of its state named, which stay with it, nor its children.
+template <class... Parts> WindowNode CopyWithout(WindowNode& node, Parts ControlState::*... parts) {
+    auto held = std::make_tuple(std::move(node.state.*parts)...);
+    std::vector<WindowNode> children = std::move(node.children);
+    WindowNode copy = node;
+    std::apply([&node, parts...](auto&... part) { ((node.state.*parts = std::move(part)), ...); }, held);
+    node.children = std::move(children);
+    return copy;
+}
+
 // The remembered node without what a read that found it unchanged leaves out, copied without
 // copying its items, rows or tree.
 WindowNode Shell(WindowNode& node) {
-    ControlState& s = node.state;
-    std::string text = std::move(s.text);
-    auto items = std::move(s.items);
-    auto checks = std::move(s.checks);
-    auto columns = std::move(s.columns);
-    auto rows = std::move(s.rows);
-    auto tree = std::move(s.tree);
-    std::vector<WindowNode> children = std::move(node.children);
-    WindowNode shell = node;
-    s.text = std::move(text);
-    s.items = std::move(items);
-    s.checks = std::move(checks);
-    s.columns = std::move(columns);
-    s.rows = std::move(rows);
-    s.tree = std::move(tree);
-    node.children = std::move(children);
-    return shell;
+    return CopyWithout(node, &ControlState::text, &ControlState::items, &ControlState::checks,
+                       &ControlState::columns, &ControlState::rows, &ControlState::tree);
 }
 
 // The node's own state, its children aside.
@@ -239,17 +235,7 @@ std::optional<RowSplice> RowsChanged(const WindowNode& now, const WindowNode& la
 
 // The node without its rows, copied without copying them.
 WindowNode WithoutRows(WindowNode& node) {
-    ControlState& s = node.state;
-    auto items = std::move(s.items);
-    auto checks = std::move(s.checks);
-    auto rows = std::move(s.rows);
-    std::vector<WindowNode> children = std::move(node.children);
-    WindowNode shell = node;
-    s.items = std::move(items);
-    s.checks = std::move(checks);
-    s.rows = std::move(rows);
-    node.children = std::move(children);
-    return shell;
+    return CopyWithout(node, &ControlState::items, &ControlState::checks, &ControlState::rows);
 }
 
 // An update's rows as a splice that replaces what the window shows.

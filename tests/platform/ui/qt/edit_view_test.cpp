@@ -17,6 +17,7 @@ namespace {
 
 using qttest::OnWindow;
 using qttest::QtTest;
+using qttest::ShownDialogTest;
 
 constexpr UINT kEdits = 5402;
 constexpr int kLine = 1201, kText = 1202, kRich = 1203, kProgressLog = 1204, kRewrittenLog = 1205,
@@ -118,22 +119,8 @@ ON_MESSAGE(kAddLine, &CEditsDlg::OnAddLine)
 ON_MESSAGE(kSetTexts, &CEditsDlg::OnSetTexts)
 END_MESSAGE_MAP()
 
-class EditViewTest : public QtTest {
+class EditViewTest : public ShownDialogTest<CEditsDlg, kEdits, RegisterEditsTemplate> {
 protected:
-    void SetUp() override {
-        QtTest::SetUp();
-        RegisterEditsTemplate();
-        worker_ = std::thread([this] { dialog_.DoModal(); });
-        shown_ = WaitForWindow(kEdits);
-        ASSERT_NE(shown_, nullptr);
-    }
-    void TearDown() override {
-        if (shown_ != nullptr)
-            win::PostMessageA(shown_, WM_COMMAND, IDOK, 0);
-        worker_.join();
-        QtTest::TearDown();
-    }
-
     void AddLines(int log, int count) {
         for (int i = 1; i <= count; ++i) {
             std::string line = "Updated file " + std::to_string(i);
@@ -142,10 +129,6 @@ protected:
         }
         Driver().Settle(shown_);
     }
-
-    CEditsDlg dialog_;
-    std::thread worker_;
-    HWND shown_ = nullptr;
 };
 
 // Waits, with a bound, until the window shows what `shows` looks for: Qt lays a long text out bit by

@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -161,6 +162,29 @@ protected:
 
 private:
     std::optional<QtDriverScope> scope_;
+};
+
+// A modal dialog of the test's own shown on a thread of its own, its window found before the test
+// starts and OK pressed when it ends. `Register` makes the dialog's template known.
+template <class Dialog, UINT TemplateId, void (*Register)()> class ShownDialogTest : public QtTest {
+protected:
+    void SetUp() override {
+        QtTest::SetUp();
+        Register();
+        worker_ = std::thread([this] { dialog_.DoModal(); });
+        shown_ = WaitForWindow(TemplateId);
+        ASSERT_NE(shown_, nullptr);
+    }
+    void TearDown() override {
+        if (shown_ != nullptr)
+            win::PostMessageA(shown_, WM_COMMAND, IDOK, 0);
+        worker_.join();
+        QtTest::TearDown();
+    }
+
+    Dialog dialog_;
+    std::thread worker_;
+    HWND shown_ = nullptr;
 };
 
 } // namespace qttest

@@ -34,6 +34,7 @@ namespace {
 
 using qttest::OnWindow;
 using qttest::QtTest;
+using qttest::ShownDialogTest;
 using ui::qt::DialogWindow;
 using ui::qt::GuiThread;
 using Clock = std::chrono::steady_clock;
@@ -207,27 +208,13 @@ TEST_F(WindowFollowsTest, TheProgressWindowsLongLogArrivesWholeAndInOrderAndGoes
     progress.Stop();
 }
 
-class WorkDialogTest : public QtTest {
+class WorkDialogTest : public ShownDialogTest<CWorkDlg, kWork, RegisterWorkTemplate> {
 protected:
-    void SetUp() override {
-        QtTest::SetUp();
-        RegisterWorkTemplate();
-        worker_ = std::thread([this] { dialog_.DoModal(); });
-        shown_ = WaitForWindow(kWork);
-        ASSERT_NE(shown_, nullptr);
-    }
     void TearDown() override {
         dialog_.MayEnd.set_value();
         dialog_.WorkLines = 0;
-        if (shown_ != nullptr)
-            win::PostMessageA(shown_, WM_COMMAND, IDOK, 0);
-        worker_.join();
-        QtTest::TearDown();
+        ShownDialogTest::TearDown();
     }
-
-    CWorkDlg dialog_;
-    std::thread worker_;
-    HWND shown_ = nullptr;
 };
 
 TEST_F(WorkDialogTest, ADialogBusyWithItsOwnWorkShowsTheWorkAsItGoes) {
@@ -735,26 +722,7 @@ const RowChange kRowChanges[] = {
      }},
 };
 
-class RowsDialogTest : public QtTest {
-protected:
-    void SetUp() override {
-        QtTest::SetUp();
-        RegisterRowsTemplate();
-        worker_ = std::thread([this] { dialog_.DoModal(); });
-        shown_ = WaitForWindow(kRowsDialog);
-        ASSERT_NE(shown_, nullptr);
-    }
-    void TearDown() override {
-        if (shown_ != nullptr)
-            win::PostMessageA(shown_, WM_COMMAND, IDOK, 0);
-        worker_.join();
-        QtTest::TearDown();
-    }
-
-    CRowsDlg dialog_;
-    std::thread worker_;
-    HWND shown_ = nullptr;
-};
+using RowsDialogTest = ShownDialogTest<CRowsDlg, kRowsDialog, RegisterRowsTemplate>;
 
 TEST_F(RowsDialogTest, EachSmallChangeOfAListOfThousandsOfRowsShowsInItsWindow) {
     for (int id : kRowControls) {
