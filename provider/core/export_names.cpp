@@ -4,7 +4,16 @@
 #include "provider/core/scc_frame.h"
 #include "provider/core/translate.h"
 
+#include <atomic>
 #include <cstring>
+
+namespace {
+std::atomic<FolderCachesHook> InstalledFolderCachesHook{nullptr};
+}
+
+void SetFolderCachesHook(FolderCachesHook hook) {
+    InstalledFolderCachesHook.store(hook);
+}
 
 CStrList NamesFromEnvironment(LONG count, const LPCSTR* names) {
     CStrList list;
@@ -33,6 +42,8 @@ CStrList NamesFromEnvironment(LONG count, const LPCSTR* names) {
 
 CStrList CanonicalNames(IKwScc& session, LONG count, const LPCSTR* names, bool listAlways) {
     CStrList list = NamesFromEnvironment(count, names);
+    if (FolderCachesHook hook = InstalledFolderCachesHook.load())
+        hook(session, list);
     for (CStr& name : list)
         session.CanonicalizePath(name, listAlways ? 1 : 0);
     return list;

@@ -13,6 +13,12 @@ CStrList NamesFromEnvironment(LONG count, const LPCSTR* names);
 // even when the file exists on disk).
 CStrList CanonicalNames(IKwScc& session, LONG count, const LPCSTR* names, bool listAlways);
 
+// Before many names are made canonical, the session part may load what it needs of their folders at
+// once; it installs the hook from InstallSessionPart. Until it does, each folder is read when the
+// first of its names is made canonical.
+using FolderCachesHook = void (*)(IKwScc& session, const CStrList& paths);
+void SetFolderCachesHook(FolderCachesHook hook);
+
 // An array the export writes one element per name into; a null one with a positive count is an
 // operation failure.
 void RequireResultArray(const void* array, LONG count);

@@ -14,9 +14,11 @@
 #include "provider/core/cstr.h"
 #include "provider/core/ikwscc.h"
 #include "provider/core/ikwsccout.h"
+#include "provider/core/ordering.h"
 #include "provider/core/vexor_events_adaptor.h"
 
 #include <atomic>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -174,8 +176,11 @@ public:
     bool FetchStatus(const char* folder, bool fromServer, bool prepare);
     // The server status of the whole tree below folder in one client call, stored for every
     // versioned folder of it on disk as a fetch of that folder would store it. Gives those folders
-    // (normal form); none when the project is off-line or the status could not be had.
-    std::vector<CStr> FetchTreeStatus(const char* folder);
+    // (normal form); none when the project is off-line or the status could not be had. With
+    // `incomplete`, each of those folders' own rows also says there whether an update left it
+    // incomplete, as its own status would.
+    std::vector<CStr> FetchTreeStatus(const char* folder,
+                                      std::map<CStr, bool, PathLess>* incomplete = nullptr);
     // Whether path is a versioned folder of a working copy.
     bool HasAdminEntries(const char* path);
     // The revision an svn:externals definition pins path to, when /SVN/CHECKEXTREV is "1".
@@ -191,6 +196,9 @@ public:
     bool ListRepositoryFolder(const char* url, ListingEntry& root, bool recursive);
     // Fills the session cache's listed names of folder, once per burst of calls.
     void CacheFolderListing(const char* folder);
+    // Before the names of many folders are made canonical: the per-folder cache loads those folders
+    // with one status of their common folder when that costs less than a status of each.
+    void LoadFolderCaches(const CStrList& paths);
     static void CollectListedFiles(const char* folder, const ListingEntry& entry, CStrList& out);
     static void CollectListedFolders(const char* path, const ListingEntry& entry, CStrList& out);
     static CStrList SplitText(const CStr& text, const char* delimiters);

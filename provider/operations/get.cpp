@@ -12,6 +12,7 @@
 #include "provider/operations/update_scope.h"
 #include "provider/session/change_queues.h"
 #include "provider/session/folder_groups.h"
+#include "provider/session/status_tree_root.h"
 #include "provider/session/vexor_calls.h"
 
 #include "scc/scc.h"
@@ -203,7 +204,7 @@ bool COrbelCvs::Get(const CStrList& paths, const CAdvancedGetOptions* options) {
         });
         if (unfetched.size() > 1) {
             if (const CStr tree = StatusTreeRoot(unfetched); !tree.IsEmpty())
-                for (const CStr& folder : FetchTreeStatus(tree.c_str()))
+                for (const CStr& folder : FetchTreeStatus(tree.c_str(), &rows.Incomplete))
                     treeFetched.insert(folder);
         }
 

@@ -36,7 +36,3 @@ struct FolderRows {
 // a folder completes it. Each folder's own row alone is read, once per `rows`.
 std::vector<CStr> IncompleteFoldersAbove(COrbelCvs& session, const std::vector<CStr>& folders,
                                          FolderRows& rows, bool withThemselves = false);
-
-// The common folder of `folders` when one server status of its whole tree costs less than a
-// status of each folder: its tree holds few items beyond theirs. Empty otherwise.
-CStr StatusTreeRoot(const std::vector<CStr>& folders);

@@ -7,7 +7,12 @@
 #include "provider/core/orbel_cvs.h"
 #include "provider/core/process_state.h"
 #include "provider/core/translate.h"
+#include "provider/session/multi_entity.h"
 #include "provider/session/project_record.h"
+#include "provider/session/status_tree_root.h"
+
+#include <set>
+#include <vector>
 
 LetterCaseRename RenameToLetterCase(const CStr& from, const CStr& to) {
     const CStr aside = from + kTempRemovedSuffix;
@@ -22,6 +27,30 @@ LetterCaseRename RenameToLetterCase(const CStr& from, const CStr& to) {
     return LetterCaseRename::LeftAside;
 }
 
+void COrbelCvs::LoadFolderCaches(const CStrList& paths) {
+    std::set<CStr, PathLess> folders;
+    for (const CStr& path : paths)
+        folders.insert(NormalPath(CFilePath(path).GetFolder()));
+    if (folders.size() < 2)
+        return;
+    const CStr projectUrl = GetProjectUrl();
+    {
+        CLockHolder hold(ProviderLock);
+        CSessionCache* cache = FindOpenCallCache(projectUrl);
+        auto* entity = cache != nullptr ? dynamic_cast<CCVSMultiEntity*>(cache->FolderCache.get()) : nullptr;
+        if (entity == nullptr)
+            return;
+        std::erase_if(folders, [entity](const CStr& folder) { return entity->Folders.count(folder) != 0; });
+    }
+    const CStr root = StatusTreeRoot(std::vector<CStr>(folders.begin(), folders.end()));
+    if (root.IsEmpty() || !IsControlled(root.c_str()))
+        return;
+    CLockHolder hold(ProviderLock);
+    CSessionCache* cache = FindOpenCallCache(projectUrl);
+    if (auto* entity = cache != nullptr ? dynamic_cast<CCVSMultiEntity*>(cache->FolderCache.get()) : nullptr)
+        entity->LoadFolders(root, folders);
+}
+
 void COrbelCvs::CanonicalizePath(CStr& path, int listAlways) {
     CFilePath file(path);
     file.FixCase();
@@ -30,9 +59,6 @@ void COrbelCvs::CanonicalizePath(CStr& path, int listAlways) {
     const CStr name = file.GetName();
     const CStr diskPath = file.GetPath();
     const CStr projectUrl = GetProjectUrl();
-    // On disk the folder keeps the letter case it has there; a folder missing on disk takes the
-    // listing's spelling.
-    const bool folderOnDisk = CFilePath(folder).Exists();
     CStr known;
     // A versioned file keeps its name, even beside another versioned file of that name in another
     // letter case.
@@ -56,7 +82,9 @@ void COrbelCvs::CanonicalizePath(CStr& path, int listAlways) {
         if (cache != nullptr) {
             auto listed = cache->ListedNames.find(NormalPath(folder));
             if (listed != cache->ListedNames.end()) {
-                const CStr base = folderOnDisk ? folder : listed->first;
+                // On disk the folder keeps the letter case it has there; a folder missing on disk
+                // takes the listing's spelling.
+                const CStr base = CFilePath(folder).Exists() ? folder : listed->first;
                 // The file or folder of that exact name; else the one item spelt so in another
                 // letter case (with two or more, the name is not known).
                 const auto& names = listed->second;

@@ -9,7 +9,11 @@
 #include "provider/session/versioned_folder.h"
 #include "provider/session/vexor_calls.h"
 
+#include <filesystem>
 #include <new>
+#include <system_error>
+#include <utility>
+#include <vector>
 
 bool CreateMultiEntity(IKwCVSMultiEntity** out) {
     if (out == nullptr)
@@ -119,7 +123,82 @@ void ReadRevisions(IVexorClient* client, const CStr& statusPath, bool onlyItself
     }
 }
 
+// The names of the files (not folders) in folder on disk, a link to a folder counted a file as the
+// link itself is one; nothing for a folder that cannot be listed. The listing's own record of each
+// item's type answers without a look at the item.
+void ListDiskNames(const CStr& folder, std::set<CStr, PathLess>& names) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(std::filesystem::path(folder.c_str()), error), end;
+         !error && it != end; it.increment(error)) {
+        std::error_code typeError;
+        if (it->is_symlink(typeError) || !it->is_directory(typeError))
+            names.insert(CStr(it->path().filename().c_str()));
+    }
+}
+
+// What one status of a tree reports of the items of the folders wanted: for each folder, its own row
+// and its items' in the order reported, each with its working-copy revision.
+class FolderItemsReader final : public IVexorStatusReader {
+public:
+    explicit FolderItemsReader(const std::set<CStr, PathLess>& wanted) : Wanted(wanted) {}
+
+    HRESULT Item(const VexorStatusItem& item) override {
+        // An unversioned item has no entry, as in a folder's own status.
+        if (!item.Versioned)
+            return S_OK;
+        const CStr path(item.Path);
+        const size_t slash = path.rfind('/');
+        const CStr name = slash == CStr::npos ? path : path.Mid(static_cast<int>(slash + 1));
+        if (item.NodeKind == kFolderKind && Wanted.count(path) != 0) {
+            Versioned.insert(path);
+            Rows[path].emplace_back(name, item.Revision);
+        }
+        if (slash != CStr::npos && slash > 0)
+            if (auto found = Wanted.find(path.Left(static_cast<int>(slash))); found != Wanted.end())
+                Rows[*found].emplace_back(name, item.Revision);
+        return S_OK;
+    }
+
+    static constexpr LONG kFolderKind = 2;
+    const std::set<CStr, PathLess>& Wanted;
+    std::set<CStr, PathLess> Versioned;
+    std::map<CStr, std::vector<std::pair<CStr, LONG>>, PathLess> Rows;
+};
+
 } // namespace
+
+void CCVSMultiEntity::LoadFolders(const CStr& root, const std::set<CStr, PathLess>& folders) {
+    std::set<CStr, PathLess> wanted;
+    for (const CStr& folder : folders)
+        if (Folders.count(folder) == 0)
+            wanted.insert(folder);
+    if (wanted.empty())
+        return;
+    IVexorClientPtr client = CreateVexorClient();
+    IVexorStatusWalkPtr walk(client);
+    if (!walk)
+        return;
+    FolderItemsReader reader(wanted);
+    // Externals are working copies of their own: their folders load by themselves.
+    if (FAILED(walk->WalkStatus(ToBstr(root.c_str()), VARIANT_TRUE, VARIANT_FALSE, VARIANT_TRUE, &reader))) {
+        com::SetErrorInfo(0, nullptr);
+        return;
+    }
+    for (const CStr& folder : reader.Versioned) {
+        // A link is left to the folder's own load, which looks at where it leads.
+        std::error_code error;
+        if (std::filesystem::symlink_status(std::filesystem::path(folder.c_str()), error).type() !=
+            std::filesystem::file_type::directory)
+            continue;
+        CFolderEntity entity;
+        const auto& rows = reader.Rows[folder];
+        // Taken last first, as a folder's own load takes its status.
+        for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+            entity.FolderEntries[row->first] = CStr(std::to_string(row->second));
+        ListDiskNames(folder, entity.DiskNames);
+        Folders.emplace(folder, std::move(entity));
+    }
+}
 
 // The folder of the asked path is the one described: its items are what the callers ask about.
 bool CCVSMultiEntity::CFolderEntity::Load(const char* path) {
@@ -141,14 +220,7 @@ bool CCVSMultiEntity::CFolderEntity::Load(const char* path) {
         SetLastErrorText(VexorErrorText(error));
         return false;
     }
-    WIN32_FIND_DATAA data{};
-    win::ScopedFind search(win::FindFirstFileA((folder + "/*.*").c_str(), &data));
-    if (search.valid()) {
-        do {
-            if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-                DiskNames.insert(CStr(data.cFileName));
-        } while (win::FindNextFileA(search.get(), &data));
-    }
+    ListDiskNames(folder, DiskNames);
     return true;
 }
 

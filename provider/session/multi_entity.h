@@ -59,6 +59,10 @@ public:
     bool GetStoredName(const char* path, CStr& name) override;
 
     void LoadFolder(const char* path);
+    // Loads, with one status of the tree below root, those of `folders` (normal forms) not loaded
+    // yet that the status finds versioned and on disk, each as a load of its own would; the others
+    // are left to loads of their own. Nothing when the status fails.
+    void LoadFolders(const CStr& root, const std::set<CStr, PathLess>& folders);
 
     std::map<CStr, CFolderEntity, PathLess> Folders;
 

@@ -26,21 +26,6 @@ DWORD SessionTimeLimit() {
     return static_cast<DWORD>(std::strtol(value.c_str(), nullptr, 10));
 }
 
-// Within a call the client's reads share one working-copy context instead of opening the working
-// copies again for each; between calls every working copy is opened afresh, so one replaced on disk
-// meanwhile is seen as it now is. Holds are counted by the client, so nested calls balance.
-void HoldWorkingCopies(IVexorClient* client, bool hold) {
-    if (client == nullptr)
-        return;
-    IVexorWcHoldPtr holder;
-    if (FAILED(client->QueryInterface(IVexorWcHold::ComInterfaceId, reinterpret_cast<void**>(&holder))) ||
-        !holder)
-        return;
-    // Nothing to report: the client then simply opens its working copies for each read.
-    if (FAILED(holder->HoldWorkingCopyContext(hold ? VARIANT_TRUE : VARIANT_FALSE)))
-        com::SetErrorInfo(0, nullptr);
-}
-
 } // namespace
 
 bool COrbelCvs::SetProject(const char* localPath, const char* url) {

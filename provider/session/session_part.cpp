@@ -1,6 +1,8 @@
 #include "provider/session/session.h"
 
+#include "provider/core/export_names.h"
 #include "provider/core/known_paths_seam.h"
+#include "provider/core/orbel_cvs.h"
 #include "provider/core/process_state.h"
 #include "provider/core/session_values_lookup.h"
 #include "provider/core/wc_turn_seam.h"
@@ -20,5 +22,8 @@ void InstallSessionPart() {
         SetKnownPathRename(&MoveKnownPath);
         SetSessionValuesLookup(&OpenCallSessionValues);
         SetWorkingCopyTurnHook(&TakeTurnsOfPaths);
+        SetFolderCachesHook([](IKwScc& session, const CStrList& paths) {
+            static_cast<COrbelCvs&>(session).LoadFolderCaches(paths);
+        });
     });
 }

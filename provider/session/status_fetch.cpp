@@ -48,6 +48,17 @@ int64_t RevisionOf(IVexorStatusEntry* entry) {
     return FileStatus::kNoRevision;
 }
 
+// Whether the status found a working file on disk for the entry (it knows its size).
+bool IsWorkingFile(IVexorStatusEntry* entry) {
+    IVexorStatusEntry2Ptr second;
+    if (FAILED(
+            entry->QueryInterface(IVexorStatusEntry2::ComInterfaceId, reinterpret_cast<void**>(&second))) ||
+        !second)
+        return false;
+    LONGLONG size = -1;
+    return SUCCEEDED(second->FileSize(&size)) && size >= 0;
+}
+
 // How path is spelt on disk: path itself when it exists, or when nothing on disk spells it otherwise.
 CStr SpeltAsOnDisk(const CStr& path) {
     CFilePath spelt(path);
@@ -232,7 +243,7 @@ bool COrbelCvs::FetchStatus(const char* path, bool fromServer, bool prepare) {
     }
 }
 
-std::vector<CStr> COrbelCvs::FetchTreeStatus(const char* path) {
+std::vector<CStr> COrbelCvs::FetchTreeStatus(const char* path, std::map<CStr, bool, PathLess>* incomplete) {
     std::vector<CStr> fetched;
     const CStr root = NormalPath(CStr(path));
     const CStr url = GetProjectUrl();
@@ -256,6 +267,8 @@ std::vector<CStr> COrbelCvs::FetchTreeStatus(const char* path) {
     // The folders a fetch of their own would find versioned, the root and every versioned folder
     // on disk below it, each with the remote change of the folder itself.
     std::map<CStr, char, PathLess> folders;
+    // Whether each of those folders' own row says an update left it incomplete.
+    std::map<CStr, bool, PathLess> cutOff;
     try {
         // Externals are working copies of their own, each fetched by itself as before.
         IVexorStatus* rawStatus = nullptr;
@@ -286,6 +299,7 @@ std::vector<CStr> COrbelCvs::FetchTreeStatus(const char* path) {
             CheckVexor(entry->Kind(&kind));
             if (reported == root) {
                 folders[root] = RemoteChangeColumn(kind);
+                cutOff[root] = ReadText(texts, rawPath).c_str()[0] == '!';
                 continue;
             }
             if (!IsSubPath(root, reported))
@@ -294,12 +308,16 @@ std::vector<CStr> COrbelCvs::FetchTreeStatus(const char* path) {
             VARIANT_BOOL versioned = VARIANT_FALSE;
             CheckVexor(entry->Versioned(&versioned));
             std::error_code error;
-            if (versioned != VARIANT_FALSE &&
+            CStr text = ReadText(texts, rawPath);
+            // A working file of known size is no folder: only the others need a look on disk.
+            if (versioned != VARIANT_FALSE && !IsWorkingFile(entry) &&
                 std::filesystem::symlink_status(std::filesystem::path(reported.c_str()), error).type() ==
-                    std::filesystem::file_type::directory)
+                    std::filesystem::file_type::directory) {
                 folders[reported] = RemoteChangeColumn(kind);
+                cutOff[reported] = text.c_str()[0] == '!';
+            }
             items.push_back({NormalPath(split.GetFolder()), split.GetName(),
-                             MakeFileStatus(ReadText(texts, rawPath), kind, RevisionOf(entry))});
+                             MakeFileStatus(text, kind, RevisionOf(entry))});
         }
     } catch (const com::_com_error&) {
         // Each folder's own fetch still stands to be made.
@@ -308,6 +326,9 @@ std::vector<CStr> COrbelCvs::FetchTreeStatus(const char* path) {
     }
     if (folders.count(root) == 0)
         return fetched;
+    if (incomplete != nullptr)
+        for (const auto& [folder, isCutOff] : cutOff)
+            (*incomplete)[folder] = isCutOff;
 
     CLockHolder hold(ProviderLock);
     CSessionCache* cache = FindOpenCallCache(url);

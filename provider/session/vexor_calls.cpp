@@ -19,6 +19,18 @@ IVexorClientPtr CreateVexorClient() {
     return client;
 }
 
+void HoldWorkingCopies(IVexorClient* client, bool hold) {
+    if (client == nullptr)
+        return;
+    IVexorWcHoldPtr holder;
+    if (FAILED(client->QueryInterface(IVexorWcHold::ComInterfaceId, reinterpret_cast<void**>(&holder))) ||
+        !holder)
+        return;
+    // Nothing to report: the client then simply opens its working copies for each read.
+    if (FAILED(holder->HoldWorkingCopyContext(hold ? VARIANT_TRUE : VARIANT_FALSE)))
+        com::SetErrorInfo(0, nullptr);
+}
+
 CStr VexorErrorText(const com::_com_error& error) {
     char code[16];
     std::snprintf(code, sizeof code, "%X", static_cast<unsigned>(error.Error()));

@@ -12,6 +12,11 @@
 // A new client (created, run, asked for IVexorClient); null when any step fails.
 IVexorClientPtr CreateVexorClient();
 
+// Within a call the client's reads share one working-copy context instead of opening the working
+// copies again for each; between calls every working copy is opened afresh, so one replaced on disk
+// meanwhile is seen as it now is. Holds are counted by the client, so nested calls balance.
+void HoldWorkingCopies(IVexorClient* client, bool hold);
+
 // "COM.Vexor.Error, HRESULT=0x<code>\r\n<description>", the system's text for the code standing in
 // for an empty description.
 CStr VexorErrorText(const com::_com_error& error);

@@ -1,9 +1,11 @@
 #include "provider/session/wc_turns.h"
 
+#include "platform/win/files.h"
 #include "provider/core/orbel_cvs.h"
 #include "provider/core/ordering.h"
 #include "provider/session/checkout_list.h"
 #include "provider/session/session_cache.h"
+#include "provider/session/vexor_calls.h"
 
 #include "provider/core/filepath.h"
 
@@ -109,7 +111,10 @@ CStr ProjectRoot(IKwScc& session, IVexorClient* client) {
 // folder above holds one. Folders asked are remembered in `asked` for the rest of the call.
 CStr RootHolding(IVexorClient* client, const CStr& path, std::map<CStr, CStr, PathLess>& asked) {
     const CFilePath item(path);
-    CStr folder = item.Exists() && item.IsFolder() ? item.GetPath() : item.GetFolder();
+    const DWORD attributes = win::GetFileAttributesA(item.GetPath().c_str());
+    const bool isFolder =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    CStr folder = isFolder ? item.GetPath() : item.GetFolder();
     std::vector<CStr> passed;
     CStr root;
     while (!folder.empty()) {
@@ -138,15 +143,24 @@ std::unique_ptr<WorkingCopyTurn> TakeTurnsOfPaths(IKwScc& session, const CStrLis
     std::set<CStr, PathLess> roots;
     std::map<CStr, CStr, PathLess> asked;
     bool outside = paths.empty();
-    for (const CStr& path : paths) {
-        const CStr root = path.empty() ? CStr() : RootHolding(client, NormalPath(path), asked);
-        if (root.empty())
-            outside = true;
-        else
-            roots.insert(NormalPath(root));
+    {
+        // The roots of many folders are read through one working-copy context, given back before
+        // the turns are waited for: a call that held one meanwhile may have changed the working copy.
+        HoldWorkingCopies(client, true);
+        struct GiveBack {
+            IVexorClient* client;
+            ~GiveBack() { HoldWorkingCopies(client, false); }
+        } giveBack{client};
+        for (const CStr& path : paths) {
+            const CStr root = path.empty() ? CStr() : RootHolding(client, NormalPath(path), asked);
+            if (root.empty())
+                outside = true;
+            else
+                roots.insert(NormalPath(root));
+        }
+        if (outside)
+            roots.insert(NormalPath(ProjectRoot(session, client)));
     }
-    if (outside)
-        roots.insert(NormalPath(ProjectRoot(session, client)));
     // Always in the order of the roots: two calls that need the same two turns never hold one
     // each while waiting for the other.
     std::vector<std::unique_ptr<WorkingCopyTurn>> held;

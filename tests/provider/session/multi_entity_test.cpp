@@ -4,7 +4,11 @@
 
 #include "provider/session/multi_entity.h"
 
+#include <filesystem>
 #include <fstream>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -110,6 +114,63 @@ TEST_F(MultiEntity, TheSessionCacheForgetsAFolderEverywhere) {
     EXPECT_TRUE(cache.ServerFetched.empty());
     EXPECT_TRUE(cache.TestPathFlags(folder, kPathControlled)); // flags outlive a forget
     EXPECT_TRUE(cache.FolderCache->HasEntry(In("late.txt").c_str()));
+}
+
+// Each folder of a working copy in a different state: what one status of the whole tree loads for a
+// folder is exactly what that folder's own load finds, and the folders it cannot vouch for (a
+// nested working copy, a link, a plain folder, one missing on disk) are left to their own loads.
+TEST_F(MultiEntity, OneStatusOfATreeLoadsEachFolderAsItsOwnLoadWould) {
+    const testsupport::Svn& svn = wc().svn();
+    wc().AddFile("deep/inner/i.txt", "i\n");
+    wc().AddFile("same/same", "a file named as its folder\n");
+    wc().AddFile("gone/g.txt", "g\n");
+    wc().Commit("folders");
+    wc().Update();
+    wc().Write("sub/c.txt", "edited\n");                    // modified
+    wc().AddFile("sub/added.txt", "new\n");                 // scheduled for addition
+    svn.Run({"rm", wc().Path("b.txt").string()});           // scheduled for deletion
+    std::filesystem::remove(wc().Path("deep/inner/i.txt")); // missing
+    wc().Write("deep/loose.txt", "unversioned\n");
+    std::filesystem::remove_all(wc().Path("gone"));  // a versioned folder missing on disk
+    svn.Checkout(repo().Url(), wc().Path("nested")); // a working copy of its own inside
+    std::filesystem::create_directory_symlink(wc().Path("sub"), wc().Path("link"));
+    std::filesystem::create_directories(wc().Path("plain"));
+    wc().Write("plain/p.txt", "p\n");
+
+    const std::vector<std::string> rels = {"",     "sub",    "deep",       "deep/inner", "same",
+                                           "gone", "nested", "nested/sub", "link",       "plain"};
+    const std::set<std::string> byTree = {"", "sub", "deep", "deep/inner", "same"};
+    std::set<CStr, PathLess> folders;
+    for (const std::string& rel : rels)
+        folders.insert(NormalPath(wc().Path(rel).string()));
+
+    CRoot<CCVSMultiEntity> tree;
+    tree.LoadFolders(NormalPath(wc().Root().string()), folders);
+    for (const std::string& rel : rels)
+        EXPECT_EQ(tree.Folders.count(NormalPath(wc().Path(rel).string())), byTree.count(rel)) << rel;
+
+    CRoot<CCVSMultiEntity> own;
+    for (const std::string& rel : rels) {
+        const std::string file = wc().Path(rel).string() + "/asked.txt";
+        tree.LoadFolder(file.c_str());
+        own.LoadFolder(file.c_str());
+    }
+    ASSERT_EQ(tree.Folders.size(), own.Folders.size());
+    for (const auto& [folder, entity] : own.Folders) {
+        const auto loaded = tree.Folders.find(folder);
+        ASSERT_NE(loaded, tree.Folders.end()) << folder;
+        EXPECT_EQ(loaded->second.FolderEntries, entity.FolderEntries) << folder;
+        EXPECT_EQ(loaded->second.DiskNames, entity.DiskNames) << folder;
+        EXPECT_EQ(loaded->second.FolderVersioned, entity.FolderVersioned) << folder;
+        EXPECT_EQ(loaded->second.RootsAsked, entity.RootsAsked) << folder;
+    }
+    // The states above are all there: a load that read nothing would compare equal too.
+    const CCVSMultiEntity::CFolderEntity& sub = own.Folders.at(NormalPath(wc().Path("sub").string()));
+    EXPECT_EQ(sub.FolderEntries.count("added.txt"), 1u);
+    EXPECT_EQ(sub.FolderEntries.at("c.txt"), CStr(wc().InfoItem("revision", "sub/c.txt")));
+    EXPECT_EQ(own.Folders.at(NormalPath(wc().Root().string())).FolderEntries.count("b.txt"), 1u);
+    EXPECT_EQ(own.Folders.at(NormalPath(wc().Path("deep/inner").string())).FolderEntries.count("i.txt"), 1u);
+    EXPECT_EQ(own.Folders.at(NormalPath(wc().Path("deep").string())).DiskNames.count("loose.txt"), 1u);
 }
 
 TEST(PathFlags, SetAndClearRules) {

@@ -1,0 +1,91 @@
+#include "provider/session/status_tree_root.h"
+
+#include "provider/core/filepath.h"
+#include "provider/core/ordering.h"
+#include "provider/core/process_state.h"
+#include "provider/session/session_cache.h"
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+namespace {
+
+// Roughly how many items a local status reads in the time a status of a folder of its own takes
+// beyond that: the price of a call, and of a round trip to the repository.
+constexpr size_t kItemsPerFolderStatus = 256;
+
+// A real folder on disk, a link never followed.
+bool IsRealFolder(const CStr& path) {
+    std::error_code error;
+    return std::filesystem::symlink_status(std::filesystem::path(path.c_str()), error).type() ==
+           std::filesystem::file_type::directory;
+}
+
+// The number of items in folder on disk, the admin folder left out, or limit + 1 when that is more.
+size_t ItemsIn(const CStr& folder, size_t limit, std::vector<CStr>* subfolders) {
+    size_t items = 0;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(std::filesystem::path(folder.c_str()), error), end;
+         !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name == AdminDirName)
+            continue;
+        if (++items > limit)
+            return items;
+        // The listing's own record of each item's type: no look at the item itself.
+        if (subfolders != nullptr && !it->is_symlink(error) && it->is_directory(error))
+            subfolders->push_back(folder + "/" + CStr(name.c_str()));
+    }
+    return items;
+}
+
+// The folder that holds every one of folders (normal forms), empty when only "/" would.
+CStr CommonFolder(const std::set<CStr, PathLess>& folders) {
+    auto it = folders.begin();
+    if (it == folders.end())
+        return CStr();
+    CStr common = *it;
+    auto holds = [&common](const CStr& folder) {
+        return folder.size() >= common.size() && folder.compare(0, common.size(), common) == 0 &&
+               (folder.size() == common.size() || folder[common.size()] == '/');
+    };
+    for (++it; it != folders.end(); ++it)
+        while (!holds(*it)) {
+            const size_t slash = common.rfind('/');
+            if (slash == CStr::npos || slash == 0)
+                return CStr();
+            common.resize(slash);
+        }
+    return common;
+}
+
+} // namespace
+
+CStr StatusTreeRoot(const std::vector<CStr>& folders) {
+    if (folders.size() < 2)
+        return CStr();
+    std::set<CStr, PathLess> keys;
+    for (const CStr& folder : folders)
+        keys.insert(NormalPath(folder));
+    const CStr root = CommonFolder(keys);
+    if (root.IsEmpty() || !IsRealFolder(root))
+        return CStr();
+    // The items the folders' own statuses would read, and the calls they would make.
+    size_t budget = kItemsPerFolderStatus * keys.size();
+    for (const CStr& folder : keys)
+        budget += ItemsIn(folder, SIZE_MAX - 1, nullptr);
+    size_t items = 0;
+    std::deque<CStr> queue{root};
+    while (!queue.empty()) {
+        std::vector<CStr> subfolders;
+        items += ItemsIn(queue.front(), budget - items, &subfolders);
+        queue.pop_front();
+        if (items > budget)
+            return CStr();
+        queue.insert(queue.end(), subfolders.begin(), subfolders.end());
+    }
+    return root;
+}
