@@ -6,6 +6,7 @@
 #include "provider/core/process_state.h"
 #include "provider/operations/file_work.h"
 #include "provider/session/checkout_list.h"
+#include "provider/session/status_tree_root.h"
 #include "provider/session/vexor_calls.h"
 
 #include <deque>
@@ -74,23 +75,11 @@ namespace {
 
 // The deepest folder holding every one of folders (normal form), or empty when they share none
 // but the file system's root.
-CStr CommonFolder(const NamedFiles& folders) {
-    auto it = folders.begin();
-    if (it == folders.end())
-        return CStr();
-    CStr common = it->first;
-    auto holds = [&common](const CStr& folder) {
-        return folder.size() >= common.size() && folder.compare(0, common.size(), common) == 0 &&
-               (folder.size() == common.size() || folder[common.size()] == '/');
-    };
-    for (++it; it != folders.end(); ++it)
-        while (!holds(it->first)) {
-            const size_t slash = common.rfind('/');
-            if (slash == CStr::npos || slash == 0)
-                return CStr();
-            common.resize(slash);
-        }
-    return common;
+CStr CommonFolderOf(const NamedFiles& folders) {
+    std::set<CStr, PathLess> keys;
+    for (const auto& entry : folders)
+        keys.insert(entry.first);
+    return CommonFolder(keys);
 }
 
 // A real folder on disk, a link never followed.
@@ -110,7 +99,7 @@ bool IsRealFolder(const CStr& path) {
 // copy. Only the folders' own statuses are free; each other costs a server status of its own.
 CStr TreeUpdateRoot(COrbelCvs& session, const NamedFiles& folders, std::vector<CStr>& covered) {
     covered.clear();
-    const CStr root = CommonFolder(folders);
+    const CStr root = CommonFolderOf(folders);
     if (root.IsEmpty())
         return CStr();
     size_t budget = folders.size();

@@ -42,7 +42,8 @@ size_t ItemsIn(const CStr& folder, size_t limit, std::vector<CStr>* subfolders) 
     return items;
 }
 
-// The folder that holds every one of folders (normal forms), empty when only "/" would.
+} // namespace
+
 CStr CommonFolder(const std::set<CStr, PathLess>& folders) {
     auto it = folders.begin();
     if (it == folders.end())
@@ -61,8 +62,6 @@ CStr CommonFolder(const std::set<CStr, PathLess>& folders) {
         }
     return common;
 }
-
-} // namespace
 
 CStr StatusTreeRoot(const std::vector<CStr>& folders) {
     if (folders.size() < 2)

@@ -2,8 +2,13 @@
 #pragma once
 
 #include "provider/core/cstr.h"
+#include "provider/core/ordering.h"
 
+#include <set>
 #include <vector>
+
+// The folder that holds every one of `folders` (normal forms), empty when only "/" would.
+CStr CommonFolder(const std::set<CStr, PathLess>& folders);
 
 // The common folder of `folders` when one status of its whole tree costs less than a status of
 // each folder: its tree holds few items beyond theirs. Empty otherwise.
