@@ -2,6 +2,7 @@
 
 #include "platform/win/files.h"
 #include "provider/core/orbel_cvs.h"
+#include "provider/core/process_state.h"
 #include "provider/core/ordering.h"
 #include "provider/session/checkout_list.h"
 #include "provider/session/session_cache.h"
@@ -9,9 +10,11 @@
 
 #include "provider/core/filepath.h"
 
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -105,15 +108,51 @@ CStr ProjectRoot(IKwScc& session, IVexorClient* client) {
     return root;
 }
 
+// What one call has read of folders on disk: each folder's items, whether each is a real folder (a
+// link is none), as the listing records them; nothing for a folder that cannot be listed.
+class FolderListings {
+public:
+    // Whether name in folder is a real folder.
+    bool IsRealFolder(const CStr& folder, const CStr& name) {
+        const Items& items = Of(folder);
+        const auto found = items.find(name);
+        return found != items.end() && found->second;
+    }
+    // Whether folder holds an item named name.
+    bool Holds(const CStr& folder, const CStr& name) { return Of(folder).count(name) != 0; }
+
+private:
+    using Items = std::map<CStr, bool, PathLess>;
+    const Items& Of(const CStr& folder) {
+        auto [entry, made] = listed_.try_emplace(folder);
+        if (made) {
+            std::error_code error;
+            for (std::filesystem::directory_iterator it(std::filesystem::path(folder.c_str()), error), end;
+                 !error && it != end; it.increment(error)) {
+                std::error_code typeError;
+                const bool real = !it->is_symlink(typeError) && it->is_directory(typeError);
+                entry->second.emplace(CStr(it->path().filename().c_str()), real);
+            }
+        }
+        return entry->second;
+    }
+    std::map<CStr, Items, PathLess> listed_;
+};
+
 // The root of the working copy that holds path: an existing folder's own (the root of a checkout
 // or an external inside another working copy is its own), otherwise its folder's; a folder in no
 // working copy, such as one not yet added, belongs to the nearest one above it. Empty when no
 // folder above holds one. Folders asked are remembered in `asked` for the rest of the call.
-CStr RootHolding(IVexorClient* client, const CStr& path, std::map<CStr, CStr, PathLess>& asked) {
+CStr RootHolding(IVexorClient* client, const CStr& path, std::map<CStr, CStr, PathLess>& asked,
+                 FolderListings& listings) {
     const CFilePath item(path);
-    const DWORD attributes = win::GetFileAttributesA(item.GetPath().c_str());
-    const bool isFolder =
-        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    bool isFolder = false;
+    if (!item.GetFolder().empty() && !item.GetName().empty()) {
+        isFolder = listings.IsRealFolder(item.GetFolder(), item.GetName());
+    } else {
+        const DWORD attributes = win::GetFileAttributesA(item.GetPath().c_str());
+        isFolder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    }
     CStr folder = isFolder ? item.GetPath() : item.GetFolder();
     std::vector<CStr> passed;
     CStr root;
@@ -123,10 +162,18 @@ CStr RootHolding(IVexorClient* client, const CStr& path, std::map<CStr, CStr, Pa
             break;
         }
         passed.push_back(folder);
-        if (FindWorkingCopyRoot(client, folder, root))
+        const CFilePath split(folder);
+        const CStr parent = split.GetFolder();
+        // A real folder in a real folder, with no admin folder of its own, is no working copy's
+        // root: libsvn looks for its working copy where it would for its parent's.
+        const bool inParents =
+            !parent.empty() && parent != folder && !split.GetName().empty() &&
+            listings.IsRealFolder(parent, split.GetName()) && !listings.Holds(folder, CStr(AdminDirName)) &&
+            CFilePath(parent).GetFolder() != parent &&
+            listings.IsRealFolder(CFilePath(parent).GetFolder(), CFilePath(parent).GetName());
+        if (!inParents && FindWorkingCopyRoot(client, folder, root))
             break;
         root.clear();
-        const CStr parent = CFilePath(folder).GetFolder();
         if (parent == folder)
             break;
         folder = parent;
@@ -142,6 +189,7 @@ std::unique_ptr<WorkingCopyTurn> TakeTurnsOfPaths(IKwScc& session, const CStrLis
     IVexorClient* client = static_cast<COrbelCvs&>(session).Client;
     std::set<CStr, PathLess> roots;
     std::map<CStr, CStr, PathLess> asked;
+    FolderListings listings;
     bool outside = paths.empty();
     {
         // The roots of many folders are read through one working-copy context, given back before
@@ -152,7 +200,7 @@ std::unique_ptr<WorkingCopyTurn> TakeTurnsOfPaths(IKwScc& session, const CStrLis
             ~GiveBack() { HoldWorkingCopies(client, false); }
         } giveBack{client};
         for (const CStr& path : paths) {
-            const CStr root = path.empty() ? CStr() : RootHolding(client, NormalPath(path), asked);
+            const CStr root = path.empty() ? CStr() : RootHolding(client, NormalPath(path), asked, listings);
             if (root.empty())
                 outside = true;
             else

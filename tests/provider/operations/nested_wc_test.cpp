@@ -18,6 +18,9 @@ enum class Nesting { Checkout, External };
 struct NestingCase {
     const char* name;
     Nesting nesting;
+    // The inner file the outer project checks in: its folder's working copy is found the same way
+    // however deep in the inner one it lies.
+    const char* outerFile;
 };
 
 void PrintTo(const NestingCase& row, std::ostream* os) {
@@ -34,7 +37,7 @@ protected:
     void SetUp() override {
         HostProjectTest::SetUp();
         MakeWorkingCopy({{"o.txt", "o\n"}});
-        repo().Import({{"x.txt", "x\n"}, {"y.txt", "y\n"}}, "inner");
+        repo().Import({{"x.txt", "x\n"}, {"y.txt", "y\n"}, {"deep/z.txt", "z\n"}}, "inner");
         if (GetParam().nesting == Nesting::Checkout) {
             svn().Checkout(repo().Url("inner"), wc().Path("inner"));
         } else {
@@ -67,12 +70,13 @@ private:
 };
 
 TEST_P(NestedWorkingCopyTest, CheckinsOfItsFilesThroughEitherProjectWaitForEachOtherAndBothLand) {
-    wc().Write("inner/x.txt", "x through the outer project\n");
+    const std::string outerFile = std::string("inner/") + GetParam().outerFile;
+    wc().Write(outerFile, "x through the outer project\n");
     wc().Write("inner/y.txt", "y through the inner project\n");
     testsupport::HeldCommit held(repo().Path(), Path("held"), "through the outer project");
 
     auto outerCall = std::async(std::launch::async, [&] {
-        return env().Checkin({P("inner/x.txt")}, host::Comment::Of("through the outer project"), 0);
+        return env().Checkin({P(outerFile)}, host::Comment::Of("through the outer project"), 0);
     });
     EXPECT_TRUE(WaitPumping([&] { return held.Held(); }));
     // The outer project's commit holds the inner working copy locked.
@@ -86,7 +90,7 @@ TEST_P(NestedWorkingCopyTest, CheckinsOfItsFilesThroughEitherProjectWaitForEachO
     ASSERT_TRUE(WaitPumping([&] { return Ended(outerCall) && Ended(innerCall); }));
     EXPECT_EQ(outerCall.get(), SCC_OK);
     EXPECT_EQ(innerCall.get(), SCC_OK);
-    EXPECT_EQ(svn().Cat(repo().Url("inner/x.txt")), "x through the outer project\n");
+    EXPECT_EQ(svn().Cat(repo().Url(outerFile)), "x through the outer project\n");
     EXPECT_EQ(svn().Cat(repo().Url("inner/y.txt")), "y through the inner project\n");
     const std::string log = svn().Log(repo().Url("inner"), {"-l", "2"});
     EXPECT_LT(log.find("through the inner project"), log.find("through the outer project"))
@@ -140,10 +144,13 @@ TEST_P(NestedWorkingCopyTest, ACheckinOfBothProjectsFilesTakesBothTurnsWhileEach
     second.CloseAll();
 }
 
-INSTANTIATE_TEST_SUITE_P(Nestings, NestedWorkingCopyTest,
-                         testing::Values(NestingCase{"ACheckoutInsideTheProject", Nesting::Checkout},
-                                         NestingCase{"AnExternalOfTheProject", Nesting::External}),
-                         [](const testing::TestParamInfo<NestingCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Nestings, NestedWorkingCopyTest,
+    testing::Values(NestingCase{"ACheckoutInsideTheProject", Nesting::Checkout, "x.txt"},
+                    NestingCase{"AnExternalOfTheProject", Nesting::External, "x.txt"},
+                    NestingCase{"AFolderOfACheckoutInsideTheProject", Nesting::Checkout, "deep/z.txt"},
+                    NestingCase{"AFolderOfAnExternalOfTheProject", Nesting::External, "deep/z.txt"}),
+    [](const testing::TestParamInfo<NestingCase>& info) { return info.param.name; });
 
 } // namespace
 } // namespace providertest
