@@ -73,6 +73,9 @@ struct WindowNode {
     uint64_t textGeneration = 0;
     // The control's revision when read (0: a kind that keeps none).
     uint64_t revision = 0;
+    // A list whose rows are logged: the log's mark when its rows were read, and how many it had.
+    uint64_t rowMark = 0;
+    int rowCount = 0;
     // A list whose rows came in part: its state's items, rows and checks are left out, and the
     // window applies the splices in order to the rows it shows.
     bool spliced = false;
