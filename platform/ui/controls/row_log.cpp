@@ -50,14 +50,14 @@ void Apply(std::vector<RowSpan>& spans, int from, int removed, int inserted) {
         Collapse(spans);
 }
 
-uint64_t FirstMark() {
+} // namespace
+
+uint64_t FirstLogMark() {
     static std::atomic<uint64_t> next{1};
     return next.fetch_add(uint64_t{1} << 32);
 }
 
-} // namespace
-
-RowLog::RowLog() : base_(FirstMark()), mark_(base_) {}
+RowLog::RowLog() : base_(FirstLogMark()), mark_(base_) {}
 
 void RowLog::Changed(int from, int removed, int inserted, int count) {
     if (removed == 0 && inserted == 0)

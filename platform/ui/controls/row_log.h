@@ -19,6 +19,10 @@ struct RowSpan {
     bool operator==(const RowSpan&) const = default;
 };
 
+// Where a log's marks start: no two logs share one, so a reader that kept another control's mark
+// (a window made again with the same handle) reads whole.
+uint64_t FirstLogMark();
+
 class RowLog {
 public:
     RowLog();

@@ -9,6 +9,7 @@
 #include "platform/ui/controls/richedit.h"
 #include "platform/ui/controls/row_log.h"
 #include "platform/ui/controls/static.h"
+#include "platform/ui/controls/treeview.h"
 #include "platform/ui/dialogcore.h"
 #include "platform/ui/resources.h"
 #include "platform/win/geometry.h"
@@ -149,7 +150,7 @@ bool SameNode(const WindowNode& a, const WindowNode& b) {
            a.itemChecks == b.itemChecks && a.wrap == b.wrap && a.columnWidths == b.columnWidths &&
            a.dropped == b.dropped && a.openings == b.openings && a.icon == b.icon && a.clip == b.clip &&
            a.playing == b.playing && a.selStart == b.selStart && a.selEnd == b.selEnd &&
-           a.textGeneration == b.textGeneration;
+           a.textGeneration == b.textGeneration && a.current == b.current;
 }
 
 // A node as the memory keeps it: without its children, an edit's without its text but its length.
@@ -211,9 +212,55 @@ void ReadRows(Control& control, const LoggedRows& rows, const WindowNode* last, 
     node.spliced = true;
 }
 
-// The node without its rows, copied without copying them.
+// Reads a tree. When its log reaches back to the last read, only the items changed since are
+// copied: each with its subtree when its children changed, and none that lies in a subtree sent.
+// Otherwise the tree is read whole into the state.
+void ReadTree(const TreeViewControl& tree, const WindowNode* last, WindowNode& node) {
+    node.rowMark = tree.Mark();
+    node.current = tree.PathOf(tree.Selected());
+    std::vector<TreeViewControl::Touch> touched;
+    bool known = last != nullptr && last->rowMark != 0 && tree.TouchedSince(last->rowMark, touched);
+    std::map<HTREEITEM, bool> items;
+    for (const auto& [item, children] : touched) {
+        known = known && item != nullptr;
+        if (known && tree.Exists(item))
+            items[item] = items[item] || children;
+    }
+    if (!known) {
+        tree.Describe(node.state);
+        return;
+    }
+    tree.DescribeAllButItems(node.state);
+    for (const auto& [item, children] : items) {
+        bool covered = false;
+        for (HTREEITEM up = tree.Next(item, TVGN_PARENT); up != nullptr && !covered;
+             up = tree.Next(up, TVGN_PARENT)) {
+            auto it = items.find(up);
+            covered = it != items.end() && it->second;
+        }
+        if (covered)
+            continue;
+        TreePatch patch;
+        patch.path = tree.PathOf(item);
+        patch.item = tree.DescribeItem(item, children);
+        patch.children = children;
+        node.patches.push_back(std::move(patch));
+    }
+    node.patched = true;
+}
+
+// The node without its rows or tree, copied without copying them.
 WindowNode WithoutRows(WindowNode& node) {
-    return CopyWithout(node, &ControlState::items, &ControlState::checks, &ControlState::rows);
+    return CopyWithout(node, &ControlState::items, &ControlState::checks, &ControlState::rows,
+                       &ControlState::tree);
+}
+
+// An update's tree as a patch that replaces what the window shows.
+TreePatch WholeTree(WindowNode& node) {
+    TreePatch whole;
+    whole.item.children = std::move(node.state.tree);
+    whole.children = true;
+    return whole;
 }
 
 // An update's rows as a splice that replaces what the window shows.
@@ -260,6 +307,8 @@ void ReadChildren(HWND parent, WindowNode& node, ReadMemory& memory, std::map<HW
             child.textGeneration = part.generation;
         } else if (auto* rows = dynamic_cast<LoggedRows*>(control)) {
             ReadRows(*control, *rows, last, child);
+        } else if (auto* tree = dynamic_cast<TreeViewControl*>(control)) {
+            ReadTree(*tree, last, child);
         } else {
             child.state = SnapshotControl(w);
         }
@@ -267,6 +316,7 @@ void ReadChildren(HWND parent, WindowNode& node, ReadMemory& memory, std::map<HW
         Classify(w, child);
         ReadChildren(w, child, memory, seen);
         const bool unchanged = last != nullptr && SameNode(child, *last) && child.splices.empty() &&
+                               child.patches.empty() &&
                                (!follows || (child.textFrom == last->textFrom && child.state.text.empty()));
         if (unchanged) {
             LeaveOut(child);
@@ -276,12 +326,16 @@ void ReadChildren(HWND parent, WindowNode& node, ReadMemory& memory, std::map<HW
             // The memory keeps the list without its rows; the window gets the rows read, whole or
             // in part.
             std::vector<RowSplice> splices = std::move(child.splices);
+            std::vector<TreePatch> patches = std::move(child.patches);
             child.splices.clear();
+            child.patches.clear();
             WindowNode kept = WithoutRows(child);
             kept.spliced = false;
+            kept.patched = false;
             seen.emplace(w, std::move(kept));
             child.splices = std::move(splices);
-            if (!child.spliced && last != nullptr) {
+            child.patches = std::move(patches);
+            if (!child.spliced && last != nullptr && child.kind != WidgetKind::TreeView) {
                 // The log no longer reaches the last read: the rows go whole, set in place.
                 child.splices.push_back(WholeRows(child));
                 child.spliced = true;
@@ -336,6 +390,15 @@ void Fold(std::vector<WindowNode>& nodes, const std::map<HWND, WindowNode*>& old
                    old.textFrom + old.state.text.size() == node.textFrom) {
             node.state.text.insert(0, old.state.text);
             node.textFrom = old.textFrom;
+        } else if (node.patched) {
+            // The window lacks the older update's items too: they go first.
+            std::vector<TreePatch> patches;
+            if (old.patched)
+                patches = std::move(old.patches);
+            else
+                patches.push_back(WholeTree(old));
+            std::move(node.patches.begin(), node.patches.end(), std::back_inserter(patches));
+            node.patches = std::move(patches);
         } else if (node.spliced) {
             // The window lacks the older update's rows too: they go first.
             std::vector<RowSplice> splices;

@@ -773,6 +773,21 @@ void EditRound(HWND d, int r) {
         l.SetCheck(l.InsertString((r * 97) % l.Count(), Numbered("file checked", r)), 1);
         l.DeleteString((r * 1201) % l.Count());
     });
+    ui::WithControl<ui::TreeViewControl>(Item(d, kTree), [r](ui::TreeViewControl& t) {
+        const std::vector<HTREEITEM> folders = t.Children(TVI_ROOT);
+        auto folder = [&](int k) { return folders[static_cast<size_t>(k) % folders.size()]; };
+        CRowsDlg::AddTreeItem(t, folder(r * 7), Numbered("file added", r));
+        const std::vector<HTREEITEM> files = t.Children(folder(r * 13));
+        if (files.size() > 1) {
+            t.Delete(files[static_cast<size_t>(r * 31) % files.size()]);
+            t.Select(files.front(), TVGN_CARET);
+        }
+        t.Expand(folder(r * 3), TVE_TOGGLE);
+        if (r % 10 == 0) {
+            t.Delete(folder(r));
+            CRowsDlg::AddTreeItem(t, TVI_ROOT, Numbered("folder added", r));
+        }
+    });
     ui::WithControl<ui::ComboControl>(Item(d, kCombo), [r](ui::ComboControl& c) {
         c.DeleteString((r * 443) % c.Count());
         c.InsertString((r * 1009) % c.Count(), Numbered("url inserted", r));
