@@ -1,5 +1,7 @@
 #include "platform/ui/controls/combobox.h"
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
@@ -273,6 +275,7 @@ void ComboControl::Describe(ControlState& state) const {
 }
 
 void ComboControl::DescribeRows(ControlState& state, int from, int count) const {
+    state.items.reserve(state.items.size() + static_cast<size_t>(std::max(count, 0)));
     for (int i = from; i < from + count && items_.Has(i); ++i)
         state.items.push_back(items_[i].text);
 }

@@ -242,6 +242,7 @@ void ListBoxControl::Describe(ControlState& state) const {
 }
 
 void ListBoxControl::DescribeRows(ControlState& state, int from, int count) const {
+    state.items.reserve(state.items.size() + static_cast<size_t>(std::max(count, 0)));
     for (int i = from; i < from + count && items_.Has(i); ++i) {
         state.items.push_back(items_[i].text);
         if (checkList_)

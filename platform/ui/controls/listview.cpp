@@ -363,6 +363,8 @@ void ListViewControl::DescribeAllButRows(ControlState& state) const {
 }
 
 void ListViewControl::DescribeRows(ControlState& state, int from, int count) const {
+    state.items.reserve(state.items.size() + static_cast<size_t>(std::max(count, 0)));
+    state.rows.reserve(state.rows.size() + static_cast<size_t>(std::max(count, 0)));
     for (int i = std::max(from, 0); i < from + count && i < Count(); ++i) {
         const Item& item = items_[static_cast<size_t>(i)];
         state.items.push_back(item.texts.empty() ? std::string() : item.texts[0]);
