@@ -219,7 +219,9 @@ void ReadTree(const TreeViewControl& tree, const WindowNode* last, WindowNode& n
     node.rowMark = tree.Mark();
     node.current = tree.PathOf(tree.Selected());
     std::vector<TreeViewControl::Touch> touched;
-    bool known = last != nullptr && last->rowMark != 0 && tree.TouchedSince(last->rowMark, touched);
+    // Check boxes turned on or off change every item.
+    bool known = last != nullptr && last->rowMark != 0 && tree.TouchedSince(last->rowMark, touched) &&
+                 ((last->state.style ^ tree.Style()) & TVS_CHECKBOXES) == 0;
     std::map<HTREEITEM, bool> items;
     for (const auto& [item, children] : touched) {
         known = known && item != nullptr;

@@ -127,8 +127,10 @@ struct ReadMemory {
     // The control (every control when null) is read whole the next time.
     void Forget(HWND control);
 
-    std::map<HWND, WindowNode> nodes; // each without its children; an edit's without its text
-    std::optional<DialogShape> top;   // the dialog's own state, without its controls
+    // Each without its children; an edit's without its text, a list's without its rows and a
+    // tree's without its items: their logs say what changed since.
+    std::map<HWND, WindowNode> nodes;
+    std::optional<DialogShape> top; // the dialog's own state, without its controls
 };
 
 // Reads the dialog; call on its thread. `changed` tells whether anything differs from the
