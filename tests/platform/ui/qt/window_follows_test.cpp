@@ -481,6 +481,9 @@ std::string LayerRows(HWND dialog, int id) {
             [&](const std::vector<ui::TreeItemState>& items, int depth) {
                 for (const ui::TreeItemState& item : items) {
                     out += std::string(static_cast<size_t>(depth), ' ') + item.text +
+                           (item.checked == 1   ? " [x]"
+                            : item.checked == 0 ? " [ ]"
+                                                : "") +
                            (item.expanded ? " +" : "") + (item.selected ? " *" : "") + "\n";
                     level(item.children, depth + 1);
                 }
@@ -522,7 +525,11 @@ std::string ShownRows(HWND dialog, int id) {
         return out;
     }
     std::function<void(QTreeWidgetItem*, int)> level = [&](QTreeWidgetItem* item, int depth) {
+        const QVariant check = item->data(0, Qt::CheckStateRole);
         out += std::string(static_cast<size_t>(depth), ' ') + item->text(0).toStdString() +
+               (!check.isValid()                     ? ""
+                : item->checkState(0) == Qt::Checked ? " [x]"
+                                                     : " [ ]") +
                (item->isExpanded() ? " +" : "") + (view->currentItem() == item ? " *" : "") + "\n";
         for (int i = 0; i < item->childCount(); ++i)
             level(item->child(i), depth + 1);
@@ -608,6 +615,13 @@ const RowChange kRowChanges[] = {
          ui::WithControl<ui::TreeViewControl>(Item(d, kTree), [&](ui::TreeViewControl& t) {
              CRowsDlg::AddTreeItem(t, TreeRoot(Item(d, kTree), 3), "file added");
          });
+     }},
+    {"ATreesCheckBoxesTurnedOnAndOneChecked", kTree,
+     [](HWND d) {
+         const HWND tree = Item(d, kTree);
+         win::SetWindowLongA(tree, GWL_STYLE, win::GetWindowLongA(tree, GWL_STYLE) | TVS_CHECKBOXES);
+         ui::WithControl<ui::TreeViewControl>(
+             tree, [&](ui::TreeViewControl& t) { t.SetCheck(TreeRoot(tree, 2), true); });
      }},
     // Each message is an update of its own: those the window has not taken yet join the next.
     {"ListBoxRowsAddedOneByOne", kListBox,
