@@ -1,5 +1,7 @@
 #include "platform/ui/controls/combobox.h"
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
@@ -268,9 +270,18 @@ LRESULT ComboControl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void ComboControl::Describe(ControlState& state) const {
+    DescribeAllButRows(state);
+    DescribeRows(state, 0, Count());
+}
+
+void ComboControl::DescribeRows(ControlState& state, int from, int count) const {
+    state.items.reserve(state.items.size() + static_cast<size_t>(std::max(count, 0)));
+    for (int i = from; i < from + count && items_.Has(i); ++i)
+        state.items.push_back(items_[i].text);
+}
+
+void ComboControl::DescribeAllButRows(ControlState& state) const {
     Control::Describe(state);
-    for (const Item& item : items_)
-        state.items.push_back(item.text);
     if (CurSel() >= 0)
         state.selection.push_back(CurSel());
     state.detail = std::string(Sorted() ? "sorted" : "unsorted") + (dropped_ ? ", dropped" : "");

@@ -9,7 +9,7 @@
 
 namespace ui {
 
-class ComboControl : public Control {
+class ComboControl : public Control, public LoggedRows {
 public:
     using Control::Control;
 
@@ -17,6 +17,10 @@ public:
     bool Counted() const override { return true; }
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) override;
     void Describe(ControlState& state) const override;
+    const RowLog& Log() const override { return items_.Log(); }
+    int RowCount() const override { return Count(); }
+    void DescribeAllButRows(ControlState& state) const override;
+    void DescribeRows(ControlState& state, int from, int count) const override;
     std::string Text() const override;
     bool SetText(const std::string& text) override;
 

@@ -118,6 +118,7 @@ bool ListBoxControl::SetCheck(int index, int check) {
     if (!items_.Has(index))
         return false;
     items_[index].check = check;
+    items_.Touched(index);
     return true;
 }
 
@@ -170,6 +171,7 @@ bool ListBoxControl::UserToggleCheck(int index, std::string& why) {
     UserFocus();
     Item& item = items_[index];
     item.check = item.check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
+    items_.Touched(index);
     SendCommand(CLBN_CHKCHANGE);
     return true;
 }
@@ -235,12 +237,21 @@ LRESULT ListBoxControl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void ListBoxControl::Describe(ControlState& state) const {
-    Control::Describe(state);
-    for (const Item& item : items_) {
-        state.items.push_back(item.text);
+    DescribeAllButRows(state);
+    DescribeRows(state, 0, Count());
+}
+
+void ListBoxControl::DescribeRows(ControlState& state, int from, int count) const {
+    state.items.reserve(state.items.size() + static_cast<size_t>(std::max(count, 0)));
+    for (int i = from; i < from + count && items_.Has(i); ++i) {
+        state.items.push_back(items_[i].text);
         if (checkList_)
-            state.checks.push_back(item.check);
+            state.checks.push_back(items_[i].check);
     }
+}
+
+void ListBoxControl::DescribeAllButRows(ControlState& state) const {
+    Control::Describe(state);
     state.selection = SelectedItems();
     state.detail = std::string(Sorted() ? "sorted" : "unsorted") +
                    (MultiSelect() ? ", multiple selection" : "") + (Notifies() ? ", notifies" : "");

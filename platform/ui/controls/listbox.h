@@ -10,7 +10,7 @@
 
 namespace ui {
 
-class ListBoxControl : public Control {
+class ListBoxControl : public Control, public LoggedRows {
 public:
     using Control::Control;
 
@@ -18,6 +18,10 @@ public:
     bool Counted() const override { return true; }
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) override;
     void Describe(ControlState& state) const override;
+    const RowLog& Log() const override { return items_.Log(); }
+    int RowCount() const override { return Count(); }
+    void DescribeAllButRows(ControlState& state) const override;
+    void DescribeRows(ControlState& state, int from, int count) const override;
 
     bool Sorted() const { return (Style() & LBS_SORT) != 0; }
     bool MultiSelect() const { return (Style() & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
@@ -43,6 +47,8 @@ public:
     // Check marks (the check list box).
     void SetCheckList(bool on) {
         Changing change(*this);
+        if (checkList_ != on)
+            items_.Touched(-1);
         checkList_ = on;
     }
     int GetCheck(int index) const;

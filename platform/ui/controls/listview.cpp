@@ -27,6 +27,8 @@ DWORD ListViewControl::SetExtendedStyle(DWORD mask, DWORD style) {
                 item.state |= kUnchecked;
         }
     }
+    if (((previous ^ extended_) & LVS_EX_CHECKBOXES) != 0)
+        AllRowsChanged();
     return previous;
 }
 
@@ -43,6 +45,7 @@ int ListViewControl::InsertColumn(int index, const std::string& heading, int for
                 item.texts.insert(item.texts.begin() + static_cast<long>(at), std::string());
         }
     }
+    AllRowsChanged();
     return static_cast<int>(at);
 }
 
@@ -55,6 +58,7 @@ bool ListViewControl::DeleteColumn(int index) {
         if (static_cast<int>(item.texts.size()) > index)
             item.texts.erase(item.texts.begin() + index);
     }
+    AllRowsChanged();
     return true;
 }
 
@@ -94,6 +98,7 @@ int ListViewControl::InsertItem(const LVITEMA& item) {
         }
     }
     items_.insert(items_.begin() + static_cast<long>(at), std::move(made));
+    log_.Changed(static_cast<int>(at), 0, 1, Count());
     NMLISTVIEW note{};
     note.iItem = static_cast<int>(at);
     SendNotify(note.hdr, LVN_INSERTITEM);
@@ -108,6 +113,7 @@ bool ListViewControl::SetItemText(int index, int subItem, const std::string& tex
     if (item.texts.size() <= static_cast<size_t>(subItem))
         item.texts.resize(static_cast<size_t>(subItem) + 1);
     item.texts[static_cast<size_t>(subItem)] = text;
+    log_.Changed(index, 1, 1, Count());
     return true;
 }
 
@@ -127,8 +133,10 @@ bool ListViewControl::DeleteItem(int index) {
     note.iItem = index;
     note.lParam = items_[static_cast<size_t>(index)].data;
     SendNotify(note.hdr, LVN_DELETEITEM);
-    if (index < Count())
+    if (index < Count()) {
         items_.erase(items_.begin() + index);
+        log_.Changed(index, 1, 0, Count());
+    }
     return true;
 }
 
@@ -137,6 +145,7 @@ bool ListViewControl::DeleteAllItems() {
     NMLISTVIEW note{};
     note.iItem = -1;
     SendNotify(note.hdr, LVN_DELETEALLITEMS);
+    log_.Changed(0, Count(), 0, 0);
     items_.clear();
     top_ = 0;
     return true;
@@ -159,6 +168,8 @@ bool ListViewControl::ChangeState(int index, UINT state, UINT mask) {
     if (index >= Count())
         return false;
     items_[static_cast<size_t>(index)].state = now;
+    if (((old ^ now) & LVIS_STATEIMAGEMASK) != 0)
+        log_.Changed(index, 1, 1, Count());
     note = NMLISTVIEW{};
     note.iItem = index;
     note.uNewState = now;
@@ -336,21 +347,33 @@ LRESULT ListViewControl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void ListViewControl::Describe(ControlState& state) const {
+    DescribeAllButRows(state);
+    DescribeRows(state, 0, Count());
+}
+
+void ListViewControl::DescribeAllButRows(ControlState& state) const {
     Control::Describe(state);
     for (const Column& c : columns_)
         state.columns.push_back(c.heading);
     for (size_t i = 0; i < items_.size(); ++i) {
-        const Item& item = items_[i];
+        if ((items_[i].state & LVIS_SELECTED) != 0)
+            state.selection.push_back(static_cast<int>(i));
+    }
+    state.position = top_;
+}
+
+void ListViewControl::DescribeRows(ControlState& state, int from, int count) const {
+    state.items.reserve(state.items.size() + static_cast<size_t>(std::max(count, 0)));
+    state.rows.reserve(state.rows.size() + static_cast<size_t>(std::max(count, 0)));
+    for (int i = std::max(from, 0); i < from + count && i < Count(); ++i) {
+        const Item& item = items_[static_cast<size_t>(i)];
         state.items.push_back(item.texts.empty() ? std::string() : item.texts[0]);
         std::vector<std::string> row = item.texts;
         row.resize(std::max(row.size(), columns_.size()));
         state.rows.push_back(std::move(row));
-        if ((item.state & LVIS_SELECTED) != 0)
-            state.selection.push_back(static_cast<int>(i));
         if (HasCheckBoxes())
             state.checks.push_back((item.state & LVIS_STATEIMAGEMASK) == kChecked ? 1 : 0);
     }
-    state.position = top_;
 }
 
 void RegisterListViewClass() {

@@ -4,13 +4,14 @@
 #pragma once
 
 #include "platform/ui/controls/control.h"
+#include "platform/ui/controls/row_log.h"
 #include "platform/ui/wnd.h"
 
 #include <vector>
 
 namespace ui {
 
-class ListViewControl : public Control {
+class ListViewControl : public Control, public LoggedRows {
 public:
     using Control::Control;
 
@@ -18,6 +19,10 @@ public:
     bool Counted() const override { return true; }
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) override;
     void Describe(ControlState& state) const override;
+    const RowLog& Log() const override { return log_; }
+    int RowCount() const override { return Count(); }
+    void DescribeAllButRows(ControlState& state) const override;
+    void DescribeRows(ControlState& state, int from, int count) const override;
 
     bool SingleSelection() const { return (Style() & LVS_SINGLESEL) != 0; }
     DWORD SetExtendedStyle(DWORD mask, DWORD style);
@@ -65,12 +70,15 @@ private:
     };
     bool ChangeState(int index, UINT state, UINT mask);
     void SendActivate(UINT code, int index, int subItem);
+    // Every row shows something else.
+    void AllRowsChanged() { log_.Changed(0, Count(), Count(), Count()); }
 
     std::vector<Column> columns_;
     std::vector<Item> items_;
     DWORD extended_ = 0;
     int top_ = 0;
     HIMAGELIST images_[3] = {nullptr, nullptr, nullptr};
+    RowLog log_;
 };
 
 } // namespace ui

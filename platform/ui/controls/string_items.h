@@ -1,10 +1,12 @@
 // The item list behind list boxes and combo boxes: texts, each with a program value, kept in
 // order (letter case ignored) when the control sorts; finding by prefix or whole text from a
 // start item, wrapping; and one index (a combo box's selection, a list box's caret) that stays
-// on its item while others are inserted and deleted.
+// on its item while others are inserted and deleted. Insertions and deletions are logged; a
+// control that changes what an item shows in place logs it with Touched.
 #pragma once
 
 #include "platform/ui/controls/control.h"
+#include "platform/ui/controls/row_log.h"
 
 #include <algorithm>
 #include <cstring>
@@ -56,6 +58,7 @@ public:
         if (!Has(index))
             return kNone;
         items_.erase(items_.begin() + index);
+        log_.Changed(index, 1, 0, Count());
         if (current_ == index)
             current_ = kNone;
         else if (current_ > index)
@@ -64,8 +67,18 @@ public:
     }
 
     void Reset() {
+        log_.Changed(0, Count(), 0, 0);
         items_.clear();
         current_ = kNone;
+    }
+
+    const RowLog& Log() const { return log_; }
+    // What the item shows changed; -1: what every item shows.
+    void Touched(int index) {
+        if (index == -1)
+            log_.Changed(0, Count(), Count(), Count());
+        else if (Has(index))
+            log_.Changed(index, 1, 1, Count());
     }
 
     bool GetText(int index, std::string& text) const {
@@ -111,6 +124,7 @@ private:
         // Insertion may move the storage: take begin() only after it.
         auto placed = items_.insert(at, Item{text});
         int index = static_cast<int>(placed - items_.begin());
+        log_.Changed(index, 0, 1, Count());
         if (current_ >= index)
             ++current_;
         return index;
@@ -128,6 +142,7 @@ private:
 
     std::vector<Item> items_;
     int current_ = kNone;
+    RowLog log_;
 };
 
 } // namespace ui

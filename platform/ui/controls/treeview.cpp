@@ -91,6 +91,7 @@ HTREEITEM TreeViewControl::Insert(const TVINSERTSTRUCTA& insert) {
     }
     level.insert(level.begin() + static_cast<long>(at), made);
     nodes_.emplace(Key(made), std::move(node));
+    Touched(parent, true);
     return made;
 }
 
@@ -105,6 +106,8 @@ void TreeViewControl::DeleteTree(HTREEITEM item) {
     NotifyTree(TVN_DELETEITEM, 0, item, nullptr);
     if (selected_ == item)
         selected_ = nullptr;
+    if (Node* gone = Find(item))
+        Touched(gone->parent, true);
     nodes_.erase(Key(item));
 }
 
@@ -117,6 +120,7 @@ bool TreeViewControl::Delete(HTREEITEM item) {
         roots_.clear();
         nodes_.clear();
         selected_ = nullptr;
+        Touched(nullptr, true);
         return true;
     }
     Node* node = Find(item);
@@ -127,6 +131,7 @@ bool TreeViewControl::Delete(HTREEITEM item) {
     if (parent == nullptr || Exists(parent)) {
         std::vector<HTREEITEM>& level = Siblings(parent);
         level.erase(std::remove(level.begin(), level.end(), item), level.end());
+        Touched(parent, true);
     }
     return true;
 }
@@ -281,6 +286,7 @@ bool TreeViewControl::SetCheck(HTREEITEM item, bool check) {
     if (node == nullptr)
         return false;
     node->state = (node->state & ~static_cast<UINT>(TVIS_STATEIMAGEMASK)) | (check ? kChecked : kUnchecked);
+    Touched(item, false);
     return true;
 }
 
@@ -309,6 +315,8 @@ bool TreeViewControl::Select(HTREEITEM item, UINT code, UINT action) {
     if (item != nullptr && !Exists(item))
         return false;
     selected_ = item;
+    Touched(old, false);
+    Touched(item, false);
     NotifyTree(TVN_SELCHANGED, action, old, item);
     return true;
 }
@@ -342,6 +350,7 @@ bool TreeViewControl::Expand(HTREEITEM item, UINT code) {
         node->state |= TVIS_EXPANDED | TVIS_EXPANDEDONCE;
     else
         node->state &= ~static_cast<UINT>(TVIS_EXPANDED);
+    Touched(item, false);
     if (!wantExpanded && (code & TVE_COLLAPSERESET) != 0) {
         std::vector<HTREEITEM> children = node->children;
         for (HTREEITEM child : children)
@@ -439,20 +448,8 @@ bool TreeViewControl::UserDoubleClick(HTREEITEM item, std::string& why) {
 
 void TreeViewControl::DescribeLevel(const std::vector<HTREEITEM>& level,
                                     std::vector<TreeItemState>& out) const {
-    for (HTREEITEM item : level) {
-        const Node* node = Find(item);
-        TreeItemState s;
-        s.text = node->text;
-        s.image = node->image;
-        s.selectedImage = node->selectedImage;
-        s.expanded = (node->state & TVIS_EXPANDED) != 0;
-        s.selected = item == selected_;
-        s.hasChildren = ItemHasChildren(item);
-        if (HasCheckBoxes())
-            s.checked = (node->state & TVIS_STATEIMAGEMASK) == kChecked ? 1 : 0;
-        DescribeLevel(node->children, s.children);
-        out.push_back(std::move(s));
-    }
+    for (HTREEITEM item : level)
+        out.push_back(DescribeItem(item, true));
 }
 
 LRESULT TreeViewControl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -486,9 +483,68 @@ LRESULT TreeViewControl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+void TreeViewControl::Touched(HTREEITEM item, bool children) {
+    if (item == nullptr && !children)
+        return;
+    touched_.emplace_back(item, children);
+    ++mark_;
+    // About as many changes as the tree has items: a reader further behind reads it whole.
+    const size_t keep = 256 + nodes_.size();
+    if (touched_.size() > 2 * keep) {
+        const size_t drop = touched_.size() - keep;
+        touched_.erase(touched_.begin(), touched_.begin() + static_cast<std::ptrdiff_t>(drop));
+        base_ += drop;
+    }
+}
+
+bool TreeViewControl::TouchedSince(uint64_t mark, std::vector<Touch>& touched) const {
+    touched.clear();
+    if (mark < base_ || mark > mark_)
+        return false;
+    touched.assign(touched_.begin() + static_cast<std::ptrdiff_t>(mark - base_), touched_.end());
+    return true;
+}
+
+std::vector<int> TreeViewControl::PathOf(HTREEITEM item) const {
+    std::vector<int> path;
+    for (const Node* node = Find(item); node != nullptr; node = Find(item)) {
+        const std::vector<HTREEITEM>& level = Siblings(node->parent);
+        auto it = std::find(level.begin(), level.end(), item);
+        if (it == level.end())
+            return {};
+        path.insert(path.begin(), static_cast<int>(it - level.begin()));
+        if (node->parent == nullptr)
+            return path;
+        item = node->parent;
+    }
+    return {};
+}
+
+TreeItemState TreeViewControl::DescribeItem(HTREEITEM item, bool children) const {
+    const Node* node = Find(item);
+    TreeItemState s;
+    if (node == nullptr)
+        return s;
+    s.text = node->text;
+    s.image = node->image;
+    s.selectedImage = node->selectedImage;
+    s.expanded = (node->state & TVIS_EXPANDED) != 0;
+    s.selected = item == selected_;
+    s.hasChildren = ItemHasChildren(item);
+    if (HasCheckBoxes())
+        s.checked = (node->state & TVIS_STATEIMAGEMASK) == kChecked ? 1 : 0;
+    if (children)
+        DescribeLevel(node->children, s.children);
+    return s;
+}
+
 void TreeViewControl::Describe(ControlState& state) const {
-    Control::Describe(state);
+    DescribeAllButItems(state);
     DescribeLevel(roots_, state.tree);
+}
+
+void TreeViewControl::DescribeAllButItems(ControlState& state) const {
+    Control::Describe(state);
     if (const ImageListData* images = ImageListOf(images_[TVSIL_NORMAL])) {
         state.detail = "images";
         for (int id : images->icons)

@@ -5,10 +5,14 @@
 
 #include "platform/ui/controls/control.h"
 #include "platform/ui/controls/imagelist.h"
+#include "platform/ui/controls/row_log.h"
 #include "platform/ui/wnd.h"
 
+#include <cstdint>
+#include <deque>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -51,6 +55,19 @@ public:
     // The item reached by texts from the top level down; null when a text is not there.
     HTREEITEM FindPath(const std::vector<std::string>& path) const;
 
+    // The items changed since a mark, for a reader that read the tree then: each with whether its
+    // children changed too (a null item: the top level did). False when the log no longer reaches
+    // the mark: the tree is read whole.
+    using Touch = std::pair<HTREEITEM, bool>;
+    uint64_t Mark() const { return mark_; }
+    bool TouchedSince(uint64_t mark, std::vector<Touch>& touched) const;
+    // The item's indexes from the top level down; empty when it is no item of the tree.
+    std::vector<int> PathOf(HTREEITEM item) const;
+    // The item as Describe gives it, with its children or without.
+    TreeItemState DescribeItem(HTREEITEM item, bool children) const;
+    // Describe without the items.
+    void DescribeAllButItems(ControlState& state) const;
+
     bool UserExpand(HTREEITEM item, bool expand, std::string& why);
     bool UserSelect(HTREEITEM item, std::string& why);
     bool UserToggleCheck(HTREEITEM item, std::string& why);
@@ -77,12 +94,15 @@ private:
     void DescribeLevel(const std::vector<HTREEITEM>& level, std::vector<TreeItemState>& out) const;
     HTREEITEM NextVisible(HTREEITEM item) const;
     HTREEITEM PreviousVisible(HTREEITEM item) const;
+    void Touched(HTREEITEM item, bool children);
 
     std::unordered_map<UINT_PTR, Node> nodes_;
     std::vector<HTREEITEM> roots_;
     UINT_PTR nextId_ = 0x100;
     HTREEITEM selected_ = nullptr;
     HIMAGELIST images_[3] = {nullptr, nullptr, nullptr};
+    std::deque<Touch> touched_; // touched_[i] moved the mark from base_ + i
+    uint64_t base_ = FirstLogMark(), mark_ = base_;
 };
 
 } // namespace ui

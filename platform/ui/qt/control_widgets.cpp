@@ -659,6 +659,30 @@ bool ShowListView(QTreeWidget* view, const WindowNode& node) {
 }
 
 void ShowTreeLevel(QTreeWidget* tree, QTreeWidgetItem* parent, const std::vector<TreeItemState>& level,
+                   bool checks);
+
+// Brings the item to the state, and its children too when `children`.
+void ShowTreeItem(QTreeWidget* tree, QTreeWidgetItem* item, const TreeItemState& s, bool children,
+                  bool checks) {
+    if (item->text(0) != Q(s.text))
+        item->setText(0, Q(s.text));
+    item->setChildIndicatorPolicy(s.hasChildren || !s.children.empty()
+                                      ? QTreeWidgetItem::ShowIndicator
+                                      : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    if (checks) {
+        Qt::CheckState want = s.checked == 1 ? Qt::Checked : Qt::Unchecked;
+        if (item->data(0, Qt::CheckStateRole).isNull() || item->checkState(0) != want)
+            item->setCheckState(0, want);
+    }
+    if (children)
+        ShowTreeLevel(tree, item, s.children, checks);
+    if (item->isExpanded() != s.expanded)
+        item->setExpanded(s.expanded);
+    if (s.selected && tree->currentItem() != item)
+        tree->setCurrentItem(item);
+}
+
+void ShowTreeLevel(QTreeWidget* tree, QTreeWidgetItem* parent, const std::vector<TreeItemState>& level,
                    bool checks) {
     auto count = [&] { return parent != nullptr ? parent->childCount() : tree->topLevelItemCount(); };
     auto at = [&](int i) { return parent != nullptr ? parent->child(i) : tree->topLevelItem(i); };
@@ -670,25 +694,36 @@ void ShowTreeLevel(QTreeWidget* tree, QTreeWidgetItem* parent, const std::vector
         else
             tree->addTopLevelItem(new QTreeWidgetItem());
     }
-    for (size_t i = 0; i < level.size(); ++i) {
-        const TreeItemState& s = level[i];
-        QTreeWidgetItem* item = at(static_cast<int>(i));
-        if (item->text(0) != Q(s.text))
-            item->setText(0, Q(s.text));
-        item->setChildIndicatorPolicy(s.hasChildren || !s.children.empty()
-                                          ? QTreeWidgetItem::ShowIndicator
-                                          : QTreeWidgetItem::DontShowIndicatorWhenChildless);
-        if (checks) {
-            Qt::CheckState want = s.checked == 1 ? Qt::Checked : Qt::Unchecked;
-            if (item->data(0, Qt::CheckStateRole).isNull() || item->checkState(0) != want)
-                item->setCheckState(0, want);
-        }
-        ShowTreeLevel(tree, item, s.children, checks);
-        if (item->isExpanded() != s.expanded)
-            item->setExpanded(s.expanded);
-        if (s.selected && tree->currentItem() != item)
-            tree->setCurrentItem(item);
+    for (size_t i = 0; i < level.size(); ++i)
+        ShowTreeItem(tree, at(static_cast<int>(i)), level[i], true, checks);
+}
+
+// The item at the path (null for an empty one); false when the path leads nowhere.
+bool ItemAt(QTreeWidget* tree, const std::vector<int>& path, QTreeWidgetItem*& item) {
+    item = nullptr;
+    for (int at : path) {
+        const int count = item != nullptr ? item->childCount() : tree->topLevelItemCount();
+        if (at < 0 || at >= count)
+            return false;
+        item = item != nullptr ? item->child(at) : tree->topLevelItem(at);
     }
+    return true;
+}
+
+// Applies the items changed, each found by its path in what the tree shows; false when a path
+// leads nowhere.
+bool ShowTreePatches(QTreeWidget* tree, const WindowNode& node) {
+    for (const TreePatch& patch : node.patches) {
+        if (patch.path.empty()) {
+            ShowTreeLevel(tree, nullptr, patch.item.children, node.itemChecks);
+            continue;
+        }
+        QTreeWidgetItem* item = nullptr;
+        if (!ItemAt(tree, patch.path, item))
+            return false;
+        ShowTreeItem(tree, item, patch.item, patch.children, node.itemChecks);
+    }
+    return true;
 }
 
 QWidget* MakeLabel(const WindowNode& node, QWidget* parent) {
@@ -1084,9 +1119,22 @@ bool ShowControlState(QWidget* widget, const WindowNode& node) {
         if (!ShowListView(static_cast<QTreeWidget*>(widget), node))
             return false;
         break;
-    case WidgetKind::TreeView:
-        ShowTreeLevel(static_cast<QTreeWidget*>(widget), nullptr, s.tree, node.itemChecks);
+    case WidgetKind::TreeView: {
+        auto* tree = static_cast<QTreeWidget*>(widget);
+        if (!node.patched)
+            ShowTreeLevel(tree, nullptr, s.tree, node.itemChecks);
+        else if (!ShowTreePatches(tree, node))
+            return false;
+        // The item the dialog has selected, and none when it has none (it may have gone).
+        QTreeWidgetItem* current = nullptr;
+        if (!ItemAt(tree, node.current, current))
+            return false;
+        if (tree->currentItem() != current)
+            tree->setCurrentItem(current);
+        if (current == nullptr && !tree->selectedItems().isEmpty())
+            tree->clearSelection();
         break;
+    }
     case WidgetKind::Tab: {
         auto* bar = widget->findChild<QTabBar*>("tabs");
         while (bar->count() > static_cast<int>(s.items.size()))

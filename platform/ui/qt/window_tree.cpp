@@ -7,7 +7,9 @@
 #include "platform/ui/controls/listbox.h"
 #include "platform/ui/controls/listview.h"
 #include "platform/ui/controls/richedit.h"
+#include "platform/ui/controls/row_log.h"
 #include "platform/ui/controls/static.h"
+#include "platform/ui/controls/treeview.h"
 #include "platform/ui/dialogcore.h"
 #include "platform/ui/resources.h"
 #include "platform/win/geometry.h"
@@ -148,7 +150,7 @@ bool SameNode(const WindowNode& a, const WindowNode& b) {
            a.itemChecks == b.itemChecks && a.wrap == b.wrap && a.columnWidths == b.columnWidths &&
            a.dropped == b.dropped && a.openings == b.openings && a.icon == b.icon && a.clip == b.clip &&
            a.playing == b.playing && a.selStart == b.selStart && a.selEnd == b.selEnd &&
-           a.textGeneration == b.textGeneration;
+           a.textGeneration == b.textGeneration && a.current == b.current;
 }
 
 // A node as the memory keeps it: without its children, an edit's without its text but its length.
@@ -174,68 +176,93 @@ void LeaveOut(WindowNode& node) {
     node.state.columns.clear();
 }
 
-// The kinds whose rows the window can take in part.
-bool Spliceable(const WindowNode& node) {
-    return node.kind == WidgetKind::ListBox || node.kind == WidgetKind::ListView ||
-           node.kind == WidgetKind::ComboBox;
+// Reads a list whose rows are logged. When the log reaches back to the last read, only the rows
+// changed since are copied, as splices of the rows the window shows: the node is `spliced`.
+// Otherwise its rows are read whole into its state.
+void ReadRows(Control& control, const LoggedRows& rows, const WindowNode* last, WindowNode& node) {
+    node.rowMark = rows.Log().Mark();
+    node.rowCount = rows.RowCount();
+    std::vector<RowSpan> spans;
+    bool known = last != nullptr && last->rowMark != 0 && rows.Log().Since(last->rowMark, spans);
+    // The spans must lead from the rows read last to the rows now.
+    int count = known ? last->rowCount : 0;
+    for (const RowSpan& span : spans) {
+        known = known && span.at >= 0 && span.now >= 0 && span.was >= 0 && span.at + span.was <= count;
+        count += span.now - span.was;
+    }
+    if (!known || count != node.rowCount) {
+        control.Describe(node.state);
+        return;
+    }
+    rows.DescribeAllButRows(node.state);
+    int before = last->rowCount;
+    for (const RowSpan& span : spans) {
+        ControlState part;
+        rows.DescribeRows(part, span.at, span.now);
+        RowSplice splice;
+        splice.before = before;
+        splice.from = span.at;
+        splice.removed = span.was;
+        splice.items = std::move(part.items);
+        splice.rows = std::move(part.rows);
+        splice.checks = std::move(part.checks);
+        node.splices.push_back(std::move(splice));
+        before += span.now - span.was;
+    }
+    node.spliced = true;
 }
 
-size_t RowCount(const ControlState& s) {
-    return std::max({s.items.size(), s.rows.size(), s.checks.size()});
+// Reads a tree. When its log reaches back to the last read, only the items changed since are
+// copied: each with its subtree when its children changed, and none that lies in a subtree sent.
+// Otherwise the tree is read whole into the state.
+void ReadTree(const TreeViewControl& tree, const WindowNode* last, WindowNode& node) {
+    node.rowMark = tree.Mark();
+    node.current = tree.PathOf(tree.Selected());
+    std::vector<TreeViewControl::Touch> touched;
+    // Check boxes turned on or off change every item.
+    bool known = last != nullptr && last->rowMark != 0 && tree.TouchedSince(last->rowMark, touched) &&
+                 ((last->state.style ^ tree.Style()) & TVS_CHECKBOXES) == 0;
+    std::map<HTREEITEM, bool> items;
+    for (const auto& [item, children] : touched) {
+        known = known && item != nullptr;
+        if (known && tree.Exists(item))
+            items[item] = items[item] || children;
+    }
+    if (!known) {
+        tree.Describe(node.state);
+        return;
+    }
+    tree.DescribeAllButItems(node.state);
+    for (const auto& [item, children] : items) {
+        bool covered = false;
+        for (HTREEITEM up = tree.Next(item, TVGN_PARENT); up != nullptr && !covered;
+             up = tree.Next(up, TVGN_PARENT)) {
+            auto it = items.find(up);
+            covered = it != items.end() && it->second;
+        }
+        if (covered)
+            continue;
+        TreePatch patch;
+        patch.path = tree.PathOf(item);
+        patch.item = tree.DescribeItem(item, children);
+        patch.children = children;
+        node.patches.push_back(std::move(patch));
+    }
+    node.patched = true;
 }
 
-// Each of the state's row lists is empty or has one entry per row.
-bool RowWise(const ControlState& s) {
-    const size_t n = RowCount(s);
-    return (s.items.empty() || s.items.size() == n) && (s.rows.empty() || s.rows.size() == n) &&
-           (s.checks.empty() || s.checks.size() == n);
-}
-
-template <class V> bool SameAt(const V& a, size_t i, const V& b, size_t j) {
-    const bool inA = i < a.size(), inB = j < b.size();
-    return inA == inB && (!inA || a[i] == b[j]);
-}
-
-bool SameRow(const ControlState& a, size_t i, const ControlState& b, size_t j) {
-    return SameAt(a.items, i, b.items, j) && SameAt(a.rows, i, b.rows, j) && SameAt(a.checks, i, b.checks, j);
-}
-
-template <class V> V Slice(const V& v, size_t from, size_t count) {
-    if (v.empty())
-        return {};
-    return V(v.begin() + static_cast<std::ptrdiff_t>(from),
-             v.begin() + static_cast<std::ptrdiff_t>(from + count));
-}
-
-// The rows of a list read whole that differ from the last read's: the rows both begin and end
-// with are kept, the ones between replaced. None when the rows cannot be matched one to one.
-std::optional<RowSplice> RowsChanged(const WindowNode& now, const WindowNode& last) {
-    const ControlState& a = last.state;
-    const ControlState& b = now.state;
-    if (!Spliceable(now) || now.kind != last.kind || now.checkList != last.checkList ||
-        now.itemChecks != last.itemChecks || a.columns != b.columns || !RowWise(a) || !RowWise(b))
-        return std::nullopt;
-    const size_t before = RowCount(a), after = RowCount(b);
-    size_t head = 0;
-    while (head < before && head < after && SameRow(a, head, b, head))
-        ++head;
-    size_t tail = 0;
-    while (tail < before - head && tail < after - head && SameRow(a, before - 1 - tail, b, after - 1 - tail))
-        ++tail;
-    RowSplice splice;
-    splice.before = static_cast<int>(before);
-    splice.from = static_cast<int>(head);
-    splice.removed = static_cast<int>(before - head - tail);
-    const size_t count = after - head - tail;
-    splice.items = Slice(b.items, head, count);
-    splice.rows = Slice(b.rows, head, count);
-    splice.checks = Slice(b.checks, head, count);
-    return splice;
-}
-
-// The node without its rows, copied without copying them.
+// The node without its rows or tree, copied without copying them.
 WindowNode WithoutRows(WindowNode& node) {
-    return CopyWithout(node, &ControlState::items, &ControlState::checks, &ControlState::rows);
+    return CopyWithout(node, &ControlState::items, &ControlState::checks, &ControlState::rows,
+                       &ControlState::tree);
+}
+
+// An update's tree as a patch that replaces what the window shows.
+TreePatch WholeTree(WindowNode& node) {
+    TreePatch whole;
+    whole.item.children = std::move(node.state.tree);
+    whole.children = true;
+    return whole;
 }
 
 // An update's rows as a splice that replaces what the window shows.
@@ -280,27 +307,41 @@ void ReadChildren(HWND parent, WindowNode& node, ReadMemory& memory, std::map<HW
                                 : edit->DescribeSince(child.state, ~uint64_t{0}, 0);
             child.textFrom = part.from;
             child.textGeneration = part.generation;
+        } else if (auto* rows = dynamic_cast<LoggedRows*>(control)) {
+            ReadRows(*control, *rows, last, child);
+        } else if (auto* tree = dynamic_cast<TreeViewControl*>(control)) {
+            ReadTree(*tree, last, child);
         } else {
             child.state = SnapshotControl(w);
         }
         child.revision = revision;
         Classify(w, child);
         ReadChildren(w, child, memory, seen);
-        const bool unchanged = last != nullptr && SameNode(child, *last) &&
+        const bool unchanged = last != nullptr && SameNode(child, *last) && child.splices.empty() &&
+                               child.patches.empty() &&
                                (!follows || (child.textFrom == last->textFrom && child.state.text.empty()));
-        std::optional<RowSplice> splice;
         if (unchanged) {
             LeaveOut(child);
+            before->second.rowMark = child.rowMark;
             seen.emplace(w, std::move(before->second));
-        } else if (last != nullptr && !follows && (splice = RowsChanged(child, *last))) {
-            // Only the rows that differ go to the window; the memory keeps the rows whole.
-            WindowNode sent = WithoutRows(child);
-            sent.spliced = true;
-            sent.splices.push_back(std::move(*splice));
-            sent.children = std::move(child.children);
-            seen.emplace(w, std::move(child));
-            node.children.push_back(std::move(sent));
-            continue;
+        } else if (child.rowMark != 0) {
+            // The memory keeps the list without its rows; the window gets the rows read, whole or
+            // in part.
+            std::vector<RowSplice> splices = std::move(child.splices);
+            std::vector<TreePatch> patches = std::move(child.patches);
+            child.splices.clear();
+            child.patches.clear();
+            WindowNode kept = WithoutRows(child);
+            kept.spliced = false;
+            kept.patched = false;
+            seen.emplace(w, std::move(kept));
+            child.splices = std::move(splices);
+            child.patches = std::move(patches);
+            if (!child.spliced && last != nullptr && child.kind != WidgetKind::TreeView) {
+                // The log no longer reaches the last read: the rows go whole, set in place.
+                child.splices.push_back(WholeRows(child));
+                child.spliced = true;
+            }
         } else {
             seen.emplace(w, Remembered(child, follows));
         }
@@ -351,6 +392,15 @@ void Fold(std::vector<WindowNode>& nodes, const std::map<HWND, WindowNode*>& old
                    old.textFrom + old.state.text.size() == node.textFrom) {
             node.state.text.insert(0, old.state.text);
             node.textFrom = old.textFrom;
+        } else if (node.patched) {
+            // The window lacks the older update's items too: they go first.
+            std::vector<TreePatch> patches;
+            if (old.patched)
+                patches = std::move(old.patches);
+            else
+                patches.push_back(WholeTree(old));
+            std::move(node.patches.begin(), node.patches.end(), std::back_inserter(patches));
+            node.patches = std::move(patches);
         } else if (node.spliced) {
             // The window lacks the older update's rows too: they go first.
             std::vector<RowSplice> splices;

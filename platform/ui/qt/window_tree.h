@@ -48,6 +48,15 @@ struct RowSplice {
     std::vector<int> checks;
 };
 
+// A tree item changed since what the window was last sent: the item at the path (indexes from the
+// top level down) takes the item's own state, and its children too when `children`. An empty path
+// names the top level: the item's children are the tree whole.
+struct TreePatch {
+    std::vector<int> path;
+    TreeItemState item;
+    bool children = false;
+};
+
 struct WindowNode {
     WidgetKind kind = WidgetKind::Other;
     ControlState state; // rect: layer pixels in the parent's client area
@@ -73,10 +82,19 @@ struct WindowNode {
     uint64_t textGeneration = 0;
     // The control's revision when read (0: a kind that keeps none).
     uint64_t revision = 0;
+    // A list whose rows are logged, or a tree: the log's mark when its rows or items were read, and
+    // how many rows it had.
+    uint64_t rowMark = 0;
+    int rowCount = 0;
     // A list whose rows came in part: its state's items, rows and checks are left out, and the
     // window applies the splices in order to the rows it shows.
     bool spliced = false;
     std::vector<RowSplice> splices;
+    // A tree whose changed items came alone: its state's tree is left out, and the window applies
+    // the patches in order.
+    bool patched = false;
+    std::vector<TreePatch> patches;
+    std::vector<int> current; // a tree's selected item by its path; empty: none
     std::vector<WindowNode> children;
 };
 
@@ -109,8 +127,10 @@ struct ReadMemory {
     // The control (every control when null) is read whole the next time.
     void Forget(HWND control);
 
-    std::map<HWND, WindowNode> nodes; // each without its children; an edit's without its text
-    std::optional<DialogShape> top;   // the dialog's own state, without its controls
+    // Each without its children; an edit's without its text, a list's without its rows and a
+    // tree's without its items: their logs say what changed since.
+    std::map<HWND, WindowNode> nodes;
+    std::optional<DialogShape> top; // the dialog's own state, without its controls
 };
 
 // Reads the dialog; call on its thread. `changed` tells whether anything differs from the

@@ -25,6 +25,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -480,6 +481,9 @@ std::string LayerRows(HWND dialog, int id) {
             [&](const std::vector<ui::TreeItemState>& items, int depth) {
                 for (const ui::TreeItemState& item : items) {
                     out += std::string(static_cast<size_t>(depth), ' ') + item.text +
+                           (item.checked == 1   ? " [x]"
+                            : item.checked == 0 ? " [ ]"
+                                                : "") +
                            (item.expanded ? " +" : "") + (item.selected ? " *" : "") + "\n";
                     level(item.children, depth + 1);
                 }
@@ -521,7 +525,11 @@ std::string ShownRows(HWND dialog, int id) {
         return out;
     }
     std::function<void(QTreeWidgetItem*, int)> level = [&](QTreeWidgetItem* item, int depth) {
+        const QVariant check = item->data(0, Qt::CheckStateRole);
         out += std::string(static_cast<size_t>(depth), ' ') + item->text(0).toStdString() +
+               (!check.isValid()                     ? ""
+                : item->checkState(0) == Qt::Checked ? " [x]"
+                                                     : " [ ]") +
                (item->isExpanded() ? " +" : "") + (view->currentItem() == item ? " *" : "") + "\n";
         for (int i = 0; i < item->childCount(); ++i)
             level(item->child(i), depth + 1);
@@ -607,6 +615,13 @@ const RowChange kRowChanges[] = {
          ui::WithControl<ui::TreeViewControl>(Item(d, kTree), [&](ui::TreeViewControl& t) {
              CRowsDlg::AddTreeItem(t, TreeRoot(Item(d, kTree), 3), "file added");
          });
+     }},
+    {"ATreesCheckBoxesTurnedOnAndOneChecked", kTree,
+     [](HWND d) {
+         const HWND tree = Item(d, kTree);
+         win::SetWindowLongA(tree, GWL_STYLE, win::GetWindowLongA(tree, GWL_STYLE) | TVS_CHECKBOXES);
+         ui::WithControl<ui::TreeViewControl>(
+             tree, [&](ui::TreeViewControl& t) { t.SetCheck(TreeRoot(tree, 2), true); });
      }},
     // Each message is an update of its own: those the window has not taken yet join the next.
     {"ListBoxRowsAddedOneByOne", kListBox,
@@ -746,6 +761,149 @@ TEST_F(RowsDialogTest, EachSmallChangeOfAListOfThousandsOfRowsShowsInItsWindow) 
                 << c.name << ", control " << id << ": " << FirstDifference(held, shown);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// The program's edits of every list in one round: rows inserted, deleted and changed in the middle
+// of the lists, far apart.
+void EditRound(HWND d, int r) {
+    ui::WithControl<ui::ListBoxControl>(Item(d, kListBox), [r](ui::ListBoxControl& l) {
+        l.InsertString((r * 731) % l.Count(), Numbered("file inserted", r));
+        l.DeleteString((r * 1319) % l.Count());
+        l.DeleteString((r * 389) % l.Count());
+        l.InsertString(l.Count() / 2, Numbered("file middle", r));
+    });
+    ui::WithControl<ui::ListViewControl>(Item(d, kListView), [r](ui::ListViewControl& v) {
+        v.SetItemText((r * 977) % v.Count(), 1, Numbered("state", r));
+        v.DeleteItem((r * 211) % v.Count());
+        CRowsDlg::AddRow(v, (r * 1531) % v.Count(), Numbered("src/inserted", r));
+        v.SetCheck((r * 613) % v.Count(), r % 2 == 0);
+    });
+    ui::WithControl<ui::ListBoxControl>(Item(d, kCheckList), [r](ui::ListBoxControl& l) {
+        l.SetCheck((r * 557) % l.Count(), r % 3 == 0 ? 0 : 1);
+        l.SetCheck(l.InsertString((r * 97) % l.Count(), Numbered("file checked", r)), 1);
+        l.DeleteString((r * 1201) % l.Count());
+    });
+    ui::WithControl<ui::TreeViewControl>(Item(d, kTree), [r](ui::TreeViewControl& t) {
+        const std::vector<HTREEITEM> folders = t.Children(TVI_ROOT);
+        auto folder = [&](int k) { return folders[static_cast<size_t>(k) % folders.size()]; };
+        CRowsDlg::AddTreeItem(t, folder(r * 7), Numbered("file added", r));
+        const std::vector<HTREEITEM> files = t.Children(folder(r * 13));
+        if (files.size() > 1) {
+            t.Delete(files[static_cast<size_t>(r * 31) % files.size()]);
+            t.Select(files.front(), TVGN_CARET);
+        }
+        t.Expand(folder(r * 3), TVE_TOGGLE);
+        if (r % 10 == 0) {
+            t.Delete(folder(r));
+            CRowsDlg::AddTreeItem(t, TVI_ROOT, Numbered("folder added", r));
+        }
+    });
+    ui::WithControl<ui::ComboControl>(Item(d, kCombo), [r](ui::ComboControl& c) {
+        c.DeleteString((r * 443) % c.Count());
+        c.InsertString((r * 1009) % c.Count(), Numbered("url inserted", r));
+        c.SetCurSel((r * 71) % c.Count());
+    });
+}
+
+// The list view's rows again, in the other order, as a program sorting them by another column.
+void ResortListView(HWND d) {
+    ui::WithControl<ui::ListViewControl>(Item(d, kListView), [](ui::ListViewControl& v) {
+        std::vector<std::string> paths;
+        for (int i = 0; i < v.Count(); ++i)
+            paths.push_back(v.ItemText(i, 0));
+        v.DeleteAllItems();
+        for (size_t i = paths.size(); i-- > 0;)
+            CRowsDlg::AddRow(v, v.Count(), paths[i]);
+    });
+}
+
+void RefillListBox(HWND d) {
+    win::SendMessageA(Item(d, kListBox), LB_RESETCONTENT, 0, 0);
+    ui::WithControl<ui::ListBoxControl>(Item(d, kListBox), [](ui::ListBoxControl& l) {
+        for (int i = 0; i < kRows; ++i)
+            l.AddString(Numbered("file again", kRows - i));
+    });
+}
+
+// Holds the GUI thread until released: updates read meanwhile wait for it together.
+class HeldGui {
+public:
+    HeldGui() {
+        GuiThread::Post([this] {
+            held_.set_value();
+            release_.get_future().wait();
+            if (then_)
+                then_();
+            done_.set_value();
+        });
+        held_.get_future().wait();
+    }
+    // Runs the work on the GUI thread when released, before the updates that waited.
+    void Release(std::function<void()> then = nullptr) {
+        then_ = std::move(then);
+        release_.set_value();
+        done_.get_future().wait();
+    }
+
+private:
+    std::promise<void> held_, release_, done_;
+    std::function<void()> then_;
+};
+
+TEST_F(RowsDialogTest, ManyEditsOfLongListsArriveAsTheDialogHoldsThemAndAPersonsSelectionStays) {
+    auto same = [&](const char* when) {
+        for (int id : kRowControls) {
+            const std::string held = LayerRows(shown_, id);
+            std::string shown;
+            GuiThread::Call([&] { shown = ShownRows(shown_, id); });
+            EXPECT_TRUE(held == shown) << when << ", control " << id << ": " << FirstDifference(held, shown);
+        }
+    };
+    for (int r = 1; r <= 40; ++r) {
+        // Every other round the window is busy while several updates are read: they join.
+        std::optional<HeldGui> busy;
+        if (r % 2 == 0)
+            busy.emplace();
+        EditRound(shown_, r);
+        Driver().Read(shown_);
+        if (r == 15)
+            RefillListBox(shown_);
+        if (r == 25)
+            ResortListView(shown_);
+        EditRound(shown_, r + 100);
+        Driver().Read(shown_);
+        if (busy)
+            busy->Release();
+        if (r % 5 == 0) {
+            Driver().Settle(shown_);
+            same(("round " + std::to_string(r)).c_str());
+        }
+    }
+
+    // The person selects a row while an update the program's edits made waits for the window: the
+    // update does not take the selection back, and the dialog does it.
+    {
+        HeldGui busy;
+        win::SendMessageA(Item(shown_, kListBox), LB_SETSEL, TRUE, 2000);
+        EditRound(shown_, 99);
+        Driver().Read(shown_);
+        busy.Release([&] {
+            QListWidget* list = Widget<QListWidget>(shown_, kListBox);
+            list->scrollToTop();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(list->item(0)).center());
+        });
+    }
+    std::vector<int> selected;
+    GuiThread::Call([&] { selected = SelectedRows(Widget<QListWidget>(shown_, kListBox)); });
+    EXPECT_EQ(selected, std::vector<int>{0}) << "the update read before the click took the selection back";
+    Driver().Settle(shown_);
+    EXPECT_EQ(ui::SnapshotControl(Item(shown_, kListBox)).selection, std::vector<int>{0});
+    same("after the person's click");
 }
 
 } // namespace
