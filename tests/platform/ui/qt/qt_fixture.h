@@ -219,6 +219,8 @@ template <class Dialog, UINT TemplateId, void (*Register)()> class ShownDialogTe
 protected:
     void SetUp() override {
         QtTest::SetUp();
+        if (IsSkipped())
+            return;
         Register();
         worker_ = std::thread([this] { dialog_.DoModal(); });
         shown_ = WaitForWindow(TemplateId);
@@ -227,7 +229,8 @@ protected:
     void TearDown() override {
         if (shown_ != nullptr)
             win::PostMessageA(shown_, WM_COMMAND, IDOK, 0);
-        worker_.join();
+        if (worker_.joinable())
+            worker_.join();
         QtTest::TearDown();
     }
 
