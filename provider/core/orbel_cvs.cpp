@@ -73,7 +73,9 @@ bool COrbelCvs::EndUI() {
 }
 
 bool COrbelCvs::PollCancel(bool* cancelled) {
-    if (UiActive)
+    // Work that a modal dialog's own button started (the removed files' question's OK, on the
+    // watcher's thread) pumps as a call's work does, so that the dialog's window follows it.
+    if (UiActive || ui::ModalTurnNow() != 0)
         PumpThreadMessages();
     // A Cancel of work that a dialog's button started ends that work, not what the person starts
     // afresh with another button of a dialog.

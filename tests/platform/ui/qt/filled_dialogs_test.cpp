@@ -64,6 +64,8 @@ class FilledDialogTest : public sessiontest::SessionTest {
 protected:
     void SetUp() override {
         SessionTest::SetUp();
+        if (qttest::RunsAlone(qttest::kInMemory))
+            return;
         qt_.emplace();
         svn_.emplace(sandbox());
         QDir().mkpath(QStringLiteral(DIALOG_PICTURES));

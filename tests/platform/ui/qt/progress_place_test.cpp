@@ -125,6 +125,8 @@ protected:
 };
 
 TEST_F(ProgressPlaceTest, UnderAWindowManagerEveryShowingStandsWhollyInsideTheWorkAreaAtItsCorner) {
+    if (qttest::RunsAlone())
+        return;
     if (!qttest::WindowManagerDisplay::Available())
         GTEST_SKIP() << "Xvfb and openbox are not installed";
     std::optional<std::string> display = qttest::WindowManagerDisplay::Start(1400, 1100, qttest::kDeadlineMs);
@@ -137,7 +139,9 @@ TEST_F(ProgressPlaceTest, UnderAWindowManagerEveryShowingStandsWhollyInsideTheWo
 }
 
 TEST_F(ProgressPlaceTest, DrawnInMemoryEveryShowingStandsWhollyInsideTheWorkAreaAtItsCorner) {
-    Begin("offscreen:configfile=" OFFSCREEN_SCREEN);
+    if (qttest::RunsAlone(qttest::kInMemory))
+        return;
+    Begin(qttest::kInMemory);
     ShowAndHideTwentyTimes();
 }
 

@@ -67,6 +67,8 @@ protected:
                               << ", \"y\": 0, \"width\": " << kScreenWidth
                               << ", \"height\": " << kScreenHeight << "}]}\n";
         platform_ = "offscreen:configfile=" + config;
+        if (qttest::RunsAlone(platform_))
+            return;
         scope_.emplace(platform_.c_str());
         ASSERT_TRUE(WriteSetting("/PROGRESS/SHOWDELAY", "20"));
     }

@@ -7,6 +7,7 @@
 #include "platform/ui/qt/dialog_window.h"
 #include "platform/ui/qt/gui_thread.h"
 #include "platform/ui/qt/qt.h"
+#include "platform/win/process.h"
 #include "tests/support/sandbox.h"
 
 #include <QApplication>
@@ -14,12 +15,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -109,13 +113,55 @@ public:
     }
 };
 
+// Windows drawn in memory, on a screen of 1280 x 800.
+constexpr const char* kInMemory = "offscreen:configfile=" OFFSCREEN_SCREEN;
+
+// Qt takes its platform (and with xcb its display) once in a process, when the GUI thread makes the
+// application: the platform, with the display for xcb, of the first driver scope made in this process.
+inline std::optional<std::string>& TakenPlatform() {
+    static std::optional<std::string> taken;
+    return taken;
+}
+
+inline std::string PlatformOf(const std::string& platform) {
+    const char* display = std::getenv("DISPLAY");
+    return platform == "xcb" ? platform + " on " + (display != nullptr ? display : "") : platform;
+}
+
+inline void SkipHere(const std::string& why) {
+    GTEST_SKIP() << why;
+}
+
+// Whether the test's windows need another platform than the one this process took (a desktop of the
+// test's own when `platform` is empty, which no process took before). The test then runs alone in a
+// process of its own, this program with only it, whose failures are the test's, and is skipped here:
+// tests run one to a process (as ctest runs them) never do.
+inline bool RunsAlone(const std::string& platform = {}) {
+    if (!TakenPlatform() || (!platform.empty() && *TakenPlatform() == PlatformOf(platform)))
+        return false;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    win::CapturedRun run;
+    if (!win::RunAndCapture(
+            {std::filesystem::read_symlink("/proc/self/exe").string(), "--gtest_filter=" + name}, run))
+        ADD_FAILURE() << "cannot run " << name << " in a process of its own";
+    else if (run.exitCode != 0 || run.output.find("[ RUN      ] " + name + "\n") == std::string::npos)
+        ADD_FAILURE() << name << " failed in a process of its own:\n"
+                      << run.output.substr(run.output.size() - std::min<size_t>(run.output.size(), 8000))
+                      << run.error.substr(run.error.size() - std::min<size_t>(run.error.size(), 4000));
+    SkipHere("ran in a process of its own, since this one shows windows on " + *TakenPlatform());
+    return true;
+}
+
 // The real-window driver as the dialog layer's driver while it lives; the one before comes back after.
 class QtDriverScope {
 public:
     // The platform Qt shows windows on, set before the GUI thread makes the application: by
-    // default they are drawn in memory, on a screen of 1280 x 800.
-    explicit QtDriverScope(const char* platform = "offscreen:configfile=" OFFSCREEN_SCREEN) {
+    // default they are drawn in memory.
+    explicit QtDriverScope(const char* platform = kInMemory) {
         setenv("QT_QPA_PLATFORM", platform, 1);
+        if (!TakenPlatform())
+            TakenPlatform() = PlatformOf(platform);
         driver_ = std::make_shared<QtDriver>();
         previous_ = ui::SetDriver(driver_);
     }
@@ -149,7 +195,10 @@ inline void OnWindow(HWND dialog, const std::function<void(ui::qt::DialogWindow&
 
 class QtTest : public ::testing::Test {
 protected:
-    void SetUp() override { scope_.emplace(); }
+    void SetUp() override {
+        if (!RunsAlone(kInMemory))
+            scope_.emplace();
+    }
     void TearDown() override { scope_.reset(); }
 
     QtDriver& Driver() { return scope_->Driver(); }
@@ -170,6 +219,8 @@ template <class Dialog, UINT TemplateId, void (*Register)()> class ShownDialogTe
 protected:
     void SetUp() override {
         QtTest::SetUp();
+        if (IsSkipped())
+            return;
         Register();
         worker_ = std::thread([this] { dialog_.DoModal(); });
         shown_ = WaitForWindow(TemplateId);
@@ -178,7 +229,8 @@ protected:
     void TearDown() override {
         if (shown_ != nullptr)
             win::PostMessageA(shown_, WM_COMMAND, IDOK, 0);
-        worker_.join();
+        if (worker_.joinable())
+            worker_.join();
         QtTest::TearDown();
     }
 

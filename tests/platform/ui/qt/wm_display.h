@@ -172,6 +172,8 @@ private:
 // driver on it in scope; the test is skipped or has failed when it cannot go on.
 inline void StartDesktop(testsupport::ScopedEnv& env, int width, int height,
                          std::optional<QtDriverScope>& scope) {
+    if (RunsAlone())
+        return;
     if (!WindowManagerDisplay::Available())
         GTEST_SKIP() << "Xvfb and openbox are not installed";
     std::optional<std::string> display = WindowManagerDisplay::Start(width, height, kDeadlineMs);
