@@ -114,35 +114,90 @@ struct WalkBaton {
     std::string text; // kept between items: its room is used again
 };
 
-svn_error_t* OnWalkItem(void* baton, const char*, const svn_client_status_t* status, apr_pool_t* pool) {
-    return detail::Guarded([&]() -> svn_error_t* {
-        auto* b = static_cast<WalkBaton*>(baton);
-        const svn_client_status_t& s = *status;
-        if (s.node_status == svn_wc_status_none && s.repos_node_status == svn_wc_status_none)
-            return SVN_NO_ERROR;
-        svn_error_t* err = SVN_NO_ERROR;
-        const bool tree = TreeConflicted(s, b->ctx, pool, &err);
-        if (err != nullptr)
-            return err;
-        b->text = StatusText({&s, tree, false});
-        VexorStatusItem item;
-        item.Path = s.local_abspath;
-        item.Text = b->text.c_str();
-        item.NodeStatus = s.node_status;
-        item.Kind = s.repos_node_status;
-        item.Versioned = s.versioned != FALSE;
-        item.TextStatus = s.text_status;
-        item.Copied = s.copied != FALSE;
-        item.TreeConflicted = tree;
-        item.Revision = s.versioned && SVN_IS_VALID_REVNUM(s.revision) ? static_cast<LONG>(s.revision) : -1;
-        if (item.Versioned) {
-            item.ChangedRevision = SVN_IS_VALID_REVNUM(s.changed_rev) ? static_cast<LONG>(s.changed_rev) : -1;
-            item.NodeKind = s.kind;
-            item.Depth = s.depth;
-        }
-        if (FAILED(b->reader->Item(item)))
-            return svn_error_create(SVN_ERR_CANCELLED, nullptr, "The status reader ended the walk");
+svn_error_t* GiveWalkItem(WalkBaton* b, const svn_client_status_t& s, apr_pool_t* pool) {
+    if (s.node_status == svn_wc_status_none && s.repos_node_status == svn_wc_status_none)
         return SVN_NO_ERROR;
+    svn_error_t* err = SVN_NO_ERROR;
+    const bool tree = TreeConflicted(s, b->ctx, pool, &err);
+    if (err != nullptr)
+        return err;
+    b->text = StatusText({&s, tree, false});
+    VexorStatusItem item;
+    item.Path = s.local_abspath;
+    item.Text = b->text.c_str();
+    item.NodeStatus = s.node_status;
+    item.Kind = s.repos_node_status;
+    item.Versioned = s.versioned != FALSE;
+    item.TextStatus = s.text_status;
+    item.Copied = s.copied != FALSE;
+    item.TreeConflicted = tree;
+    item.Revision = s.versioned && SVN_IS_VALID_REVNUM(s.revision) ? static_cast<LONG>(s.revision) : -1;
+    if (item.Versioned) {
+        item.ChangedRevision = SVN_IS_VALID_REVNUM(s.changed_rev) ? static_cast<LONG>(s.changed_rev) : -1;
+        item.NodeKind = s.kind;
+        item.Depth = s.depth;
+    }
+    if (FAILED(b->reader->Item(item)))
+        return svn_error_create(SVN_ERR_CANCELLED, nullptr, "The status reader ended the walk");
+    return SVN_NO_ERROR;
+}
+
+svn_error_t* OnWalkItem(void* baton, const char*, const svn_client_status_t* status, apr_pool_t* pool) {
+    return detail::Guarded([&] { return GiveWalkItem(static_cast<WalkBaton*>(baton), *status, pool); });
+}
+
+// A folder's working-copy status as the client's walk gives it: a text or property conflict whose
+// marker files are still there shows as the node's status.
+svn_error_t* OnFolderItem(void* baton, const char* path, const svn_wc_status3_t* status, apr_pool_t* pool) {
+    return detail::Guarded([&]() -> svn_error_t* {
+        const svn_wc_status3_t& w = *status;
+        if (!w.versioned || w.kind != svn_node_dir)
+            return SVN_NO_ERROR;
+        auto* b = static_cast<WalkBaton*>(baton);
+        svn_client_status_t c{};
+        c.kind = w.kind;
+        c.local_abspath = path;
+        c.filesize = w.filesize;
+        c.versioned = w.versioned;
+        c.conflicted = w.conflicted;
+        c.node_status = w.node_status;
+        c.text_status = w.text_status;
+        c.prop_status = w.prop_status;
+        c.wc_is_locked = w.locked;
+        c.copied = w.copied;
+        c.revision = w.revision;
+        c.changed_rev = w.changed_rev;
+        c.changed_date = w.changed_date;
+        c.changed_author = w.changed_author;
+        c.repos_root_url = w.repos_root_url;
+        c.repos_uuid = w.repos_uuid;
+        c.repos_relpath = w.repos_relpath;
+        c.switched = w.switched;
+        c.file_external = w.file_external;
+        c.lock = w.lock;
+        c.changelist = w.changelist;
+        c.depth = w.depth;
+        c.ood_kind = w.ood_kind;
+        c.repos_node_status = w.repos_node_status;
+        c.repos_text_status = w.repos_text_status;
+        c.repos_prop_status = w.repos_prop_status;
+        c.repos_lock = w.repos_lock;
+        c.ood_changed_rev = w.ood_changed_rev;
+        c.ood_changed_date = w.ood_changed_date;
+        c.ood_changed_author = w.ood_changed_author;
+        c.moved_from_abspath = w.moved_from_abspath;
+        c.moved_to_abspath = w.moved_to_abspath;
+        if (w.versioned && w.conflicted) {
+            svn_boolean_t text = FALSE, props = FALSE, tree = FALSE;
+            SVN_ERR(svn_wc_conflicted_p3(&text, &props, &tree, b->ctx->wc_ctx, path, pool));
+            if (text)
+                c.text_status = svn_wc_status_conflicted;
+            if (props)
+                c.prop_status = svn_wc_status_conflicted;
+            if (text || props)
+                c.node_status = svn_wc_status_conflicted;
+        }
+        return GiveWalkItem(b, c, pool);
     });
 }
 
@@ -164,6 +219,24 @@ HRESULT Client::WalkStatus(BSTR path, VARIANT_BOOL getAll, VARIANT_BOOL noIgnore
         return svn_client_status6(&against, ctx(), target, &rev, svn_depth_infinity, detail::On(getAll),
                                   FALSE, TRUE, detail::On(noIgnore), detail::On(ignoreExternals), FALSE,
                                   nullptr, OnWalkItem, &baton, call.pool);
+    });
+}
+
+HRESULT Client::WalkFolders(BSTR path, IVexorStatusReader* reader) {
+    return Run(com::uuidof<IVexorStatusWalk>(), WcUse::Read, [&](CallState& call) -> svn_error_t* {
+        if (reader == nullptr)
+            components::Fail(E_POINTER, "WalkFolders: no reader was given");
+        const char* target =
+            components::CanonicalPath(components::TextArg(path), "WalkFolders (path)", call.pool);
+        WalkBaton baton;
+        baton.ctx = ctx();
+        baton.reader = reader;
+        apr_array_header_t* ignores = nullptr;
+        SVN_ERR(svn_wc_get_default_ignores(&ignores, ctx()->config, call.pool));
+        // Text changes left unread: the walk then lists each folder's entries by their types
+        // alone, which no folder's status depends on.
+        return svn_wc_walk_status(ctx()->wc_ctx, target, svn_depth_infinity, TRUE, FALSE, TRUE, ignores,
+                                  OnFolderItem, &baton, ctx()->cancel_func, ctx()->cancel_baton, call.pool);
     });
 }
 

@@ -75,7 +75,24 @@ std::set<CStr> FoldersUpdatedWithRoot(IVexorClient* client, const CStr& root) {
     if (!walk || root.IsEmpty())
         return {};
     WholeFolders reader(root);
-    if (FAILED(walk->WalkStatus(ToBstr(root.c_str()), VARIANT_TRUE, VARIANT_FALSE, VARIANT_TRUE, &reader)))
+    // Only folders are judged: a walk of folders alone leaves the many files unread.
+    if (FAILED(walk->WalkFolders(ToBstr(root.c_str()), &reader)))
         return {};
     return reader.Reached();
+}
+
+std::future<std::set<CStr>> FoldersUpdatedWithRootBeside(const CStr& root) {
+    return std::async(std::launch::async, [root] {
+        std::set<CStr> reached;
+        const HRESULT init = com::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        {
+            // Only a local read: the client asks nobody for credentials.
+            IVexorClientPtr own = CreateVexorClient();
+            if (own)
+                reached = FoldersUpdatedWithRoot(own, root);
+        }
+        if (SUCCEEDED(init))
+            com::CoUninitialize();
+        return reached;
+    });
 }

@@ -5,6 +5,7 @@
 #include "components/vexor/vexor.h"
 #include "provider/core/cstr.h"
 
+#include <future>
 #include <set>
 
 // The folders below root (paths relative to it, "/" separators) that a recursive update of root
@@ -12,3 +13,7 @@
 // excluded, in conflict nor external, whose folders up to root are all such too (root itself
 // included). Empty when root is not such a folder or the local walk fails.
 std::set<CStr> FoldersUpdatedWithRoot(IVexorClient* client, const CStr& root);
+
+// FoldersUpdatedWithRoot on a client and a thread of its own, begun at once, so that the local walk
+// runs while the caller waits on the repository. The answer is empty when the walk cannot be made.
+std::future<std::set<CStr>> FoldersUpdatedWithRootBeside(const CStr& root);

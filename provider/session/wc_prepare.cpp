@@ -108,16 +108,17 @@ bool COrbelCvs::GetFolder(const char* folder, bool recursive) {
         IVexorStringListPtr targets = NewStringList();
         CheckVexor(targets->Add(ToBstr(key.c_str())));
         if (recursive) {
+            // The folder's own recursive update already brings the sub-folders it reaches whole; a
+            // target each would only cost a report (and a connection) more. Those it would miss,
+            // such as sparse, switched or missing ones, stay targets. The local walk that tells
+            // them apart runs while the repository lists the folder.
+            std::future<std::set<CStr>> reach = FoldersUpdatedWithRootBeside(key);
             ListingEntry root;
             if (!ListRepositoryFolder(key.c_str(), root, true))
                 return false;
             CStrList folders;
             CollectListedFolders(key.c_str(), root, folders);
-            // The folder's own recursive update already brings the sub-folders it reaches whole; a
-            // target each would only cost a report (and a connection) more. Those it would miss,
-            // such as sparse, switched or missing ones, stay targets.
-            const std::set<CStr> reached =
-                folders.empty() ? std::set<CStr>() : FoldersUpdatedWithRoot(Client, key);
+            const std::set<CStr> reached = reach.get();
             for (const CStr& sub : folders) {
                 if (sub.size() > key.size() && reached.count(CStr(sub.substr(key.size() + 1))) != 0)
                     continue;

@@ -354,6 +354,76 @@ TEST_F(VexorTest, AWalkHandsOverWhatTheRecursiveStatusReports) {
     EXPECT_TRUE(unused.items.empty());
 }
 
+// A walk of folders alone hands over each versioned folder exactly as the full walk does, whatever
+// its state, and nothing else.
+TEST_F(VexorTest, AWalkOfFoldersHandsOverEachVersionedFolderAsTheFullWalkDoes) {
+    testsupport::Repository repo = MakeRepo("repo", false);
+    Tree tree;
+    for (const char* folder :
+         {"plain", "plain/deep", "files", "files/in", "near", "near/kid", "cut", "turned", "gone", "blocked",
+          "props", "clash", "removed", "struck", "edited", "branch"})
+        tree[std::string("trunk/") + folder + "/f.txt"] = "f\n";
+    tree["lib/l.txt"] = "l\n";
+    repo.Import(tree);
+    testsupport::WorkingCopy wc = repo.Checkout(Path("wc"), "trunk");
+    testsupport::WorkingCopy other = repo.Checkout(Path("other"), "trunk");
+    wc.PropSet("svn:externals", "^/lib ext\n");
+    wc.PropSet("p", "mine", "clash");
+    wc.Commit("externals");
+    other.Update();
+    other.PropSet("p", "theirs", "clash");
+    other.Write("struck/f.txt", "theirs\n");
+    other.Commit("theirs");
+    wc.svn().Run({"rm", "--", wc.Path("struck").string()});
+    wc.PropSet("p", "again", "clash");
+    wc.Update();
+    const auto at = [&wc](const char* rel) { return wc.Path(rel).string(); };
+    wc.svn().Run({"update", "--set-depth", "files", at("files")});
+    wc.svn().Run({"update", "--set-depth", "immediates", at("near")});
+    wc.svn().Run({"update", "--set-depth", "exclude", at("cut")});
+    wc.svn().Run({"switch", "--ignore-ancestry", repo.Url("trunk/plain"), at("turned")});
+    fs::remove_all(wc.Path("gone"));
+    fs::remove_all(wc.Path("blocked"));
+    wc.Write("blocked", "a file where the folder was\n");
+    wc.PropSet("q", "v", "props");
+    wc.svn().Run({"rm", "--", at("removed")});
+    wc.Write("edited/f.txt", "changed\n");
+    wc.Write("loose/u.txt", "u\n");
+    wc.svn().Run({"mkdir", "--", at("made")});
+    wc.svn().Run({"copy", "--", at("plain"), at("copied")});
+    const std::string root = wc.Root().string();
+
+    IVexorStatusWalkPtr walk(client);
+    ASSERT_TRUE(walk);
+    WalkRecorder full;
+    VEXOR_OK(walk->WalkStatus(B(root), T, F, T, &full));
+    std::vector<WalkedItem> expected;
+    for (const WalkedItem& item : full.items)
+        if (item.versioned && item.nodeKind == 2)
+            expected.push_back(item);
+    WalkRecorder folders;
+    VEXOR_OK(walk->WalkFolders(B(root), &folders));
+    const auto byPath = [](const WalkedItem& a, const WalkedItem& b) { return a.path < b.path; };
+    std::sort(expected.begin(), expected.end(), byPath);
+    std::sort(folders.items.begin(), folders.items.end(), byPath);
+    // Every state above is among them.
+    for (const char* rel : {"plain/deep", "files", "near/kid", "turned", "gone", "blocked", "props", "clash",
+                            "removed", "struck", "edited", "made", "copied"})
+        EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [&](const WalkedItem& w) {
+            return w.path == wc.Path(rel).string();
+        })) << rel;
+    EXPECT_EQ(folders.items.size(), expected.size());
+    for (std::size_t i = 0; i < std::min(folders.items.size(), expected.size()); ++i) {
+        SCOPED_TRACE(expected[i].path);
+        EXPECT_EQ(folders.items[i], expected[i])
+            << folders.items[i].path << " \"" << folders.items[i].text << "\"";
+    }
+    EXPECT_EQ(Call(walk->WalkFolders(B(root), nullptr)).hr, E_POINTER);
+    WalkRecorder unused;
+    EXPECT_TRUE(FAILED(walk->WalkFolders(B(Path("nowhere").string()), &unused)));
+    EXPECT_TRUE(unused.items.empty());
+}
+
 // The status of one item alone: what `svn status --depth empty` prints for it, whatever lies below it.
 TEST_F(VexorTest, OwnStatusIsTheItemsOwnRowAsSvnStatusPrintsIt) {
     testsupport::Repository repo = MakeRepo("repo", false);

@@ -34,6 +34,8 @@ const FolderCase kCases[] = {
     {"turned/t2", "inside a switched folder", false},
     {"cut", "excluded", false},
     {"plain", "the folder the switched one points at", true},
+    {"props", "with a property changed", true},
+    {"removed", "scheduled for deletion", false},
 };
 
 class FolderUpdateTargets : public WcPrep {
@@ -51,7 +53,9 @@ protected:
                        {"turned/t2/v.txt", "v\n"},
                        {"cut/x.txt", "x\n"},
                        {"plain/u.txt", "p\n"},
-                       {"plain/t2/v.txt", "q\n"}});
+                       {"plain/t2/v.txt", "q\n"},
+                       {"props/r.txt", "r\n"},
+                       {"removed/d.txt", "d\n"}});
         wc().Update();
         twin_.emplace(repo().Checkout(Path("twin")));
         Arrange(wc());
@@ -66,6 +70,8 @@ protected:
         svn().Run({"update", "--set-depth", "exclude", at("cut")});
         svn().Run({"switch", "--ignore-ancestry", repo().Url("plain"), at("turned")});
         std::filesystem::remove_all(copy.Path("gone"));
+        svn().Run({"propset", "some:prop", "v", at("props")});
+        svn().Run({"rm", at("removed")});
     }
 
     // Every file on disk (admin folders aside) with its text, and svn's view of every item.
