@@ -72,17 +72,17 @@ CStr StatusTreeRoot(const std::vector<CStr>& folders) {
     const CStr root = CommonFolder(keys);
     if (root.IsEmpty() || !IsRealFolder(root))
         return CStr();
-    // The items the folders' own statuses would read, and the calls they would make.
-    size_t budget = kItemsPerFolderStatus * keys.size();
-    for (const CStr& folder : keys)
-        budget += ItemsIn(folder, SIZE_MAX - 1, nullptr);
-    size_t items = 0;
+    // The folders' own items are read either way: the tree may hold beyond them as many items as
+    // the calls of a status of each folder would cost. One reading of each folder tells both.
+    const size_t allowance = kItemsPerFolderStatus * keys.size();
+    size_t others = 0;
     std::deque<CStr> queue{root};
     while (!queue.empty()) {
         std::vector<CStr> subfolders;
-        items += ItemsIn(queue.front(), budget - items, &subfolders);
+        const bool named = keys.count(queue.front()) != 0;
+        const size_t items = ItemsIn(queue.front(), named ? SIZE_MAX - 1 : allowance - others, &subfolders);
         queue.pop_front();
-        if (items > budget)
+        if (!named && (others += items) > allowance)
             return CStr();
         queue.insert(queue.end(), subfolders.begin(), subfolders.end());
     }
