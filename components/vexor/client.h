@@ -204,7 +204,7 @@ public:
     HRESULT WalkStatus(BSTR path, VARIANT_BOOL getAll, VARIANT_BOOL noIgnore, VARIANT_BOOL ignoreExternals,
                        IVexorStatusReader* reader) override;
     HRESULT OwnStatus(BSTR path, BSTR* text) override;
-    HRESULT WalkFolders(BSTR path, IVexorStatusReader* reader) override;
+    HRESULT WalkVersioned(BSTR path, VARIANT_BOOL foldersOnly, IVexorStatusReader* reader) override;
 
     // IConnectionPointContainer
     HRESULT EnumConnectionPoints(IEnumConnectionPoints** out) override;

@@ -111,6 +111,7 @@ svn_error_t* OnStatus(void* baton, const char* path, const svn_client_status_t* 
 struct WalkBaton {
     svn_client_ctx_t* ctx = nullptr;
     IVexorStatusReader* reader = nullptr;
+    bool foldersOnly = false;
     std::string text; // kept between items: its room is used again
 };
 
@@ -146,14 +147,15 @@ svn_error_t* OnWalkItem(void* baton, const char*, const svn_client_status_t* sta
     return detail::Guarded([&] { return GiveWalkItem(static_cast<WalkBaton*>(baton), *status, pool); });
 }
 
-// A folder's working-copy status as the client's walk gives it: a text or property conflict whose
-// marker files are still there shows as the node's status.
-svn_error_t* OnFolderItem(void* baton, const char* path, const svn_wc_status3_t* status, apr_pool_t* pool) {
+// A versioned item's working-copy status as the client's walk gives it: a text or property conflict
+// whose marker files are still there shows as the node's status.
+svn_error_t* OnVersionedItem(void* baton, const char* path, const svn_wc_status3_t* status,
+                             apr_pool_t* pool) {
     return detail::Guarded([&]() -> svn_error_t* {
         const svn_wc_status3_t& w = *status;
-        if (!w.versioned || w.kind != svn_node_dir)
-            return SVN_NO_ERROR;
         auto* b = static_cast<WalkBaton*>(baton);
+        if (!w.versioned || (b->foldersOnly && w.kind != svn_node_dir))
+            return SVN_NO_ERROR;
         svn_client_status_t c{};
         c.kind = w.kind;
         c.local_abspath = path;
@@ -222,21 +224,23 @@ HRESULT Client::WalkStatus(BSTR path, VARIANT_BOOL getAll, VARIANT_BOOL noIgnore
     });
 }
 
-HRESULT Client::WalkFolders(BSTR path, IVexorStatusReader* reader) {
+HRESULT Client::WalkVersioned(BSTR path, VARIANT_BOOL foldersOnly, IVexorStatusReader* reader) {
     return Run(com::uuidof<IVexorStatusWalk>(), WcUse::Read, [&](CallState& call) -> svn_error_t* {
         if (reader == nullptr)
-            components::Fail(E_POINTER, "WalkFolders: no reader was given");
+            components::Fail(E_POINTER, "WalkVersioned: no reader was given");
         const char* target =
-            components::CanonicalPath(components::TextArg(path), "WalkFolders (path)", call.pool);
+            components::CanonicalPath(components::TextArg(path), "WalkVersioned (path)", call.pool);
         WalkBaton baton;
         baton.ctx = ctx();
         baton.reader = reader;
+        baton.foldersOnly = detail::On(foldersOnly);
         apr_array_header_t* ignores = nullptr;
         SVN_ERR(svn_wc_get_default_ignores(&ignores, ctx()->config, call.pool));
         // Text changes left unread: the walk then lists each folder's entries by their types
-        // alone, which no folder's status depends on.
+        // alone, and reads no file's time or size.
         return svn_wc_walk_status(ctx()->wc_ctx, target, svn_depth_infinity, TRUE, FALSE, TRUE, ignores,
-                                  OnFolderItem, &baton, ctx()->cancel_func, ctx()->cancel_baton, call.pool);
+                                  OnVersionedItem, &baton, ctx()->cancel_func, ctx()->cancel_baton,
+                                  call.pool);
     });
 }
 

@@ -606,10 +606,12 @@ struct IVexorStatusWalk : IUnknown {
     // The local status text of path itself, as IVexorClient::Status gives it, read without
     // looking at anything below it; empty when `svn status` would not show the path.
     virtual HRESULT OwnStatus(BSTR path, BSTR* text) = 0;
-    // The items that WalkStatus with getAll and ignoreExternals true and noIgnore false gives for
-    // path and the versioned folders below it, and nothing else: no working file is read or
-    // looked at by itself, so the walk of a large tree costs little more than its folders do.
-    virtual HRESULT WalkFolders(BSTR path, IVexorStatusReader* reader) = 0;
+    // The versioned items that WalkStatus with getAll and ignoreExternals true and noIgnore false
+    // gives for path and below it, the folders alone when foldersOnly, read without looking at
+    // any working file by itself: a file's changes to its text are not seen (its NodeStatus,
+    // TextStatus and Text say what they would for an unchanged file); every other fact is the
+    // same. The walk of a large tree then costs little more than its folders do.
+    virtual HRESULT WalkVersioned(BSTR path, VARIANT_BOOL foldersOnly, IVexorStatusReader* reader) = 0;
 };
 
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorClient);

@@ -179,8 +179,9 @@ void CCVSMultiEntity::LoadFolders(const CStr& root, const std::set<CStr, PathLes
     if (!walk)
         return;
     FolderItemsReader reader(wanted);
-    // Externals are working copies of their own: their folders load by themselves.
-    if (FAILED(walk->WalkStatus(ToBstr(root.c_str()), VARIANT_TRUE, VARIANT_FALSE, VARIANT_TRUE, &reader))) {
+    // Externals are working copies of their own: their folders load by themselves. Only names and
+    // revisions are kept, so no working file's text is looked at.
+    if (FAILED(walk->WalkVersioned(ToBstr(root.c_str()), VARIANT_FALSE, &reader))) {
         com::SetErrorInfo(0, nullptr);
         return;
     }

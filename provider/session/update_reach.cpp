@@ -76,7 +76,7 @@ std::set<CStr> FoldersUpdatedWithRoot(IVexorClient* client, const CStr& root) {
         return {};
     WholeFolders reader(root);
     // Only folders are judged: a walk of folders alone leaves the many files unread.
-    if (FAILED(walk->WalkFolders(ToBstr(root.c_str()), &reader)))
+    if (FAILED(walk->WalkVersioned(ToBstr(root.c_str()), VARIANT_TRUE, &reader)))
         return {};
     return reader.Reached();
 }

@@ -354,9 +354,9 @@ TEST_F(VexorTest, AWalkHandsOverWhatTheRecursiveStatusReports) {
     EXPECT_TRUE(unused.items.empty());
 }
 
-// A walk of folders alone hands over each versioned folder exactly as the full walk does, whatever
-// its state, and nothing else.
-TEST_F(VexorTest, AWalkOfFoldersHandsOverEachVersionedFolderAsTheFullWalkDoes) {
+// A walk of versioned items hands over each as the full walk does, whatever its state, but for
+// files' changes to their texts; of folders alone, each versioned folder and nothing else.
+TEST_F(VexorTest, AWalkOfVersionedItemsHandsOverEachAsTheFullWalkDoesButForChangedTexts) {
     testsupport::Repository repo = MakeRepo("repo", false);
     Tree tree;
     for (const char* folder :
@@ -373,8 +373,10 @@ TEST_F(VexorTest, AWalkOfFoldersHandsOverEachVersionedFolderAsTheFullWalkDoes) {
     other.Update();
     other.PropSet("p", "theirs", "clash");
     other.Write("struck/f.txt", "theirs\n");
+    other.Write("clash/f.txt", "theirs\n");
     other.Commit("theirs");
     wc.svn().Run({"rm", "--", wc.Path("struck").string()});
+    wc.Write("clash/f.txt", "mine\n");
     wc.PropSet("p", "again", "clash");
     wc.Update();
     const auto at = [&wc](const char* rel) { return wc.Path(rel).string(); };
@@ -397,30 +399,41 @@ TEST_F(VexorTest, AWalkOfFoldersHandsOverEachVersionedFolderAsTheFullWalkDoes) {
     ASSERT_TRUE(walk);
     WalkRecorder full;
     VEXOR_OK(walk->WalkStatus(B(root), T, F, T, &full));
-    std::vector<WalkedItem> expected;
-    for (const WalkedItem& item : full.items)
-        if (item.versioned && item.nodeKind == 2)
-            expected.push_back(item);
-    WalkRecorder folders;
-    VEXOR_OK(walk->WalkFolders(B(root), &folders));
     const auto byPath = [](const WalkedItem& a, const WalkedItem& b) { return a.path < b.path; };
-    std::sort(expected.begin(), expected.end(), byPath);
-    std::sort(folders.items.begin(), folders.items.end(), byPath);
-    // Every state above is among them.
-    for (const char* rel : {"plain/deep", "files", "near/kid", "turned", "gone", "blocked", "props", "clash",
-                            "removed", "struck", "edited", "made", "copied"})
-        EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [&](const WalkedItem& w) {
-            return w.path == wc.Path(rel).string();
-        })) << rel;
-    EXPECT_EQ(folders.items.size(), expected.size());
-    for (std::size_t i = 0; i < std::min(folders.items.size(), expected.size()); ++i) {
-        SCOPED_TRACE(expected[i].path);
-        EXPECT_EQ(folders.items[i], expected[i])
-            << folders.items[i].path << " \"" << folders.items[i].text << "\"";
+    for (const bool foldersOnly : {true, false}) {
+        SCOPED_TRACE(foldersOnly ? "folders only" : "every versioned item");
+        std::vector<WalkedItem> expected;
+        for (WalkedItem item : full.items) {
+            if (!item.versioned || (foldersOnly && item.nodeKind != 2))
+                continue;
+            // The one file whose text alone changed shows as unchanged.
+            if (item.path == wc.Path("edited/f.txt").string()) {
+                EXPECT_EQ(item.text[0], 'M');
+                item.nodeStatus = item.textStatus = 3;
+                item.text[0] = ' ';
+            }
+            expected.push_back(item);
+        }
+        WalkRecorder walked;
+        VEXOR_OK(walk->WalkVersioned(B(root), foldersOnly ? T : F, &walked));
+        std::sort(expected.begin(), expected.end(), byPath);
+        std::sort(walked.items.begin(), walked.items.end(), byPath);
+        // Every state above is among them.
+        for (const char* rel : {"plain/deep", "files", "near/kid", "turned", "gone", "blocked", "props",
+                                "clash", "removed", "struck", "edited", "made", "copied"})
+            EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [&](const WalkedItem& w) {
+                return w.path == wc.Path(rel).string();
+            })) << rel;
+        EXPECT_EQ(walked.items.size(), expected.size());
+        for (std::size_t i = 0; i < std::min(walked.items.size(), expected.size()); ++i) {
+            SCOPED_TRACE(expected[i].path);
+            EXPECT_EQ(walked.items[i], expected[i])
+                << walked.items[i].path << " \"" << walked.items[i].text << "\"";
+        }
     }
-    EXPECT_EQ(Call(walk->WalkFolders(B(root), nullptr)).hr, E_POINTER);
+    EXPECT_EQ(Call(walk->WalkVersioned(B(root), T, nullptr)).hr, E_POINTER);
     WalkRecorder unused;
-    EXPECT_TRUE(FAILED(walk->WalkFolders(B(Path("nowhere").string()), &unused)));
+    EXPECT_TRUE(FAILED(walk->WalkVersioned(B(Path("nowhere").string()), F, &unused)));
     EXPECT_TRUE(unused.items.empty());
 }
 
