@@ -104,6 +104,10 @@ Sandbox::Sandbox(std::string_view label) {
         }
         // The runtime folder must be private to its user.
         fs::permissions(RuntimeDir(), fs::perms::owner_all, fs::perm_options::replace);
+        // A session bus that is not there: a window system's accessibility looks for one and gives
+        // up at once, where without an address libdbus would fork a launcher from a threaded
+        // process, whose child can hang on a lock another thread held (the sanitizer's allocator).
+        env_.Set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (RuntimeDir() / "no-bus").string());
         WriteSvnConfig(SvnConfigDir());
     } catch (...) {
         env_.Restore();

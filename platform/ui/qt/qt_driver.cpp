@@ -271,6 +271,12 @@ void QtDriver::RunModal(ModalRun& run) {
         if (run.Ended())
             break;
         Publish(session);
+        // An action that came while the messages were pumped had its wake-up pumped with them.
+        {
+            std::lock_guard<std::mutex> hold(session->lock);
+            if (!session->actions.empty())
+                continue;
+        }
         win::MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
     }
 }

@@ -16,6 +16,7 @@
 #include <QTextEdit>
 
 #include <chrono>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -198,6 +199,43 @@ TEST_F(ActionsTest, AModalDialogOnAWorkerThreadRunsThereAndItsBoxIsAnsweredInAWi
     worker.join();
     EXPECT_EQ(dialog.Answer, IDYES);
     EXPECT_EQ(result, IDOK);
+}
+
+// A message of its own has the person press Escape in its window while the dialog's loop pumps it:
+// the key's wake-up is pumped with it, before the loop waits again.
+constexpr UINT kPing = WM_APP + 17;
+
+class CEscapeOnPingDlg : public COrderDlg {
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message != kPing)
+            return COrderDlg::WindowProc(message, wParam, lParam);
+        qttest::OnWindow(m_hWnd,
+                         [](ui::qt::DialogWindow& window) { QTest::keyClick(&window, Qt::Key_Escape); });
+        return 0;
+    }
+};
+
+TEST_F(ActionsTest, AKeyPressedWhileTheDialogsLoopPumpsItsMessagesIsDoneWithoutAnotherToWakeIt) {
+    CEscapeOnPingDlg dialog;
+    INT_PTR result = 0;
+    std::promise<void> ended;
+    std::thread worker([&] {
+        result = dialog.DoModal();
+        ended.set_value();
+    });
+    HWND shown = WaitForWindow(kOrder);
+    ASSERT_NE(shown, nullptr);
+    win::PostMessageA(shown, kPing, 0, 0);
+    const bool done = ended.get_future().wait_for(std::chrono::milliseconds(qttest::kDeadlineMs)) ==
+                      std::future_status::ready;
+    EXPECT_TRUE(done) << "the dialog waits with the person's Escape untaken";
+    if (!done) // another action wakes the loop, which then takes both
+        OnWindow(shown, [](ui::qt::DialogWindow& window) {
+            QTest::mouseClick(Widget<QPushButton>(window, IDCANCEL), Qt::LeftButton);
+        });
+    worker.join();
+    EXPECT_EQ(result, IDCANCEL);
 }
 
 constexpr UINT kNote = 5402;

@@ -149,7 +149,9 @@ protected:
     // The history call of the file on a thread of its own, in progress mode; the dialog's window
     // once it shows.
     HWND OpenHistory() {
-        opener_ = std::thread([this] {
+        std::promise<void> ended;
+        callEnded_ = ended.get_future();
+        opener_ = std::thread([this, ended = std::move(ended)]() mutable {
             com::CoInitialize(nullptr);
             session_->BeginCall();
             session_->BeginUI();
@@ -161,6 +163,7 @@ protected:
             session_->EndUI();
             session_->EndCall();
             com::CoUninitialize();
+            ended.set_value();
         });
         return qt_->WaitForWindow(IDD_HISTORY);
     }
@@ -210,8 +213,11 @@ protected:
             window.activateWindow();
             QTest::keyClick(&window, Qt::Key_Escape);
         });
-        auto ended = std::async(std::launch::async, [this] { opener_.join(); });
-        return ended.wait_for(std::chrono::milliseconds(qttest::kDeadlineMs)) == std::future_status::ready;
+        // A call that does not end fails the test here; the tear-down then ends it.
+        if (callEnded_.wait_for(std::chrono::milliseconds(qttest::kDeadlineMs)) != std::future_status::ready)
+            return false;
+        opener_.join();
+        return true;
     }
 
     // What the file's folder holds besides the administrative folder.
@@ -247,6 +253,7 @@ protected:
     COrbelCvs* session_ = nullptr;
     std::string file_;
     std::thread opener_;
+    std::future<void> callEnded_;
     bool reloaded_ = false;
 };
 
