@@ -47,8 +47,15 @@ void COrbelCvs::LoadFolderCaches(const CStrList& paths) {
         return;
     CLockHolder hold(ProviderLock);
     CSessionCache* cache = FindOpenCallCache(projectUrl);
-    if (auto* entity = cache != nullptr ? dynamic_cast<CCVSMultiEntity*>(cache->FolderCache.get()) : nullptr)
-        entity->LoadFolders(root, folders);
+    auto* entity = cache != nullptr ? dynamic_cast<CCVSMultiEntity*>(cache->FolderCache.get()) : nullptr;
+    if (entity == nullptr)
+        return;
+    entity->LoadFolders(root, folders);
+    // What the walk loaded is a versioned folder on disk, as each one's own question would find:
+    // the names' spelling then asks it of no folder again.
+    for (const CStr& folder : folders)
+        if (entity->Folders.count(folder) != 0)
+            cache->SetPathFlags(folder, kPathControlled, kPathNotControlled);
 }
 
 void COrbelCvs::CanonicalizePath(CStr& path, int listAlways) {

@@ -1,11 +1,13 @@
 // A folder that its own status reports as versioned is always a controlled folder: the status fetch
 // takes that answer instead of asking the client again, so the two must never disagree.
+#include "provider/session/multi_entity.h"
 #include "provider/session/versioned_folder.h"
 #include "provider/session/vexor_calls.h"
-#include "provider/session/versioned_folder.h"
-#include "tests/provider/session/watch_fixture.h"
+#include "tests/support/provider/session_fixture.h"
 
 #include <filesystem>
+#include <optional>
+#include <set>
 
 using namespace testsupport;
 
@@ -34,20 +36,45 @@ bool OwnStatusVersioned(const std::string& folder) {
     return SUCCEEDED(entry->Versioned(&versioned)) && versioned != VARIANT_FALSE;
 }
 
-class ControlledAnswerTest : public WatchTest {};
+struct Case {
+    const char* rel;
+    bool versioned;
+};
+const Case kCases[] = {{"", true},        {"plain", true},       {"added", true},    {"kept", true},
+                       {"swapped", true}, {"copied", true},      {"switched", true}, {"loose", false},
+                       {"later", false},  {"loose/nested", true}};
 
-TEST_F(ControlledAnswerTest, AVersionedOwnStatusMeansControlledInEveryState) {
-    Svn svn(sandbox());
-    Repository repo = Repository::Create(svn, Path("repo"));
-    repo.Import({{"plain/p.c", "p"},
-                 {"kept/k.c", "k"},
-                 {"gone/g.c", "g"},
-                 {"swapped/s.c", "s"},
-                 {"source/x.c", "x"},
-                 {"branch/b.c", "b"},
-                 {"switched/w.c", "w"},
-                 {"later/l.c", "l"}});
-    WorkingCopy wc = repo.Checkout(Path("wc"));
+// A working copy with a folder in each state of the cases, "gone" deleted from disk besides.
+class ControlledAnswerTest : public sessiontest::SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        svn_.emplace(sandbox());
+        repo_.emplace(Repository::Create(*svn_, Path("repo")));
+        repo_->Import({{"plain/p.c", "p"},
+                       {"kept/k.c", "k"},
+                       {"gone/g.c", "g"},
+                       {"swapped/s.c", "s"},
+                       {"source/x.c", "x"},
+                       {"branch/b.c", "b"},
+                       {"switched/w.c", "w"},
+                       {"later/l.c", "l"}});
+        wc_.emplace(repo_->Checkout(Path("wc")));
+        MakeStates(*svn_, *repo_, *wc_);
+    }
+    std::string Folder(const Case& c) const {
+        return c.rel[0] == '\0' ? Slash(wc_->Root()) : Slash(wc_->Path(c.rel));
+    }
+    static std::string Slash(const std::filesystem::path& path) { return path.generic_string(); }
+    std::optional<Svn> svn_;
+    std::optional<Repository> repo_;
+    std::optional<WorkingCopy> wc_;
+
+private:
+    static void MakeStates(const Svn& svn, const Repository& repo, WorkingCopy& wc);
+};
+
+void ControlledAnswerTest::MakeStates(const Svn& svn, const Repository& repo, WorkingCopy& wc) {
     const auto at = [&](const char* rel) { return wc.Path(rel).string(); };
 
     std::filesystem::create_directories(wc.Path("added"));
@@ -63,17 +90,12 @@ TEST_F(ControlledAnswerTest, AVersionedOwnStatusMeansControlledInEveryState) {
     svn.Run({"rm", at("later")});
     wc.Commit("later goes", "later");
     std::filesystem::create_directories(wc.Path("later"));
-    WorkingCopy nested = repo.Checkout(wc.Path("loose/nested"), "plain");
+    repo.Checkout(wc.Path("loose/nested"), "plain");
+}
 
-    struct Case {
-        const char* rel;
-        bool versioned;
-    };
-    const Case cases[] = {{"", true},        {"plain", true},       {"added", true},    {"kept", true},
-                          {"swapped", true}, {"copied", true},      {"switched", true}, {"loose", false},
-                          {"later", false},  {"loose/nested", true}};
-    for (const Case& c : cases) {
-        const std::string folder = c.rel[0] == '\0' ? Slash(wc.Root()) : Slash(wc.Path(c.rel));
+TEST_F(ControlledAnswerTest, AVersionedOwnStatusMeansControlledInEveryState) {
+    for (const Case& c : kCases) {
+        const std::string folder = Folder(c);
         SCOPED_TRACE(folder);
         EXPECT_EQ(OwnStatusVersioned(folder), c.versioned);
         if (OwnStatusVersioned(folder)) {
@@ -81,7 +103,45 @@ TEST_F(ControlledAnswerTest, AVersionedOwnStatusMeansControlledInEveryState) {
         }
     }
     // Not on disk: never asked of the status (the folder must exist first).
-    EXPECT_FALSE(IsVersionedFolder(nullptr, Slash(wc.Path("gone"))));
+    EXPECT_FALSE(IsVersionedFolder(nullptr, Slash(wc_->Path("gone"))));
+}
+
+// The names of a call in many folders load them from one walk of their common folder, whose finds
+// then answer that each is controlled: a folder it loads is one that is, and the others are left
+// to their own question.
+TEST_F(ControlledAnswerTest, AFolderTheTreeWalkLoadsIsControlledInEveryState) {
+    std::set<CStr, PathLess> folders{NormalPath(wc_->Path("gone").string())};
+    for (const Case& c : kCases)
+        folders.insert(NormalPath(Folder(c)));
+    CRoot<CCVSMultiEntity> tree;
+    tree.LoadFolders(NormalPath(wc_->Root().string()), folders);
+    for (const Case& c : kCases) {
+        const CStr folder = NormalPath(Folder(c));
+        SCOPED_TRACE(folder);
+        // A working copy of its own inside is left to its own load.
+        const bool loaded = c.versioned && std::string(c.rel) != "loose/nested";
+        EXPECT_EQ(tree.Folders.count(folder), loaded ? 1u : 0u);
+        if (loaded) {
+            EXPECT_TRUE(IsVersionedFolder(nullptr, folder));
+        }
+    }
+    EXPECT_EQ(tree.Folders.count(NormalPath(wc_->Path("gone").string())), 0u);
+
+    // The same walk in a call naming a file of each folder: the session's answers stay those of
+    // each folder's own question.
+    COrbelCvs& session = NewSession();
+    ASSERT_TRUE(session.SetUserName("tester"));
+    ASSERT_TRUE(session.SetProject(wc_->Root().c_str(), repo_->Url().c_str()));
+    session.BeginCall();
+    CStrList names;
+    for (const CStr& folder : folders)
+        names.push_back(folder + "/named.c");
+    session.LoadFolderCaches(names);
+    for (const CStr& folder : folders) {
+        SCOPED_TRACE(folder);
+        EXPECT_EQ(session.IsControlled(folder.c_str()), IsVersionedFolder(nullptr, folder));
+    }
+    session.EndCall();
 }
 
 } // namespace
