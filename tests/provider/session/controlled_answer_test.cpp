@@ -1,5 +1,6 @@
-// A folder that its own status reports as versioned is always a controlled folder: the status fetch
-// takes that answer instead of asking the client again, so the two must never disagree.
+// A folder that its own status reports as versioned, or that the walk loading a call's folders loads,
+// is always a controlled folder: the status fetch and the names' spelling take that answer instead of
+// asking the client again, so the two must never disagree.
 #include "provider/session/multi_entity.h"
 #include "provider/session/versioned_folder.h"
 #include "provider/session/vexor_calls.h"
@@ -60,7 +61,25 @@ protected:
                        {"switched/w.c", "w"},
                        {"later/l.c", "l"}});
         wc_.emplace(repo_->Checkout(Path("wc")));
-        MakeStates(*svn_, *repo_, *wc_);
+        const Svn& svn = *svn_;
+        const Repository& repo = *repo_;
+        WorkingCopy& wc = *wc_;
+        const auto at = [&](const char* rel) { return wc.Path(rel).string(); };
+
+        std::filesystem::create_directories(wc.Path("added"));
+        svn.Add(at("added"));
+        svn.Run({"rm", "--keep-local", at("kept")});
+        svn.Run({"rm", at("gone")});
+        svn.Run({"rm", "--keep-local", at("swapped")});
+        svn.Add(at("swapped"));
+        svn.Run({"copy", at("source"), at("copied")});
+        svn.Run({"switch", "--ignore-ancestry", repo.Url("branch"), at("switched")});
+        std::filesystem::create_directories(wc.Path("loose"));
+        // Committed away, then made again on disk as a plain folder.
+        svn.Run({"rm", at("later")});
+        wc.Commit("later goes", "later");
+        std::filesystem::create_directories(wc.Path("later"));
+        repo.Checkout(wc.Path("loose/nested"), "plain");
     }
     std::string Folder(const Case& c) const {
         return c.rel[0] == '\0' ? Slash(wc_->Root()) : Slash(wc_->Path(c.rel));
@@ -69,29 +88,7 @@ protected:
     std::optional<Svn> svn_;
     std::optional<Repository> repo_;
     std::optional<WorkingCopy> wc_;
-
-private:
-    static void MakeStates(const Svn& svn, const Repository& repo, WorkingCopy& wc);
 };
-
-void ControlledAnswerTest::MakeStates(const Svn& svn, const Repository& repo, WorkingCopy& wc) {
-    const auto at = [&](const char* rel) { return wc.Path(rel).string(); };
-
-    std::filesystem::create_directories(wc.Path("added"));
-    svn.Add(at("added"));
-    svn.Run({"rm", "--keep-local", at("kept")});
-    svn.Run({"rm", at("gone")});
-    svn.Run({"rm", "--keep-local", at("swapped")});
-    svn.Add(at("swapped"));
-    svn.Run({"copy", at("source"), at("copied")});
-    svn.Run({"switch", "--ignore-ancestry", repo.Url("branch"), at("switched")});
-    std::filesystem::create_directories(wc.Path("loose"));
-    // Committed away, then made again on disk as a plain folder.
-    svn.Run({"rm", at("later")});
-    wc.Commit("later goes", "later");
-    std::filesystem::create_directories(wc.Path("later"));
-    repo.Checkout(wc.Path("loose/nested"), "plain");
-}
 
 TEST_F(ControlledAnswerTest, AVersionedOwnStatusMeansControlledInEveryState) {
     for (const Case& c : kCases) {
