@@ -205,6 +205,8 @@ public:
                        IVexorStatusReader* reader) override;
     HRESULT OwnStatus(BSTR path, BSTR* text) override;
     HRESULT WalkVersioned(BSTR path, VARIANT_BOOL foldersOnly, IVexorStatusReader* reader) override;
+    HRESULT WalkServerStatus(BSTR path, VARIANT_BOOL getAll, VARIANT_BOOL noIgnore,
+                             VARIANT_BOOL ignoreExternals, IVexorStatusReader* reader) override;
 
     // IConnectionPointContainer
     HRESULT EnumConnectionPoints(IEnumConnectionPoints** out) override;
@@ -222,6 +224,10 @@ private:
     template <class Body> HRESULT Run(REFIID iid, WcUse use, Body&& body) {
         return Run(iid, std::forward<Body>(body), use);
     }
+
+    // WalkStatus and WalkServerStatus, named `what` in their errors.
+    HRESULT Walk(const char* what, BSTR path, VARIANT_BOOL getAll, VARIANT_BOOL noIgnore,
+                 VARIANT_BOOL ignoreExternals, bool serverAsked, IVexorStatusReader* reader);
 
     // For methods that answer without libsvn: a failure reported as Run would.
     HRESULT Report(HRESULT hr, const std::string& text) const;

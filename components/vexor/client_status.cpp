@@ -11,7 +11,8 @@ namespace {
 struct StatusBaton {
     svn_client_ctx_t* ctx = nullptr;
     bool serverAsked = false;
-    std::vector<StatusEntryData> entries;
+    // Never moved while gathered: a tree's status holds an entry for each of its items.
+    std::deque<StatusEntryData> entries;
     // The files of a folder mostly share one commit date: the last one made readable is kept,
     // as are the repository's root and UUID, and the entries share them.
     apr_time_t lastDate = 0;
@@ -112,6 +113,7 @@ struct WalkBaton {
     svn_client_ctx_t* ctx = nullptr;
     IVexorStatusReader* reader = nullptr;
     bool foldersOnly = false;
+    bool serverAsked = false;
     std::string text; // kept between items: its room is used again
 };
 
@@ -122,7 +124,7 @@ svn_error_t* GiveWalkItem(WalkBaton* b, const svn_client_status_t& s, apr_pool_t
     const bool tree = TreeConflicted(s, b->ctx, pool, &err);
     if (err != nullptr)
         return err;
-    b->text = StatusText({&s, tree, false});
+    b->text = StatusText({&s, tree, b->serverAsked});
     VexorStatusItem item;
     item.Path = s.local_abspath;
     item.Text = b->text.c_str();
@@ -133,6 +135,7 @@ svn_error_t* GiveWalkItem(WalkBaton* b, const svn_client_status_t& s, apr_pool_t
     item.Copied = s.copied != FALSE;
     item.TreeConflicted = tree;
     item.Revision = s.versioned && SVN_IS_VALID_REVNUM(s.revision) ? static_cast<LONG>(s.revision) : -1;
+    item.FileSize = s.filesize;
     if (item.Versioned) {
         item.ChangedRevision = SVN_IS_VALID_REVNUM(s.changed_rev) ? static_cast<LONG>(s.changed_rev) : -1;
         item.NodeKind = s.kind;
@@ -207,19 +210,30 @@ svn_error_t* OnVersionedItem(void* baton, const char* path, const svn_wc_status3
 
 HRESULT Client::WalkStatus(BSTR path, VARIANT_BOOL getAll, VARIANT_BOOL noIgnore,
                            VARIANT_BOOL ignoreExternals, IVexorStatusReader* reader) {
+    return Walk("WalkStatus", path, getAll, noIgnore, ignoreExternals, false, reader);
+}
+
+HRESULT Client::WalkServerStatus(BSTR path, VARIANT_BOOL getAll, VARIANT_BOOL noIgnore,
+                                 VARIANT_BOOL ignoreExternals, IVexorStatusReader* reader) {
+    return Walk("WalkServerStatus", path, getAll, noIgnore, ignoreExternals, true, reader);
+}
+
+HRESULT Client::Walk(const char* what, BSTR path, VARIANT_BOOL getAll, VARIANT_BOOL noIgnore,
+                     VARIANT_BOOL ignoreExternals, bool serverAsked, IVexorStatusReader* reader) {
     return Run(com::uuidof<IVexorStatusWalk>(), WcUse::Read, [&](CallState& call) -> svn_error_t* {
         if (reader == nullptr)
-            components::Fail(E_POINTER, "WalkStatus: no reader was given");
+            components::Fail(E_POINTER, std::string(what) + ": no reader was given");
         const char* target =
-            components::CanonicalPath(components::TextArg(path), "WalkStatus (path)", call.pool);
+            components::CanonicalPath(components::TextArg(path), std::string(what) + " (path)", call.pool);
         svn_opt_revision_t rev;
         rev.kind = svn_opt_revision_head;
         WalkBaton baton;
         baton.ctx = ctx();
         baton.reader = reader;
+        baton.serverAsked = serverAsked;
         svn_revnum_t against = SVN_INVALID_REVNUM;
         return svn_client_status6(&against, ctx(), target, &rev, svn_depth_infinity, detail::On(getAll),
-                                  FALSE, TRUE, detail::On(noIgnore), detail::On(ignoreExternals), FALSE,
+                                  serverAsked, TRUE, detail::On(noIgnore), detail::On(ignoreExternals), FALSE,
                                   nullptr, OnWalkItem, &baton, call.pool);
     });
 }
@@ -278,8 +292,6 @@ HRESULT Client::Status(BSTR path, VARIANT_BOOL recurse, BSTR revision, VARIANT_B
         svn_opt_revision_t rev = detail::HeadWhenEmpty(
             components::OptionalText(revision, "Status (revision)"), "Status (revision)", call.pool);
         StatusBaton baton;
-        // Most folders fit, so their entries are never moved while they are gathered.
-        baton.entries.reserve(64);
         baton.ctx = ctx();
         baton.serverAsked = detail::On(update);
         svn_revnum_t against = SVN_INVALID_REVNUM;

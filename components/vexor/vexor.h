@@ -586,6 +586,7 @@ struct VexorStatusItem {
     LONG TextStatus = 1;         // as IVexorStatusEntry::TextStatus
     bool Copied = false;         // as IVexorStatusEntry::Copied
     bool TreeConflicted = false; // the victim of a tree conflict
+    LONGLONG FileSize = -1;      // as IVexorStatusEntry2::FileSize
 };
 
 struct IVexorStatusReader {
@@ -609,9 +610,14 @@ struct IVexorStatusWalk : IUnknown {
     // The versioned items that WalkStatus with getAll and ignoreExternals true and noIgnore false
     // gives for path and below it, the folders alone when foldersOnly, read without looking at
     // any working file by itself: a file's changes to its text are not seen (its NodeStatus,
-    // TextStatus and Text say what they would for an unchanged file); every other fact is the
-    // same. The walk of a large tree then costs little more than its folders do.
+    // TextStatus and Text say what they would for an unchanged file, and its FileSize is -1);
+    // every other fact is the same. The walk of a large tree then costs little more than its
+    // folders do.
     virtual HRESULT WalkVersioned(BSTR path, VARIANT_BOOL foldersOnly, IVexorStatusReader* reader) = 0;
+    // WalkStatus with the repository asked as well: each item as IVexorClient::Status with update
+    // gives it (its Kind is its change in the repository, its Text shows the repository's lock).
+    virtual HRESULT WalkServerStatus(BSTR path, VARIANT_BOOL getAll, VARIANT_BOOL noIgnore,
+                                     VARIANT_BOOL ignoreExternals, IVexorStatusReader* reader) = 0;
 };
 
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorClient);

@@ -314,9 +314,11 @@ bool COrbelCvs::Get(const CStrList& paths, const CAdvancedGetOptions* options) {
 
             CStr conflicts;
             CStrList conflicted;
-            for (const GroupedFile& file : files) {
-                const CStr path = JoinPath(folder, file.Name);
-                LONG flags = 0;
+            // Each file's flags, asked once: they stand until conflicts are settled below.
+            std::vector<LONG> fileFlags(files.size(), 0);
+            for (size_t i = 0; i < files.size(); ++i) {
+                const CStr path = JoinPath(folder, files[i].Name);
+                LONG& flags = fileFlags[i];
                 QueryInfo(path.c_str(), &flags, false);
                 if ((flags & SCC_STATUS_MERGED) != 0) {
                     conflicted.push_back(path);
@@ -362,16 +364,14 @@ bool COrbelCvs::Get(const CStrList& paths, const CAdvancedGetOptions* options) {
                 work.Clear();
                 if (!FetchStatus(folder.c_str(), true, false))
                     return false;
+                for (size_t i = 0; i < files.size(); ++i)
+                    QueryInfo(JoinPath(folder, files[i].Name).c_str(), &fileFlags[i], false);
             }
 
             CStrList update;
-            for (const GroupedFile& file : files) {
-                const CStr path = JoinPath(folder, file.Name);
-                LONG flags = 0;
-                if (options != nullptr || pinned ||
-                    (QueryInfo(path.c_str(), &flags, false), (flags & SCC_STATUS_OUTOFDATE) != 0))
-                    update.push_back(path);
-            }
+            for (size_t i = 0; i < files.size(); ++i)
+                if (options != nullptr || pinned || (fileFlags[i] & SCC_STATUS_OUTOFDATE) != 0)
+                    update.push_back(JoinPath(folder, files[i].Name));
             // A folder updated with its files is one client step where its files named are one
             // each, which costs several times as much per file.
             if (!update.empty() && options == nullptr && !pinned && IsHead(folderRevision) &&

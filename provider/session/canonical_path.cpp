@@ -81,6 +81,9 @@ void COrbelCvs::CanonicalizePath(CStr& path, int listAlways) {
             versioned = stored == name;
         }
     }
+    // A versioned file keeps the name it has: no listing is asked about it.
+    if (versioned)
+        return;
     if (known.IsEmpty() && (listAlways != 0 || !file.Exists()))
         CacheFolderListing(folder.c_str());
     {
@@ -110,7 +113,7 @@ void COrbelCvs::CanonicalizePath(CStr& path, int listAlways) {
         }
     }
 
-    if (known.IsEmpty() || known == diskPath || versioned)
+    if (known.IsEmpty() || known == diskPath)
         return;
     if (!file.Exists()) {
         path = known;

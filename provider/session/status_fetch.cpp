@@ -48,17 +48,6 @@ int64_t RevisionOf(IVexorStatusEntry* entry) {
     return FileStatus::kNoRevision;
 }
 
-// Whether the status found a working file on disk for the entry (it knows its size).
-bool IsWorkingFile(IVexorStatusEntry* entry) {
-    IVexorStatusEntry2Ptr second;
-    if (FAILED(
-            entry->QueryInterface(IVexorStatusEntry2::ComInterfaceId, reinterpret_cast<void**>(&second))) ||
-        !second)
-        return false;
-    LONGLONG size = -1;
-    return SUCCEEDED(second->FileSize(&size)) && size >= 0;
-}
-
 // How path is spelt on disk: path itself when it exists, or when nothing on disk spells it otherwise.
 CStr SpeltAsOnDisk(const CStr& path) {
     CFilePath spelt(path);
@@ -258,72 +247,66 @@ std::vector<CStr> COrbelCvs::FetchTreeStatus(const char* path, std::map<CStr, bo
     IVexorClientPtr client(Client);
     if (!client)
         return fetched;
-    struct Item {
-        CStr Folder;
-        CStr Name;
-        FileStatus Status;
-    };
-    std::vector<Item> items;
-    // The folders a fetch of their own would find versioned, the root and every versioned folder
-    // on disk below it, each with the remote change of the folder itself.
-    std::map<CStr, char, PathLess> folders;
-    // Whether each of those folders' own row says an update left it incomplete.
-    std::map<CStr, bool, PathLess> cutOff;
-    try {
-        // Externals are working copies of their own, each fetched by itself as before.
-        IVexorStatus* rawStatus = nullptr;
-        CheckVexor(client->Status(ToBstr(root.c_str()), VARIANT_TRUE, ToBstr(""), VARIANT_TRUE, VARIANT_TRUE,
-                                  VARIANT_FALSE, VARIANT_TRUE, &rawStatus));
-        IVexorStatusPtr status(rawStatus, false);
-        IVexorStringList* rawPaths = nullptr;
-        CheckVexor(status->Paths(&rawPaths));
-        IVexorStringListPtr paths(rawPaths, false);
-        LONG count = 0;
-        CheckVexor(paths->Count(&count));
-        IVexorStatusTextMap* rawTexts = nullptr;
-        CheckVexor(status->Texts(&rawTexts));
-        IVexorStatusTextMapPtr texts(rawTexts, false);
-        IVexorStatusEntryMap* rawEntries = nullptr;
-        CheckVexor(status->Entries(&rawEntries));
-        IVexorStatusEntryMapPtr entries(rawEntries, false);
-        items.reserve(static_cast<size_t>(count));
-        for (LONG i = 1; i <= count; ++i) {
-            BSTR rawPath = nullptr;
-            CheckVexor(paths->Item(i, &rawPath));
-            com::_bstr_t heldPath(rawPath, false);
-            const CStr reported = NormalPath(FromBstr(rawPath));
-            IVexorStatusEntry* rawEntry = nullptr;
-            CheckVexor(entries->Item(rawPath, &rawEntry));
-            IVexorStatusEntryPtr entry(rawEntry, false);
-            LONG kind = 0;
-            CheckVexor(entry->Kind(&kind));
-            if (reported == root) {
-                folders[root] = RemoteChangeColumn(kind);
-                cutOff[root] = ReadText(texts, rawPath).c_str()[0] == '!';
-                continue;
+    // The items as the walk hands them over, with the folders a fetch of their own would find
+    // versioned: the root and every versioned folder on disk below it, each with the remote change
+    // of the folder itself, and whether its own row says an update left it incomplete.
+    class TreeReader final : public IVexorStatusReader {
+    public:
+        struct Row {
+            CStr Folder;
+            CStr Name;
+            FileStatus Status;
+        };
+        explicit TreeReader(const CStr& root) : Root(root) {}
+        HRESULT Item(const VexorStatusItem& item) override {
+            try {
+                const CStr reported = NormalPath(CStr(item.Path));
+                if (reported == Root) {
+                    Folders[Root] = RemoteChangeColumn(item.Kind);
+                    CutOff[Root] = item.Text[0] == '!';
+                    return S_OK;
+                }
+                if (!IsSubPath(Root, reported))
+                    return S_OK;
+                const CFilePath split(reported);
+                // A working file of known size is no folder: only the others need a look on disk.
+                std::error_code error;
+                if (item.Versioned && item.FileSize < 0 &&
+                    std::filesystem::symlink_status(std::filesystem::path(reported.c_str()), error).type() ==
+                        std::filesystem::file_type::directory) {
+                    Folders[reported] = RemoteChangeColumn(item.Kind);
+                    CutOff[reported] = item.Text[0] == '!';
+                }
+                // The item's own revision when known, else its last change's, else none.
+                const int64_t revision = item.Revision >= 0 ? item.Revision
+                                         : item.Versioned   ? static_cast<uint32_t>(item.ChangedRevision)
+                                                            : FileStatus::kNoRevision;
+                Items.push_back({NormalPath(split.GetFolder()), split.GetName(),
+                                 MakeFileStatus(CStr(item.Text), item.Kind, revision)});
+                return S_OK;
+            } catch (const std::bad_alloc&) {
+                return E_OUTOFMEMORY;
             }
-            if (!IsSubPath(root, reported))
-                continue;
-            const CFilePath split(reported);
-            VARIANT_BOOL versioned = VARIANT_FALSE;
-            CheckVexor(entry->Versioned(&versioned));
-            std::error_code error;
-            CStr text = ReadText(texts, rawPath);
-            // A working file of known size is no folder: only the others need a look on disk.
-            if (versioned != VARIANT_FALSE && !IsWorkingFile(entry) &&
-                std::filesystem::symlink_status(std::filesystem::path(reported.c_str()), error).type() ==
-                    std::filesystem::file_type::directory) {
-                folders[reported] = RemoteChangeColumn(kind);
-                cutOff[reported] = text.c_str()[0] == '!';
-            }
-            items.push_back({NormalPath(split.GetFolder()), split.GetName(),
-                             MakeFileStatus(text, kind, RevisionOf(entry))});
         }
-    } catch (const com::_com_error&) {
+        const CStr Root;
+        std::vector<Row> Items;
+        std::map<CStr, char, PathLess> Folders;
+        std::map<CStr, bool, PathLess> CutOff;
+    };
+    IVexorStatusWalkPtr walk(client);
+    if (!walk)
+        return fetched;
+    TreeReader reader(root);
+    // Externals are working copies of their own, each fetched by itself as before.
+    if (FAILED(walk->WalkServerStatus(ToBstr(root.c_str()), VARIANT_TRUE, VARIANT_FALSE, VARIANT_TRUE,
+                                      &reader))) {
         // Each folder's own fetch still stands to be made.
         com::SetErrorInfo(0, nullptr);
         return fetched;
     }
+    std::map<CStr, char, PathLess>& folders = reader.Folders;
+    std::map<CStr, bool, PathLess>& cutOff = reader.CutOff;
+    auto& items = reader.Items;
     if (folders.count(root) == 0)
         return fetched;
     if (incomplete != nullptr)
@@ -344,7 +327,7 @@ std::vector<CStr> COrbelCvs::FetchTreeStatus(const char* path, std::map<CStr, bo
         cache->FolderRemoteChanges.insert_or_assign(folder, change);
         fetched.push_back(folder);
     }
-    for (Item& item : items)
+    for (auto& item : items)
         if (folders.count(item.Folder) != 0)
             cache->StatusTexts[item.Folder].insert_or_assign(item.Name, std::move(item.Status));
     return fetched;

@@ -5,6 +5,7 @@
 
 #include "components/vexor/vexor.h"
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -115,7 +116,7 @@ com::_com_ptr_t<IVexorStringList> MakeStringList(std::vector<std::string> items 
 com::_com_ptr_t<IVexorLockInfo> MakeLockInfo(LockData data);
 com::_com_ptr_t<IVexorNotifyInfo> MakeNotifyInfo(NotifyData data);
 com::_com_ptr_t<IVexorNotifyList> MakeNotifyList(std::vector<com::_com_ptr_t<IVexorNotifyInfo>> items);
-com::_com_ptr_t<IVexorStatus> MakeStatus(std::vector<StatusEntryData> entries, LONG revision);
+com::_com_ptr_t<IVexorStatus> MakeStatus(std::deque<StatusEntryData> entries, LONG revision);
 com::_com_ptr_t<IVexorLogList> MakeLogList(std::vector<LogEntryData> entries);
 com::_com_ptr_t<IVexorInfoList> MakeInfoList(std::vector<InfoData> entries);
 com::_com_ptr_t<IVexorPropList> MakePropList(std::vector<PropSetData> sets);

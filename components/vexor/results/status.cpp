@@ -8,11 +8,11 @@
 #include <atomic>
 #include <cctype>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 
 namespace vexor {
 
@@ -124,7 +124,9 @@ private:
 // The entries of one status call, shared by the two maps. Keys view the entries' own paths.
 struct StatusTable {
     std::vector<com::_com_ptr_t<StatusEntry>> entries;
-    std::map<std::string_view, std::size_t, std::less<>> byPath;
+    // Hashed: the paths of a large tree share long beginnings, which an ordered map compares
+    // again at every step.
+    std::unordered_map<std::string_view, std::size_t> byPath;
     // The entry found last: a reader mostly asks the text and then the entry of one path.
     mutable std::atomic<std::size_t> last{0};
 
@@ -155,11 +157,16 @@ struct StatusTable {
             p.pop_back();
         if (auto it = byPath.find(p); it != byPath.end())
             return Found(it->second);
+        // Of two or more spellings, the first in the order of their texts.
         std::string folded = Folded(p);
+        const std::string_view* first = nullptr;
+        std::size_t firstIndex = 0;
         for (const auto& [key, index] : byPath)
-            if (Folded(key) == folded)
-                return Found(index);
-        return nullptr;
+            if ((first == nullptr || key < *first) && Folded(key) == folded) {
+                first = &key;
+                firstIndex = index;
+            }
+        return first != nullptr ? Found(firstIndex) : nullptr;
     }
 };
 
@@ -214,7 +221,7 @@ private:
 
 class Status final : public com::Object<com::DispatchImpl<IVexorStatus>> {
 public:
-    Status(std::vector<StatusEntryData> data, LONG revision) : revision_(revision) {
+    Status(std::deque<StatusEntryData> data, LONG revision) : revision_(revision) {
         auto table = std::make_shared<StatusTable>();
         table->entries.reserve(data.size());
         std::vector<std::string> paths;
@@ -246,7 +253,7 @@ private:
 
 } // namespace
 
-com::_com_ptr_t<IVexorStatus> MakeStatus(std::vector<StatusEntryData> entries, LONG revision) {
+com::_com_ptr_t<IVexorStatus> MakeStatus(std::deque<StatusEntryData> entries, LONG revision) {
     return com::_com_ptr_t<IVexorStatus>(com::MakeObject<Status>(std::move(entries), revision));
 }
 

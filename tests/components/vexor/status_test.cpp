@@ -225,14 +225,15 @@ TEST_F(VexorTest, StatusDepthAndTheEntriesOfVersionedAndUnversionedItems) {
     EXPECT_NE(missing.text.find("b.txt"), std::string::npos);
 }
 
-// What a walk hands over item by item, as the recursive local status reports it in its result
-// objects: the same items in the same order with the same facts.
+// What a walk hands over item by item, as the recursive status, local or with the server asked,
+// reports it in its result objects: the same items in the same order with the same facts.
 struct WalkedItem {
     std::string path, text;
     LONG nodeStatus = 0, kind = 0, revision = 0, changedRevision = -1, nodeKind = 0, depth = 0;
     bool versioned = false;
     LONG textStatus = 0;
     bool copied = false, treeConflicted = false;
+    LONGLONG fileSize = -1;
     bool operator==(const WalkedItem&) const = default;
 };
 
@@ -244,6 +245,7 @@ public:
         w.textStatus = item.TextStatus;
         w.copied = item.Copied;
         w.treeConflicted = item.TreeConflicted;
+        w.fileSize = item.FileSize;
         if (item.Versioned) {
             w.changedRevision = item.ChangedRevision;
             w.nodeKind = item.NodeKind;
@@ -262,13 +264,26 @@ TEST_F(VexorTest, AWalkHandsOverWhatTheRecursiveStatusReports) {
                  {"trunk/sub/b.txt", "b\n"},
                  {"trunk/sub/deep/c.txt", "c\n"},
                  {"trunk/gone/d.txt", "d\n"},
+                 {"trunk/locked.txt", "l\n"},
+                 {"trunk/broken.txt", "b\n"},
                  {"branch/b.txt", "other b\n"},
                  {"lib/l.txt", "l\n"}});
     testsupport::WorkingCopy wc = repo.Checkout(Path("wc"), "trunk");
+    testsupport::WorkingCopy elsewhere = repo.Checkout(Path("elsewhere"), "trunk");
     wc.PropSet("svn:ignore", "*.ign");
     wc.PropSet("svn:externals", "^/lib ext\n");
     wc.Commit("ignore and externals");
     wc.Update();
+    // What only the repository knows: changes made elsewhere, a lock held there, and a lock of
+    // this working copy broken there.
+    elsewhere.Update();
+    elsewhere.Write("a.txt", "newer\n");
+    elsewhere.AddFile("sub/deep/added.txt", "added\n");
+    elsewhere.PropSet("some:prop", "value", "sub");
+    elsewhere.Commit("elsewhere");
+    elsewhere.Lock("locked.txt");
+    wc.Lock("broken.txt");
+    elsewhere.svn().Run({"unlock", "--force", "--", elsewhere.Path("broken.txt").string()});
     wc.svn().Run(
         {"switch", "--ignore-ancestry", "--", repo.Url("branch/b.txt"), wc.Path("sub/b.txt").string()});
     wc.Write("sub/deep/c.txt", "changed\n");
@@ -282,11 +297,13 @@ TEST_F(VexorTest, AWalkHandsOverWhatTheRecursiveStatusReports) {
 
     IVexorStatusWalkPtr walk(client);
     ASSERT_TRUE(walk);
-    for (const bool ignoreExternals : {true, false}) {
-        SCOPED_TRACE(ignoreExternals);
+    for (const auto& [serverAsked, ignoreExternals] :
+         {std::pair{false, true}, {false, false}, {true, true}, {true, false}}) {
+        SCOPED_TRACE(std::string(serverAsked ? "the server asked" : "local") +
+                     (ignoreExternals ? ", externals ignored" : ""));
         const VARIANT_BOOL ignore = ignoreExternals ? T : F;
         IVexorStatusPtr status;
-        VEXOR_OK(client->Status(B(root), T, B(""), T, F, F, ignore, &status));
+        VEXOR_OK(client->Status(B(root), T, B(""), T, serverAsked ? T : F, F, ignore, &status));
         IVexorStringListPtr paths;
         IVexorStatusTextMapPtr texts;
         IVexorStatusEntryMapPtr entries;
@@ -311,6 +328,7 @@ TEST_F(VexorTest, AWalkHandsOverWhatTheRecursiveStatusReports) {
             VEXOR_OK(entry->Kind(&w.kind));
             IVexorStatusEntry2Ptr entry2(entry);
             VEXOR_OK(entry2->Revision(&w.revision));
+            VEXOR_OK(entry2->FileSize(&w.fileSize));
             IVexorWcEntryPtr wcEntry;
             VEXOR_OK(entry->WcEntry(&wcEntry));
             w.versioned = static_cast<bool>(wcEntry);
@@ -322,7 +340,10 @@ TEST_F(VexorTest, AWalkHandsOverWhatTheRecursiveStatusReports) {
             expected.push_back(std::move(w));
         }
         WalkRecorder recorder;
-        VEXOR_OK(walk->WalkStatus(B(root), T, F, ignore, &recorder));
+        if (serverAsked)
+            VEXOR_OK(walk->WalkServerStatus(B(root), T, F, ignore, &recorder));
+        else
+            VEXOR_OK(walk->WalkStatus(B(root), T, F, ignore, &recorder));
         std::vector<WalkedItem> walked = recorder.items;
         if (!ignoreExternals) {
             // The recursive status names each path once; the walk also hands over an external's
@@ -336,10 +357,41 @@ TEST_F(VexorTest, AWalkHandsOverWhatTheRecursiveStatusReports) {
             EXPECT_TRUE(std::any_of(walked.begin(), walked.end(),
                                     [&](const WalkedItem& w) { return w.path == root + "/ext/l.txt"; }));
         }
+        if (serverAsked) {
+            // The repository's report comes in no set order.
+            const auto byPath = [](const WalkedItem& a, const WalkedItem& b) { return a.path < b.path; };
+            std::sort(walked.begin(), walked.end(), byPath);
+            std::sort(expected.begin(), expected.end(), byPath);
+        }
         EXPECT_EQ(walked.size(), expected.size());
         for (std::size_t i = 0; i < std::min(walked.size(), expected.size()); ++i) {
             SCOPED_TRACE(expected[i].path);
             EXPECT_EQ(walked[i], expected[i]) << walked[i].path << " \"" << walked[i].text << "\"";
+        }
+        // The repository's part shows only when it was asked.
+        const auto textOf = [&](const std::string& name) {
+            for (const WalkedItem& w : walked)
+                if (w.path == root + "/" + name)
+                    return w.text;
+            return std::string();
+        };
+        const struct {
+            const char* name;
+            std::size_t column;
+            char local, asked;
+        } marks[] = {
+            {"a.txt", 7, ' ', '*'},      {"sub", 7, ' ', '*'},        {"sub/deep/added.txt", 7, '\0', '*'},
+            {"locked.txt", 5, ' ', 'O'}, {"broken.txt", 5, 'K', 'B'}, {"sub/deep/c.txt", 7, ' ', ' '},
+        };
+        for (const auto& mark : marks) {
+            SCOPED_TRACE(mark.name);
+            const std::string text = textOf(mark.name);
+            const char expectedMark = serverAsked ? mark.asked : mark.local;
+            if (expectedMark == '\0')
+                EXPECT_EQ(text, "");
+            else
+                EXPECT_EQ(text.size() > mark.column ? text[mark.column] : '\0', expectedMark)
+                    << "\"" << text << "\"";
         }
     }
 
@@ -349,8 +401,10 @@ TEST_F(VexorTest, AWalkHandsOverWhatTheRecursiveStatusReports) {
     EXPECT_TRUE(FAILED(walk->WalkStatus(B(root), T, F, T, &stopping)));
     EXPECT_EQ(stopping.items.size(), 2u);
     EXPECT_EQ(Call(walk->WalkStatus(B(root), T, F, T, nullptr)).hr, E_POINTER);
+    EXPECT_EQ(Call(walk->WalkServerStatus(B(root), T, F, T, nullptr)).hr, E_POINTER);
     WalkRecorder unused;
     EXPECT_TRUE(FAILED(walk->WalkStatus(B(Path("nowhere").string()), T, F, T, &unused)));
+    EXPECT_TRUE(FAILED(walk->WalkServerStatus(B(Path("nowhere").string()), T, F, T, &unused)));
     EXPECT_TRUE(unused.items.empty());
 }
 
@@ -406,6 +460,8 @@ TEST_F(VexorTest, AWalkOfVersionedItemsHandsOverEachAsTheFullWalkDoesButForChang
         for (WalkedItem item : full.items) {
             if (!item.versioned || (foldersOnly && item.nodeKind != 2))
                 continue;
+            // No working file is looked at, so no size is known.
+            item.fileSize = -1;
             // The one file whose text alone changed shows as unchanged.
             if (item.path == wc.Path("edited/f.txt").string()) {
                 EXPECT_EQ(item.text[0], 'M');
