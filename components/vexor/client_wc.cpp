@@ -4,6 +4,7 @@
 #include "components/vexor/client.h"
 
 #include <apr_strings.h>
+#include <svn_config.h>
 #include <svn_dirent_uri.h>
 #include <svn_hash.h>
 #include <svn_io.h>
@@ -14,6 +15,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -155,7 +157,7 @@ HRESULT Client::Restore(IVexorStringList* paths, VARIANT_BOOL recurse) {
     });
 }
 
-// Brings a missing item back (libsvn's revert of a missing item restores it) and writes the
+// Brings a missing item back as an update does (a folder with everything below it) and writes the
 // base text over a modified file, so that what is scheduled and the properties stay.
 svn_error_t* Client::RestoreOne(const char* target, bool recurse, apr_pool_t* pool) {
     std::vector<RestoreItem> items;
@@ -164,14 +166,38 @@ svn_error_t* Client::RestoreOne(const char* target, bool recurse, apr_pool_t* po
     SVN_ERR(svn_client_status6(nullptr, ctx(), target, &working,
                                recurse ? svn_depth_infinity : svn_depth_empty, FALSE, FALSE, TRUE, FALSE,
                                TRUE, FALSE, nullptr, CollectForRestore, &items, pool));
+    svn_boolean_t commitTimes = FALSE;
+    SVN_ERR(svn_config_get_bool(
+        ctx()->config != nullptr
+            ? static_cast<svn_config_t*>(svn_hash_gets(ctx()->config, SVN_CONFIG_CATEGORY_CONFIG))
+            : nullptr,
+        &commitTimes, SVN_CONFIG_SECTION_MISCELLANY, SVN_CONFIG_OPTION_USE_COMMIT_TIMES, FALSE));
+    // A folder brought back is walked again for what it holds: the items below it are then done.
+    std::vector<std::string> restoredFolders;
     for (const RestoreItem& item : items) {
         if (item.path == target && !item.versioned)
             return svn_error_createf(SVN_ERR_UNVERSIONED_RESOURCE, nullptr,
                                      "Cannot restore '%s': it is not under version control", target);
+        if (std::any_of(restoredFolders.begin(), restoredFolders.end(), [&](const std::string& folder) {
+                return svn_dirent_is_child(folder.c_str(), item.path.c_str(), nullptr) != nullptr;
+            }))
+            continue;
         if (item.node == svn_wc_status_missing) {
-            apr_array_header_t* one = apr_array_make(pool, 1, sizeof(const char*));
-            APR_ARRAY_PUSH(one, const char*) = item.path.c_str();
-            SVN_ERR(svn_client_revert4(one, svn_depth_infinity, nullptr, FALSE, FALSE, TRUE, ctx(), pool));
+            // Not libsvn's revert, which would also undo the item's property changes and what is
+            // scheduled for it. An item with no base to come back from (an addition) stays missing.
+            svn_error_t* err = svn_wc_restore(ctx()->wc_ctx, item.path.c_str(), commitTimes, pool);
+            if (err != nullptr && err->apr_err == SVN_ERR_WC_PATH_UNEXPECTED_STATUS) {
+                svn_error_clear(err);
+                continue;
+            }
+            SVN_ERR(err);
+            svn_wc_notify_t* notify = svn_wc_create_notify(item.path.c_str(), svn_wc_notify_revert, pool);
+            notify->kind = item.kind;
+            OnNotify(this, notify, pool);
+            if (item.kind == svn_node_dir) {
+                SVN_ERR(RestoreOne(item.path.c_str(), true, pool));
+                restoredFolders.push_back(item.path);
+            }
             continue;
         }
         // Only a file with a base of its own (not added or replaced) and a changed text.

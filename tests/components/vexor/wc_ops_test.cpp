@@ -281,6 +281,22 @@ TEST_F(WcOpsTest, RevertAndRestore) {
     EXPECT_EQ(wc->Status("added.txt").substr(0, 1), "A");
     EXPECT_EQ(wc->Status("a.txt"), "");
 
+    // A missing file keeps its property changes; a missing folder comes back with all it holds; an
+    // addition missing from disk has nothing to come back from and stays scheduled.
+    wc->PropSet("p", "v", "a.txt");
+    fs::remove(wc->Path("a.txt"));
+    fs::remove_all(wc->Path("dir"));
+    wc->AddFile("added-gone.txt", "added\n");
+    fs::remove(wc->Path("added-gone.txt"));
+    VEXOR_OK(client->Restore(List({P("a.txt"), P("dir"), P("added-gone.txt")}), F));
+    EXPECT_EQ(wc->Read("a.txt"), "alpha\n");
+    EXPECT_EQ(wc->PropGet("p", "a.txt"), "v");
+    EXPECT_EQ(wc->Status("a.txt").substr(0, 2), " M");
+    EXPECT_EQ(wc->Read("dir/c.txt"), "gamma\n");
+    EXPECT_EQ(wc->svn().Run({"status", "--", P("dir")}), "");
+    EXPECT_EQ(wc->Status("added-gone.txt").substr(0, 1), "!");
+    EXPECT_NE(wc->svn().Run({"info", "--", P("added-gone.txt")}).find("Schedule: add"), std::string::npos);
+
     Outcome unversioned = Call(client->Restore(List({P("added.txt"), P("nothing.txt")}), F));
     EXPECT_FALSE(unversioned.ok());
     EXPECT_NE(unversioned.text.find("nothing.txt"), std::string::npos) << unversioned.text;
