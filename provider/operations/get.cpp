@@ -290,18 +290,29 @@ bool COrbelCvs::Get(const CStrList& paths, const CAdvancedGetOptions* options) {
             // nothing and still say it got the files.
             const CStr key = NormalPath(folder);
             bool fetched = false;
+            // The files this call's own status of the tree found on disk unchanged: they are there,
+            // and need no look of their own.
+            std::vector<bool> seen(files.size(), false);
             if (treeFetched.erase(key) != 0)
-                WithOpenCallCache(
-                    *this, [&](CSessionCache& cache) { fetched = cache.ServerFetched.count(key) != 0; });
+                WithOpenCallCache(*this, [&](CSessionCache& cache) {
+                    fetched = cache.ServerFetched.count(key) != 0;
+                    const auto texts = cache.StatusTexts.find(key);
+                    if (!fetched || texts == cache.StatusTexts.end())
+                        return;
+                    for (size_t i = 0; i < files.size(); ++i) {
+                        const auto status = texts->second.find(files[i].Name);
+                        seen[i] = status != texts->second.end() && status->second.Text.c_str()[0] == ' ';
+                    }
+                });
             if (fetched)
                 WriteStatusLine(*this, "Fetching status for :", " " + folder);
             else if (!FetchStatus(folder.c_str(), true, false))
                 return false;
 
             bool missing = false;
-            for (const GroupedFile& file : files)
-                if (!CFilePath(JoinPath(folder, file.Name)).Exists())
-                    work.Add(JoinPath(folder, file.Name));
+            for (size_t i = 0; i < files.size(); ++i)
+                if (!seen[i] && !CFilePath(JoinPath(folder, files[i].Name)).Exists())
+                    work.Add(JoinPath(folder, files[i].Name));
             if (!work.Empty()) {
                 missing = true;
                 // Whatever becomes of the restore, the update below still runs.

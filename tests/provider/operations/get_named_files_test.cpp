@@ -132,6 +132,96 @@ TEST_F(NamedFilesGetTest, WhatTheGetDoesNotNameNeitherComesInNorGoesNorChanges) 
     }
 }
 
+// The files named in two folders, read by one status of their tree, are each in a state of their
+// own here, in a folder with nothing new and in one where a colleague changed a file: the get
+// leaves each as `svn update` of the same files does, a missing one brought back.
+TEST_F(NamedFilesGetTest, EachNamedFileEndsAsSvnUpdateLeavesItWhateverItsStateHere) {
+    struct Row {
+        const char* name;
+        std::function<void(const testsupport::WorkingCopy&, const std::string&)> make;
+    };
+    const std::vector<Row> rows = {
+        {"unchanged.txt", [](const testsupport::WorkingCopy&, const std::string&) {}},
+        {"missing.txt",
+         [](const testsupport::WorkingCopy& copy, const std::string& rel) { fs::remove(copy.Path(rel)); }},
+        {"edited.txt", [](const testsupport::WorkingCopy& copy,
+                          const std::string& rel) { copy.Write(rel, "edited here\n"); }},
+        {"property.txt", [](const testsupport::WorkingCopy& copy,
+                            const std::string& rel) { copy.PropSet("team:note", "x", rel); }},
+        {"property-missing.txt",
+         [](const testsupport::WorkingCopy& copy, const std::string& rel) {
+             copy.PropSet("team:note", "x", rel);
+             fs::remove(copy.Path(rel));
+         }},
+        {"deleted.txt",
+         [](const testsupport::WorkingCopy& copy, const std::string& rel) {
+             copy.svn().Run({"rm", "-q", "--", copy.Path(rel).string()});
+         }},
+        {"deleted-kept.txt",
+         [](const testsupport::WorkingCopy& copy, const std::string& rel) {
+             copy.svn().Run({"rm", "-q", "--keep-local", "--", copy.Path(rel).string()});
+         }},
+        {"replaced.txt",
+         [](const testsupport::WorkingCopy& copy, const std::string& rel) {
+             copy.svn().Run({"rm", "-q", "--", copy.Path(rel).string()});
+             copy.AddFile(rel, "replacement\n");
+         }},
+        {"locked.txt", [](const testsupport::WorkingCopy& copy, const std::string& rel) { copy.Lock(rel); }},
+    };
+    testsupport::Tree tree;
+    for (const char* folder : {"quiet", "busy"}) {
+        for (const Row& row : rows)
+            tree[std::string(folder) + "/" + row.name] = std::string(row.name) + "\n";
+        tree[std::string(folder) + "/news.txt"] = "news\n";
+    }
+    MakeCopies(tree);
+    colleague().Write("busy/news.txt", "news from a colleague\n");
+    colleague().Commit("colleague");
+    std::vector<std::string> named;
+    for (const char* folder : {"quiet", "busy"}) {
+        named.push_back(std::string(folder) + "/news.txt");
+        for (const Row& row : rows) {
+            const std::string rel = std::string(folder) + "/" + row.name;
+            named.push_back(rel);
+            row.make(wc(), rel);
+            // The oracle's own lock would steal this one: its file is left unlocked there.
+            if (std::string(row.name) != "locked.txt")
+                row.make(oracle(), rel);
+        }
+    }
+    Open();
+    ASSERT_EQ(env().Get(Named(wc(), named), 0), SCC_OK);
+    OracleUpdate(named);
+    // What is changed here, as `svn status` shows it without revisions, and what each file holds.
+    const auto changes = [](const testsupport::WorkingCopy& copy, const std::string& folder) {
+        std::string text = copy.Status(folder, {"--depth", "files"});
+        const std::string root = copy.Root().string();
+        for (size_t at = text.find(root); at != std::string::npos; at = text.find(root, at))
+            text.replace(at, root.size(), ".");
+        std::vector<fs::path> files;
+        for (const fs::directory_entry& entry : fs::directory_iterator(copy.Path(folder)))
+            if (entry.is_regular_file())
+                files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const fs::path& file : files)
+            text += file.filename().string() + ": " + testsupport::ReadFile(file);
+        return text;
+    };
+    for (const char* folder : {"quiet", "busy"}) {
+        SCOPED_TRACE(folder);
+        std::string ours = changes(wc(), folder);
+        // Only the lock's column tells the two apart.
+        const size_t line = ours.rfind('\n', ours.find("/locked.txt"));
+        ASSERT_NE(line, std::string::npos);
+        EXPECT_EQ(ours.substr(line + 1, 7), "     K ");
+        ours.erase(line + 1, ours.find('\n', line + 1) - line);
+        EXPECT_EQ(ours, changes(oracle(), folder));
+        EXPECT_EQ(wc().Read(std::string(folder) + "/missing.txt"), "missing.txt\n");
+        EXPECT_EQ(wc().PropGet("team:note", std::string(folder) + "/property-missing.txt"), "x");
+    }
+    EXPECT_EQ(wc().Read("busy/news.txt"), "news from a colleague\n");
+}
+
 TEST_F(NamedFilesGetTest, ALockBrokenInTheRepositoryIsKeptWhenItsFileIsNotNamed) {
     MakeCopies({{"d/a.txt", "a\n"}, {"d/b.txt", "b\n"}, {"d/c.txt", "c\n"}});
     wc().Lock("d/c.txt");
