@@ -124,7 +124,11 @@ public:
 private:
     using Items = std::map<CStr, bool, PathLess>;
     const Items& Of(const CStr& folder) {
+        // The names of a call come folder by folder: the folder asked last is mostly asked again.
+        if (last_ != nullptr && last_->first == folder)
+            return last_->second;
         auto [entry, made] = listed_.try_emplace(folder);
+        last_ = &*entry;
         if (made) {
             std::error_code error;
             for (std::filesystem::directory_iterator it(std::filesystem::path(folder.c_str()), error), end;
@@ -137,6 +141,7 @@ private:
         return entry->second;
     }
     std::map<CStr, Items, PathLess> listed_;
+    const std::pair<const CStr, Items>* last_ = nullptr;
 };
 
 // The root of the working copy that holds path: an existing folder's own (the root of a checkout
@@ -199,12 +204,14 @@ std::unique_ptr<WorkingCopyTurn> TakeTurnsOfPaths(IKwScc& session, const CStrLis
             IVexorClient* client;
             ~GiveBack() { HoldWorkingCopies(client, false); }
         } giveBack{client};
+        CStr last;
         for (const CStr& path : paths) {
             const CStr root = path.empty() ? CStr() : RootHolding(client, NormalPath(path), asked, listings);
             if (root.empty())
                 outside = true;
-            else
+            else if (root != last)
                 roots.insert(NormalPath(root));
+            last = root;
         }
         if (outside)
             roots.insert(NormalPath(ProjectRoot(session, client)));
