@@ -42,8 +42,9 @@ CStrList NamesFromEnvironment(LONG count, const LPCSTR* names) {
 
 CStrList CanonicalNames(IKwScc& session, LONG count, const LPCSTR* names, bool listAlways) {
     CStrList list = NamesFromEnvironment(count, names);
+    std::unique_ptr<FolderCachesScope> loaded;
     if (FolderCachesHook hook = InstalledFolderCachesHook.load())
-        hook(session, list);
+        loaded = hook(session, list);
     for (CStr& name : list)
         session.CanonicalizePath(name, listAlways ? 1 : 0);
     return list;

@@ -5,6 +5,8 @@
 #include "platform/win/types.h"
 #include "provider/core/ikwscc.h"
 
+#include <memory>
+
 // The names in the environment's order; a null array with a positive count (or a null element) is
 // an operation failure with its reason in LastErrorText.
 CStrList NamesFromEnvironment(LONG count, const LPCSTR* names);
@@ -15,8 +17,12 @@ CStrList CanonicalNames(IKwScc& session, LONG count, const LPCSTR* names, bool l
 
 // Before many names are made canonical, the session part may load what it needs of their folders at
 // once; it installs the hook from InstallSessionPart. Until it does, each folder is read when the
-// first of its names is made canonical.
-using FolderCachesHook = void (*)(IKwScc& session, const CStrList& paths);
+// first of its names is made canonical. What the hook read of the disk stays current for the names'
+// spelling while the scope it gives lives, that is, while these names are made canonical.
+struct FolderCachesScope {
+    virtual ~FolderCachesScope() = default;
+};
+using FolderCachesHook = std::unique_ptr<FolderCachesScope> (*)(IKwScc& session, const CStrList& paths);
 void SetFolderCachesHook(FolderCachesHook hook);
 
 // An array the export writes one element per name into; a null one with a positive count is an

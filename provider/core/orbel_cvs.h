@@ -12,6 +12,7 @@
 #include "platform/win/unique_handle.h"
 #include "provider/core/counted_lock.h"
 #include "provider/core/cstr.h"
+#include "provider/core/export_names.h"
 #include "provider/core/ikwscc.h"
 #include "provider/core/ikwsccout.h"
 #include "provider/core/ordering.h"
@@ -19,10 +20,13 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
 struct ExternalDef;
+class CFilePath;
 
 class COrbelCvs : public IKwScc, public VexorEventsAdaptor {
 public:
@@ -197,8 +201,12 @@ public:
     // Fills the session cache's listed names of folder, once per burst of calls.
     void CacheFolderListing(const char* folder);
     // Before the names of many folders are made canonical: the per-folder cache loads those folders
-    // with one status of their common folder when that costs less than a status of each.
-    void LoadFolderCaches(const CStrList& paths);
+    // with one status of their common folder when that costs less than a status of each. While the
+    // scope given lives, the names' spelling on this thread takes the folders' listings as current.
+    std::unique_ptr<FolderCachesScope> LoadFolderCaches(const CStrList& paths);
+    // Whether file is spelt as on disk by the listing of its folder that the running
+    // LoadFolderCaches scope made; false when none of this thread's covers the folder.
+    bool ListedNowAsSpelt(const CFilePath& file);
     static void CollectListedFiles(const char* folder, const ListingEntry& entry, CStrList& out);
     static void CollectListedFolders(const char* path, const ListingEntry& entry, CStrList& out);
     static CStrList SplitText(const CStr& text, const char* delimiters);
@@ -275,4 +283,8 @@ public:
     };
     QueryTexts QueryScratch;
     std::atomic<bool> QueryScratchTaken{false};
+    // Under ProviderLock: the folders a LoadFolderCaches scope of the thread ListedNowThread loaded
+    // and listed, while the scope lives.
+    std::set<CStr, PathLess> FoldersListedNow;
+    std::thread::id ListedNowThread;
 };

@@ -3,6 +3,7 @@
 #include "provider/session/canonical_path.h"
 
 #include "platform/win/files.h"
+#include "provider/core/export_names.h"
 #include "provider/core/filepath.h"
 #include "provider/core/orbel_cvs.h"
 #include "provider/core/process_state.h"
@@ -11,7 +12,9 @@
 #include "provider/session/project_record.h"
 #include "provider/session/status_tree_root.h"
 
+#include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
 LetterCaseRename RenameToLetterCase(const CStr& from, const CStr& to) {
@@ -27,40 +30,87 @@ LetterCaseRename RenameToLetterCase(const CStr& from, const CStr& to) {
     return LetterCaseRename::LeftAside;
 }
 
-void COrbelCvs::LoadFolderCaches(const CStrList& paths) {
+namespace {
+
+// The folders listed for the names being made canonical, forgotten when that ends.
+class ListedNowScope final : public FolderCachesScope {
+public:
+    explicit ListedNowScope(COrbelCvs& session) : Session(session) {}
+    ~ListedNowScope() override {
+        CLockHolder hold(ProviderLock);
+        Session.FoldersListedNow.clear();
+        Session.ListedNowThread = std::thread::id();
+    }
+    ListedNowScope(const ListedNowScope&) = delete;
+    ListedNowScope& operator=(const ListedNowScope&) = delete;
+
+private:
+    COrbelCvs& Session;
+};
+
+} // namespace
+
+std::unique_ptr<FolderCachesScope> COrbelCvs::LoadFolderCaches(const CStrList& paths) {
     std::set<CStr, PathLess> folders;
     for (const CStr& path : paths)
         folders.insert(NormalPath(CFilePath(path).GetFolder()));
     if (folders.size() < 2)
-        return;
+        return nullptr;
     const CStr projectUrl = GetProjectUrl();
     {
         CLockHolder hold(ProviderLock);
         CSessionCache* cache = FindOpenCallCache(projectUrl);
         auto* entity = cache != nullptr ? dynamic_cast<CCVSMultiEntity*>(cache->FolderCache.get()) : nullptr;
         if (entity == nullptr)
-            return;
+            return nullptr;
         std::erase_if(folders, [entity](const CStr& folder) { return entity->Folders.count(folder) != 0; });
     }
     const CStr root = StatusTreeRoot(std::vector<CStr>(folders.begin(), folders.end()));
     if (root.IsEmpty() || !IsControlled(root.c_str()))
-        return;
+        return nullptr;
     CLockHolder hold(ProviderLock);
     CSessionCache* cache = FindOpenCallCache(projectUrl);
     auto* entity = cache != nullptr ? dynamic_cast<CCVSMultiEntity*>(cache->FolderCache.get()) : nullptr;
     if (entity == nullptr)
-        return;
+        return nullptr;
     entity->LoadFolders(root, folders);
     // What the walk loaded is a versioned folder on disk, as each one's own question would find:
-    // the names' spelling then asks it of no folder again.
+    // the names' spelling then asks it of no folder again. Its listing was read just now, so the
+    // names' spelling takes it as the disk's for as long as this call's names are spelt.
+    // Another thread's scope still running keeps its own folders: this one's spelling looks on disk.
+    const bool mine = FoldersListedNow.empty();
     for (const CStr& folder : folders)
-        if (entity->Folders.count(folder) != 0)
+        if (entity->Folders.count(folder) != 0) {
             cache->SetPathFlags(folder, kPathControlled, kPathNotControlled);
+            if (mine)
+                FoldersListedNow.insert(folder);
+        }
+    if (!mine || FoldersListedNow.empty())
+        return nullptr;
+    ListedNowThread = std::this_thread::get_id();
+    return std::make_unique<ListedNowScope>(*this);
+}
+
+bool COrbelCvs::ListedNowAsSpelt(const CFilePath& file) {
+    CLockHolder hold(ProviderLock);
+    if (FoldersListedNow.empty() || ListedNowThread != std::this_thread::get_id())
+        return false;
+    const CStr folder = NormalPath(file.GetFolder());
+    if (folder != file.GetFolder() || FoldersListedNow.count(folder) == 0)
+        return false;
+    CSessionCache* cache = FindOpenCallCache(GetProjectUrl());
+    auto* entity = cache != nullptr ? dynamic_cast<CCVSMultiEntity*>(cache->FolderCache.get()) : nullptr;
+    if (entity == nullptr)
+        return false;
+    const auto loaded = entity->Folders.find(folder);
+    return loaded != entity->Folders.end() && loaded->second.IsOnDisk(file.GetName().c_str());
 }
 
 void COrbelCvs::CanonicalizePath(CStr& path, int listAlways) {
     CFilePath file(path);
-    file.FixCase();
+    // A name the listing of its folder just read holds as it is spelt is spelt so on disk.
+    if (!ListedNowAsSpelt(file))
+        file.FixCase();
     path = file.GetPath();
     const CStr folder = file.GetFolder();
     const CStr name = file.GetName();

@@ -23,7 +23,7 @@ void InstallSessionPart() {
         SetSessionValuesLookup(&OpenCallSessionValues);
         SetWorkingCopyTurnHook(&TakeTurnsOfPaths);
         SetFolderCachesHook([](IKwScc& session, const CStrList& paths) {
-            static_cast<COrbelCvs&>(session).LoadFolderCaches(paths);
+            return static_cast<COrbelCvs&>(session).LoadFolderCaches(paths);
         });
     });
 }

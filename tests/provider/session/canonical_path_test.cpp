@@ -4,6 +4,7 @@
 #include "components/vexor/vexor.h"
 #include "platform/com/com.h"
 #include "provider/core/context_factory.h"
+#include "provider/core/filepath.h"
 #include "provider/core/orbel_cvs.h"
 #include "provider/core/process_state.h"
 #include "provider/session/canonical_path.h"
@@ -12,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
+#include <thread>
 
 namespace providertest {
 namespace {
@@ -138,6 +141,31 @@ TEST_F(CanonicalizePathTest, WithoutACallBracketNothingButTheDiskIsAsked) {
     session().CanonicalizePath(text, 0);
     EXPECT_EQ(std::string(text), wc().Path("readme.TXT").string());
     EXPECT_TRUE(fs::exists(wc().Path("readme.TXT")));
+}
+
+// The listings a call's load of its names' folders read stand for the disk while those names are
+// spelt, on the thread spelling them, and only there and then.
+TEST_F(CanonicalizePathTest, TheListingsOfACallsLoadStandForTheDiskOnlyWhileItsNamesAreSpelt) {
+    const CFilePath other(wc().Path("Sub/Other.txt").c_str());
+    const CFilePath readMe(wc().Path("ReadMe.txt").c_str());
+    const CFilePath respelt(wc().Path("Sub/OTHER.txt").c_str());
+    session().BeginCall();
+    {
+        const std::unique_ptr<FolderCachesScope> scope =
+            session().LoadFolderCaches({CStr(other.GetPath()), CStr(readMe.GetPath())});
+        ASSERT_TRUE(scope);
+        EXPECT_TRUE(session().ListedNowAsSpelt(other));
+        EXPECT_TRUE(session().ListedNowAsSpelt(readMe));
+        EXPECT_FALSE(session().ListedNowAsSpelt(respelt));
+        bool elsewhere = true;
+        std::thread([&] { elsewhere = session().ListedNowAsSpelt(other); }).join();
+        EXPECT_FALSE(elsewhere);
+    }
+    EXPECT_FALSE(session().ListedNowAsSpelt(other));
+    // A later load in the same call finds the folders loaded: there is nothing it read just now.
+    EXPECT_FALSE(session().LoadFolderCaches({CStr(other.GetPath()), CStr(readMe.GetPath())}));
+    EXPECT_FALSE(session().ListedNowAsSpelt(other));
+    session().EndCall();
 }
 
 } // namespace

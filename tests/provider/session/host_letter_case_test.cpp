@@ -75,5 +75,40 @@ TEST_F(HostLetterCaseTest, StatusOfAFolderInAnotherLetterCaseMakesNoSecondFolder
     EXPECT_EQ(testsupport::ReadTree(wc().Root()), (testsupport::Tree{{"Docs/Guide.txt", "g\n"}}));
 }
 
+// A call naming files of several folders spells each name as a call naming it alone does. A later
+// call of the same burst looks on disk again: a file renamed since the first call listed its
+// folder still gets the working copy's spelling back.
+TEST_F(HostLetterCaseTest, NamesOfManyFoldersAreSpeltAsEachAloneAndLookedForAgainInTheNextCall) {
+    MakeWorkingCopy({{"A/ReadMe.txt", "a\n"},
+                     {"A/Right.txt", "right\n"},
+                     {"B/ReadMe.txt", "b\n"},
+                     {"B/Other.txt", "o\n"},
+                     {"C/Plain.txt", "p\n"}});
+    std::filesystem::rename(wc().Path("A/ReadMe.txt"), wc().Path("A/readme.TXT"));
+    wc().Write("B/readme.TXT", "mine\n");
+    OpenProject();
+    SetOption("/SVN/PLUGINSESSION_TIME", "600");
+    // A name in a spelling neither the disk nor the working copy has; the user's own file beside
+    // the versioned one in another letter case; names spelt right.
+    env().Checkout({wc().Path("A/README.txt").string(), wc().Path("A/Right.txt").string(),
+                    wc().Path("B/readme.TXT").string(), wc().Path("B/Other.txt").string(),
+                    wc().Path("C/Plain.txt").string()},
+                   host::Comment::None(), 0);
+    EXPECT_EQ(testsupport::ReadTree(wc().Root()), (testsupport::Tree{{"A/ReadMe.txt", "a\n"},
+                                                                     {"A/Right.txt", "right\n"},
+                                                                     {"B/ReadMe.txt", "b\n"},
+                                                                     {"B/readme.TXT", "mine\n"},
+                                                                     {"B/Other.txt", "o\n"},
+                                                                     {"C/Plain.txt", "p\n"}}));
+
+    std::filesystem::rename(wc().Path("A/Right.txt"), wc().Path("A/right.TXT"));
+    env().Checkout({wc().Path("A/Right.txt").string(), wc().Path("C/Plain.txt").string()},
+                   host::Comment::None(), 0);
+    EXPECT_TRUE(std::filesystem::exists(wc().Path("A/Right.txt")));
+    EXPECT_FALSE(std::filesystem::exists(wc().Path("A/right.TXT")));
+    EXPECT_EQ(MissingOrUnknown(),
+              (std::vector<std::string>{"?       " + wc().Path("B/readme.TXT").string()}));
+}
+
 } // namespace
 } // namespace providertest
