@@ -24,10 +24,11 @@ protected:
     const testsupport::WorkingCopy& colleague() { return *colleague_; }
     const testsupport::WorkingCopy& oracle() { return *oracle_; }
 
-    // The folder and its files as `svn status -v` shows them (paths below the root), then the
-    // content of each file on disk in it.
-    static std::string Snapshot(const testsupport::WorkingCopy& copy, const std::string& folder) {
-        std::string text = copy.Status(folder, {"-v", "--depth", "files"});
+    // The folder and its files as `svn status -v` shows them (paths below the root), or as the
+    // status with the options given does, then the content of each file on disk in it.
+    static std::string Snapshot(const testsupport::WorkingCopy& copy, const std::string& folder,
+                                const std::vector<std::string>& status = {"-v", "--depth", "files"}) {
+        std::string text = copy.Status(folder, status);
         const std::string root = copy.Root().string();
         for (size_t at = text.find(root); at != std::string::npos; at = text.find(root, at))
             text.replace(at, root.size(), ".");
@@ -193,29 +194,16 @@ TEST_F(NamedFilesGetTest, EachNamedFileEndsAsSvnUpdateLeavesItWhateverItsStateHe
     ASSERT_EQ(env().Get(Named(wc(), named), 0), SCC_OK);
     OracleUpdate(named);
     // What is changed here, as `svn status` shows it without revisions, and what each file holds.
-    const auto changes = [](const testsupport::WorkingCopy& copy, const std::string& folder) {
-        std::string text = copy.Status(folder, {"--depth", "files"});
-        const std::string root = copy.Root().string();
-        for (size_t at = text.find(root); at != std::string::npos; at = text.find(root, at))
-            text.replace(at, root.size(), ".");
-        std::vector<fs::path> files;
-        for (const fs::directory_entry& entry : fs::directory_iterator(copy.Path(folder)))
-            if (entry.is_regular_file())
-                files.push_back(entry.path());
-        std::sort(files.begin(), files.end());
-        for (const fs::path& file : files)
-            text += file.filename().string() + ": " + testsupport::ReadFile(file);
-        return text;
-    };
+    const std::vector<std::string> changes = {"--depth", "files"};
     for (const char* folder : {"quiet", "busy"}) {
         SCOPED_TRACE(folder);
-        std::string ours = changes(wc(), folder);
+        std::string ours = Snapshot(wc(), folder, changes);
         // Only the lock's column tells the two apart.
         const size_t line = ours.rfind('\n', ours.find("/locked.txt"));
         ASSERT_NE(line, std::string::npos);
         EXPECT_EQ(ours.substr(line + 1, 7), "     K ");
         ours.erase(line + 1, ours.find('\n', line + 1) - line);
-        EXPECT_EQ(ours, changes(oracle(), folder));
+        EXPECT_EQ(ours, Snapshot(oracle(), folder, changes));
         EXPECT_EQ(wc().Read(std::string(folder) + "/missing.txt"), "missing.txt\n");
         EXPECT_EQ(wc().PropGet("team:note", std::string(folder) + "/property-missing.txt"), "x");
     }
