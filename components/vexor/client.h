@@ -249,7 +249,7 @@ private:
 
     // Operation helpers shared by several methods (client_wc.cpp).
     svn_error_t* RestoreOne(const char* path, bool recurse, apr_pool_t* pool);
-    void NotifyRestored(const char* path, apr_pool_t* pool);
+    void NotifyRestored(const char* path, svn_node_kind_t kind, apr_pool_t* pool);
 
     apr_pool_t* pool_ = nullptr;
     svn_client_ctx_t* ctx_ = nullptr;

@@ -191,9 +191,8 @@ svn_error_t* Client::RestoreOne(const char* target, bool recurse, apr_pool_t* po
                 continue;
             }
             SVN_ERR(err);
-            svn_wc_notify_t* notify = svn_wc_create_notify(item.path.c_str(), svn_wc_notify_revert, pool);
-            notify->kind = item.kind;
-            OnNotify(this, notify, pool);
+            // Told as an update tells it: restored, not reverted.
+            NotifyRestored(item.path.c_str(), item.kind, pool);
             if (item.kind == svn_node_dir) {
                 SVN_ERR(RestoreOne(item.path.c_str(), true, pool));
                 restoredFolders.push_back(item.path);
@@ -216,7 +215,7 @@ svn_error_t* Client::RestoreOne(const char* target, bool recurse, apr_pool_t* po
             SVN_ERR(
                 svn_client_cat3(nullptr, special, item.path.c_str(), &base, &base, TRUE, ctx(), pool, pool));
             SVN_ERR(svn_stream_close(special));
-            NotifyRestored(item.path.c_str(), pool);
+            NotifyRestored(item.path.c_str(), svn_node_file, pool);
             continue;
         }
         // The base text goes to a new file beside the working file, which then takes its place,
@@ -239,14 +238,14 @@ svn_error_t* Client::RestoreOne(const char* target, bool recurse, apr_pool_t* po
             svn_error_clear(svn_io_remove_file2(temp, TRUE, pool));
             return err;
         }
-        NotifyRestored(item.path.c_str(), pool);
+        NotifyRestored(item.path.c_str(), svn_node_file, pool);
     }
     return SVN_NO_ERROR;
 }
 
-void Client::NotifyRestored(const char* path, apr_pool_t* pool) {
+void Client::NotifyRestored(const char* path, svn_node_kind_t kind, apr_pool_t* pool) {
     svn_wc_notify_t* notify = svn_wc_create_notify(path, svn_wc_notify_restore, pool);
-    notify->kind = svn_node_file;
+    notify->kind = kind;
     OnNotify(this, notify, pool);
 }
 

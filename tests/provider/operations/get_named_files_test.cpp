@@ -206,7 +206,13 @@ TEST_F(NamedFilesGetTest, EachNamedFileEndsAsSvnUpdateLeavesItWhateverItsStateHe
         EXPECT_EQ(ours, Snapshot(oracle(), folder, changes));
         EXPECT_EQ(wc().Read(std::string(folder) + "/missing.txt"), "missing.txt\n");
         EXPECT_EQ(wc().PropGet("team:note", std::string(folder) + "/property-missing.txt"), "x");
+        const std::vector<std::string> lines = Output();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find("Restored : ") != std::string::npos &&
+                   line.find(std::string(folder) + "/property-missing.txt") != std::string::npos;
+        })) << testing::PrintToString(lines);
     }
+    EXPECT_FALSE(OutputHas("Reverted : "));
     EXPECT_EQ(wc().Read("busy/news.txt"), "news from a colleague\n");
 }
 
