@@ -32,6 +32,11 @@ LetterCaseRename RenameToLetterCase(const CStr& from, const CStr& to) {
 
 namespace {
 
+// The per-folder cache of the open call's cache, when it is one that loads many folders at once.
+CCVSMultiEntity* FolderCacheOf(CSessionCache* cache) {
+    return cache != nullptr ? dynamic_cast<CCVSMultiEntity*>(cache->FolderCache.get()) : nullptr;
+}
+
 // The folders listed for the names being made canonical, forgotten when that ends.
 class ListedNowScope final : public FolderCachesScope {
 public:
@@ -60,7 +65,7 @@ std::unique_ptr<FolderCachesScope> COrbelCvs::LoadFolderCaches(const CStrList& p
     {
         CLockHolder hold(ProviderLock);
         CSessionCache* cache = FindOpenCallCache(projectUrl);
-        auto* entity = cache != nullptr ? dynamic_cast<CCVSMultiEntity*>(cache->FolderCache.get()) : nullptr;
+        CCVSMultiEntity* entity = FolderCacheOf(cache);
         if (entity == nullptr)
             return nullptr;
         std::erase_if(folders, [entity](const CStr& folder) { return entity->Folders.count(folder) != 0; });
@@ -70,7 +75,7 @@ std::unique_ptr<FolderCachesScope> COrbelCvs::LoadFolderCaches(const CStrList& p
         return nullptr;
     CLockHolder hold(ProviderLock);
     CSessionCache* cache = FindOpenCallCache(projectUrl);
-    auto* entity = cache != nullptr ? dynamic_cast<CCVSMultiEntity*>(cache->FolderCache.get()) : nullptr;
+    CCVSMultiEntity* entity = FolderCacheOf(cache);
     if (entity == nullptr)
         return nullptr;
     entity->LoadFolders(root, folders);
@@ -99,7 +104,7 @@ bool COrbelCvs::ListedNowAsSpelt(const CFilePath& file) {
     if (folder != file.GetFolder() || FoldersListedNow.count(folder) == 0)
         return false;
     CSessionCache* cache = FindOpenCallCache(GetProjectUrl());
-    auto* entity = cache != nullptr ? dynamic_cast<CCVSMultiEntity*>(cache->FolderCache.get()) : nullptr;
+    CCVSMultiEntity* entity = FolderCacheOf(cache);
     if (entity == nullptr)
         return false;
     const auto loaded = entity->Folders.find(folder);

@@ -26,26 +26,30 @@ CStr ReadText(IVexorStatusTextMap* texts, BSTR path) {
 }
 
 // The revision the provider shows for a file: the entry's own when known, else the working-copy
-// entry's, else none (the client's text after the eighth column stands for it).
+// entry's last change, else none (the client's text after the eighth column stands for it).
+int64_t ShownRevision(LONG own, bool versioned, LONG lastChanged) {
+    if (own >= 0)
+        return own;
+    return versioned ? static_cast<uint32_t>(lastChanged) : FileStatus::kNoRevision;
+}
+
 int64_t RevisionOf(IVexorStatusEntry* entry) {
     IVexorStatusEntry2Ptr second;
+    LONG own = -1;
     if (SUCCEEDED(
             entry->QueryInterface(IVexorStatusEntry2::ComInterfaceId, reinterpret_cast<void**>(&second))) &&
-        second) {
-        LONG revision = -1;
-        CheckVexor(second->Revision(&revision));
-        if (revision >= 0)
-            return revision;
-    }
+        second)
+        CheckVexor(second->Revision(&own));
+    if (own >= 0)
+        return own;
     IVexorWcEntry* rawWc = nullptr;
     CheckVexor(entry->WcEntry(&rawWc));
+    LONG lastChanged = 0;
     if (rawWc != nullptr) {
         IVexorWcEntryPtr wc(rawWc, false);
-        LONG revision = 0;
-        CheckVexor(wc->Revision2(&revision));
-        return static_cast<uint32_t>(revision);
+        CheckVexor(wc->Revision2(&lastChanged));
     }
-    return FileStatus::kNoRevision;
+    return ShownRevision(own, rawWc != nullptr, lastChanged);
 }
 
 // How path is spelt on disk: path itself when it exists, or when nothing on disk spells it otherwise.
@@ -97,6 +101,51 @@ IVexorStatusPtr LocalStatusOfVersionedFolder(IVexorClient* client, const CStr& f
         return IVexorStatusPtr();
     return status;
 }
+
+// The items as the walk hands them over, with the folders a fetch of their own would find
+// versioned: the root and every versioned folder on disk below it, each with the remote change
+// of the folder itself, and whether its own row says an update left it incomplete.
+class TreeReader final : public IVexorStatusReader {
+public:
+    struct Row {
+        CStr Folder;
+        CStr Name;
+        FileStatus Status;
+    };
+    explicit TreeReader(const CStr& root) : Root(root) {}
+    HRESULT Item(const VexorStatusItem& item) override {
+        try {
+            const CStr reported = NormalPath(CStr(item.Path));
+            if (reported == Root) {
+                Folders[Root] = RemoteChangeColumn(item.Kind);
+                CutOff[Root] = item.Text[0] == '!';
+                return S_OK;
+            }
+            if (!IsSubPath(Root, reported))
+                return S_OK;
+            const CFilePath split(reported);
+            // A working file of known size is no folder: only the others need a look on disk.
+            std::error_code error;
+            if (item.Versioned && item.FileSize < 0 &&
+                std::filesystem::symlink_status(std::filesystem::path(reported.c_str()), error).type() ==
+                    std::filesystem::file_type::directory) {
+                Folders[reported] = RemoteChangeColumn(item.Kind);
+                CutOff[reported] = item.Text[0] == '!';
+            }
+            Items.push_back(
+                {NormalPath(split.GetFolder()), split.GetName(),
+                 MakeFileStatus(CStr(item.Text), item.Kind,
+                                ShownRevision(item.Revision, item.Versioned, item.ChangedRevision))});
+            return S_OK;
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+    }
+    const CStr Root;
+    std::vector<Row> Items;
+    std::map<CStr, char, PathLess> Folders;
+    std::map<CStr, bool, PathLess> CutOff;
+};
 
 } // namespace
 
@@ -247,52 +296,6 @@ std::vector<CStr> COrbelCvs::FetchTreeStatus(const char* path, std::map<CStr, bo
     IVexorClientPtr client(Client);
     if (!client)
         return fetched;
-    // The items as the walk hands them over, with the folders a fetch of their own would find
-    // versioned: the root and every versioned folder on disk below it, each with the remote change
-    // of the folder itself, and whether its own row says an update left it incomplete.
-    class TreeReader final : public IVexorStatusReader {
-    public:
-        struct Row {
-            CStr Folder;
-            CStr Name;
-            FileStatus Status;
-        };
-        explicit TreeReader(const CStr& root) : Root(root) {}
-        HRESULT Item(const VexorStatusItem& item) override {
-            try {
-                const CStr reported = NormalPath(CStr(item.Path));
-                if (reported == Root) {
-                    Folders[Root] = RemoteChangeColumn(item.Kind);
-                    CutOff[Root] = item.Text[0] == '!';
-                    return S_OK;
-                }
-                if (!IsSubPath(Root, reported))
-                    return S_OK;
-                const CFilePath split(reported);
-                // A working file of known size is no folder: only the others need a look on disk.
-                std::error_code error;
-                if (item.Versioned && item.FileSize < 0 &&
-                    std::filesystem::symlink_status(std::filesystem::path(reported.c_str()), error).type() ==
-                        std::filesystem::file_type::directory) {
-                    Folders[reported] = RemoteChangeColumn(item.Kind);
-                    CutOff[reported] = item.Text[0] == '!';
-                }
-                // The item's own revision when known, else its last change's, else none.
-                const int64_t revision = item.Revision >= 0 ? item.Revision
-                                         : item.Versioned   ? static_cast<uint32_t>(item.ChangedRevision)
-                                                            : FileStatus::kNoRevision;
-                Items.push_back({NormalPath(split.GetFolder()), split.GetName(),
-                                 MakeFileStatus(CStr(item.Text), item.Kind, revision)});
-                return S_OK;
-            } catch (const std::bad_alloc&) {
-                return E_OUTOFMEMORY;
-            }
-        }
-        const CStr Root;
-        std::vector<Row> Items;
-        std::map<CStr, char, PathLess> Folders;
-        std::map<CStr, bool, PathLess> CutOff;
-    };
     IVexorStatusWalkPtr walk(client);
     if (!walk)
         return fetched;
