@@ -40,11 +40,11 @@ CStrList NamesFromEnvironment(LONG count, const LPCSTR* names) {
     return list;
 }
 
-CStrList CanonicalNames(IKwScc& session, LONG count, const LPCSTR* names, bool listAlways) {
+CStrList CanonicalNames(IKwScc& session, LONG count, const LPCSTR* names, bool listAlways, bool forGet) {
     CStrList list = NamesFromEnvironment(count, names);
     std::unique_ptr<FolderCachesScope> loaded;
     if (FolderCachesHook hook = InstalledFolderCachesHook.load())
-        loaded = hook(session, list);
+        loaded = hook(session, list, forGet);
     for (CStr& name : list)
         session.CanonicalizePath(name, listAlways ? 1 : 0);
     return list;

@@ -45,7 +45,9 @@ SCCRTN GetWork(IKwScc& session, HWND owner, LONG count, LPCSTR* names, LONG opti
     const CAdvancedGetOptions* passed = accepted ? &remembered : nullptr;
     if (record != nullptr && record == static_cast<LPCMDOPTS>(&SharedGetOptions))
         passed = &SharedGetOptions;
-    CheckOperation(session.Get(CanonicalNames(session, count, names, true), passed));
+    // Actions 1 to 4 of a record hand the work over to another operation, which is no get.
+    const bool plainGet = passed == nullptr || passed->Action < 1 || passed->Action > 4;
+    CheckOperation(session.Get(CanonicalNames(session, count, names, true, plainGet), passed));
     return SCC_OK;
 }
 

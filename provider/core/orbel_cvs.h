@@ -182,9 +182,11 @@ public:
     // versioned folder of it on disk as a fetch of that folder would store it. Gives those folders
     // (normal form); none when the project is off-line or the status could not be had. With
     // `incomplete`, each of those folders' own rows also says there whether an update left it
-    // incomplete, as its own status would.
+    // incomplete, as its own status would. Each item the walk hands over goes to `alsoTo` too, and
+    // `walked` tells whether the walk ran to its end.
     std::vector<CStr> FetchTreeStatus(const char* folder,
-                                      std::map<CStr, bool, PathLess>* incomplete = nullptr);
+                                      std::map<CStr, bool, PathLess>* incomplete = nullptr,
+                                      IVexorStatusReader* alsoTo = nullptr, bool* walked = nullptr);
     // Whether path is a versioned folder of a working copy.
     bool HasAdminEntries(const char* path);
     // The revision an svn:externals definition pins path to, when /SVN/CHECKEXTREV is "1".
@@ -203,7 +205,16 @@ public:
     // Before the names of many folders are made canonical: the per-folder cache loads those folders
     // with one status of their common folder when that costs less than a status of each. While the
     // scope given lives, the names' spelling on this thread takes the folders' listings as current.
-    std::unique_ptr<FolderCachesScope> LoadFolderCaches(const CStrList& paths);
+    // For a get (`serverStatus`), that status asks the repository as well, as FetchTreeStatus, and
+    // the get of this call takes what it fetched (TakeTreeFetchedForGet).
+    std::unique_ptr<FolderCachesScope> LoadFolderCaches(const CStrList& paths, bool serverStatus = false);
+    // The folders whose server status this thread's call fetched while its names were made
+    // canonical, with whether each was left incomplete; given once, and forgotten when the call ends.
+    struct TreeFetched {
+        std::vector<CStr> Folders;
+        std::map<CStr, bool, PathLess> Incomplete;
+    };
+    TreeFetched TakeTreeFetchedForGet();
     // Whether file is spelt as on disk by the listing of its folder that the running
     // LoadFolderCaches scope made; false when none of this thread's covers the folder.
     bool ListedNowAsSpelt(const CFilePath& file);
@@ -287,4 +298,7 @@ public:
     // and listed, while the scope lives.
     std::set<CStr, PathLess> FoldersListedNow;
     std::thread::id ListedNowThread;
+    // Under ProviderLock: what the names' load of each thread's call fetched from the server, until
+    // its get takes it or the call ends.
+    std::map<std::thread::id, TreeFetched> TreeFetchedForGet;
 };

@@ -196,6 +196,10 @@ bool COrbelCvs::Get(const CStrList& paths, const CAdvancedGetOptions* options) {
         // costs less than a status of each: one round trip to the repository where there would
         // be one per folder.
         std::set<CStr, PathLess> treeFetched;
+        // The names' spelling may have asked already, in the walk that read their folders.
+        TreeFetched spelt = TakeTreeFetchedForGet();
+        treeFetched.insert(spelt.Folders.begin(), spelt.Folders.end());
+        rows.Incomplete.merge(spelt.Incomplete);
         std::vector<CStr> unfetched;
         WithOpenCallCache(*this, [&](CSessionCache& cache) {
             for (const auto& entry : groups)

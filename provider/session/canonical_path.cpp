@@ -13,8 +13,10 @@
 #include "provider/session/status_tree_root.h"
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 LetterCaseRename RenameToLetterCase(const CStr& from, const CStr& to) {
@@ -55,7 +57,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<FolderCachesScope> COrbelCvs::LoadFolderCaches(const CStrList& paths) {
+std::unique_ptr<FolderCachesScope> COrbelCvs::LoadFolderCaches(const CStrList& paths, bool serverStatus) {
     std::set<CStr, PathLess> folders;
     for (const CStr& path : paths)
         folders.insert(NormalPath(CFilePath(path).GetFolder()));
@@ -70,15 +72,34 @@ std::unique_ptr<FolderCachesScope> COrbelCvs::LoadFolderCaches(const CStrList& p
             return nullptr;
         std::erase_if(folders, [entity](const CStr& folder) { return entity->Folders.count(folder) != 0; });
     }
-    const CStr root = StatusTreeRoot(std::vector<CStr>(folders.begin(), folders.end()));
+    FolderFileNames listed;
+    const CStr root = StatusTreeRoot(std::vector<CStr>(folders.begin(), folders.end()), &listed);
     if (root.IsEmpty() || !IsControlled(root.c_str()))
         return nullptr;
+    // A get asks the repository for the status of the same tree: one walk serves both, read
+    // outside the lock as the get's own would be.
+    std::optional<CCVSMultiEntity::FolderItems> items;
+    if (serverStatus) {
+        items.emplace(std::set<CStr, PathLess>(folders));
+        TreeFetched fetched;
+        bool walked = false;
+        fetched.Folders = FetchTreeStatus(root.c_str(), &fetched.Incomplete, &*items, &walked);
+        if (!walked) {
+            items.reset();
+        } else {
+            CLockHolder hold(ProviderLock);
+            TreeFetchedForGet.insert_or_assign(std::this_thread::get_id(), std::move(fetched));
+        }
+    }
     CLockHolder hold(ProviderLock);
     CSessionCache* cache = FindOpenCallCache(projectUrl);
     CCVSMultiEntity* entity = FolderCacheOf(cache);
     if (entity == nullptr)
         return nullptr;
-    entity->LoadFolders(root, folders);
+    if (items)
+        entity->LoadFolders(*items, &listed);
+    else
+        entity->LoadFolders(root, folders, &listed);
     // What the walk loaded is a versioned folder on disk, as each one's own question would find:
     // the names' spelling then asks it of no folder again. Its listing was read just now, so the
     // names' spelling takes it as the disk's for as long as this call's names are spelt.
@@ -94,6 +115,16 @@ std::unique_ptr<FolderCachesScope> COrbelCvs::LoadFolderCaches(const CStrList& p
         return nullptr;
     ListedNowThread = std::this_thread::get_id();
     return std::make_unique<ListedNowScope>(*this);
+}
+
+COrbelCvs::TreeFetched COrbelCvs::TakeTreeFetchedForGet() {
+    CLockHolder hold(ProviderLock);
+    const auto found = TreeFetchedForGet.find(std::this_thread::get_id());
+    if (found == TreeFetchedForGet.end())
+        return {};
+    TreeFetched taken = std::move(found->second);
+    TreeFetchedForGet.erase(found);
+    return taken;
 }
 
 bool COrbelCvs::ListedNowAsSpelt(const CFilePath& file) {

@@ -136,67 +136,79 @@ void ListDiskNames(const CStr& folder, std::set<CStr, PathLess>& names) {
     }
 }
 
-// What one status of a tree reports of the items of the folders wanted: for each folder, its own row
-// and its items' in the order reported, each with its working-copy revision.
-class FolderItemsReader final : public IVexorStatusReader {
-public:
-    explicit FolderItemsReader(const std::set<CStr, PathLess>& wanted) : Wanted(wanted) {}
-
-    HRESULT Item(const VexorStatusItem& item) override {
-        // An unversioned item has no entry, as in a folder's own status.
-        if (!item.Versioned)
-            return S_OK;
-        const CStr path(item.Path);
-        const size_t slash = path.rfind('/');
-        const CStr name = slash == CStr::npos ? path : path.Mid(static_cast<int>(slash + 1));
-        if (item.NodeKind == kFolderKind && Wanted.count(path) != 0) {
-            Versioned.insert(path);
-            Rows[path].emplace_back(name, item.Revision);
-        }
-        if (slash != CStr::npos && slash > 0)
-            if (auto found = Wanted.find(path.Left(static_cast<int>(slash))); found != Wanted.end())
-                Rows[*found].emplace_back(name, item.Revision);
-        return S_OK;
-    }
-
-    static constexpr LONG kFolderKind = 2;
-    const std::set<CStr, PathLess>& Wanted;
-    std::set<CStr, PathLess> Versioned;
-    std::map<CStr, std::vector<std::pair<CStr, LONG>>, PathLess> Rows;
-};
+// The files of folder that `listed` holds, null when it holds no listing of it.
+const std::set<CStr, PathLess>* FilesListed(const FolderFileNames* listed, const CStr& folder) {
+    if (listed == nullptr)
+        return nullptr;
+    const auto found = listed->find(folder);
+    return found != listed->end() ? &found->second : nullptr;
+}
 
 } // namespace
 
-void CCVSMultiEntity::LoadFolders(const CStr& root, const std::set<CStr, PathLess>& folders) {
-    std::set<CStr, PathLess> wanted;
-    for (const CStr& folder : folders)
-        if (Folders.count(folder) == 0)
-            wanted.insert(folder);
-    if (wanted.empty())
+HRESULT CCVSMultiEntity::FolderItems::Item(const VexorStatusItem& item) {
+    // An unversioned item has no entry, as in a folder's own status.
+    if (!item.Versioned)
+        return S_OK;
+    const CStr path(item.Path);
+    const size_t slash = path.rfind('/');
+    const CStr name = slash == CStr::npos ? path : path.Mid(static_cast<int>(slash + 1));
+    if (item.NodeKind == kFolderKind && Wanted.count(path) != 0) {
+        Versioned.insert(path);
+        Rows[path].emplace_back(name, item.Revision);
+    }
+    if (slash != CStr::npos && slash > 0)
+        if (auto found = Wanted.find(path.Left(static_cast<int>(slash))); found != Wanted.end())
+            Rows[*found].emplace_back(name, item.Revision);
+    return S_OK;
+}
+
+void CCVSMultiEntity::LoadFolders(const CStr& root, const std::set<CStr, PathLess>& folders,
+                                  const FolderFileNames* listed) {
+    FolderItems items(WantedOf(folders));
+    if (items.Wanted.empty())
         return;
     IVexorClientPtr client = CreateVexorClient();
     IVexorStatusWalkPtr walk(client);
     if (!walk)
         return;
-    FolderItemsReader reader(wanted);
     // Externals are working copies of their own: their folders load by themselves. Only names and
     // revisions are kept, so no working file's text is looked at.
-    if (FAILED(walk->WalkVersioned(ToBstr(root.c_str()), VARIANT_FALSE, &reader))) {
+    if (FAILED(walk->WalkVersioned(ToBstr(root.c_str()), VARIANT_FALSE, &items))) {
         com::SetErrorInfo(0, nullptr);
         return;
     }
-    for (const CStr& folder : reader.Versioned) {
+    LoadFolders(items, listed);
+}
+
+std::set<CStr, PathLess> CCVSMultiEntity::WantedOf(const std::set<CStr, PathLess>& folders) const {
+    std::set<CStr, PathLess> wanted;
+    for (const CStr& folder : folders)
+        if (Folders.count(folder) == 0)
+            wanted.insert(folder);
+    return wanted;
+}
+
+void CCVSMultiEntity::LoadFolders(const FolderItems& items, const FolderFileNames* listed) {
+    for (const CStr& folder : items.Versioned) {
+        // A folder loaded meanwhile keeps what its own load read.
+        if (Folders.count(folder) != 0)
+            continue;
         // A link is left to the folder's own load, which looks at where it leads.
         std::error_code error;
         if (std::filesystem::symlink_status(std::filesystem::path(folder.c_str()), error).type() !=
             std::filesystem::file_type::directory)
             continue;
         CFolderEntity entity;
-        const auto& rows = reader.Rows[folder];
+        const auto rows = items.Rows.find(folder);
         // Taken last first, as a folder's own load takes its status.
-        for (auto row = rows.rbegin(); row != rows.rend(); ++row)
-            entity.FolderEntries[row->first] = CStr(std::to_string(row->second));
-        ListDiskNames(folder, entity.DiskNames);
+        if (rows != items.Rows.end())
+            for (auto row = rows->second.rbegin(); row != rows->second.rend(); ++row)
+                entity.FolderEntries[row->first] = CStr(std::to_string(row->second));
+        if (const std::set<CStr, PathLess>* files = FilesListed(listed, folder))
+            entity.DiskNames = *files;
+        else
+            ListDiskNames(folder, entity.DiskNames);
         Folders.emplace(folder, std::move(entity));
     }
 }

@@ -3,12 +3,16 @@
 // A folder is loaded completely the first time a path in it is asked about.
 #pragma once
 
+#include "components/vexor/vexor.h"
 #include "provider/core/cstr.h"
 #include "provider/core/iroot.h"
 #include "provider/core/ordering.h"
+#include "provider/session/status_tree_root.h"
 
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 class IKwCVSMultiEntity : public IRoot {
 public:
@@ -58,11 +62,31 @@ public:
     bool GetStatusText(const char* path, CStr& text) override;
     bool GetStoredName(const char* path, CStr& name) override;
 
+    // What one status of a tree reports of the items of the folders wanted: for each folder, its
+    // own row and its items' in the order reported, each with its working-copy revision.
+    class FolderItems final : public IVexorStatusReader {
+    public:
+        explicit FolderItems(std::set<CStr, PathLess> wanted) : Wanted(std::move(wanted)) {}
+        HRESULT Item(const VexorStatusItem& item) override;
+
+        static constexpr LONG kFolderKind = 2;
+        const std::set<CStr, PathLess> Wanted;
+        std::set<CStr, PathLess> Versioned;
+        std::map<CStr, std::vector<std::pair<CStr, LONG>>, PathLess> Rows;
+    };
+
     void LoadFolder(const char* path);
     // Loads, with one status of the tree below root, those of `folders` (normal forms) not loaded
     // yet that the status finds versioned and on disk, each as a load of its own would; the others
     // are left to loads of their own. Nothing when the status fails.
-    void LoadFolders(const CStr& root, const std::set<CStr, PathLess>& folders);
+    // The files on disk of a folder found in `listed` are taken from there: it was listed just now.
+    void LoadFolders(const CStr& root, const std::set<CStr, PathLess>& folders,
+                     const FolderFileNames* listed = nullptr);
+    // Those of `folders` not loaded yet.
+    std::set<CStr, PathLess> WantedOf(const std::set<CStr, PathLess>& folders) const;
+    // Loads the folders wanted from what a whole status of a tree handed over (any status of it
+    // that gives every versioned item, externals left out), as LoadFolders would from its own.
+    void LoadFolders(const FolderItems& items, const FolderFileNames* listed = nullptr);
 
     std::map<CStr, CFolderEntity, PathLess> Folders;
 

@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -143,6 +144,8 @@ bool COrbelCvs::BeginCall() {
 bool COrbelCvs::EndCall() {
     HoldWorkingCopies(Client, false);
     CLockHolder hold(ProviderLock);
+    // A call that fetched for a get it never reached leaves nothing for a later one.
+    TreeFetchedForGet.erase(std::this_thread::get_id());
     if (CProjectRecord* record = FindProjectRecord(GetProjectUrl())) {
         --record->ActiveCalls;
         record->LastCallTime = win::timeGetTime();

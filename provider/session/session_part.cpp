@@ -22,8 +22,8 @@ void InstallSessionPart() {
         SetKnownPathRename(&MoveKnownPath);
         SetSessionValuesLookup(&OpenCallSessionValues);
         SetWorkingCopyTurnHook(&TakeTurnsOfPaths);
-        SetFolderCachesHook([](IKwScc& session, const CStrList& paths) {
-            return static_cast<COrbelCvs&>(session).LoadFolderCaches(paths);
+        SetFolderCachesHook([](IKwScc& session, const CStrList& paths, bool forGet) {
+            return static_cast<COrbelCvs&>(session).LoadFolderCaches(paths, forGet);
         });
     });
 }

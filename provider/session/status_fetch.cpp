@@ -112,8 +112,11 @@ public:
         CStr Name;
         FileStatus Status;
     };
-    explicit TreeReader(const CStr& root) : Root(root) {}
+    TreeReader(const CStr& root, IVexorStatusReader* also) : Root(root), Also(also) {}
     HRESULT Item(const VexorStatusItem& item) override {
+        if (Also != nullptr)
+            if (const HRESULT handed = Also->Item(item); FAILED(handed))
+                return handed;
         try {
             const CStr reported = NormalPath(CStr(item.Path));
             if (reported == Root) {
@@ -142,6 +145,7 @@ public:
         }
     }
     const CStr Root;
+    IVexorStatusReader* const Also;
     std::vector<Row> Items;
     std::map<CStr, char, PathLess> Folders;
     std::map<CStr, bool, PathLess> CutOff;
@@ -281,8 +285,11 @@ bool COrbelCvs::FetchStatus(const char* path, bool fromServer, bool prepare) {
     }
 }
 
-std::vector<CStr> COrbelCvs::FetchTreeStatus(const char* path, std::map<CStr, bool, PathLess>* incomplete) {
+std::vector<CStr> COrbelCvs::FetchTreeStatus(const char* path, std::map<CStr, bool, PathLess>* incomplete,
+                                             IVexorStatusReader* alsoTo, bool* walked) {
     std::vector<CStr> fetched;
+    if (walked != nullptr)
+        *walked = false;
     const CStr root = NormalPath(CStr(path));
     const CStr url = GetProjectUrl();
     {
@@ -299,7 +306,7 @@ std::vector<CStr> COrbelCvs::FetchTreeStatus(const char* path, std::map<CStr, bo
     IVexorStatusWalkPtr walk(client);
     if (!walk)
         return fetched;
-    TreeReader reader(root);
+    TreeReader reader(root, alsoTo);
     // Externals are working copies of their own, each fetched by itself as before.
     if (FAILED(walk->WalkServerStatus(ToBstr(root.c_str()), VARIANT_TRUE, VARIANT_FALSE, VARIANT_TRUE,
                                       &reader))) {
@@ -307,6 +314,8 @@ std::vector<CStr> COrbelCvs::FetchTreeStatus(const char* path, std::map<CStr, bo
         com::SetErrorInfo(0, nullptr);
         return fetched;
     }
+    if (walked != nullptr)
+        *walked = true;
     std::map<CStr, char, PathLess>& folders = reader.Folders;
     std::map<CStr, bool, PathLess>& cutOff = reader.CutOff;
     auto& items = reader.Items;

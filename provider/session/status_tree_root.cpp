@@ -25,12 +25,19 @@ bool IsRealFolder(const CStr& path) {
 }
 
 // The number of items in folder on disk, the admin folder left out, or limit + 1 when that is more.
-size_t ItemsIn(const CStr& folder, size_t limit, std::vector<CStr>* subfolders) {
+// `files` gets the names of those read that are no real folder.
+size_t ItemsIn(const CStr& folder, size_t limit, std::vector<CStr>* subfolders,
+               std::set<CStr, PathLess>* files) {
     size_t items = 0;
     std::error_code error;
     for (std::filesystem::directory_iterator it(std::filesystem::path(folder.c_str()), error), end;
          !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
+        if (files != nullptr) {
+            std::error_code typeError;
+            if (it->is_symlink(typeError) || !it->is_directory(typeError))
+                files->insert(CStr(name.c_str()));
+        }
         if (name == AdminDirName)
             continue;
         if (++items > limit)
@@ -63,7 +70,7 @@ CStr CommonFolder(const std::set<CStr, PathLess>& folders) {
     return common;
 }
 
-CStr StatusTreeRoot(const std::vector<CStr>& folders) {
+CStr StatusTreeRoot(const std::vector<CStr>& folders, FolderFileNames* listed) {
     if (folders.size() < 2)
         return CStr();
     std::set<CStr, PathLess> keys;
@@ -80,7 +87,9 @@ CStr StatusTreeRoot(const std::vector<CStr>& folders) {
     while (!queue.empty()) {
         std::vector<CStr> subfolders;
         const bool named = keys.count(queue.front()) != 0;
-        const size_t items = ItemsIn(queue.front(), named ? SIZE_MAX - 1 : allowance - others, &subfolders);
+        std::set<CStr, PathLess>* files = named && listed != nullptr ? &(*listed)[queue.front()] : nullptr;
+        const size_t items =
+            ItemsIn(queue.front(), named ? SIZE_MAX - 1 : allowance - others, &subfolders, files);
         queue.pop_front();
         if (!named && (others += items) > allowance)
             return CStr();

@@ -4,12 +4,17 @@
 #include "provider/core/cstr.h"
 #include "provider/core/ordering.h"
 
+#include <map>
 #include <set>
 #include <vector>
 
 // The folder that holds every one of `folders` (normal forms), empty when only "/" would.
 CStr CommonFolder(const std::set<CStr, PathLess>& folders);
 
+// The names of the files (not folders) each folder holds on disk, a link counted a file.
+using FolderFileNames = std::map<CStr, std::set<CStr, PathLess>, PathLess>;
+
 // The common folder of `folders` when one status of its whole tree costs less than a status of
-// each folder: its tree holds few items beyond theirs. Empty otherwise.
-CStr StatusTreeRoot(const std::vector<CStr>& folders);
+// each folder: its tree holds few items beyond theirs. Empty otherwise. Each of `folders` is
+// listed on disk to tell it: with `listed`, what that found goes there too.
+CStr StatusTreeRoot(const std::vector<CStr>& folders, FolderFileNames* listed = nullptr);

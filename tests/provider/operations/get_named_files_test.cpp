@@ -289,8 +289,16 @@ TEST_F(NamedFilesGetTest, AGetOfEveryFileOfAQuietTreeEqualsSvnUpdateOfTheTree) {
     }
     for (const std::string& rel : named)
         EXPECT_EQ(wc().Read(rel), rel + " from a colleague\n");
-    for (const char* folder : {"top/d1", "top/d2", "top/d2/sub"})
+    // Each folder's status is told fetched once, whichever walk fetched it.
+    const std::vector<std::string> lines = Output();
+    for (const char* folder : {"top/d1", "top/d2", "top/d2/sub"}) {
         EXPECT_TRUE(OutputHas("Getting files in: " + P(folder))) << folder;
+        const std::string fetched = "Fetching status for : " + P(folder);
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& line) { return line.ends_with(fetched); }),
+                  1)
+            << folder;
+    }
 }
 
 // Each row is a tree whose folders d1 and d2 hold a.txt, changed by a colleague, and something more

@@ -3,11 +3,14 @@
 #include "tests/support/provider/project_fixture.h"
 
 #include "provider/session/multi_entity.h"
+#include "provider/session/vexor_calls.h"
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -119,6 +122,7 @@ TEST_F(MultiEntity, TheSessionCacheForgetsAFolderEverywhere) {
 // Each folder of a working copy in a different state: what one status of the whole tree loads for a
 // folder is exactly what that folder's own load finds, and the folders it cannot vouch for (a
 // nested working copy, a link, a plain folder, one missing on disk) are left to their own loads.
+// So is what a status of the tree that asked the repository as well hands over.
 TEST_F(MultiEntity, OneStatusOfATreeLoadsEachFolderAsItsOwnLoadWould) {
     const testsupport::Svn& svn = wc().svn();
     wc().AddFile("deep/inner/i.txt", "i\n");
@@ -144,25 +148,45 @@ TEST_F(MultiEntity, OneStatusOfATreeLoadsEachFolderAsItsOwnLoadWould) {
     for (const std::string& rel : rels)
         folders.insert(NormalPath(wc().Path(rel).string()));
 
-    CRoot<CCVSMultiEntity> tree;
-    tree.LoadFolders(NormalPath(wc().Root().string()), folders);
-    for (const std::string& rel : rels)
-        EXPECT_EQ(tree.Folders.count(NormalPath(wc().Path(rel).string())), byTree.count(rel)) << rel;
+    // A colleague's change waits in the repository, for the status that asks it to report.
+    testsupport::WorkingCopy colleague = wc().CheckoutAnother(Path("colleague"));
+    colleague.Write("sub/c.txt", "from a colleague\n");
+    colleague.AddFile("deep/news.txt", "news\n");
+    colleague.Commit("colleague");
 
+    const CStr root = NormalPath(wc().Root().string());
+    const std::vector<std::pair<const char*, std::function<void(CCVSMultiEntity&)>>> loads = {
+        {"its own walk", [&](CCVSMultiEntity& tree) { tree.LoadFolders(root, folders); }},
+        {"a walk asking the repository",
+         [&](CCVSMultiEntity& tree) {
+             CCVSMultiEntity::FolderItems items(tree.WantedOf(folders));
+             IVexorStatusWalkPtr walk(CreateVexorClient());
+             ASSERT_TRUE(walk);
+             ASSERT_TRUE(SUCCEEDED(walk->WalkServerStatus(ToBstr(root.c_str()), VARIANT_TRUE, VARIANT_FALSE,
+                                                          VARIANT_TRUE, &items)));
+             tree.LoadFolders(items);
+         }},
+    };
     CRoot<CCVSMultiEntity> own;
-    for (const std::string& rel : rels) {
-        const std::string file = wc().Path(rel).string() + "/asked.txt";
-        tree.LoadFolder(file.c_str());
-        own.LoadFolder(file.c_str());
-    }
-    ASSERT_EQ(tree.Folders.size(), own.Folders.size());
-    for (const auto& [folder, entity] : own.Folders) {
-        const auto loaded = tree.Folders.find(folder);
-        ASSERT_NE(loaded, tree.Folders.end()) << folder;
-        EXPECT_EQ(loaded->second.FolderEntries, entity.FolderEntries) << folder;
-        EXPECT_EQ(loaded->second.DiskNames, entity.DiskNames) << folder;
-        EXPECT_EQ(loaded->second.FolderVersioned, entity.FolderVersioned) << folder;
-        EXPECT_EQ(loaded->second.RootsAsked, entity.RootsAsked) << folder;
+    for (const std::string& rel : rels)
+        own.LoadFolder((wc().Path(rel).string() + "/asked.txt").c_str());
+    for (const auto& [how, load] : loads) {
+        SCOPED_TRACE(how);
+        CRoot<CCVSMultiEntity> tree;
+        load(tree);
+        for (const std::string& rel : rels)
+            EXPECT_EQ(tree.Folders.count(NormalPath(wc().Path(rel).string())), byTree.count(rel)) << rel;
+        for (const std::string& rel : rels)
+            tree.LoadFolder((wc().Path(rel).string() + "/asked.txt").c_str());
+        ASSERT_EQ(tree.Folders.size(), own.Folders.size());
+        for (const auto& [folder, entity] : own.Folders) {
+            const auto loaded = tree.Folders.find(folder);
+            ASSERT_NE(loaded, tree.Folders.end()) << folder;
+            EXPECT_EQ(loaded->second.FolderEntries, entity.FolderEntries) << folder;
+            EXPECT_EQ(loaded->second.DiskNames, entity.DiskNames) << folder;
+            EXPECT_EQ(loaded->second.FolderVersioned, entity.FolderVersioned) << folder;
+            EXPECT_EQ(loaded->second.RootsAsked, entity.RootsAsked) << folder;
+        }
     }
     // The states above are all there: a load that read nothing would compare equal too.
     const CCVSMultiEntity::CFolderEntity& sub = own.Folders.at(NormalPath(wc().Path("sub").string()));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,32 @@ TEST_F(StatusTreeRootTest, TheCommonFolderIsChosenOnlyWhenItsOtherItemsCostLessT
         const CStr expected = *item.root != '\0' ? CStr(Path(base + item.root).string()) : CStr();
         EXPECT_EQ(StatusTreeRoot(named), expected);
     }
+}
+
+// The listing that decides the tree is what the named folders' loads take as their files on disk: it
+// must be the disk's, whatever the items are.
+TEST_F(StatusTreeRootTest, EachNamedFolderIsListedWithItsFilesAndLinksAndNoFolder) {
+    namespace fs = std::filesystem;
+    testsupport::WriteFile(Path("t/a/plain.txt"), "p\n");
+    testsupport::WriteFile(Path("t/a/.hidden"), "h\n");
+    testsupport::WriteFile(Path("t/a/") / AdminDirName, "a file named as the admin folder\n");
+    fs::create_directories(Path("t/a/sub"));
+    fs::create_directory_symlink(Path("t/a/sub"), Path("t/a/to-folder"));
+    fs::create_symlink(Path("t/a/plain.txt"), Path("t/a/to-file"));
+    fs::create_symlink(Path("t/nowhere"), Path("t/a/dangling"));
+    fs::create_directories(Path("t/b/") / AdminDirName);
+    testsupport::WriteFile(Path("t/b/one.txt"), "1\n");
+    testsupport::WriteFile(Path("t/unnamed/u.txt"), "u\n");
+
+    FolderFileNames listed;
+    ASSERT_EQ(StatusTreeRoot({CStr(Path("t/a").string()), CStr(Path("t/b").string())}, &listed),
+              CStr(Path("t").string()));
+    const FolderFileNames expected = {
+        {CStr(Path("t/a").string()),
+         {"plain.txt", ".hidden", CStr(AdminDirName), "to-folder", "to-file", "dangling"}},
+        {CStr(Path("t/b").string()), {"one.txt"}},
+    };
+    EXPECT_EQ(listed, expected);
 }
 
 } // namespace
