@@ -147,9 +147,10 @@ private:
 // The root of the working copy that holds path: an existing folder's own (the root of a checkout
 // or an external inside another working copy is its own), otherwise its folder's; a folder in no
 // working copy, such as one not yet added, belongs to the nearest one above it. Empty when no
-// folder above holds one. Folders asked are remembered in `asked` for the rest of the call.
+// folder above holds one. Folders asked are remembered in `asked` for the rest of the call; `start`
+// is the folder the look began from, path itself or its folder.
 CStr RootHolding(IVexorClient* client, const CStr& path, std::map<CStr, CStr, PathLess>& asked,
-                 FolderListings& listings) {
+                 FolderListings& listings, CStr& start) {
     const CFilePath item(path);
     bool isFolder = false;
     if (!item.GetFolder().empty() && !item.GetName().empty()) {
@@ -159,6 +160,7 @@ CStr RootHolding(IVexorClient* client, const CStr& path, std::map<CStr, CStr, Pa
         isFolder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     }
     CStr folder = isFolder ? item.GetPath() : item.GetFolder();
+    start = folder;
     std::vector<CStr> passed;
     CStr root;
     while (!folder.empty()) {
@@ -188,9 +190,19 @@ CStr RootHolding(IVexorClient* client, const CStr& path, std::map<CStr, CStr, Pa
     return root;
 }
 
+// Whether path is an item of folder, spelt byte for byte so, that is no real folder: its look for
+// a root would begin from folder.
+bool InFolderAsFile(const CStr& path, const CStr& folder, FolderListings& listings) {
+    const size_t length = folder.size();
+    if (length == 0 || path.size() <= length + 1 || path[length] != '/' ||
+        path.compare(0, length, folder) != 0 || path.find('/', length + 1) != CStr::npos)
+        return false;
+    return !listings.IsRealFolder(folder, path.substr(length + 1));
+}
+
 } // namespace
 
-std::unique_ptr<WorkingCopyTurn> TakeTurnsOfPaths(IKwScc& session, const CStrList& paths) {
+std::set<CStr, PathLess> WorkingCopyRootsOf(IKwScc& session, const CStrList& paths) {
     IVexorClient* client = static_cast<COrbelCvs&>(session).Client;
     std::set<CStr, PathLess> roots;
     std::map<CStr, CStr, PathLess> asked;
@@ -205,8 +217,19 @@ std::unique_ptr<WorkingCopyTurn> TakeTurnsOfPaths(IKwScc& session, const CStrLis
             ~GiveBack() { HoldWorkingCopies(client, false); }
         } giveBack{client};
         CStr last;
+        // The folder the look for the last path began from: last is the root it found there.
+        CStr lastStart;
         for (const CStr& path : paths) {
-            const CStr root = path.empty() ? CStr() : RootHolding(client, NormalPath(path), asked, listings);
+            CStr root;
+            if (path.empty()) {
+                lastStart.clear();
+            } else {
+                const CStr normal = NormalPath(path);
+                if (InFolderAsFile(normal, lastStart, listings))
+                    root = last;
+                else
+                    root = RootHolding(client, normal, asked, listings, lastStart);
+            }
             if (root.empty())
                 outside = true;
             else if (root != last)
@@ -216,6 +239,11 @@ std::unique_ptr<WorkingCopyTurn> TakeTurnsOfPaths(IKwScc& session, const CStrLis
         if (outside)
             roots.insert(NormalPath(ProjectRoot(session, client)));
     }
+    return roots;
+}
+
+std::unique_ptr<WorkingCopyTurn> TakeTurnsOfPaths(IKwScc& session, const CStrList& paths) {
+    const std::set<CStr, PathLess> roots = WorkingCopyRootsOf(session, paths);
     // Always in the order of the roots: two calls that need the same two turns never hold one
     // each while waiting for the other.
     std::vector<std::unique_ptr<WorkingCopyTurn>> held;
