@@ -55,6 +55,22 @@ private:
     COrbelCvs& Session;
 };
 
+// A name of folder respelt on disk changes what the get's status, fetched while the names were
+// spelt, holds of the folder: the get asks for the folder's status anew.
+void ForgetFetchedForGet(COrbelCvs& session, const CStr& folder) {
+    const CStr projectUrl = session.GetProjectUrl();
+    const CStr key = NormalPath(folder);
+    CLockHolder hold(ProviderLock);
+    const auto fetched = session.TreeFetchedForGet.find(std::this_thread::get_id());
+    if (fetched == session.TreeFetchedForGet.end() || std::erase(fetched->second.Folders, key) == 0)
+        return;
+    if (CSessionCache* cache = FindOpenCallCache(projectUrl)) {
+        cache->StatusTexts.erase(key);
+        cache->ServerFetched.erase(key);
+        cache->FolderRemoteChanges.erase(key);
+    }
+}
+
 } // namespace
 
 std::unique_ptr<FolderCachesScope> COrbelCvs::LoadFolderCaches(const CStrList& paths, bool serverStatus) {
@@ -208,12 +224,14 @@ void COrbelCvs::CanonicalizePath(CStr& path, int listAlways) {
     switch (RenameToLetterCase(diskPath, known)) {
     case LetterCaseRename::Renamed:
         path = known;
+        ForgetFetchedForGet(*this, folder);
         break;
     case LetterCaseRename::Unchanged:
         // The file keeps its name on disk, and that is the name that reaches it.
         break;
     case LetterCaseRename::LeftAside:
         path = diskPath + kTempRemovedSuffix;
+        ForgetFetchedForGet(*this, folder);
         if (Output)
             Output->WriteWarning((CStr(Tr("File left under the name: ")) + path).c_str());
         break;

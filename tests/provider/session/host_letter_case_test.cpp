@@ -110,5 +110,25 @@ TEST_F(HostLetterCaseTest, NamesOfManyFoldersAreSpeltAsEachAloneAndLookedForAgai
               (std::vector<std::string>{"?       " + wc().Path("B/readme.TXT").string()}));
 }
 
+// A get naming files of several folders asks for their status in the walk that spells them: a file
+// its spelling renames on disk shows, after the get, as it is there.
+TEST_F(HostLetterCaseTest, AGetOfManyFoldersShowsAFileItsSpellingRenamedAsItIsOnDisk) {
+    MakeWorkingCopy({{"A/ReadMe.txt", "a\n"}, {"A/Right.txt", "right\n"}, {"B/Other.txt", "o\n"}});
+    std::filesystem::rename(wc().Path("A/ReadMe.txt"), wc().Path("A/readme.TXT"));
+    OpenProject();
+    SetOption("/SVN/PLUGINSESSION_TIME", "600");
+    ASSERT_EQ(env().Get({wc().Path("A/README.txt").string(), wc().Path("A/Right.txt").string(),
+                         wc().Path("B/Other.txt").string()},
+                        0),
+              SCC_OK);
+    EXPECT_EQ(
+        testsupport::ReadTree(wc().Root()),
+        (testsupport::Tree{{"A/ReadMe.txt", "a\n"}, {"A/Right.txt", "right\n"}, {"B/Other.txt", "o\n"}}));
+    EXPECT_EQ(MissingOrUnknown(), std::vector<std::string>{});
+    host::StatusResult result = env().QueryInfo({wc().Path("A/ReadMe.txt").string()});
+    ASSERT_EQ(result.result, SCC_OK);
+    EXPECT_EQ(result.status, (std::vector<LONG>{0x1}));
+}
+
 } // namespace
 } // namespace providertest
