@@ -64,11 +64,8 @@ void ForgetFetchedForGet(COrbelCvs& session, const CStr& folder) {
     const auto fetched = session.TreeFetchedForGet.find(std::this_thread::get_id());
     if (fetched == session.TreeFetchedForGet.end() || std::erase(fetched->second.Folders, key) == 0)
         return;
-    if (CSessionCache* cache = FindOpenCallCache(projectUrl)) {
-        cache->StatusTexts.erase(key);
-        cache->ServerFetched.erase(key);
-        cache->FolderRemoteChanges.erase(key);
-    }
+    if (CSessionCache* cache = FindOpenCallCache(projectUrl))
+        cache->ForgetPath(key);
 }
 
 } // namespace
