@@ -86,16 +86,39 @@ bool HasDotSegment(const CStr& path) {
     return false;
 }
 
+bool IsNormalText(const CStr& text) {
+    const size_t size = text.size();
+    if (size == 0 || text[size - 1] == '/')
+        return false;
+    size_t start = 0;
+    for (size_t at = 0; at <= size; ++at) {
+        const char c = at < size ? text[at] : '/';
+        if (c == '\\')
+            return false;
+        if (c != '/')
+            continue;
+        if (at >= 1 && at + 1 < size && text[at + 1] == '/')
+            return false;
+        if (IsDotSegment(text, start, at))
+            return false;
+        start = at + 1;
+    }
+    return true;
+}
+
 void CFilePath::SetPath(const char* path) {
     CStr text(path);
-    text.Replace('\\', '/');
-    // Fold doubled separators from the end; a leading "//" is a network path and stays.
-    for (size_t at = text.rfind("//"); at != CStr::npos && at != 0; at = text.rfind("//"))
-        text.erase(at, 1);
-    if (HasDotSegment(text))
-        text = WithDotSegmentsResolved(text);
-    if (!text.empty() && text.back() == '/')
-        text.pop_back();
+    // Most paths are normal already: one look says so.
+    if (!IsNormalText(text)) {
+        text.Replace('\\', '/');
+        // Fold doubled separators from the end; a leading "//" is a network path and stays.
+        for (size_t at = text.rfind("//"); at != CStr::npos && at != 0; at = text.rfind("//"))
+            text.erase(at, 1);
+        if (HasDotSegment(text))
+            text = WithDotSegmentsResolved(text);
+        if (!text.empty() && text.back() == '/')
+            text.pop_back();
+    }
     const size_t last = text.rfind('/');
     if (last == CStr::npos) {
         Folder = text;

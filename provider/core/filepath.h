@@ -77,5 +77,9 @@ bool IsSubPath(const CStr& root, const CStr& path);
 // Whether a "/"-separated path holds a "." or ".." segment, which SetPath resolves.
 bool HasDotSegment(const CStr& path);
 
+// Whether SetPath would keep text as it is: "/" separators only, none doubled but a network
+// path's leading pair, no "." or ".." segment and none at the end.
+bool IsNormalText(const CStr& text);
+
 // Whether the text has the form scheme "://" something, the scheme holding neither ":" nor "/".
 bool IsUrl(const CStr& text);

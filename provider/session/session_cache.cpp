@@ -7,6 +7,9 @@
 #include <utility>
 
 CStr NormalPath(const CStr& path) {
+    // A normal path with a separator is its own key; one without gains a "/" at the end.
+    if (IsNormalText(path) && path.find('/') != CStr::npos)
+        return path;
     return CFilePath(path).GetPath();
 }
 
