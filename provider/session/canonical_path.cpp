@@ -8,6 +8,7 @@
 #include "provider/core/orbel_cvs.h"
 #include "provider/core/process_state.h"
 #include "provider/core/translate.h"
+#include "provider/session/folder_listings.h"
 #include "provider/session/multi_entity.h"
 #include "provider/session/project_record.h"
 #include "provider/session/status_tree_root.h"
@@ -71,6 +72,8 @@ void ForgetFetchedForGet(COrbelCvs& session, const CStr& folder) {
 } // namespace
 
 std::unique_ptr<FolderCachesScope> COrbelCvs::LoadFolderCaches(const CStrList& paths, bool serverStatus) {
+    // What the call's turns read of the folders is as the disk still is: this load comes first.
+    FolderListings* const turnsRead = TakeOfferedListings();
     std::set<CStr, PathLess> folders;
     for (const CStr& path : paths)
         folders.insert(NormalPath(CFilePath(path).GetFolder()));
@@ -86,7 +89,7 @@ std::unique_ptr<FolderCachesScope> COrbelCvs::LoadFolderCaches(const CStrList& p
         std::erase_if(folders, [entity](const CStr& folder) { return entity->Folders.count(folder) != 0; });
     }
     FolderFileNames listed;
-    const CStr root = StatusTreeRoot(std::vector<CStr>(folders.begin(), folders.end()), &listed);
+    const CStr root = StatusTreeRoot(std::vector<CStr>(folders.begin(), folders.end()), &listed, turnsRead);
     if (root.IsEmpty() || !IsControlled(root.c_str()))
         return nullptr;
     // A get asks the repository for the status of the same tree: one walk serves both, read

@@ -49,6 +49,23 @@ size_t ItemsIn(const CStr& folder, size_t limit, std::vector<CStr>* subfolders,
     return items;
 }
 
+// The same, from a listing read already.
+size_t ItemsListed(const CStr& folder, const FolderListings::Items& listing, size_t limit,
+                   std::vector<CStr>* subfolders, std::set<CStr, PathLess>* files) {
+    size_t items = 0;
+    for (const auto& [name, real] : listing) {
+        if (files != nullptr && !real)
+            files->insert(files->end(), name);
+        if (name == AdminDirName)
+            continue;
+        if (++items > limit)
+            return items;
+        if (subfolders != nullptr && real)
+            subfolders->push_back(folder + "/" + name);
+    }
+    return items;
+}
+
 } // namespace
 
 CStr CommonFolder(const std::set<CStr, PathLess>& folders) {
@@ -70,7 +87,7 @@ CStr CommonFolder(const std::set<CStr, PathLess>& folders) {
     return common;
 }
 
-CStr StatusTreeRoot(const std::vector<CStr>& folders, FolderFileNames* listed) {
+CStr StatusTreeRoot(const std::vector<CStr>& folders, FolderFileNames* listed, FolderListings* listings) {
     if (folders.size() < 2)
         return CStr();
     std::set<CStr, PathLess> keys;
@@ -88,8 +105,10 @@ CStr StatusTreeRoot(const std::vector<CStr>& folders, FolderFileNames* listed) {
         std::vector<CStr> subfolders;
         const bool named = keys.count(queue.front()) != 0;
         std::set<CStr, PathLess>* files = named && listed != nullptr ? &(*listed)[queue.front()] : nullptr;
-        const size_t items =
-            ItemsIn(queue.front(), named ? SIZE_MAX - 1 : allowance - others, &subfolders, files);
+        const size_t limit = named ? SIZE_MAX - 1 : allowance - others;
+        const size_t items = listings != nullptr ? ItemsListed(queue.front(), listings->Of(queue.front()),
+                                                               limit, &subfolders, files)
+                                                 : ItemsIn(queue.front(), limit, &subfolders, files);
         queue.pop_front();
         if (!named && (others += items) > allowance)
             return CStr();

@@ -3,6 +3,7 @@
 
 #include "provider/core/cstr.h"
 #include "provider/core/ordering.h"
+#include "provider/session/folder_listings.h"
 
 #include <map>
 #include <set>
@@ -16,5 +17,7 @@ using FolderFileNames = std::map<CStr, std::set<CStr, PathLess>, PathLess>;
 
 // The common folder of `folders` when one status of its whole tree costs less than a status of
 // each folder: its tree holds few items beyond theirs. Empty otherwise. Each of `folders` is
-// listed on disk to tell it: with `listed`, what that found goes there too.
-CStr StatusTreeRoot(const std::vector<CStr>& folders, FolderFileNames* listed = nullptr);
+// listed on disk to tell it: with `listed`, what that found goes there too. With `listings`, the
+// folders are read through them, and what they read already is not read again.
+CStr StatusTreeRoot(const std::vector<CStr>& folders, FolderFileNames* listed = nullptr,
+                    FolderListings* listings = nullptr);

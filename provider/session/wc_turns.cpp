@@ -5,16 +5,15 @@
 #include "provider/core/process_state.h"
 #include "provider/core/ordering.h"
 #include "provider/session/checkout_list.h"
+#include "provider/session/folder_listings.h"
 #include "provider/session/session_cache.h"
 #include "provider/session/vexor_calls.h"
 
 #include "provider/core/filepath.h"
 
-#include <filesystem>
 #include <map>
 #include <mutex>
 #include <set>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -69,16 +68,20 @@ std::unique_ptr<WorkingCopyTurn> TakeTurnOf(const CStr& root) {
 
 namespace {
 
-// The turns of several working copies, given back in the reverse order of their taking.
+// The turns of several working copies, given back in the reverse order of their taking; the
+// listings read to find them are offered to the call while it holds them.
 class HeldTurns final : public WorkingCopyTurn {
 public:
-    explicit HeldTurns(std::vector<std::unique_ptr<WorkingCopyTurn>> turns) : turns_(std::move(turns)) {}
+    HeldTurns(std::vector<std::unique_ptr<WorkingCopyTurn>> turns, std::unique_ptr<FolderListings> listings)
+        : listings_(std::move(listings)), offer_(*listings_), turns_(std::move(turns)) {}
     ~HeldTurns() override {
         while (!turns_.empty())
             turns_.pop_back();
     }
 
 private:
+    std::unique_ptr<FolderListings> listings_;
+    OfferedListings offer_;
     std::vector<std::unique_ptr<WorkingCopyTurn>> turns_;
 };
 
@@ -107,42 +110,6 @@ CStr ProjectRoot(IKwScc& session, IVexorClient* client) {
     }
     return root;
 }
-
-// What one call has read of folders on disk: each folder's items, whether each is a real folder (a
-// link is none), as the listing records them; nothing for a folder that cannot be listed.
-class FolderListings {
-public:
-    // Whether name in folder is a real folder.
-    bool IsRealFolder(const CStr& folder, const CStr& name) {
-        const Items& items = Of(folder);
-        const auto found = items.find(name);
-        return found != items.end() && found->second;
-    }
-    // Whether folder holds an item named name.
-    bool Holds(const CStr& folder, const CStr& name) { return Of(folder).count(name) != 0; }
-
-private:
-    using Items = std::map<CStr, bool, PathLess>;
-    const Items& Of(const CStr& folder) {
-        // The names of a call come folder by folder: the folder asked last is mostly asked again.
-        if (last_ != nullptr && last_->first == folder)
-            return last_->second;
-        auto [entry, made] = listed_.try_emplace(folder);
-        last_ = &*entry;
-        if (made) {
-            std::error_code error;
-            for (std::filesystem::directory_iterator it(std::filesystem::path(folder.c_str()), error), end;
-                 !error && it != end; it.increment(error)) {
-                std::error_code typeError;
-                const bool real = !it->is_symlink(typeError) && it->is_directory(typeError);
-                entry->second.emplace(CStr(it->path().filename().c_str()), real);
-            }
-        }
-        return entry->second;
-    }
-    std::map<CStr, Items, PathLess> listed_;
-    const std::pair<const CStr, Items>* last_ = nullptr;
-};
 
 // The root of the working copy that holds path: an existing folder's own (the root of a checkout
 // or an external inside another working copy is its own), otherwise its folder's; a folder in no
@@ -203,10 +170,15 @@ bool InFolderAsFile(const CStr& path, const CStr& folder, FolderListings& listin
 } // namespace
 
 std::set<CStr, PathLess> WorkingCopyRootsOf(IKwScc& session, const CStrList& paths) {
+    FolderListings listings;
+    return WorkingCopyRootsOf(session, paths, listings);
+}
+
+std::set<CStr, PathLess> WorkingCopyRootsOf(IKwScc& session, const CStrList& paths,
+                                            FolderListings& listings) {
     IVexorClient* client = static_cast<COrbelCvs&>(session).Client;
     std::set<CStr, PathLess> roots;
     std::map<CStr, CStr, PathLess> asked;
-    FolderListings listings;
     bool outside = paths.empty();
     {
         // The roots of many folders are read through one working-copy context, given back before
@@ -243,11 +215,12 @@ std::set<CStr, PathLess> WorkingCopyRootsOf(IKwScc& session, const CStrList& pat
 }
 
 std::unique_ptr<WorkingCopyTurn> TakeTurnsOfPaths(IKwScc& session, const CStrList& paths) {
-    const std::set<CStr, PathLess> roots = WorkingCopyRootsOf(session, paths);
+    auto listings = std::make_unique<FolderListings>();
+    const std::set<CStr, PathLess> roots = WorkingCopyRootsOf(session, paths, *listings);
     // Always in the order of the roots: two calls that need the same two turns never hold one
     // each while waiting for the other.
     std::vector<std::unique_ptr<WorkingCopyTurn>> held;
     for (const CStr& root : roots)
         held.push_back(TakeTurnOf(root));
-    return std::make_unique<HeldTurns>(std::move(held));
+    return std::make_unique<HeldTurns>(std::move(held), std::move(listings));
 }

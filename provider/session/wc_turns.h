@@ -12,6 +12,8 @@
 #include <memory>
 #include <set>
 
+class FolderListings;
+
 // Waits for the turn of the working copy whose root is `root` (any path names its own turn; paths
 // equal but for letter case and "/" form name the same one).
 std::unique_ptr<WorkingCopyTurn> TakeTurnOf(const CStr& root);
@@ -19,6 +21,8 @@ std::unique_ptr<WorkingCopyTurn> TakeTurnOf(const CStr& root);
 // The roots (normal forms) of the working copies that hold paths; the root of session's project
 // folder too when a path is in none, or when there are no paths.
 std::set<CStr, PathLess> WorkingCopyRootsOf(IKwScc& session, const CStrList& paths);
+// The same, with what was read of folders on disk to find them kept in `listings`.
+std::set<CStr, PathLess> WorkingCopyRootsOf(IKwScc& session, const CStrList& paths, FolderListings& listings);
 
 // The hook the session part installs: the turns of the working copies that hold paths, or of the
 // root of session's project folder.

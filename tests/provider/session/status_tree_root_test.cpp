@@ -64,6 +64,9 @@ TEST_F(StatusTreeRootTest, TheCommonFolderIsChosenOnlyWhenItsOtherItemsCostLessT
             named.emplace_back(Path(base + folder).string());
         const CStr expected = *item.root != '\0' ? CStr(Path(base + item.root).string()) : CStr();
         EXPECT_EQ(StatusTreeRoot(named), expected);
+        // Read through listings, as a call's turns read them, the tree is the same.
+        FolderListings listings;
+        EXPECT_EQ(StatusTreeRoot(named, nullptr, &listings), expected);
     }
 }
 
@@ -82,15 +85,20 @@ TEST_F(StatusTreeRootTest, EachNamedFolderIsListedWithItsFilesAndLinksAndNoFolde
     testsupport::WriteFile(Path("t/b/one.txt"), "1\n");
     testsupport::WriteFile(Path("t/unnamed/u.txt"), "u\n");
 
-    FolderFileNames listed;
-    ASSERT_EQ(StatusTreeRoot({CStr(Path("t/a").string()), CStr(Path("t/b").string())}, &listed),
-              CStr(Path("t").string()));
     const FolderFileNames expected = {
         {CStr(Path("t/a").string()),
          {"plain.txt", ".hidden", CStr(AdminDirName), "to-folder", "to-file", "dangling"}},
         {CStr(Path("t/b").string()), {"one.txt"}},
     };
-    EXPECT_EQ(listed, expected);
+    for (const bool throughListings : {false, true}) {
+        SCOPED_TRACE(throughListings ? "through a call's listings" : "read by itself");
+        FolderListings listings;
+        FolderFileNames listed;
+        ASSERT_EQ(StatusTreeRoot({CStr(Path("t/a").string()), CStr(Path("t/b").string())}, &listed,
+                                 throughListings ? &listings : nullptr),
+                  CStr(Path("t").string()));
+        EXPECT_EQ(listed, expected);
+    }
 }
 
 } // namespace
