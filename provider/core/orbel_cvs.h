@@ -216,8 +216,9 @@ public:
     };
     TreeFetched TakeTreeFetchedForGet();
     // Whether file is spelt as on disk by the listing of its folder that the running
-    // LoadFolderCaches scope made; false when none of this thread's covers the folder.
-    bool ListedNowAsSpelt(const CFilePath& file);
+    // LoadFolderCaches scope made; false when none of this thread's covers the folder. With
+    // `versionedAsSpelt`, also whether the working copy keeps the file under that very name.
+    bool ListedNowAsSpelt(const CFilePath& file, bool* versionedAsSpelt = nullptr);
     static void CollectListedFiles(const char* folder, const ListingEntry& entry, CStrList& out);
     static void CollectListedFolders(const char* path, const ListingEntry& entry, CStrList& out);
     static CStrList SplitText(const CStr& text, const char* delimiters);

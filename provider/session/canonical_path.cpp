@@ -143,27 +143,38 @@ COrbelCvs::TreeFetched COrbelCvs::TakeTreeFetchedForGet() {
     return taken;
 }
 
-bool COrbelCvs::ListedNowAsSpelt(const CFilePath& file) {
+bool COrbelCvs::ListedNowAsSpelt(const CFilePath& file, bool* versionedAsSpelt) {
+    if (versionedAsSpelt != nullptr)
+        *versionedAsSpelt = false;
     CLockHolder hold(ProviderLock);
     if (FoldersListedNow.empty() || ListedNowThread != std::this_thread::get_id())
         return false;
-    const CStr folder = NormalPath(file.GetFolder());
-    if (folder != file.GetFolder() || FoldersListedNow.count(folder) == 0)
+    const CStr& folder = file.GetFolder();
+    if (!IsNormalText(folder) || FoldersListedNow.count(folder) == 0)
         return false;
     CSessionCache* cache = FindOpenCallCache(GetProjectUrl());
     CCVSMultiEntity* entity = FolderCacheOf(cache);
     if (entity == nullptr)
         return false;
     const auto loaded = entity->Folders.find(folder);
-    return loaded != entity->Folders.end() && loaded->second.IsOnDisk(file.GetName().c_str());
+    if (loaded == entity->Folders.end() || !loaded->second.IsOnDisk(file.GetName().c_str()))
+        return false;
+    if (versionedAsSpelt != nullptr)
+        *versionedAsSpelt = loaded->second.FolderVersioned && cache->TestPathFlags(folder, kPathControlled) &&
+                            loaded->second.FolderEntries.count(file.GetName()) != 0;
+    return true;
 }
 
 void COrbelCvs::CanonicalizePath(CStr& path, int listAlways) {
     CFilePath file(path);
+    bool versionedAsSpelt = false;
     // A name the listing of its folder just read holds as it is spelt is spelt so on disk.
-    if (!ListedNowAsSpelt(file))
+    if (!ListedNowAsSpelt(file, &versionedAsSpelt))
         file.FixCase();
     path = file.GetPath();
+    // A versioned file keeps the name it has: nothing more is asked about it.
+    if (versionedAsSpelt)
+        return;
     const CStr folder = file.GetFolder();
     const CStr name = file.GetName();
     const CStr diskPath = file.GetPath();
