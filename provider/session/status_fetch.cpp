@@ -107,10 +107,10 @@ IVexorStatusPtr LocalStatusOfVersionedFolder(IVexorClient* client, const CStr& f
 // of the folder itself, and whether its own row says an update left it incomplete.
 class TreeReader final : public IVexorStatusReader {
 public:
-    struct Row {
+    // The items of one folder that came one after another.
+    struct Run {
         CStr Folder;
-        CStr Name;
-        FileStatus Status;
+        std::vector<std::pair<CStr, FileStatus>> Items;
     };
     TreeReader(const CStr& root, IVexorStatusReader* also) : Root(root), Also(also) {}
     HRESULT Item(const VexorStatusItem& item) override {
@@ -126,7 +126,6 @@ public:
             }
             if (!IsSubPath(Root, reported))
                 return S_OK;
-            const CFilePath split(reported);
             // A working file of known size is no folder: only the others need a look on disk.
             std::error_code error;
             if (item.Versioned && item.FileSize < 0 &&
@@ -135,10 +134,15 @@ public:
                 Folders[reported] = RemoteChangeColumn(item.Kind);
                 CutOff[reported] = item.Text[0] == '!';
             }
-            Items.push_back(
-                {NormalPath(split.GetFolder()), split.GetName(),
-                 MakeFileStatus(CStr(item.Text), item.Kind,
-                                ShownRevision(item.Revision, item.Versioned, item.ChangedRevision))});
+            // Below the root, the path's start up to its last separator is its folder's normal form.
+            const size_t slash = reported.rfind('/');
+            CStr folder = reported.substr(0, slash);
+            if (Runs.empty() || Runs.back().Folder != folder)
+                Runs.push_back({std::move(folder), {}});
+            Runs.back().Items.emplace_back(
+                reported.substr(slash + 1),
+                MakeFileStatus(CStr(item.Text), item.Kind,
+                               ShownRevision(item.Revision, item.Versioned, item.ChangedRevision)));
             return S_OK;
         } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;
@@ -146,7 +150,7 @@ public:
     }
     const CStr Root;
     IVexorStatusReader* const Also;
-    std::vector<Row> Items;
+    std::vector<Run> Runs;
     std::map<CStr, char, PathLess> Folders;
     std::map<CStr, bool, PathLess> CutOff;
 };
@@ -318,7 +322,6 @@ std::vector<CStr> COrbelCvs::FetchTreeStatus(const char* path, std::map<CStr, bo
         *walked = true;
     std::map<CStr, char, PathLess>& folders = reader.Folders;
     std::map<CStr, bool, PathLess>& cutOff = reader.CutOff;
-    auto& items = reader.Items;
     if (folders.count(root) == 0)
         return fetched;
     if (incomplete != nullptr)
@@ -339,9 +342,13 @@ std::vector<CStr> COrbelCvs::FetchTreeStatus(const char* path, std::map<CStr, bo
         cache->FolderRemoteChanges.insert_or_assign(folder, change);
         fetched.push_back(folder);
     }
-    for (auto& item : items)
-        if (folders.count(item.Folder) != 0)
-            cache->StatusTexts[item.Folder].insert_or_assign(item.Name, std::move(item.Status));
+    for (auto& run : reader.Runs) {
+        if (folders.count(run.Folder) == 0)
+            continue;
+        auto& texts = cache->StatusTexts[run.Folder];
+        for (auto& [name, status] : run.Items)
+            texts.insert_or_assign(texts.end(), std::move(name), std::move(status));
+    }
     return fetched;
 }
 
