@@ -11,6 +11,7 @@
 #include "provider/operations/file_work.h"
 #include "provider/operations/update_scope.h"
 #include "provider/session/change_queues.h"
+#include "provider/session/checkout_list.h"
 #include "provider/session/folder_groups.h"
 #include "provider/session/status_tree_root.h"
 #include "provider/session/vexor_calls.h"
@@ -426,6 +427,9 @@ bool COrbelCvs::Get(const CStrList& paths, const CAdvancedGetOptions* options) {
             }
         };
 
+        // The get removes no admin folder and writes no check-out list: each folder's flags need
+        // not look again at every folder above it for one.
+        AdminFolderLooks adminFolders;
         for (const auto& [folder, files] : groups) {
             bool gathered = false;
             try {

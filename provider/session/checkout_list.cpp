@@ -264,6 +264,28 @@ bool FindWorkingCopyRoot(IVexorClient* client, const CStr& folder, CStr& root) {
     return !root.empty();
 }
 
+namespace {
+thread_local AdminFolderLooks* ActiveLooks = nullptr;
+} // namespace
+
+AdminFolderLooks::AdminFolderLooks() : before_(ActiveLooks) {
+    ActiveLooks = this;
+}
+
+AdminFolderLooks::~AdminFolderLooks() {
+    ActiveLooks = before_;
+}
+
+bool AdminFolderLooks::Present(const std::string& place,
+                               const std::function<bool(const std::string&)>& look) {
+    const auto found = looked_.find(place);
+    if (found != looked_.end())
+        return found->second;
+    const bool present = look(place);
+    looked_.emplace(place, present);
+    return present;
+}
+
 bool CheckoutListMayExist(const CStr& folder) {
     const CStr path = Normalised(folder);
     // The root is the folder itself or one above it: each of those gives one place for the list.
@@ -276,7 +298,8 @@ bool CheckoutListMayExist(const CStr& folder) {
     };
     for (;;) {
         // Nothing lies below an administrative folder that is not there: most folders have none.
-        if (present(root + (root.size() > 1 ? "/" : "") + AdminDirName)) {
+        const std::string admin = root + (root.size() > 1 ? "/" : "") + AdminDirName;
+        if (ActiveLooks != nullptr ? ActiveLooks->Present(admin, present) : present(admin)) {
             const std::string candidate = CheckoutListPathOf(root, path, AdminDirName);
             if (!candidate.empty() && present(candidate))
                 return true;

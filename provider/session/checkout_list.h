@@ -17,6 +17,7 @@
 #include "provider/session/folder_groups.h"
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -64,6 +65,24 @@ CStr CheckoutListFileOf(IVexorClient* client, const CStr& folder);
 // when nothing is at the list's place for the folder itself and for every folder above it, so the
 // root need not be asked for.
 bool CheckoutListMayExist(const CStr& folder);
+
+// While one lives on its thread, CheckoutListMayExist looks at each folder once for whether it
+// holds an admin folder: for work of many folders that removes no admin folder and writes no list,
+// where a working copy it makes holds no list yet. The lists themselves are still looked for each
+// time. Those of calls nested on one thread end in the reverse order of their start.
+class AdminFolderLooks {
+public:
+    AdminFolderLooks();
+    ~AdminFolderLooks();
+    AdminFolderLooks(const AdminFolderLooks&) = delete;
+    AdminFolderLooks& operator=(const AdminFolderLooks&) = delete;
+    // Whether place is there, looked at by look the first time it is asked.
+    bool Present(const std::string& place, const std::function<bool(const std::string&)>& look);
+
+private:
+    std::map<std::string, bool> looked_;
+    AdminFolderLooks* before_;
+};
 
 // The check-out list update of check-out, check-in and undo check-out for the files of one folder:
 // checkedOut adds their names (and, once they are written, makes each file writable), otherwise

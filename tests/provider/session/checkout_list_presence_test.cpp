@@ -58,6 +58,16 @@ TEST_F(CheckoutListPresenceTest, AListIsSeenAsItComesAndGoes) {
     ExpectLists({{"", false}, {"sub/deeper", false}});
 }
 
+// Work that looks at each admin folder once still sees a list that comes meanwhile.
+TEST_F(CheckoutListPresenceTest, AListThatComesWhileAdminFoldersAreLookedAtOnceIsSeen) {
+    AdminFolderLooks looks;
+    ExpectLists({{"", false}, {"sub", false}, {"sub/deeper", false}});
+    UpdateCheckoutList(nullptr, root + "/sub/deeper", {GroupedFile{"d.c", 0}}, true, nullptr);
+    ExpectLists({{"", false}, {"sub", false}, {"sub/deeper", true}});
+    UpdateCheckoutList(nullptr, root, {GroupedFile{"a.c", 0}}, true, nullptr);
+    ExpectLists({{"", true}, {"sub/deeper", true}});
+}
+
 TEST_F(CheckoutListPresenceTest, WhatCannotBeReadAsAListCountsAsThere) {
     // A folder in the list's place, and a file where the lists' folder belongs.
     std::filesystem::create_directories(wc->Path(".svn/zarnik.halvyn"));
