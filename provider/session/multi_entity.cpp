@@ -137,7 +137,7 @@ void ListDiskNames(const CStr& folder, std::set<CStr, PathLess>& names) {
 }
 
 // The files of folder that `listed` holds, null when it holds no listing of it.
-const std::set<CStr, PathLess>* FilesListed(const FolderFileNames* listed, const CStr& folder) {
+std::set<CStr, PathLess>* FilesListed(FolderFileNames* listed, const CStr& folder) {
     if (listed == nullptr)
         return nullptr;
     const auto found = listed->find(folder);
@@ -164,7 +164,7 @@ HRESULT CCVSMultiEntity::FolderItems::Item(const VexorStatusItem& item) {
 }
 
 void CCVSMultiEntity::LoadFolders(const CStr& root, const std::set<CStr, PathLess>& folders,
-                                  const FolderFileNames* listed) {
+                                  FolderFileNames* listed) {
     FolderItems items(WantedOf(folders));
     if (items.Wanted.empty())
         return;
@@ -189,7 +189,7 @@ std::set<CStr, PathLess> CCVSMultiEntity::WantedOf(const std::set<CStr, PathLess
     return wanted;
 }
 
-void CCVSMultiEntity::LoadFolders(const FolderItems& items, const FolderFileNames* listed) {
+void CCVSMultiEntity::LoadFolders(const FolderItems& items, FolderFileNames* listed) {
     for (const CStr& folder : items.Versioned) {
         // A folder loaded meanwhile keeps what its own load read.
         if (Folders.count(folder) != 0)
@@ -205,8 +205,8 @@ void CCVSMultiEntity::LoadFolders(const FolderItems& items, const FolderFileName
         if (rows != items.Rows.end())
             for (auto row = rows->second.rbegin(); row != rows->second.rend(); ++row)
                 entity.FolderEntries[row->first] = CStr(std::to_string(row->second));
-        if (const std::set<CStr, PathLess>* files = FilesListed(listed, folder))
-            entity.DiskNames = *files;
+        if (std::set<CStr, PathLess>* files = FilesListed(listed, folder))
+            entity.DiskNames = std::move(*files);
         else
             ListDiskNames(folder, entity.DiskNames);
         Folders.emplace(folder, std::move(entity));

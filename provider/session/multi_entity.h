@@ -79,14 +79,14 @@ public:
     // Loads, with one status of the tree below root, those of `folders` (normal forms) not loaded
     // yet that the status finds versioned and on disk, each as a load of its own would; the others
     // are left to loads of their own. Nothing when the status fails.
-    // The files on disk of a folder found in `listed` are taken from there: it was listed just now.
+    // The files on disk of a folder found in `listed` are moved from there: it was listed just now.
     void LoadFolders(const CStr& root, const std::set<CStr, PathLess>& folders,
-                     const FolderFileNames* listed = nullptr);
+                     FolderFileNames* listed = nullptr);
     // Those of `folders` not loaded yet.
     std::set<CStr, PathLess> WantedOf(const std::set<CStr, PathLess>& folders) const;
     // Loads the folders wanted from what a whole status of a tree handed over (any status of it
     // that gives every versioned item, externals left out), as LoadFolders would from its own.
-    void LoadFolders(const FolderItems& items, const FolderFileNames* listed = nullptr);
+    void LoadFolders(const FolderItems& items, FolderFileNames* listed = nullptr);
 
     std::map<CStr, CFolderEntity, PathLess> Folders;
 
