@@ -24,32 +24,8 @@ bool IsRealFolder(const CStr& path) {
            std::filesystem::file_type::directory;
 }
 
-// The number of items in folder on disk, the admin folder left out, or limit + 1 when that is more.
-// `files` gets the names of those read that are no real folder.
-size_t ItemsIn(const CStr& folder, size_t limit, std::vector<CStr>* subfolders,
-               std::set<CStr, PathLess>* files) {
-    size_t items = 0;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(std::filesystem::path(folder.c_str()), error), end;
-         !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (files != nullptr) {
-            std::error_code typeError;
-            if (it->is_symlink(typeError) || !it->is_directory(typeError))
-                files->insert(CStr(name.c_str()));
-        }
-        if (name == AdminDirName)
-            continue;
-        if (++items > limit)
-            return items;
-        // The listing's own record of each item's type: no look at the item itself.
-        if (subfolders != nullptr && !it->is_symlink(error) && it->is_directory(error))
-            subfolders->push_back(folder + "/" + CStr(name.c_str()));
-    }
-    return items;
-}
-
-// The same, from a listing read already.
+// The number of items in folder's listing, the admin folder left out, or limit + 1 when that is
+// more. `files` gets the names of those read that are no real folder.
 size_t ItemsListed(const CStr& folder, const FolderListings::Items& listing, size_t limit,
                    std::vector<CStr>* subfolders, std::set<CStr, PathLess>* files) {
     size_t items = 0;
@@ -98,6 +74,9 @@ CStr StatusTreeRoot(const std::vector<CStr>& folders, FolderFileNames* listed, F
         return CStr();
     // The folders' own items are read either way: the tree may hold beyond them as many items as
     // the calls of a status of each folder would cost. One reading of each folder tells both.
+    // Without a call's listings, the folders are read here.
+    FolderListings own;
+    FolderListings& read = listings != nullptr ? *listings : own;
     const size_t allowance = kItemsPerFolderStatus * keys.size();
     size_t others = 0;
     std::deque<CStr> queue{root};
@@ -105,10 +84,8 @@ CStr StatusTreeRoot(const std::vector<CStr>& folders, FolderFileNames* listed, F
         std::vector<CStr> subfolders;
         const bool named = keys.count(queue.front()) != 0;
         std::set<CStr, PathLess>* files = named && listed != nullptr ? &(*listed)[queue.front()] : nullptr;
-        const size_t limit = named ? SIZE_MAX - 1 : allowance - others;
-        const size_t items = listings != nullptr ? ItemsListed(queue.front(), listings->Of(queue.front()),
-                                                               limit, &subfolders, files)
-                                                 : ItemsIn(queue.front(), limit, &subfolders, files);
+        const size_t items = ItemsListed(queue.front(), read.Of(queue.front()),
+                                         named ? SIZE_MAX - 1 : allowance - others, &subfolders, files);
         queue.pop_front();
         if (!named && (others += items) > allowance)
             return CStr();
