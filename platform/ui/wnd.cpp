@@ -143,6 +143,15 @@ struct TemporaryWindows {
 };
 
 thread_local TemporaryWindows Temporaries;
+// Whether Temporaries was ever reached. The first reach registers its destructor, which takes the
+// program loader's lock: a thread that ends while a library is being unloaded (and the unloading
+// waits for it) must not, so a purge on a thread that never made a wrapper leaves it alone.
+thread_local bool TemporariesMade = false;
+
+TemporaryWindows& MadeTemporaries() {
+    TemporariesMade = true;
+    return Temporaries;
+}
 
 struct NoCaseLess {
     bool operator()(const std::string& a, const std::string& b) const {
@@ -210,6 +219,8 @@ void HookWindowCreate(HWND hwnd) {
 }
 
 void PurgeTemporaryWindows(bool all) {
+    if (!TemporariesMade)
+        return;
     auto& map = Temporaries.map;
     for (auto it = map.begin(); it != map.end();) {
         if (all || !win::IsWindow(it->first)) {
@@ -303,9 +314,10 @@ CWnd* CWnd::FromHandle(HWND hwnd) {
         return nullptr;
     if (CWnd* w = FromHandlePermanent(hwnd))
         return w;
-    auto& slot = Temporaries.map[hwnd];
+    auto& temporaries = MadeTemporaries().map;
+    auto& slot = temporaries[hwnd];
     if (!slot) {
-        if (Temporaries.map.size() > 256)
+        if (temporaries.size() > 256)
             ui::PurgeTemporaryWindows();
         slot.reset(MakeWrapper(hwnd));
         CWndAccess::MarkTemporary(slot.get());
