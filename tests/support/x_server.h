@@ -13,11 +13,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-
-#include <chrono>
 #include <optional>
 #include <string>
 #include <thread>
@@ -96,18 +95,20 @@ private:
         }
         ::close(ready[0]);
         XServer server(pid);
+        const std::string display = number.substr(0, number.find('\n'));
         if (pid <= 0)
             why = "not installed";
         else if (number.find('\n') == std::string::npos)
-            why = "announced no display in time" + Said(said);
-        else if (!server.Reached(number.substr(0, number.find('\n')), deadline))
-            why =
-                "display :" + number.substr(0, number.find('\n')) + " announced but not reached" + Said(said);
+            why = "announced no display in time";
+        else if (!server.Reached(display, deadline))
+            why = std::string("display :").append(display).append(" announced but not reached");
+        if (pid > 0 && !why.empty())
+            why += Said(said);
         if (said >= 0)
             ::close(said);
         if (!why.empty())
             return std::nullopt;
-        server.display_ = ":" + number.substr(0, number.find('\n'));
+        server.display_ = ":" + display;
         return server;
     }
 
@@ -119,26 +120,28 @@ private:
                 pid_ = -1;
                 return false;
             }
-            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_un address{};
-            address.sun_family = AF_UNIX;
             // The abstract name first, as the X library tries it, then the file.
-            for (bool abstract : {true, false}) {
-                std::memset(address.sun_path, 0, sizeof address.sun_path);
-                std::memcpy(address.sun_path + (abstract ? 1 : 0), path.c_str(), path.size());
-                const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() +
-                                                           (abstract ? 1 : 0));
-                if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0) {
-                    ::close(fd);
-                    return true;
-                }
-            }
-            if (fd >= 0)
-                ::close(fd);
+            if (Connects(path, true) || Connects(path, false))
+                return true;
             if (MillisecondsUntil(deadline) <= 0)
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+    }
+
+    // Whether a fresh socket connects to the name; closed again at once.
+    static bool Connects(const std::string& path, bool abstract) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return false;
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path + (abstract ? 1 : 0), path.c_str(), path.size());
+        const auto length =
+            static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + (abstract ? 1 : 0));
+        const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0;
+        ::close(fd);
+        return connected;
     }
 
     static int MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
@@ -161,7 +164,7 @@ private:
         }
         if (text.size() > 2000)
             text.erase(0, text.size() - 2000);
-        return text.empty() ? "" : "; it said:\n" + text;
+        return text.empty() ? text : std::string("; it said:\n").append(text);
     }
     pid_t pid_ = -1;
     std::string display_;
