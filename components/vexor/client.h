@@ -229,6 +229,12 @@ private:
     HRESULT Walk(const char* what, BSTR path, VARIANT_BOOL getAll, VARIANT_BOOL noIgnore,
                  VARIANT_BOOL ignoreExternals, bool serverAsked, IVexorStatusReader* reader);
 
+    // WalkServerStatus of a folder with externals ignored, its local half made on worker threads
+    // while the repository is asked (server_walk.cpp); `split` false when the folder does not
+    // lend itself to that, and nothing was handed over.
+    svn_error_t* SplitServerWalk(const char* target, bool getAll, bool noIgnore, IVexorStatusReader* reader,
+                                 apr_pool_t* pool, bool& split);
+
     // For methods that answer without libsvn: a failure reported as Run would.
     HRESULT Report(HRESULT hr, const std::string& text) const;
 

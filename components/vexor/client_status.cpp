@@ -1,6 +1,7 @@
 #include "components/common/svn_input.h"
 #include "components/vexor/client.h"
 #include "components/vexor/status_text.h"
+#include "components/vexor/walk_item.h"
 
 #include <svn_wc.h>
 
@@ -118,31 +119,11 @@ struct WalkBaton {
 };
 
 svn_error_t* GiveWalkItem(WalkBaton* b, const svn_client_status_t& s, apr_pool_t* pool) {
-    if (s.node_status == svn_wc_status_none && s.repos_node_status == svn_wc_status_none)
-        return SVN_NO_ERROR;
-    svn_error_t* err = SVN_NO_ERROR;
-    const bool tree = TreeConflicted(s, b->ctx, pool, &err);
-    if (err != nullptr)
-        return err;
-    b->text = StatusText({&s, tree, b->serverAsked});
     VexorStatusItem item;
-    item.Path = s.local_abspath;
-    item.Text = b->text.c_str();
-    item.NodeStatus = s.node_status;
-    item.Kind = s.repos_node_status;
-    item.Versioned = s.versioned != FALSE;
-    item.TextStatus = s.text_status;
-    item.Copied = s.copied != FALSE;
-    item.TreeConflicted = tree;
-    item.Revision = s.versioned && SVN_IS_VALID_REVNUM(s.revision) ? static_cast<LONG>(s.revision) : -1;
-    item.FileSize = s.filesize;
-    if (item.Versioned) {
-        item.ChangedRevision = SVN_IS_VALID_REVNUM(s.changed_rev) ? static_cast<LONG>(s.changed_rev) : -1;
-        item.NodeKind = s.kind;
-        item.Depth = s.depth;
-    }
-    if (FAILED(b->reader->Item(item)))
-        return svn_error_create(SVN_ERR_CANCELLED, nullptr, "The status reader ended the walk");
+    bool shown = false;
+    SVN_ERR(detail::WalkItemOf(s, b->ctx, b->serverAsked, b->text, item, shown, pool));
+    if (shown && FAILED(b->reader->Item(item)))
+        return detail::ReaderEndedWalk();
     return SVN_NO_ERROR;
 }
 
@@ -208,6 +189,43 @@ svn_error_t* OnVersionedItem(void* baton, const char* path, const svn_wc_status3
 
 } // namespace
 
+namespace detail {
+
+svn_error_t* WalkItemOf(const svn_client_status_t& s, svn_client_ctx_t* ctx, bool serverAsked,
+                        std::string& text, VexorStatusItem& item, bool& shown, apr_pool_t* pool) {
+    shown = !(s.node_status == svn_wc_status_none && s.repos_node_status == svn_wc_status_none);
+    if (!shown)
+        return SVN_NO_ERROR;
+    svn_error_t* err = SVN_NO_ERROR;
+    const bool tree = TreeConflicted(s, ctx, pool, &err);
+    if (err != nullptr)
+        return err;
+    text = StatusText({&s, tree, serverAsked});
+    item = VexorStatusItem();
+    item.Path = s.local_abspath;
+    item.Text = text.c_str();
+    item.NodeStatus = s.node_status;
+    item.Kind = s.repos_node_status;
+    item.Versioned = s.versioned != FALSE;
+    item.TextStatus = s.text_status;
+    item.Copied = s.copied != FALSE;
+    item.TreeConflicted = tree;
+    item.Revision = s.versioned && SVN_IS_VALID_REVNUM(s.revision) ? static_cast<LONG>(s.revision) : -1;
+    item.FileSize = s.filesize;
+    if (item.Versioned) {
+        item.ChangedRevision = SVN_IS_VALID_REVNUM(s.changed_rev) ? static_cast<LONG>(s.changed_rev) : -1;
+        item.NodeKind = s.kind;
+        item.Depth = s.depth;
+    }
+    return SVN_NO_ERROR;
+}
+
+svn_error_t* ReaderEndedWalk() {
+    return svn_error_create(SVN_ERR_CANCELLED, nullptr, "The status reader ended the walk");
+}
+
+} // namespace detail
+
 HRESULT Client::WalkStatus(BSTR path, VARIANT_BOOL getAll, VARIANT_BOOL noIgnore,
                            VARIANT_BOOL ignoreExternals, IVexorStatusReader* reader) {
     return Walk("WalkStatus", path, getAll, noIgnore, ignoreExternals, false, reader);
@@ -225,6 +243,12 @@ HRESULT Client::Walk(const char* what, BSTR path, VARIANT_BOOL getAll, VARIANT_B
             components::Fail(E_POINTER, std::string(what) + ": no reader was given");
         const char* target =
             components::CanonicalPath(components::TextArg(path), std::string(what) + " (path)", call.pool);
+        bool split = false;
+        if (serverAsked && detail::On(ignoreExternals))
+            SVN_ERR(
+                SplitServerWalk(target, detail::On(getAll), detail::On(noIgnore), reader, call.pool, split));
+        if (split)
+            return SVN_NO_ERROR;
         svn_opt_revision_t rev;
         rev.kind = svn_opt_revision_head;
         WalkBaton baton;

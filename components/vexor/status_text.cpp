@@ -54,20 +54,6 @@ svn_wc_status_kind CombinedState(const svn_client_status_t& s) {
     }
 }
 
-char LockLetter(const svn_client_status_t& s, bool serverAsked) {
-    if (!serverAsked)
-        return s.lock != nullptr ? 'K' : ' ';
-    if (s.repos_lock != nullptr) {
-        if (s.lock != nullptr) {
-            const char* mine = s.lock->token != nullptr ? s.lock->token : "";
-            const char* theirs = s.repos_lock->token != nullptr ? s.repos_lock->token : "";
-            return std::string(mine) == theirs ? 'K' : 'T';
-        }
-        return 'O';
-    }
-    return s.lock != nullptr ? 'B' : ' ';
-}
-
 // The revision columns are eight wide, right-aligned, as "%8ld" writes them (a wider number
 // widens its column).
 constexpr size_t kRevisionWidth = 8;
@@ -87,6 +73,20 @@ void AppendRevision(std::string& text, svn_revnum_t revision) {
 
 } // namespace
 
+char LockLetter(const svn_lock_t* mine, const svn_lock_t* theirs, bool serverAsked) {
+    if (!serverAsked)
+        return mine != nullptr ? 'K' : ' ';
+    if (theirs != nullptr) {
+        if (mine != nullptr) {
+            const char* own = mine->token != nullptr ? mine->token : "";
+            const char* other = theirs->token != nullptr ? theirs->token : "";
+            return std::string_view(own) == other ? 'K' : 'T';
+        }
+        return 'O';
+    }
+    return mine != nullptr ? 'B' : ' ';
+}
+
 std::string StatusColumns(const StatusTextInput& in) {
     const svn_client_status_t& s = *in.status;
     // For historic reasons svn shows no property state for an added item.
@@ -97,7 +97,7 @@ std::string StatusColumns(const StatusTextInput& in) {
     text[2] = s.wc_is_locked ? 'L' : ' ';
     text[3] = s.copied ? '+' : ' ';
     text[4] = s.switched ? 'S' : (s.file_external ? 'X' : ' ');
-    text[5] = LockLetter(s, in.serverAsked);
+    text[5] = LockLetter(s.lock, s.repos_lock, in.serverAsked);
     text[6] = in.treeConflicted ? 'C' : ' ';
     text[7] = s.repos_node_status != svn_wc_status_none ? '*' : ' ';
     return text;

@@ -16,6 +16,10 @@ struct StatusTextInput {
     bool serverAsked = false;
 };
 
+// The lock column of an item with this working copy's lock `mine` and the repository's `theirs`
+// (either may be null); the repository's counts only when the server was asked.
+char LockLetter(const svn_lock_t* mine, const svn_lock_t* theirs, bool serverAsked);
+
 // The eight columns.
 std::string StatusColumns(const StatusTextInput& in);
 
