@@ -318,7 +318,8 @@ svn_error_t* WalkInHalves(svn_client_ctx_t* ctx, const std::atomic<bool>& cancel
             while (!part.done) {
                 if (work.changed.wait_for(lock, kWaitStep) == std::cv_status::timeout) {
                     lock.unlock();
-                    SVN_ERR(ctx->cancel_func(ctx->cancel_baton));
+                    if (ctx->cancel_func != nullptr)
+                        SVN_ERR(ctx->cancel_func(ctx->cancel_baton));
                     lock.lock();
                 }
             }
