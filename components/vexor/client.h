@@ -207,6 +207,7 @@ public:
     HRESULT WalkVersioned(BSTR path, VARIANT_BOOL foldersOnly, IVexorStatusReader* reader) override;
     HRESULT WalkServerStatus(BSTR path, VARIANT_BOOL getAll, VARIANT_BOOL noIgnore,
                              VARIANT_BOOL ignoreExternals, IVexorStatusReader* reader) override;
+    HRESULT FindLeftOut(BSTR path, VARIANT_BOOL* found) override;
 
     // IConnectionPointContainer
     HRESULT EnumConnectionPoints(IEnumConnectionPoints** out) override;

@@ -618,6 +618,10 @@ struct IVexorStatusWalk : IUnknown {
     // gives it (its Kind is its change in the repository, its Text shows the repository's lock).
     virtual HRESULT WalkServerStatus(BSTR path, VARIANT_BOOL getAll, VARIANT_BOOL noIgnore,
                                      VARIANT_BOOL ignoreExternals, IVexorStatusReader* reader) = 0;
+    // Whether the working copy leaves out of path anything the repository may hold there: an item
+    // excluded by its user (an update with depth exclude), which no walk shows, or path or a folder
+    // below it kept at a depth less than infinity. Only the working copy's records are read.
+    virtual HRESULT FindLeftOut(BSTR path, VARIANT_BOOL* found) = 0;
 };
 
 ZARNIK_COM_SMARTPTR_TYPEDEF(IVexorClient);

@@ -81,18 +81,35 @@ std::set<CStr> FoldersUpdatedWithRoot(IVexorClient* client, const CStr& root) {
     return reader.Reached();
 }
 
-std::future<std::set<CStr>> FoldersUpdatedWithRootBeside(const CStr& root) {
-    return std::async(std::launch::async, [root] {
-        std::set<CStr> reached;
+namespace {
+
+// Runs read on a thread of its own, joined into COM's multithreaded apartment for its length.
+template <class Read> auto OnOwnThread(Read read) {
+    return std::async(std::launch::async, [read] {
         const HRESULT init = com::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        {
-            // Only a local read: the client asks nobody for credentials.
-            IVexorClientPtr own = CreateVexorClient();
-            if (own)
-                reached = FoldersUpdatedWithRoot(own, root);
-        }
+        auto answer = read();
         if (SUCCEEDED(init))
             com::CoUninitialize();
-        return reached;
+        return answer;
+    });
+}
+
+} // namespace
+
+std::future<std::set<CStr>> FoldersUpdatedWithRootBeside(const CStr& root) {
+    return OnOwnThread([root] {
+        // Only a local read: the client asks nobody for credentials.
+        IVexorClientPtr own = CreateVexorClient();
+        return own ? FoldersUpdatedWithRoot(own, root) : std::set<CStr>();
+    });
+}
+
+std::future<bool> NothingLeftOutBeside(const CStr& root) {
+    return OnOwnThread([root] {
+        IVexorClientPtr own = CreateVexorClient();
+        IVexorStatusWalkPtr walk(own);
+        VARIANT_BOOL found = VARIANT_TRUE;
+        return walk && !root.IsEmpty() && SUCCEEDED(walk->FindLeftOut(ToBstr(root.c_str()), &found)) &&
+               found == VARIANT_FALSE;
     });
 }

@@ -17,3 +17,9 @@ std::set<CStr> FoldersUpdatedWithRoot(IVexorClient* client, const CStr& root);
 // FoldersUpdatedWithRoot on a client and a thread of its own, begun at once, so that the local walk
 // runs while the caller waits on the repository. The answer is empty when the walk cannot be made.
 std::future<std::set<CStr>> FoldersUpdatedWithRootBeside(const CStr& root);
+
+// Whether root's working copy holds, at root and below it, every item the repository holds there
+// that it could: nothing excluded, and root and every folder below it kept at full depth. A recursive
+// update of root then brings whatever folder the repository holds below it. Read on a client and a
+// thread of its own, begun at once; false when it cannot be read.
+std::future<bool> NothingLeftOutBeside(const CStr& root);

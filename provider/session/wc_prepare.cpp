@@ -16,7 +16,9 @@
 #include "provider/session/versioned_folder.h"
 #include "provider/session/vexor_calls.h"
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -56,6 +58,51 @@ CStr FirstMissingFolder(const CFilePath& target) {
 
 // What AdjustFolder answers when the parent's revision has no such folder (SVN_ERR_WC_PATH_NOT_FOUND).
 constexpr int kRepositoryLacksFolder = 155010;
+
+// svn_wc_notify_update_skip_obstruction, and svn_node_dir.
+constexpr LONG kSkippedForObstruction = 42;
+constexpr LONG kFolderKind = 2;
+
+// Whether first comes before second in the repository's listing: folder by folder, names in order.
+bool ListedBefore(const CStr& first, const CStr& second) {
+    size_t at = 0;
+    while (at < first.size() && at < second.size() && first[at] == second[at])
+        ++at;
+    if (at == first.size() || at == second.size())
+        return first.size() < second.size();
+    if (first[at] == '/' || second[at] == '/')
+        return first[at] == '/';
+    return static_cast<unsigned char>(first[at]) < static_cast<unsigned char>(second[at]);
+}
+
+// The folders below root that an update skipped because a working copy of its own stands where the
+// repository brought a folder, in the repository's listing order.
+std::vector<CStr> SkippedWorkingCopies(IVexorNotifyList* notes, const CStr& root) {
+    std::vector<CStr> skipped;
+    LONG count = 0;
+    if (notes == nullptr || FAILED(notes->Count(&count)))
+        return skipped;
+    for (LONG i = 1; i <= count; ++i) {
+        IVexorNotifyInfo* raw = nullptr;
+        if (FAILED(notes->Item(i, &raw)) || raw == nullptr)
+            continue;
+        IVexorNotifyInfoPtr info(raw, false);
+        LONG action = -1, kind = -1;
+        if (FAILED(info->Action(&action)) || action != kSkippedForObstruction || FAILED(info->Kind(&kind)) ||
+            kind != kFolderKind)
+            continue;
+        BSTR rawPath = nullptr;
+        if (FAILED(info->Path(&rawPath)))
+            continue;
+        com::_bstr_t held(rawPath, false);
+        CStr path = FromBstr(rawPath);
+        if (path.size() > root.size() + 1 && path.compare(0, root.size(), root) == 0 &&
+            path[root.size()] == '/')
+            skipped.push_back(std::move(path));
+    }
+    std::sort(skipped.begin(), skipped.end(), ListedBefore);
+    return skipped;
+}
 
 } // namespace
 
@@ -107,22 +154,33 @@ bool COrbelCvs::GetFolder(const char* folder, bool recursive) {
     try {
         IVexorStringListPtr targets = NewStringList();
         CheckVexor(targets->Add(ToBstr(key.c_str())));
+        // The folder's own update alone brings every folder the repository lists below it.
+        bool wholeByRoot = false;
         if (recursive) {
-            // The folder's own recursive update already brings the sub-folders it reaches whole; a
-            // target each would only cost a report (and a connection) more. Those it would miss,
-            // such as sparse, switched or missing ones, stay targets. The local walk that tells
-            // them apart runs while the repository lists the folder.
-            std::future<std::set<CStr>> reach = FoldersUpdatedWithRootBeside(key);
+            // The folder's own recursive update brings every folder the repository holds below it,
+            // unless the working copy leaves some out (excluded, or kept at a lesser depth). Only
+            // then are the folders the repository lists targets as well, but for those the
+            // folder's update reaches whole: a target each would cost a report (and a connection)
+            // more. The local reads run while the repository lists the folder's own entries, which
+            // tells that the folder is there.
+            std::future<bool> nothingLeftOut = NothingLeftOutBeside(key);
             ListingEntry root;
-            if (!ListRepositoryFolder(key.c_str(), root, true))
+            if (!ListRepositoryFolder(key.c_str(), root, false))
                 return false;
-            CStrList folders;
-            CollectListedFolders(key.c_str(), root, folders);
-            const std::set<CStr> reached = reach.get();
-            for (const CStr& sub : folders) {
-                if (sub.size() > key.size() && reached.count(CStr(sub.substr(key.size() + 1))) != 0)
-                    continue;
-                CheckVexor(targets->Add(ToBstr(sub.c_str())));
+            wholeByRoot = nothingLeftOut.get();
+            if (!wholeByRoot) {
+                std::future<std::set<CStr>> reach = FoldersUpdatedWithRootBeside(key);
+                root = ListingEntry();
+                if (!ListRepositoryFolder(key.c_str(), root, true))
+                    return false;
+                CStrList folders;
+                CollectListedFolders(key.c_str(), root, folders);
+                const std::set<CStr> reached = reach.get();
+                for (const CStr& sub : folders) {
+                    if (sub.size() > key.size() && reached.count(CStr(sub.substr(key.size() + 1))) != 0)
+                        continue;
+                    CheckVexor(targets->Add(ToBstr(sub.c_str())));
+                }
             }
         }
         IVexorClientPtr client(Client);
@@ -132,6 +190,20 @@ bool COrbelCvs::GetFolder(const char* folder, bool recursive) {
         CheckVexor(client->Update(targets, ToBstr(revision.c_str()), recursive ? VARIANT_TRUE : VARIANT_FALSE,
                                   VARIANT_FALSE, &rawNotes));
         IVexorNotifyListPtr notes(rawNotes, false);
+        if (wholeByRoot) {
+            // A listed folder where a working copy of its own stands is a target of its own, which
+            // updates that working copy; the folder's update only skips it.
+            std::vector<CStr> skipped = SkippedWorkingCopies(notes, key);
+            if (!skipped.empty()) {
+                IVexorStringListPtr more = NewStringList();
+                for (const CStr& path : skipped)
+                    CheckVexor(more->Add(ToBstr(path.c_str())));
+                IVexorNotifyList* moreNotes = nullptr;
+                CheckVexor(
+                    client->Update(more, ToBstr(revision.c_str()), VARIANT_TRUE, VARIANT_FALSE, &moreNotes));
+                IVexorNotifyListPtr held(moreNotes, false);
+            }
+        }
         return true;
     } catch (const com::_com_error& error) {
         SetLastErrorText(VexorErrorText(error));
