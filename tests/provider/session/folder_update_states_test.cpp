@@ -7,8 +7,8 @@
 
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +25,7 @@ struct StateCase {
         arrange;
     // Whether nothing is left out, so that the root's update alone brings every folder.
     bool nothingLeftOut;
+    friend void PrintTo(const StateCase& c, std::ostream* out) { *out << c.name; }
 };
 
 void SetDepth(const testsupport::Svn& svn, const testsupport::WorkingCopy& copy, const char* depth,
@@ -92,26 +93,6 @@ protected:
         GetParam().arrange(svn(), *twin_, repo().Url());
     }
 
-    // Every file on disk (admin folders aside) with its text, and svn's view of every item.
-    std::map<std::string, std::string> Picture(const testsupport::WorkingCopy& copy) {
-        std::map<std::string, std::string> picture;
-        const fs::path& root = copy.Root();
-        for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
-             ++it) {
-            if (it->path().filename() == ".svn") {
-                it.disable_recursion_pending();
-                continue;
-            }
-            if (it->is_regular_file())
-                picture[it->path().lexically_relative(root).string()] = ReadFile(it->path());
-        }
-        std::string status = svn().Run({"status", "-v", "--depth", "infinity", root.string()});
-        for (size_t at = status.find(root.string()); at != std::string::npos; at = status.find(root.string()))
-            status.replace(at, root.string().size(), "<root>");
-        picture["<svn status -v>"] = status;
-        return picture;
-    }
-
     std::optional<testsupport::WorkingCopy> twin_;
 };
 
@@ -133,14 +114,7 @@ TEST_P(FolderUpdateStates, TheGetOfTheRootBringsWhatSvnBringsUpdatingEveryListed
     EXPECT_EQ(NothingLeftOutBeside(root).get(), GetParam().nothingLeftOut);
 
     // The oracle: svn updating the twin with the folder and every folder the repository lists.
-    std::vector<std::string> update{"update", twin_->Root().string()};
-    ListingEntry listing;
-    ASSERT_TRUE(session().ListRepositoryFolder(wc().Root().c_str(), listing, true)) << GetLastErrorText();
-    CStrList folders;
-    CollectListedFolderPaths(CStr(twin_->Root().string()), listing, folders);
-    for (const CStr& folder : folders)
-        update.push_back(folder);
-    svn().Try(update);
+    SvnUpdateEveryListedFolder(*twin_);
 
     ASSERT_TRUE(session().GetFolder(root.c_str(), true)) << GetLastErrorText();
     EXPECT_EQ(Picture(wc()), Picture(*twin_));

@@ -4,7 +4,6 @@
 #include "tests/provider/session/wcprep_fixture.h"
 
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -74,26 +73,6 @@ protected:
         svn().Run({"rm", at("removed")});
     }
 
-    // Every file on disk (admin folders aside) with its text, and svn's view of every item.
-    std::map<std::string, std::string> Picture(const testsupport::WorkingCopy& copy) {
-        std::map<std::string, std::string> picture;
-        const std::filesystem::path& root = copy.Root();
-        for (auto it = std::filesystem::recursive_directory_iterator(root);
-             it != std::filesystem::recursive_directory_iterator(); ++it) {
-            if (it->path().filename() == ".svn") {
-                it.disable_recursion_pending();
-                continue;
-            }
-            if (it->is_regular_file())
-                picture[it->path().lexically_relative(root).string()] = ReadFile(it->path());
-        }
-        std::string status = svn().Run({"status", "-v", root.string()});
-        for (size_t at = status.find(root.string()); at != std::string::npos; at = status.find(root.string()))
-            status.replace(at, root.string().size(), "<root>");
-        picture["<svn status -v>"] = status;
-        return picture;
-    }
-
     std::optional<testsupport::WorkingCopy> twin_;
 };
 
@@ -115,14 +94,7 @@ TEST_F(FolderUpdateTargets, OnlyFoldersTheRootsUpdateBringsWholeAreLeftOutAndThe
     colleague.Commit("colleague");
 
     // The oracle: svn updating the twin with the folder and every folder the repository lists.
-    std::vector<std::string> update{"update", twin_->Root().string()};
-    ListingEntry listing;
-    ASSERT_TRUE(session().ListRepositoryFolder(wc().Root().c_str(), listing, true)) << GetLastErrorText();
-    CStrList folders;
-    CollectListedFolderPaths(CStr(twin_->Root().string()), listing, folders);
-    for (const CStr& folder : folders)
-        update.push_back(folder);
-    svn().Run(update);
+    ASSERT_TRUE(SvnUpdateEveryListedFolder(*twin_).Ok());
 
     ASSERT_TRUE(session().GetFolder(wc().Root().c_str(), true)) << GetLastErrorText();
     EXPECT_EQ(Picture(wc()), Picture(*twin_));

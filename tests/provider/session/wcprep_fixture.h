@@ -3,12 +3,16 @@
 #pragma once
 
 #include "provider/core/filepath.h"
+#include "provider/core/process_state.h"
 #include "provider/session/listings.h"
 #include "tests/support/provider/project_fixture.h"
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace wcpreptest {
 
@@ -42,6 +46,38 @@ protected:
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
+    }
+    // Every file on disk (admin folders aside) with its text, and svn's view of every item.
+    std::map<std::string, std::string> Picture(const testsupport::WorkingCopy& copy) {
+        std::map<std::string, std::string> picture;
+        const std::filesystem::path& root = copy.Root();
+        for (auto it = std::filesystem::recursive_directory_iterator(root);
+             it != std::filesystem::recursive_directory_iterator(); ++it) {
+            if (it->path().filename() == ".svn") {
+                it.disable_recursion_pending();
+                continue;
+            }
+            if (it->is_regular_file())
+                picture[it->path().lexically_relative(root).string()] = ReadFile(it->path());
+        }
+        std::string status = svn().Run({"status", "-v", root.string()});
+        for (size_t at = status.find(root.string()); at != std::string::npos; at = status.find(root.string()))
+            status.replace(at, root.string().size(), "<root>");
+        picture["<svn status -v>"] = status;
+        return picture;
+    }
+    // What a recursive folder get is weighed against: svn updating copy with its root and every folder
+    // the repository lists below the project's root, in the listing's order.
+    testsupport::RunResult SvnUpdateEveryListedFolder(const testsupport::WorkingCopy& copy) {
+        std::vector<std::string> update{"update", copy.Root().string()};
+        ListingEntry listing;
+        if (!session().ListRepositoryFolder(wc().Root().c_str(), listing, true))
+            ADD_FAILURE() << GetLastErrorText();
+        CStrList folders;
+        CollectListedFolderPaths(CStr(copy.Root().string()), listing, folders);
+        for (const CStr& folder : folders)
+            update.push_back(folder);
+        return svn().Try(update);
     }
     // Every administrative folder below root but root's own: a nested working-copy root.
     static std::vector<std::string> NestedAdminFolders(const std::filesystem::path& root) {
