@@ -96,8 +96,7 @@ std::vector<CStr> SkippedWorkingCopies(IVexorNotifyList* notes, const CStr& root
             continue;
         com::_bstr_t held(rawPath, false);
         CStr path = FromBstr(rawPath);
-        if (path.size() > root.size() + 1 && path.compare(0, root.size(), root) == 0 &&
-            path[root.size()] == '/')
+        if (path != root && IsSubPath(root, path))
             skipped.push_back(std::move(path));
     }
     std::sort(skipped.begin(), skipped.end(), ListedBefore);
