@@ -10,7 +10,8 @@
 class IKwScc;
 
 // What the progress dialog does with the four calls. Every call returns only when the dialog has
-// taken it; texts are the caller's and must be copied by the sink when kept.
+// taken it, or, for a log line, queued it before anything that follows; texts are the caller's and
+// must be copied by the sink when kept.
 class IProgressSink {
 public:
     virtual LRESULT Attach(IKwScc* session, HWND owner) = 0;

@@ -83,6 +83,7 @@ BEGIN_MESSAGE_MAP(CCSVSProgressDlg, CDialog)
     ON_MESSAGE(WM_PROGRESS_SET, &CCSVSProgressDlg::OnSetProgress)
     ON_MESSAGE(WM_PROGRESS_LOG, &CCSVSProgressDlg::OnAddLog)
     ON_MESSAGE(WM_PROGRESS_MODAL_WAITS, &CCSVSProgressDlg::OnModalWaits)
+    ON_MESSAGE(WM_PROGRESS_LOG_QUEUED, &CCSVSProgressDlg::OnQueuedLog)
     ON_WM_TIMER()
     ON_WM_CLOSE()
     ON_WM_SETCURSOR()
@@ -289,15 +290,69 @@ LRESULT CCSVSProgressDlg::OnSetProgress(WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-LRESULT CCSVSProgressDlg::OnAddLog(WPARAM wParam, LPARAM) {
-    CStr line = wParam != 0 ? CStr(reinterpret_cast<const char*>(wParam)) : CStr();
+namespace {
+
+// A line as the log holds it: ended by "\r\n", its own breaks made "\r\n".
+void AddLogLine(CStr& log, const char* text) {
+    CStr line = text != nullptr ? CStr(text) : CStr();
     line.Replace("\r", "");
     line.Replace("\n", "\r\n");
-    line += "\r\n";
+    log += line;
+    log += "\r\n";
+}
+
+} // namespace
+
+bool ProgressLogQueue::Add(const char* text) {
+    std::lock_guard hold(Lock);
+    Lines.emplace_back(text != nullptr ? text : "");
+    return !std::exchange(WakeOnItsWay, true);
+}
+
+std::vector<CStr> ProgressLogQueue::Take() {
+    std::lock_guard hold(Lock);
+    WakeOnItsWay = false;
+    return std::exchange(Lines, {});
+}
+
+LRESULT CCSVSProgressDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    TakeQueuedLog();
+    return CDialog::WindowProc(message, wParam, lParam);
+}
+
+void CCSVSProgressDlg::AppendLog(CStr text) {
     // Appended at the end: a long operation never rewrites the log it has written so far.
     LogCtrl.SetSel(0x7FFFFFFF, -1);
-    LogCtrl.ReplaceSel(line.c_str());
+    LogCtrl.ReplaceSel(text.c_str());
     LogCtrl.LineScroll(32000);
+}
+
+void CCSVSProgressDlg::TakeQueuedLog() {
+    // Before the log exists (the window being made) the lines wait; as it goes they are dropped
+    // with the rest of the log.
+    // The log's own notifications while it appends come back here: they find the lines taken.
+    if (Queued == nullptr || LogCtrl.GetSafeHwnd() == nullptr || TakingLog)
+        return;
+    const std::vector<CStr> lines = Queued->Take();
+    if (lines.empty())
+        return;
+    CStr text;
+    for (const CStr& line : lines)
+        AddLogLine(text, line.c_str());
+    TakingLog = true;
+    AppendLog(std::move(text));
+    TakingLog = false;
+}
+
+LRESULT CCSVSProgressDlg::OnAddLog(WPARAM wParam, LPARAM) {
+    CStr line;
+    AddLogLine(line, reinterpret_cast<const char*>(wParam));
+    AppendLog(std::move(line));
+    return 0;
+}
+
+LRESULT CCSVSProgressDlg::OnQueuedLog(WPARAM, LPARAM) {
+    // The lines were taken as the message came in.
     return 0;
 }
 

@@ -13,6 +13,7 @@ CProgressDlgThread::~CProgressDlgThread() = default;
 
 BOOL CProgressDlgThread::InitInstance() {
     Window = std::make_unique<CCSVSProgressDlg>();
+    Window->Queued = LogQueue;
     if (!Window->CreateHidden())
         Window.reset();
     // Callers wait for this whether or not the window exists; without one their messages reach
@@ -50,6 +51,7 @@ void CProgressWindow::EnsureStarted() {
         if (thread == nullptr)
             return;
         thread->m_bAutoDelete = FALSE;
+        thread->LogQueue = &Log;
         thread->ResumeThread();
         win::WaitForSingleObject(thread->ReadyEvent(), INFINITE);
         Thread = thread;
@@ -112,6 +114,16 @@ void CProgressWindow::AddLog(const char* text) {
     Send(WM_PROGRESS_LOG, reinterpret_cast<WPARAM>(text), 0);
 }
 
+void CProgressWindow::QueueLog(const char* text) {
+    EnsureStarted();
+    HWND window = WindowHandle();
+    if (window == nullptr)
+        return;
+    // A window that takes no more messages takes no more lines either.
+    if (Log.Add(text) && !win::PostMessageA(window, WM_PROGRESS_LOG_QUEUED, 0, 0))
+        Log.Take();
+}
+
 namespace {
 
 // Stops the process's window when the library goes (or the process ends). Made once the window
@@ -129,7 +141,7 @@ public:
     LRESULT Attach(IKwScc* session, HWND owner) override { return Started().Attach(session, owner); }
     LRESULT Detach(IKwScc* session) override { return Started().Detach(session); }
     void SetProgress(int percent, const char* text) override { Started().SetProgress(percent, text); }
-    void AddLog(const char* text) override { Started().AddLog(text); }
+    void AddLog(const char* text) override { Started().QueueLog(text); }
 
 private:
     static CProgressWindow& Started() {

@@ -27,13 +27,17 @@ public:
     // The window, null when it could not be made.
     HWND WindowHandle() const;
 
+    // The queue the window takes lines from; set before the thread runs.
+    ProgressLogQueue* LogQueue = nullptr;
+
 private:
     std::unique_ptr<CCSVSProgressDlg> Window;
     win::UniqueHandle Ready;
 };
 
-// One progress window on its own thread, answering the four calls by synchronous messages; it also
-// hears when a modal dialog of the process begins or ends waiting for the person.
+// One progress window on its own thread, answering the four calls by synchronous messages (the core's
+// output lines go by the window's queue); it also hears when a modal dialog of the process begins or
+// ends waiting for the person.
 class CProgressWindow : public IProgressSink, private ui::ModalWaitListener {
 public:
     CProgressWindow() = default;
@@ -54,12 +58,16 @@ public:
     LRESULT Detach(IKwScc* session) override;
     void SetProgress(int percent, const char* text) override;
     void AddLog(const char* text) override;
+    // The line goes to the log without a wait for the window: before anything sent to the window
+    // after it is handled, and before any look at the window.
+    void QueueLog(const char* text);
 
 private:
     LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam);
     void ModalWaitsChanged() override;
 
     CProgressDlgThread* Thread = nullptr; // owned; not auto-deleted
+    ProgressLogQueue Log;
 };
 
 // The process's progress window, started at its first call.

@@ -6,6 +6,7 @@
 #include "provider/core/message_box.h"
 #include "provider/core/orbel_cvs.h"
 #include "provider/core/process_state.h"
+#include "provider/core/settings.h"
 #include "provider/core/translate.h"
 #include "provider/core/url_name.h"
 #include "provider/operations/file_work.h"
@@ -284,13 +285,18 @@ bool COrbelCvs::Get(const CStrList& paths, const CAdvancedGetOptions* options) {
             return true;
         };
 
+        // Whether externals keep the revision they pin is one setting: read once for every folder.
+        CStr checkExternals;
+        ReadSetting("/SVN/CHECKEXTREV", checkExternals);
+        const bool externalsPinned = checkExternals == "1";
+
         // What one folder contributes: its missing files restored, its old conflicts settled, its
         // files to update added to the updates gathered; false when the get stops there.
         auto gatherFolder = [&](const CStr& folder, const std::vector<GroupedFile>& files) -> bool {
             if (!EnsureControlled(folder.c_str(), false, true))
                 return false;
             CStr folderRevision = revision;
-            const bool pinned = GetExternalsRevision(folder.c_str(), folderRevision);
+            const bool pinned = externalsPinned && GetExternalsRevision(folder.c_str(), folderRevision);
             // Which files are out of date is the server's word: without it the get would bring
             // nothing and still say it got the files.
             const CStr key = NormalPath(folder);

@@ -5,6 +5,7 @@
 #include "platform/win/geometry.h"
 #include "platform/win/registry.h"
 #include "platform/ui/filedlg.h"
+#include "platform/ui/invoke.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/propsheet.h"
 #include "platform/win/window.h"
@@ -22,12 +23,14 @@
 #include "tests/support/host/host_server_fixture.h"
 #include "tests/support/provider/session_fixture.h"
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -298,6 +301,95 @@ TEST_F(ProgressWindowTest, TheProcessWindowTakesTheOutputOfASessionsOperation) {
     const std::string log = ui::Snapshot(hwnd).Find(1018)->text;
     EXPECT_NE(log.find("through the core\r\n"), std::string::npos);
     (void)session;
+}
+
+TEST_F(ProgressWindowTest, QueuedLinesKeepTheirPlaceAmongTheOtherCallsAndShowInEveryLookAtTheWindow) {
+    COrbelCvs& session = NewSession();
+    CProgressWindow& window = Window();
+    std::string expected = "first line\r\n";
+    const struct Step {
+        const char* what;
+        std::function<void()> call;
+        const char* adds;
+    } steps[] = {
+        {"a queued line", [&] { window.QueueLog("one"); }, "one\r\n"},
+        {"a line sent after it", [&] { window.AddLog("two"); }, "two\r\n"},
+        {"a queued line of two lines", [&] { window.QueueLog("three\r\nthree and a half"); },
+         "three\r\nthree and a half\r\n"},
+        {"the attach after it", [&] { window.Attach(&session, nullptr); }, ""},
+        {"a queued line and the progress after it",
+         [&] {
+             window.QueueLog("four");
+             window.SetProgress(50, "half");
+         },
+         "four\r\n"},
+        {"a queued line and the detach after it",
+         [&] {
+             window.QueueLog("five");
+             window.Detach(&session);
+         },
+         "five\r\n"},
+        {"a line queued and one sent on the window's own thread, where the wake-up waits behind the send",
+         [&] {
+             ui::RunOnWindowThread(Hwnd(), [&] {
+                 window.QueueLog("six");
+                 window.AddLog("seven");
+             });
+         },
+         "six\r\nseven\r\n"},
+    };
+    for (const Step& step : steps) {
+        FromOtherThread(step.call);
+        expected += step.adds;
+        EXPECT_EQ(Shown().Find(1018)->text, expected) << "after " << step.what;
+    }
+}
+
+TEST_F(ProgressWindowTest, AQueuedLineShowsInTheLogWithNothingElseSentToTheWindow) {
+    CProgressWindow& window = Window();
+    // The log control's own look: nothing reaches the window itself.
+    const HWND log = win::GetDlgItem(Hwnd(), 1018);
+    ASSERT_NE(log, nullptr);
+    const auto showsWithin = [&](const std::string& text) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (ui::SnapshotControl(log).text != text) {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    };
+    FromOtherThread([&] { window.QueueLog("alone"); });
+    EXPECT_TRUE(showsWithin("first line\r\nalone\r\n"));
+    FromOtherThread([&] { window.QueueLog("and again"); });
+    EXPECT_TRUE(showsWithin("first line\r\nalone\r\nand again\r\n"))
+        << "a line after the window took the last";
+}
+
+TEST_F(ProgressWindowTest, ManyLinesQueuedFromSeveralThreadsAtOnceAllShowEachThreadsInItsOrder) {
+    CProgressWindow& window = Window();
+    constexpr int kThreads = 3;
+    constexpr int kLines = 2000;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t)
+        writers.emplace_back([&window, t] {
+            for (int i = 0; i < kLines; ++i)
+                window.QueueLog(("t" + std::to_string(t) + " " + std::to_string(i)).c_str());
+        });
+    for (std::thread& writer : writers)
+        writer.join();
+    const std::string log = Shown().Find(1018)->text;
+    int next[kThreads] = {};
+    size_t at = log.find("\r\n") + 2;
+    for (size_t end = log.find("\r\n", at); end != std::string::npos;
+         at = end + 2, end = log.find("\r\n", at)) {
+        const std::string line = log.substr(at, end - at);
+        const int t = line[1] - '0';
+        ASSERT_EQ(line, "t" + std::to_string(t) + " " + std::to_string(next[t])) << "out of order";
+        ++next[t];
+    }
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(next[t], kLines) << "thread " << t;
 }
 
 // The tests' driver that lets the test look around while each modal dialog, box or file chooser
