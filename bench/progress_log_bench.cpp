@@ -1,6 +1,7 @@
 // 10,000 output lines through the progress window's log from an operation's thread, the way an
-// update's lines arrive: the time of each thousand lines, so a log that is rewritten as it grows
-// shows as a last thousand much slower than the first.
+// update's lines arrive (queued for the window's thread): the time of each thousand lines until the
+// window has them in its log, so a log that is rewritten as it grows shows as a last thousand much
+// slower than the first.
 #include "platform/ui/driver.h"
 #include "tests/support/ui/test_driver.h"
 #include "provider/dialogs/dialogs.h"
@@ -37,8 +38,10 @@ int main() {
                 for (int line = 0; line < kChunk; ++line) {
                     const std::string text = "Updated : src/module" + std::to_string(chunk) + "/file" +
                                              std::to_string(line) + ".cpp";
-                    window.AddLog(text.c_str());
+                    window.QueueLog(text.c_str());
                 }
+                // Answered only once the window took every waiting line.
+                window.SetProgress(chunk * 10, "");
                 chunkSeconds.push_back(
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
             }
