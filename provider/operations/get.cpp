@@ -6,13 +6,13 @@
 #include "provider/core/message_box.h"
 #include "provider/core/orbel_cvs.h"
 #include "provider/core/process_state.h"
-#include "provider/core/settings.h"
 #include "provider/core/translate.h"
 #include "provider/core/url_name.h"
 #include "provider/operations/file_work.h"
 #include "provider/operations/update_scope.h"
 #include "provider/session/change_queues.h"
 #include "provider/session/checkout_list.h"
+#include "provider/session/externals.h"
 #include "provider/session/folder_groups.h"
 #include "provider/session/status_tree_root.h"
 #include "provider/session/vexor_calls.h"
@@ -286,9 +286,7 @@ bool COrbelCvs::Get(const CStrList& paths, const CAdvancedGetOptions* options) {
         };
 
         // Whether externals keep the revision they pin is one setting: read once for every folder.
-        CStr checkExternals;
-        ReadSetting("/SVN/CHECKEXTREV", checkExternals);
-        const bool externalsPinned = checkExternals == "1";
+        const bool externalsPinned = ExternalsRevisionsKept();
 
         // What one folder contributes: its missing files restored, its old conflicts settled, its
         // files to update added to the updates gathered; false when the get stops there.

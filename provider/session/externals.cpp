@@ -173,10 +173,14 @@ bool COrbelCvs::FindExternalDef(const char* path, ExternalDef& found, CStr& prop
     return true;
 }
 
-bool COrbelCvs::GetExternalsRevision(const char* path, CStr& revision) {
+bool ExternalsRevisionsKept() {
     CStr check;
     ReadSetting("/SVN/CHECKEXTREV", check);
-    if (check != "1")
+    return check == "1";
+}
+
+bool COrbelCvs::GetExternalsRevision(const char* path, CStr& revision) {
+    if (!ExternalsRevisionsKept())
         return false;
     CStr url, pinned, spelled, propertyFolder;
     if (!FindExternalOf(path, url, pinned, spelled, propertyFolder) || pinned.IsEmpty())

@@ -24,3 +24,7 @@ std::vector<ExternalDef> ParseExternals(const CStr& value);
 // Merges the lines of a "subclipse:tags" value into tags: of entries with the same name and kind
 // the one with the highest revision stays.
 void MergeTagLines(const CStr& value, std::vector<TagEntry>& tags);
+
+// Whether externals keep the revision they pin (the option "/SVN/CHECKEXTREV"); read from the
+// settings store at each call.
+bool ExternalsRevisionsKept();
