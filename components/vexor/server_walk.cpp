@@ -1,6 +1,6 @@
 // The status of a folder's tree with the repository asked, made in two halves at once. The
-// repository is asked once, on the calling thread, by a status of the whole tree that reads the
-// working copy's records but looks at no working file. Meanwhile workers, each with a client
+// repository is asked once, on the calling thread, with a report of the working copy's revisions
+// whose answer is kept to what it names (repos_news.cpp). Meanwhile workers, each with a client
 // context of its own, make the local status of the folder's own items and of each subfolder's
 // tree: that is the costly half, as every working file is looked at. Each item's local status
 // then takes the repository's columns, and the reader gets, on the calling thread, what one
@@ -10,6 +10,7 @@
 
 #include "components/common/pool.h"
 #include "components/vexor/client.h"
+#include "components/vexor/repos_news.h"
 #include "components/vexor/status_text.h"
 #include "components/vexor/walk_item.h"
 
@@ -30,9 +31,9 @@ namespace vexor {
 
 namespace {
 
-// The most workers one walk uses, besides the calling thread: more only wait on each other's
-// file system lookups.
-constexpr unsigned kMostWorkers = 3;
+// The most workers one walk uses, besides the calling thread: five keep pace with the repository's
+// half on a large tree; more only wait on each other's file system lookups.
+constexpr unsigned kMostWorkers = 5;
 // How often the calling thread raises Idle and looks for a cancel while it waits for the workers.
 constexpr auto kWaitStep = std::chrono::milliseconds(20);
 
@@ -92,6 +93,8 @@ struct LocalItem {
     VexorStatusItem item;
     // This working copy's lock token, for the lock column; none when there is no lock.
     std::optional<std::string> lockToken;
+    // Where the item is in the repository, for the repository's lock on it; empty for none.
+    std::string reposRelpath;
 };
 
 // One local status made by a worker: the folder's own items, or a subfolder's whole tree.
@@ -139,6 +142,8 @@ svn_error_t* KeepLocal(void* baton, const char*, const svn_client_status_t* stat
         kept.item = item;
         if (status->lock != nullptr)
             kept.lockToken = status->lock->token != nullptr ? status->lock->token : "";
+        if (status->repos_relpath != nullptr)
+            kept.reposRelpath = status->repos_relpath;
         return SVN_NO_ERROR;
     });
 }
@@ -228,29 +233,40 @@ private:
     std::vector<std::thread> threads_;
 };
 
-// What the repository said of an item: its part of the status.
-bool RepositorySaid(const svn_client_status_t& s) {
-    return s.repos_node_status != svn_wc_status_none || s.repos_text_status != svn_wc_status_none ||
-           s.repos_prop_status != svn_wc_status_none || s.repos_lock != nullptr ||
-           SVN_IS_VALID_REVNUM(s.ood_changed_rev);
+// The repository path of the item at path, which the repository adds: below the nearest folder
+// the working copy has, as libsvn's status places it.
+std::string AddedReposRelpath(const std::unordered_map<std::string_view, std::string_view>& folders,
+                              std::string_view path) {
+    std::string below;
+    while (true) {
+        const size_t slash = path.rfind('/');
+        if (slash == std::string_view::npos || slash == 0)
+            return {};
+        below.insert(0, path.substr(slash));
+        path = path.substr(0, slash);
+        if (const auto found = folders.find(path); found != folders.end())
+            return std::string(found->second) + below;
+    }
 }
 
-struct RemoteBaton {
-    std::unordered_map<std::string_view, const svn_client_status_t*> said;
-    std::vector<const svn_client_status_t*> order;
-    apr_pool_t* pool = nullptr;
-};
-
-svn_error_t* KeepRemote(void* baton, const char*, const svn_client_status_t* status, apr_pool_t*) {
-    return detail::Guarded([&]() -> svn_error_t* {
-        if (!RepositorySaid(*status))
-            return SVN_NO_ERROR;
-        auto* remote = static_cast<RemoteBaton*>(baton);
-        const svn_client_status_t* kept = svn_client_status_dup(status, remote->pool);
-        remote->said.emplace(kept->local_abspath, kept);
-        remote->order.push_back(kept);
-        return SVN_NO_ERROR;
-    });
+// The status of an item that is not here, neither on disk nor in the records, and that the
+// repository adds, as libsvn gives it.
+svn_client_status_t NothingHere(const char* path) {
+    svn_client_status_t status{};
+    status.kind = svn_node_unknown;
+    status.local_abspath = path;
+    status.filesize = SVN_INVALID_FILESIZE;
+    status.node_status = svn_wc_status_none;
+    status.text_status = svn_wc_status_none;
+    status.prop_status = svn_wc_status_none;
+    status.revision = SVN_INVALID_REVNUM;
+    status.changed_rev = SVN_INVALID_REVNUM;
+    status.depth = svn_depth_unknown;
+    status.repos_node_status = svn_wc_status_added;
+    status.repos_text_status = svn_wc_status_none;
+    status.repos_prop_status = svn_wc_status_none;
+    status.ood_changed_rev = SVN_INVALID_REVNUM;
+    return status;
 }
 
 } // namespace
@@ -261,6 +277,10 @@ svn_error_t* WalkInHalves(svn_client_ctx_t* ctx, const std::atomic<bool>& cancel
                           bool getAll, bool noIgnore, IVexorStatusReader* reader, apr_pool_t* pool,
                           bool& split) {
     split = false;
+    // The repository's half names only what it has: an item that has nothing coming and nothing
+    // to show here would lack its own columns.
+    if (!getAll)
+        return SVN_NO_ERROR;
     const unsigned cores = std::thread::hardware_concurrency();
     if (cores < 2)
         return SVN_NO_ERROR;
@@ -294,24 +314,10 @@ svn_error_t* WalkInHalves(svn_client_ctx_t* ctx, const std::atomic<bool>& cancel
         SVN_ERR(workers.Start(ctx->config));
 
     // The repository's half, on the calling thread: its events are the call's.
-    RemoteBaton remote;
-    remote.pool = pool;
-    {
-        components::Pool scratch(pool);
-        svn_opt_revision_t head{};
-        head.kind = svn_opt_revision_head;
-        svn_revnum_t against = SVN_INVALID_REVNUM;
-        SVN_ERR(svn_client_status6(&against, ctx, target, &head, svn_depth_infinity, getAll, TRUE, FALSE,
-                                   noIgnore, TRUE, FALSE, nullptr, KeepRemote, &remote, scratch));
-    }
-
-    // Something on disk where only the repository has an item (an ignored file where a file was
-    // added) is told by the status of the whole.
-    for (const svn_client_status_t* status : remote.order) {
-        struct stat st {};
-        if (status->node_status == svn_wc_status_none && lstat(status->local_abspath, &st) == 0)
-            return SVN_NO_ERROR;
-    }
+    ReposNews news;
+    SVN_ERR(AskReposNews(ctx, target, news, pool));
+    if (!news.followed)
+        return SVN_NO_ERROR;
     {
         std::unique_lock lock(work.mutex);
         for (const LocalPart& part : work.parts)
@@ -331,6 +337,25 @@ svn_error_t* WalkInHalves(svn_client_ctx_t* ctx, const std::atomic<bool>& cancel
         if (part.error != SVN_NO_ERROR || !part.asRecorded)
             return SVN_NO_ERROR;
     }
+    // Something unversioned where the repository adds an item (an ignored file where a file was
+    // added) is told by the status of the whole. Whether the repository adds each item where this
+    // working copy has one of its own: where it has none, the item is the repository's alone.
+    std::unordered_map<std::string_view, bool> addedHere;
+    for (const ReposNews::Added& added : news.added)
+        addedHere.emplace(added.path, false);
+    if (!addedHere.empty())
+        for (const LocalPart& part : work.parts)
+            for (const LocalItem& local : part.items)
+                if (const auto found = addedHere.find(local.path); found != addedHere.end()) {
+                    if (!local.item.Versioned)
+                        return SVN_NO_ERROR;
+                    found->second = true;
+                }
+    for (const auto& [path, here] : addedHere) {
+        struct stat st {};
+        if (!here && lstat(std::string(path).c_str(), &st) == 0)
+            return SVN_NO_ERROR;
+    }
     split = true;
 
     std::string text;
@@ -342,16 +367,14 @@ svn_error_t* WalkInHalves(svn_client_ctx_t* ctx, const std::atomic<bool>& cancel
         return FAILED(reader->Item(item)) ? detail::ReaderEndedWalk() : SVN_NO_ERROR;
     };
     auto handOverLocal = [&](LocalItem& local) -> svn_error_t* {
-        const auto said = remote.said.find(local.path);
-        if (said != remote.said.end()) {
-            const svn_client_status_t& r = *said->second;
-            remote.said.erase(said);
-            svn_lock_t mine{};
-            mine.token = local.lockToken ? local.lockToken->c_str() : nullptr;
-            local.text[5] = LockLetter(local.lockToken ? &mine : nullptr, r.repos_lock, true);
-            local.text[7] = r.repos_node_status != svn_wc_status_none ? '*' : ' ';
-            local.item.Kind = r.repos_node_status;
-        }
+        svn_lock_t mine{};
+        mine.token = local.lockToken ? local.lockToken->c_str() : nullptr;
+        local.text[5] = LockLetter(local.lockToken ? &mine : nullptr, news.LockOf(local.reposRelpath), true);
+        if (!news.coming.empty())
+            if (const auto coming = news.coming.find(local.path); coming != news.coming.end()) {
+                local.text[7] = '*';
+                local.item.Kind = coming->second;
+            }
         return give(local.item, local.path, local.text);
     };
     // A subfolder's tree; the subfolder itself as the status of the folder above shows it (only
@@ -374,16 +397,28 @@ svn_error_t* WalkInHalves(svn_client_ctx_t* ctx, const std::atomic<bool>& cancel
     for (LocalPart& part : work.parts)
         if (!part.handed)
             SVN_ERR(handOverPart(part, false));
-    // What only the repository has: what is coming where nothing is here.
-    for (const svn_client_status_t* status : remote.order)
-        if (remote.said.count(status->local_abspath) != 0) {
-            VexorStatusItem item;
-            bool shown = false;
-            SVN_ERR(detail::WalkItemOf(*status, ctx, true, text, item, shown, each));
-            each.Clear();
-            if (shown && FAILED(reader->Item(item)))
-                return detail::ReaderEndedWalk();
-        }
+    // What only the repository has: what is coming where nothing is here. A file's lock is looked
+    // up where it will be, below the nearest folder this working copy has.
+    std::unordered_map<std::string_view, std::string_view> folders;
+    if (news.locks != nullptr && apr_hash_count(news.locks) != 0)
+        for (const LocalPart& part : work.parts)
+            for (const LocalItem& local : part.items)
+                if (local.item.Versioned && local.item.NodeKind == svn_node_dir &&
+                    !local.reposRelpath.empty())
+                    folders.emplace(local.path, local.reposRelpath);
+    for (const ReposNews::Added& added : news.added) {
+        if (addedHere.at(added.path))
+            continue;
+        svn_client_status_t status = NothingHere(added.path.c_str());
+        if (!added.folder && !folders.empty())
+            status.repos_lock = news.LockOf(AddedReposRelpath(folders, added.path));
+        VexorStatusItem item;
+        bool shown = false;
+        SVN_ERR(detail::WalkItemOf(status, ctx, true, text, item, shown, each));
+        each.Clear();
+        if (shown && FAILED(reader->Item(item)))
+            return detail::ReaderEndedWalk();
+    }
     return SVN_NO_ERROR;
 }
 

@@ -14,6 +14,9 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace vexortest {
 namespace {
@@ -30,8 +33,35 @@ public:
         svn_auth_get_username_provider(&username, pool_);
         APR_ARRAY_PUSH(providers, svn_auth_provider_object_t*) = username;
         svn_auth_open(&ctx_->auth_baton, providers, pool_);
+        ctx_->notify_func2 = [](void* baton, const svn_wc_notify_t* notify, apr_pool_t*) {
+            static_cast<std::vector<std::string>*>(baton)->push_back(
+                std::to_string(notify->action) + " " + notify->path + " " + std::to_string(notify->revision));
+        };
+        ctx_->notify_baton2 = &heard_;
     }
     ~OwnContext() { svn_pool_destroy(pool_); }
+
+    // What the context's events heard since the last look, one line each: the action, the path and
+    // the revision.
+    std::vector<std::string> Heard() { return std::exchange(heard_, {}); }
+
+    // One status of root's tree with the repository asked, with nothing kept.
+    void WholeStatus(const std::string& root) {
+        apr_pool_t* scratch = svn_pool_create(pool_);
+        svn_opt_revision_t head{};
+        head.kind = svn_opt_revision_head;
+        svn_revnum_t against = SVN_INVALID_REVNUM;
+        svn_error_t* err = svn_client_status6(
+            &against, ctx_, root.c_str(), &head, svn_depth_infinity, TRUE, TRUE, TRUE, FALSE, TRUE, FALSE,
+            nullptr,
+            [](void*, const char*, const svn_client_status_t*, apr_pool_t*) -> svn_error_t* {
+                return SVN_NO_ERROR;
+            },
+            nullptr, scratch);
+        EXPECT_EQ(err, nullptr);
+        svn_error_clear(err);
+        svn_pool_destroy(scratch);
+    }
     OwnContext(const OwnContext&) = delete;
     OwnContext& operator=(const OwnContext&) = delete;
 
@@ -50,6 +80,7 @@ public:
 private:
     apr_pool_t* pool_;
     svn_client_ctx_t* ctx_ = nullptr;
+    std::vector<std::string> heard_;
 };
 
 std::vector<WalkedItem> ByPath(std::vector<WalkedItem> items) {
@@ -108,7 +139,29 @@ TEST_F(ServerWalkTest, HalvesHandOverWhatOneStatusOfTheTreeReportsWhateverCameAn
              o.PropSet("p", "v");
          },
          none, true},
+        {"AFileDeletedInASubfolder", [&](auto&, auto&, auto& o) { rm(o, "s1/a.txt"); }, none, true},
+        {"AFileDeletedDeep", [&](auto&, auto&, auto& o) { rm(o, "s2/deep/d.txt"); }, none, true},
+        {"AFilePropertyChangedDeep", [](auto&, auto&, auto& o) { o.PropSet("p", "v", "s1/deep/b.txt"); },
+         none, true},
+        {"FoldersAddedInsideEachOther",
+         [](auto&, auto&, auto& o) { o.AddFile("s1/deep/n1/n2/x.txt", "x\n"); }, none, true},
+        {"AFileDeletedThereAndEditedHere", [&](auto&, auto&, auto& o) { rm(o, "s3/e.txt"); },
+         [](auto&, auto& w, auto&) { w.Write("s3/e.txt", "mine\n"); }, true},
+        {"AFileReplacedThere",
+         [&](auto&, auto&, auto& o) {
+             rm(o, "s1/a.txt");
+             o.AddFile("s1/a.txt", "another a\n");
+         },
+         none, false},
+        {"AFolderReplacedThere",
+         [&](auto&, auto&, auto& o) {
+             rm(o, "s2");
+             o.AddFile("s2/c.txt", "another c\n");
+         },
+         none, false},
         {"AFileLockedThere", none, [](auto&, auto&, auto& o) { o.Lock("s1/a.txt"); }, true},
+        {"AFileAddedAndLockedThere", [](auto&, auto&, auto& o) { o.AddFile("s2/deep/new.txt", "n\n"); },
+         [](auto&, auto&, auto& o) { o.Lock("s2/deep/new.txt"); }, true},
         {"ALockOfHereBrokenThere", none,
          [](auto&, auto& w, auto& o) {
              w.Lock("s2/c.txt");
@@ -216,6 +269,24 @@ TEST_F(ServerWalkTest, HalvesEndWhenTheReaderFailsOrTheCallIsCancelled) {
     WalkRecorder unused;
     EXPECT_EQ(own.Walk(root, &unused, split, true), SVN_ERR_CANCELLED);
     EXPECT_TRUE(unused.items.empty());
+}
+
+// The call's events hear of the walk what they hear of one status of the tree: the status against
+// the repository's revision, for the tree's folder.
+TEST_F(ServerWalkTest, HalvesTellTheCallsEventsWhatOneStatusOfTheTreeTellsThem) {
+    MakeProject("p");
+    other_->Write("s1/a.txt", "theirs\n");
+    other_->Commit("theirs");
+    const std::string root = wc_->Root().string();
+    OwnContext own;
+    own.WholeStatus(root);
+    const std::vector<std::string> whole = own.Heard();
+    ASSERT_FALSE(whole.empty());
+    WalkRecorder halves;
+    bool split = false;
+    EXPECT_EQ(own.Walk(root, &halves, split), 0);
+    EXPECT_TRUE(split);
+    EXPECT_EQ(own.Heard(), whole);
 }
 
 // Over the network, with a user the server asks for: the client's walk asks the repository for
