@@ -1,8 +1,8 @@
 // The repository's answer to a report of the working copy's revisions, read by an editor of our
 // own. A status of the whole tree with libsvn's status editor walks the records of every item of
 // the tree once the answer is in, to hand each one over; here only what the answer names is kept,
-// as `svn status -u` marks it: an item added, deleted or changed (its text or its properties), and
-// a folder that gained or lost an item.
+// as `svn status -u` marks it: an item added, deleted or changed (its text or its properties; a
+// folder's items count when one is added, not when one is deleted).
 #include "components/vexor/repos_news.h"
 
 #include "components/vexor/client.h"
@@ -26,7 +26,6 @@ struct EditBaton {
 // A folder or a file the answer opened or added.
 struct NodeBaton {
     EditBaton* edit = nullptr;
-    NodeBaton* parent = nullptr;
     const char* path = nullptr; // local, absolute
     bool folder = false;
     bool added = false;
@@ -35,10 +34,9 @@ struct NodeBaton {
     bool propsChanged = false;
 };
 
-NodeBaton* MakeNode(EditBaton* edit, NodeBaton* parent, const char* relpath, apr_pool_t* pool) {
+NodeBaton* MakeNode(EditBaton* edit, const char* relpath, apr_pool_t* pool) {
     auto* node = static_cast<NodeBaton*>(apr_pcalloc(pool, sizeof(NodeBaton)));
     node->edit = edit;
-    node->parent = parent;
     node->path = relpath != nullptr ? svn_dirent_join(edit->anchor, relpath, pool) : edit->anchor;
     return node;
 }
@@ -61,7 +59,7 @@ svn_error_t* SetTargetRevision(void* editBaton, svn_revnum_t revision, apr_pool_
 }
 
 svn_error_t* OpenRoot(void* editBaton, svn_revnum_t, apr_pool_t* pool, void** rootBaton) {
-    *rootBaton = MakeNode(static_cast<EditBaton*>(editBaton), nullptr, nullptr, pool);
+    *rootBaton = MakeNode(static_cast<EditBaton*>(editBaton), nullptr, pool);
     return SVN_NO_ERROR;
 }
 
@@ -77,7 +75,7 @@ svn_error_t* DeleteEntry(const char* relpath, svn_revnum_t, void* parentBaton, a
 
 svn_error_t* AddNode(const char* relpath, void* parentBaton, bool folder, apr_pool_t* pool, void** baton) {
     auto* parent = static_cast<NodeBaton*>(parentBaton);
-    NodeBaton* node = MakeNode(parent->edit, parent, relpath, pool);
+    NodeBaton* node = MakeNode(parent->edit, relpath, pool);
     node->folder = folder;
     node->added = true;
     parent->textChanged = true;
@@ -97,7 +95,7 @@ svn_error_t* AddFile(const char* relpath, void* parentBaton, const char*, svn_re
 
 svn_error_t* OpenNode(const char* relpath, void* parentBaton, svn_revnum_t, apr_pool_t* pool, void** baton) {
     auto* parent = static_cast<NodeBaton*>(parentBaton);
-    *baton = MakeNode(parent->edit, parent, relpath, pool);
+    *baton = MakeNode(parent->edit, relpath, pool);
     return SVN_NO_ERROR;
 }
 
