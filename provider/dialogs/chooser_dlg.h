@@ -73,7 +73,7 @@ protected:
     virtual void ApplyChoices() = 0;
     // The paths the work may change: it waits for the turns of their working copies.
     virtual CStrList PathsOfTheWork() const;
-    // Under ProviderLock: what Cancel forgets.
+    // Under ProviderLock: what Cancel forgets, the listed entries (a folder with its contents) only.
     virtual void EmptyQueues() = 0;
 
     // A top-level item, checked, shown in ItemByPath under path.

@@ -79,6 +79,8 @@ void CRemovedChooserDlg::ApplyChoices() {
 }
 
 void CRemovedChooserDlg::EmptyQueues() {
-    RemovedSet.clear();
+    // What came while the question was open was never shown: it stays, to be asked about next.
+    for (const auto& [path, item] : ItemByPath)
+        ForgetListedRemoval(path);
     RemovedSet.insert(OfferAgain.begin(), OfferAgain.end());
 }

@@ -52,6 +52,23 @@ void MoveKnownPathsBelow(const CStr& oldFolder, const CStr& newFolder) {
     }
 }
 
+// Under ProviderLock: a listed rename leaves the queue with the renames inside it when it moved a
+// folder. An entry of the old name with another new name is news the question did not show.
+void ForgetListedRename(const CStr& oldPath, const CStr& newPath) {
+    auto queued = RenamedMap.find(oldPath);
+    if (queued != RenamedMap.end() && queued->second == newPath)
+        RenamedMap.erase(queued);
+    const CStr oldInside = oldPath + "/";
+    const CStr newInside = newPath + "/";
+    for (auto it = RenamedMap.lower_bound(oldInside);
+         it != RenamedMap.end() && StartsWith(it->first, oldInside);) {
+        if (StartsWith(it->second, newInside))
+            it = RenamedMap.erase(it);
+        else
+            ++it;
+    }
+}
+
 } // namespace
 
 CRenamedChooserDlg::CRenamedChooserDlg(CWnd* parent) : CChooserDlg(IDD_RENAMED_CHOOSER, parent) {}
@@ -242,7 +259,9 @@ void CRenamedChooserDlg::UndoMoves(const std::vector<std::pair<CStr, CStr>>& mov
 
 void CRenamedChooserDlg::EmptyQueues() {
     IgnoreSet.clear();
-    RenamedMap.clear();
+    // What came while the question was open was never shown: it stays, to be asked about next.
+    for (const auto& [oldPath, newPath] : NewPathByOld)
+        ForgetListedRename(oldPath, newPath);
     for (const auto& [oldPath, newPath] : OfferAgain)
         RenamedMap[oldPath] = newPath;
 }

@@ -99,6 +99,11 @@ void MoveKnownPath(const CStr& oldPath, const CStr& newPath) {
     KnownPaths.insert(newPath);
 }
 
+void ForgetListedRemoval(const CStr& path) {
+    assert(ProviderLock.HeldByThisThread());
+    EraseTreeOf(RemovedSet, path);
+}
+
 void ForgetRemovedTree(const CStr& path) {
     CLockHolder hold(ProviderLock);
     KnownPaths.EraseTree(path);

@@ -75,6 +75,9 @@ void ClearChangeQueues();
 // SccRename: the watcher follows the file under its new name (the core's known-path rename).
 // Called with ProviderLock held.
 void MoveKnownPath(const CStr& oldPath, const CStr& newPath);
+// A removal a question listed, answered: it and every removal below it (a removed folder stands for
+// its contents) leave RemovedSet, while KnownPaths keeps them. Called with ProviderLock held.
+void ForgetListedRemoval(const CStr& path);
 // A file or folder the provider removed in the repository itself: it and everything below it leave
 // KnownPaths and RemovedSet, so the watcher's late news of it asks nothing. Takes ProviderLock.
 void ForgetRemovedTree(const CStr& path);

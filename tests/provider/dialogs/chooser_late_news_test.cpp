@@ -1,0 +1,253 @@
+// The removed and renamed file questions in-process, with the queues in view: what the folder watcher
+// queues while a question is open was never shown, so the question's answer leaves it queued, and the
+// monitor worker asks about it next.
+#include "provider/dialogs/chooser_dlg.h"
+#include "provider/dialogs/dialogs.h"
+#include "provider/session/change_queues.h"
+#include "provider/session/monitor_worker.h"
+#include "tests/support/host/host_server_fixture.h"
+#include "tests/support/provider/project_fixture.h"
+#include "tests/support/files.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using providertest::DriverScope;
+
+struct AnswerCase {
+    const char* name;
+    bool ok; // the work with OK and the second OK closing; else Cancel
+};
+
+void PrintTo(const AnswerCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const AnswerCase kAnswers[] = {{"AnsweredWithOk", true}, {"Cancelled", false}};
+
+std::vector<std::string> TreeTexts(const ui::WindowState& shown) {
+    std::vector<std::string> texts;
+    for (const ui::TreeItemState& item : shown.Find(IDC_CHOOSER_TREE)->tree)
+        texts.push_back(item.text);
+    return texts;
+}
+
+class ChooserQueuesTest : public sessiontest::ProjectTest {
+protected:
+    void SetUp() override {
+        ProjectTest::SetUp();
+        InstallDialogsPart();
+        ASSERT_TRUE(WriteSetting("/SVN/RENAMEMONITOR", "1"));
+        ASSERT_TRUE(WriteSetting("/SVN/REMOVEMONITOR", "1"));
+        // Opening a project starts the monitor worker: it leaves the queues to the test unless the
+        // test gives it the questions.
+        SetMonitorChoosers({[] {}, [] {}});
+        driver_.emplace();
+    }
+    void TearDown() override {
+        ProjectTest::TearDown();
+        SetMonitorChoosers({});
+        ClearChangeQueues();
+        driver_.reset();
+    }
+
+    std::string Item(const std::string& rel) { return wc().Path(rel).generic_string(); }
+    // Known to the environment, so the watcher reports what happens to them.
+    static void Know(const std::vector<std::string>& paths) {
+        CLockHolder hold(ProviderLock);
+        for (const std::string& path : paths)
+            KnownPaths.insert(path);
+    }
+    static std::set<std::string> Removals() {
+        CLockHolder hold(ProviderLock);
+        return {RemovedSet.begin(), RemovedSet.end()};
+    }
+    static std::map<std::string, std::string> Renames() {
+        CLockHolder hold(ProviderLock);
+        return {RenamedMap.begin(), RenamedMap.end()};
+    }
+    // The removals queued once the watcher has taken in every change made so far: a known marker is
+    // deleted last, and its news settles no sooner than any news before it.
+    std::set<std::string> SettledRemovals() {
+        const std::string marker = Item("settle.marker");
+        testsupport::WriteFile(marker, "m");
+        Know({marker});
+        std::filesystem::remove(marker);
+        EXPECT_TRUE(sessiontest::WaitUntil([&] { return Removals().count(marker) != 0; }))
+            << "the watcher never reported the marker";
+        CLockHolder hold(ProviderLock);
+        KnownPaths.erase(marker);
+        RemovedSet.erase(marker);
+        return {RemovedSet.begin(), RemovedSet.end()};
+    }
+    std::string ListedInRepository() { return svn().Run({"ls", "-R", repo().Url()}); }
+
+    testui::HeadlessDriver& driver() { return driver_->driver(); }
+
+private:
+    std::optional<DriverScope> driver_;
+};
+
+class ChooserLateNewsTest : public ChooserQueuesTest, public ::testing::WithParamInterface<AnswerCase> {
+protected:
+    // The rest of a showing's script: the person's answer.
+    void Answer(testui::Script& script) {
+        if (GetParam().ok)
+            script.SetText(IDC_CHOOSER_COMMENT, "changed outside").Click(IDOK).Click(IDOK);
+        else
+            script.Click(IDCANCEL);
+    }
+};
+
+TEST_P(ChooserLateNewsTest, ARemovalQueuedWhileTheRemovedQuestionIsOpenStaysQueued) {
+    OpenProject(repo().Url());
+    const std::string a = Item("a.txt");
+    const std::string b = Item("b.txt");
+    const std::string sub = Item("sub");
+    const std::string c = Item("sub/c.txt");
+    Know({a, b, sub});
+    std::filesystem::remove(a);
+    std::filesystem::remove_all(sub);
+    ASSERT_EQ(SettledRemovals(), (std::set<std::string>{a, sub}));
+    const std::string before = ListedInRepository();
+
+    testui::Script script;
+    script
+        .Expect(
+            [&](const ui::WindowState& shown) {
+                return TreeTexts(shown) == std::vector<std::string>{a, sub};
+            },
+            "the removals queued before it opened")
+        .Do([&](HWND) {
+            std::filesystem::remove(b);
+            // Late news of a file of the listed folder: the folder stands for it.
+            CLockHolder hold(ProviderLock);
+            RemovedSet.insert(c);
+        })
+        .WaitUntil([&](HWND) { return Removals().count(b) != 0; },
+                   "the watcher queues the file deleted meanwhile");
+    Answer(script);
+    driver().OnDialog(IDD_REMOVED_CHOOSER, script);
+    CRemovedChooserDlg dialog;
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+
+    EXPECT_EQ(Removals(), std::set<std::string>{b});
+    EXPECT_EQ(SettledRemovals(), std::set<std::string>{b}) << "nothing else comes back";
+    EXPECT_EQ(ListedInRepository(), GetParam().ok ? "b.txt\n" : before);
+}
+
+TEST_P(ChooserLateNewsTest, ARenameQueuedWhileTheRenamedQuestionIsOpenStaysQueued) {
+    OpenProject(repo().Url());
+    const std::string a = Item("a.txt");
+    const std::string b = Item("b.txt");
+    const std::string sub = Item("sub");
+    Know({a, b, sub});
+    std::filesystem::rename(a, Item("a2.txt"));
+    std::filesystem::rename(sub, Item("sub2"));
+    ASSERT_TRUE(sessiontest::WaitUntil([&] { return Renames().size() == 2; }));
+    ASSERT_EQ(Renames(), (std::map<std::string, std::string>{{a, Item("a2.txt")}, {sub, Item("sub2")}}));
+    const std::string before = ListedInRepository();
+
+    testui::Script script;
+    script
+        .Expect(
+            [&](const ui::WindowState& shown) {
+                return TreeTexts(shown) == std::vector<std::string>{a + "  -->>  " + Item("a2.txt"),
+                                                                    sub + "  -->>  " + Item("sub2")};
+            },
+            "the renames queued before it opened")
+        .Do([&](HWND) {
+            std::filesystem::rename(b, Item("b2.txt"));
+            // Late news of a file of the listed folder: the folder stands for it.
+            CLockHolder hold(ProviderLock);
+            RenamedMap[Item("sub/c.txt")] = Item("sub2/c.txt");
+        })
+        .WaitUntil([&](HWND) { return Renames().count(b) != 0; },
+                   "the watcher queues the file renamed meanwhile");
+    Answer(script);
+    driver().OnDialog(IDD_RENAMED_CHOOSER, script);
+    CRenamedChooserDlg dialog;
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+
+    EXPECT_EQ(Renames(), (std::map<std::string, std::string>{{b, Item("b2.txt")}}));
+    EXPECT_EQ(ListedInRepository(), GetParam().ok ? "a2.txt\nb.txt\nsub2/\nsub2/c.txt\n" : before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answer, ChooserLateNewsTest, ::testing::ValuesIn(kAnswers),
+                         [](const ::testing::TestParamInfo<AnswerCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The lines of `svn status` that show an item missing.
+std::vector<std::string> MissingLines(const std::string& status) {
+    std::vector<std::string> lines;
+    std::istringstream in(status);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] == '!')
+            lines.push_back(line);
+    return lines;
+}
+
+TEST_F(ChooserQueuesTest, FilesDeletedWhileTheQuestionIsOpenAreAskedAboutNextAndRemovedAsWell) {
+    std::vector<std::string> first;
+    std::vector<std::string> later;
+    for (const char* name : {"a1.txt", "a2.txt", "a3.txt", "b1.txt", "b2.txt", "b3.txt"}) {
+        wc().AddFile(name, std::string(name) + "\n");
+        (name[0] == 'a' ? first : later).push_back(Item(name));
+    }
+    wc().Commit("files");
+    const long before = repo().Head();
+    SetMonitorChoosers({&ShowRenamedChooser, &ShowRemovedChooser});
+    OpenProject(repo().Url());
+    Know(first);
+    Know(later);
+
+    driver().OnDialog(IDD_REMOVED_CHOOSER,
+                      testui::Script()
+                          .Expect([&](const ui::WindowState& shown) { return TreeTexts(shown) == first; },
+                                  "the files deleted first")
+                          .Do([&](HWND) {
+                              for (const std::string& path : later)
+                                  std::filesystem::remove(path);
+                          })
+                          .WaitUntil(
+                              [&](HWND) {
+                                  const std::set<std::string> queued = Removals();
+                                  return std::all_of(
+                                      later.begin(), later.end(),
+                                      [&](const std::string& path) { return queued.count(path) != 0; });
+                              },
+                              "the watcher queues the files deleted meanwhile")
+                          .SetText(IDC_CHOOSER_COMMENT, "first")
+                          .Click(IDOK)
+                          .Click(IDOK));
+    driver().OnDialog(IDD_REMOVED_CHOOSER,
+                      testui::Script()
+                          .Expect([&](const ui::WindowState& shown) { return TreeTexts(shown) == later; },
+                                  "the files deleted meanwhile")
+                          .SetText(IDC_CHOOSER_COMMENT, "later")
+                          .Click(IDOK)
+                          .Click(IDOK));
+    for (const std::string& path : first)
+        std::filesystem::remove(path);
+    EXPECT_TRUE(sessiontest::WaitUntil([&] { return repo().Head() == before + 2 && Removals().empty(); }))
+        << "the question about the files deleted meanwhile never came";
+
+    EXPECT_EQ(svn().Run({"ls", repo().Url()}), "a.txt\nb.txt\nsub/\n");
+    EXPECT_EQ(MissingLines(wc().Status()), std::vector<std::string>{});
+    const std::string own = svn().Run({"log", "-v", "-q", "-r", std::to_string(before + 1), repo().Url()});
+    for (const char* name : {"a1.txt", "a2.txt", "a3.txt"})
+        EXPECT_NE(own.find(std::string("D /") + name), std::string::npos) << own;
+    EXPECT_EQ(own.find("b1.txt"), std::string::npos) << own;
+}
+
+} // namespace
