@@ -435,9 +435,9 @@ svn_error_t* AddScheduledParents(apr_array_header_t* targets, svn_client_ctx_t* 
     return SVN_NO_ERROR;
 }
 
-// The repository takes a move only whole: a commit that names the destination of a move the working
-// copy holds takes its source along.
-svn_error_t* AddMoveSources(apr_array_header_t* targets, svn_client_ctx_t* ctx, apr_pool_t* pool) {
+// The repository takes a move only whole: a commit that names either half of a move the working
+// copy holds takes the other half along.
+svn_error_t* AddOtherHalvesOfMoves(apr_array_header_t* targets, svn_client_ctx_t* ctx, apr_pool_t* pool) {
     std::set<std::string> named;
     std::set<std::string> folders;
     for (int i = 0; i < targets->nelts; ++i) {
@@ -448,13 +448,17 @@ svn_error_t* AddMoveSources(apr_array_header_t* targets, svn_client_ctx_t* ctx, 
     }
     struct Found {
         const std::set<std::string>* named;
-        std::vector<std::string> sources;
+        std::vector<std::string> halves;
     } found{&named, {}};
     auto onStatus = [](void* baton, const char*, const svn_client_status_t* status,
                        apr_pool_t*) -> svn_error_t* {
         auto* f = static_cast<Found*>(baton);
-        if (status->moved_from_abspath != nullptr && f->named->count(status->local_abspath) != 0)
-            f->sources.emplace_back(status->moved_from_abspath);
+        if (f->named->count(status->local_abspath) == 0)
+            return SVN_NO_ERROR;
+        if (status->moved_from_abspath != nullptr)
+            f->halves.emplace_back(status->moved_from_abspath);
+        if (status->moved_to_abspath != nullptr)
+            f->halves.emplace_back(status->moved_to_abspath);
         return SVN_NO_ERROR;
     };
     svn_opt_revision_t working{};
@@ -470,9 +474,9 @@ svn_error_t* AddMoveSources(apr_array_header_t* targets, svn_client_ctx_t* ctx, 
             svn_error_clear(err);
         }
     }
-    for (const std::string& source : found.sources)
-        if (named.insert(source).second)
-            APR_ARRAY_PUSH(targets, const char*) = apr_pstrdup(pool, source.c_str());
+    for (const std::string& half : found.halves)
+        if (named.insert(half).second)
+            APR_ARRAY_PUSH(targets, const char*) = apr_pstrdup(pool, half.c_str());
     return SVN_NO_ERROR;
 }
 
@@ -486,7 +490,7 @@ HRESULT Client::Commit(IVexorStringList* paths, BSTR message, VARIANT_BOOL recur
             return SVN_NO_ERROR;
         if (!detail::On(recurse))
             SVN_ERR(AddScheduledParents(targets, ctx(), call.pool));
-        SVN_ERR(AddMoveSources(targets, ctx(), call.pool));
+        SVN_ERR(AddOtherHalvesOfMoves(targets, ctx(), call.pool));
         return svn_client_commit6(targets, detail::DepthOf(recurse, svn_depth_empty), detail::On(keepLocks),
                                   FALSE, TRUE, FALSE, FALSE, nullptr, nullptr, detail::NoteCommitted, &call,
                                   ctx(), call.pool);

@@ -384,9 +384,9 @@ struct IVexorClient : IDispatch {
     // Marks conflicts as resolved, keeping the working file as it is.
     virtual HRESULT Resolved(IVexorStringList* paths, VARIANT_BOOL recurse) = 0;
     // Commits the paths in one commit; with recurse false only the items named, and the folders
-    // scheduled for addition that hold them. The source of a move whose destination is committed
-    // goes with it. keepLocks keeps the locks of committed files. Nothing
-    // to commit is not a failure.
+    // scheduled for addition that hold them. A move goes whole: either half of it committed takes
+    // the other along. keepLocks keeps the locks of committed files. Nothing to commit is not a
+    // failure.
     virtual HRESULT Commit(IVexorStringList* paths, BSTR message, VARIANT_BOOL recurse,
                            VARIANT_BOOL keepLocks) = 0;
     // Copies sources (at `revision`) to one destination per source, or into one destination

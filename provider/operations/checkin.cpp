@@ -4,6 +4,7 @@
 #include "provider/core/process_state.h"
 #include "provider/core/translate.h"
 #include "provider/operations/file_work.h"
+#include "provider/operations/renamed_folder.h"
 #include "provider/session/change_queues.h"
 #include "provider/session/checkout_list.h"
 #include "provider/session/folder_groups.h"
@@ -35,6 +36,17 @@ CStrList LockedHere(COrbelCvs& session, const FolderGroups& groups, bool forget)
     return locked;
 }
 
+// Moving an item that had been moved here on, or back, leaves nothing under the name it had: the
+// rename's check-in names that name, which has nothing to commit beside the others. Names that are
+// all gone stay, for the commit to refuse.
+CStrList WithoutNamesLeftNowhere(IVexorClient* client, const CStrList& paths) {
+    CStrList kept;
+    for (const CStr& path : paths)
+        if (!IsLeftNowhere(client, path))
+            kept.push_back(path);
+    return kept.empty() ? paths : kept;
+}
+
 } // namespace
 
 bool COrbelCvs::Checkin(const CStrList& paths, const char* comment, bool keepCheckedOut, bool updateFirst) {
@@ -62,11 +74,11 @@ bool COrbelCvs::Checkin(const CStrList& paths, const char* comment, bool keepChe
         CStrList committed;
         for (const auto& [folder, files] : groups) {
             ForgetFolder(*this, folder);
-            for (const GroupedFile& file : files) {
-                work.Add(JoinPath(folder, file.Name));
+            for (const GroupedFile& file : files)
                 committed.push_back(JoinPath(folder, file.Name));
-            }
         }
+        for (const CStr& path : WithoutNamesLeftNowhere(work.Client, committed))
+            work.Add(path);
         CheckVexor(work->Commit(work.List, ToBstr(message.c_str()), VARIANT_FALSE, VARIANT_FALSE));
         work.Clear();
         // The commit stands whatever the person presses now: the list and the locks follow it.

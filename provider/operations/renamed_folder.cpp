@@ -143,3 +143,11 @@ bool IsOnDiskWhereTheWorkingCopyHoldsNothing(IVexorClient* client, const CStr& p
     return status == kUnversioned ||
            (status == kDeleted && fs::symlink_status(path.c_str(), error).type() != fs::file_type::not_found);
 }
+
+bool IsLeftNowhere(IVexorClient* client, const CStr& path) {
+    std::error_code error;
+    if (fs::symlink_status(path.c_str(), error).type() != fs::file_type::not_found)
+        return false;
+    const std::map<std::string, Item> items = ItemsInside(client, path.Left(path.ReverseFind('/')));
+    return items.find(path.Mid(path.ReverseFind('/') + 1)) == items.end();
+}

@@ -27,3 +27,8 @@ bool IsVersionedAndMissing(IVexorClient* client, const CStr& path);
 // nothing there: outside version control (and not ignored), or under a name the working copy has
 // scheduled for deletion (a move away from it). A failing client call is thrown as its COM error.
 bool IsOnDiskWhereTheWorkingCopyHoldsNothing(IVexorClient* client, const CStr& path);
+
+// Whether path, an item directly inside a versioned folder, is neither on disk nor held by the
+// working copy in any state: the name an item moved here was moved on or back from. A failing
+// client call is thrown as its COM error.
+bool IsLeftNowhere(IVexorClient* client, const CStr& path);

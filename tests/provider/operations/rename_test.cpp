@@ -5,7 +5,6 @@
 
 #include <ostream>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace providertest {
@@ -113,17 +112,44 @@ TEST_F(RenameTest, APairGivenTheWrongWayRoundLeavesTheEditedFileWhereItWas) {
 }
 
 // A rename whose commit the repository refused stays scheduled under the new name. The person goes
-// on with the same rename, or with a check-in of the new name: either commits the move whole, with
-// its history, and leaves nothing scheduled; a rename that fails meanwhile moves nothing on disk.
-class RenameFinishedLaterTest : public RenameTest,
-                                public ::testing::WithParamInterface<std::tuple<bool, bool>> {};
+// on with the same rename, or with a check-in of the new name or of the old: either commits the move
+// whole, with its history, and leaves nothing scheduled; so does a rename on to a third name, while a
+// rename back leaves the repository's names as they were. A rename that fails meanwhile moves
+// nothing on disk.
+enum class Finish { RenameAgain, CheckInNewName, RenameOn, RenameBack, CheckInOldName };
+
+struct FinishCase {
+    const char* name;
+    bool folder;
+    Finish finish;
+};
+
+void PrintTo(const FinishCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const FinishCase kFinishCases[] = {
+    {"AFileRenamedAgain", false, Finish::RenameAgain},
+    {"AFileCheckedInUnderItsNewName", false, Finish::CheckInNewName},
+    {"AFolderRenamedAgain", true, Finish::RenameAgain},
+    {"AFolderCheckedInUnderItsNewName", true, Finish::CheckInNewName},
+    {"AFileRenamedOnToAThirdName", false, Finish::RenameOn},
+    {"AFolderRenamedOnToAThirdName", true, Finish::RenameOn},
+    {"AFileRenamedBack", false, Finish::RenameBack},
+    {"AFolderRenamedBack", true, Finish::RenameBack},
+    {"AFileCheckedInUnderItsOldName", false, Finish::CheckInOldName},
+};
+
+class RenameFinishedLaterTest : public RenameTest, public ::testing::WithParamInterface<FinishCase> {};
 
 TEST_P(RenameFinishedLaterTest, TheMoveACommitLeftScheduledIsCommittedWhole) {
-    const auto [folder, renameAgain] = GetParam();
+    const FinishCase& c = GetParam();
+    const bool folder = c.folder;
     MakeWorkingCopy({{"a.txt", "a\n"}, {"old/f.txt", "f\n"}, {"old/sub/g.txt", "g\n"}, {"other.txt", "o\n"}});
     Open();
     const std::string from = folder ? "old" : "a.txt";
     const std::string to = folder ? "new" : "b.txt";
+    const std::string third = folder ? "third" : "c.txt";
     // The person's edit, which the move carries: the file itself, or a file of the renamed folder.
     const std::string file = folder ? from + "/f.txt" : from;
     wc().Write(file, "edited\n");
@@ -149,35 +175,61 @@ TEST_P(RenameFinishedLaterTest, TheMoveACommitLeftScheduledIsCommittedWhole) {
     EXPECT_EQ(LastBoxText("SVN error"), "Operation canceled");
     EXPECT_FALSE(fs::exists(P(from)));
     EXPECT_EQ(wc().Read(folder ? to + "/f.txt" : to), "edited\n");
+    const size_t boxes = ui().Boxes().size();
 
-    // A check-in names what the environment shows: the new name, or a file under it.
-    const std::string newFile = folder ? to + "/f.txt" : to;
+    // Where the item ends; a check-in names what the environment shows: a name, or a file under it.
+    const std::string last = c.finish == Finish::RenameOn     ? third
+                             : c.finish == Finish::RenameBack ? from
+                                                              : to;
+    const std::string lastFile = folder ? last + "/f.txt" : last;
     ConfirmMessage("renamed");
-    const SCCRTN answer = renameAgain ? env().Rename(P(from), P(to))
-                                      : env().Checkin({P(newFile)}, host::Comment::Of("renamed"), 0);
+    SCCRTN answer = SCC_E_NONSPECIFICERROR;
+    switch (c.finish) {
+    case Finish::RenameAgain:
+        answer = env().Rename(P(from), P(to));
+        break;
+    case Finish::CheckInNewName:
+        answer = env().Checkin({P(lastFile)}, host::Comment::Of("renamed"), 0);
+        break;
+    case Finish::RenameOn:
+    case Finish::RenameBack:
+        fs::rename(P(to), P(last));
+        answer = env().Rename(P(to), P(last));
+        break;
+    case Finish::CheckInOldName:
+        answer = env().Checkin({P(from)}, host::Comment::Of("renamed"), 0);
+        break;
+    }
     EXPECT_EQ(answer, SCC_OK) << LastBoxText("SVN error");
-    EXPECT_EQ(repo().Head(), before + 1);
-    const std::string changes = svn().Run({"log", "-v", "-q", "-r", "HEAD", repo().Url()});
-    EXPECT_NE(changes.find("   A /project/" + to + " (from /project/" + from + ":"), std::string::npos)
-        << changes;
-    EXPECT_NE(changes.find("   D /project/" + from + "\n"), std::string::npos) << changes;
-    EXPECT_EQ(wc().Read(newFile), "edited\n");
-    EXPECT_FALSE(fs::exists(P(from)));
-    // A folder's rename commits the folder; an edit inside it goes in with a check-in that names it.
-    if (folder && renameAgain) {
-        EXPECT_EQ(svn().Cat(repo().Url("project/" + newFile)), "f\n");
-        EXPECT_EQ(wc().Status(), "M       " + P(newFile) + "\n");
+    EXPECT_EQ(ui().Boxes().size(), boxes);
+    if (c.finish == Finish::RenameBack) {
+        EXPECT_EQ(svn().Run({"list", repo().Url("project")}), "a.txt\nold/\nother.txt\n");
     } else {
-        EXPECT_EQ(svn().Cat(repo().Url("project/" + newFile)), "edited\n");
+        EXPECT_EQ(repo().Head(), before + 1);
+        const std::string changes = svn().Run({"log", "-v", "-q", "-r", "HEAD", repo().Url()});
+        EXPECT_NE(changes.find("   A /project/" + last + " (from /project/" + from + ":"), std::string::npos)
+            << changes;
+        EXPECT_NE(changes.find("   D /project/" + from + "\n"), std::string::npos) << changes;
+    }
+    EXPECT_EQ(wc().Read(lastFile), "edited\n");
+    for (const std::string& name : {from, to, third}) {
+        if (name != last) {
+            EXPECT_FALSE(fs::exists(P(name))) << name;
+        }
+    }
+    // A folder's rename commits the folder; an edit inside it goes in with a check-in that names it.
+    if (folder && c.finish != Finish::CheckInNewName) {
+        EXPECT_EQ(svn().Cat(repo().Url("project/" + lastFile)), "f\n");
+        EXPECT_EQ(wc().Status(), "M       " + P(lastFile) + "\n");
+    } else {
+        EXPECT_EQ(svn().Cat(repo().Url("project/" + lastFile)), "edited\n");
         EXPECT_EQ(wc().Status(), "");
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(SccRename, RenameFinishedLaterTest,
-                         ::testing::Combine(::testing::Bool(), ::testing::Bool()),
-                         [](const ::testing::TestParamInfo<std::tuple<bool, bool>>& info) {
-                             return std::string(std::get<0>(info.param) ? "AFolder" : "AFile") +
-                                    (std::get<1>(info.param) ? "RenamedAgain" : "CheckedInUnderItsNewName");
+INSTANTIATE_TEST_SUITE_P(SccRename, RenameFinishedLaterTest, ::testing::ValuesIn(kFinishCases),
+                         [](const ::testing::TestParamInfo<FinishCase>& info) {
+                             return std::string(info.param.name);
                          });
 
 class RenameOfflineTest : public HostServerProjectTest {};
