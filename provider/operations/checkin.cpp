@@ -38,13 +38,19 @@ CStrList LockedHere(COrbelCvs& session, const FolderGroups& groups, bool forget)
 
 // Moving an item that had been moved here on, or back, leaves nothing under the name it had: the
 // rename's check-in names that name, which has nothing to commit beside the others. Names that are
-// all gone stay, for the commit to refuse.
+// all gone stay, for the commit to refuse; so do they beside an item added without history (what a
+// rename of an addition never committed leaves), which the person has not chosen to commit.
 CStrList WithoutNamesLeftNowhere(IVexorClient* client, const CStrList& paths) {
     CStrList kept;
     for (const CStr& path : paths)
         if (!IsLeftNowhere(client, path))
             kept.push_back(path);
-    return kept.empty() ? paths : kept;
+    if (kept.empty() || kept.size() == paths.size())
+        return paths;
+    for (const CStr& path : kept)
+        if (IsAddedWithoutHistory(client, path))
+            return paths;
+    return kept;
 }
 
 } // namespace

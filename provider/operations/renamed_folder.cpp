@@ -16,12 +16,14 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr LONG kUnversioned = 2;
+constexpr LONG kAdded = 4;
 constexpr LONG kMissing = 5;
 constexpr LONG kDeleted = 6;
 
 struct Item {
     LONG nodeStatus = 0;
     bool versioned = false;
+    bool copied = false;
 };
 
 std::string NameKey(std::string name) {
@@ -56,9 +58,12 @@ std::map<std::string, Item> ItemsInside(IVexorClient* client, const CStr& folder
         IVexorStatusEntryPtr entry(rawEntry, false);
         Item item;
         VARIANT_BOOL versioned = VARIANT_FALSE;
+        VARIANT_BOOL copied = VARIANT_FALSE;
         CheckVexor(entry->NodeStatus(&item.nodeStatus));
         CheckVexor(entry->Versioned(&versioned));
+        CheckVexor(entry->Copied(&copied));
         item.versioned = versioned != VARIANT_FALSE;
+        item.copied = copied != VARIANT_FALSE;
         const std::string text = FromBstr(rawPath);
         items[text.substr(text.rfind('/') + 1)] = item;
     }
@@ -150,4 +155,9 @@ bool IsLeftNowhere(IVexorClient* client, const CStr& path) {
         return false;
     const std::map<std::string, Item> items = ItemsInside(client, path.Left(path.ReverseFind('/')));
     return items.find(path.Mid(path.ReverseFind('/') + 1)) == items.end();
+}
+
+bool IsAddedWithoutHistory(IVexorClient* client, const CStr& path) {
+    const Item item = ItemAt(client, path);
+    return item.nodeStatus == kAdded && !item.copied;
 }

@@ -32,3 +32,7 @@ bool IsOnDiskWhereTheWorkingCopyHoldsNothing(IVexorClient* client, const CStr& p
 // working copy in any state: the name an item moved here was moved on or back from. A failing
 // client call is thrown as its COM error.
 bool IsLeftNowhere(IVexorClient* client, const CStr& path);
+
+// Whether path is scheduled for addition without history: new to the repository, not the
+// destination of a move or copy. A failing client call is thrown as its COM error.
+bool IsAddedWithoutHistory(IVexorClient* client, const CStr& path);

@@ -5,6 +5,7 @@
 
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace providertest {
@@ -111,6 +112,28 @@ TEST_F(RenameTest, APairGivenTheWrongWayRoundLeavesTheEditedFileWhereItWas) {
     }
 }
 
+// A file scheduled for addition and never committed (the person kept it checked out) has nothing in
+// the repository to move: its rename refuses to commit its old name, and the addition the person
+// chose not to commit stays out of the repository under either name.
+TEST_F(RenameTest, AFileScheduledForAdditionIsNotCommittedByItsRename) {
+    MakeWorkingCopy({{"a.txt", "a\n"}});
+    testsupport::WriteFile(P("kept.txt"), "k\n");
+    Open();
+    ASSERT_EQ(env().Add({P("kept.txt")}, host::Comment::Of("kept"), SCC_KEEP_CHECKEDOUT), SCC_OK);
+    const long before = repo().Head();
+    ConfirmMessage("renamed");
+    ui().driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
+    fs::rename(P("kept.txt"), P("renamed.txt"));
+
+    EXPECT_EQ(env().Rename(P("kept.txt"), P("renamed.txt")), SCC_E_NONSPECIFICERROR);
+
+    EXPECT_NE(LastBoxText("SVN error").find("E200009"), std::string::npos) << LastBoxText("SVN error");
+    EXPECT_EQ(repo().Head(), before);
+    EXPECT_EQ(svn().Run({"list", repo().Url("project")}), "a.txt\n");
+    EXPECT_EQ(wc().Read("renamed.txt"), "k\n");
+    EXPECT_EQ(StatusColumn("renamed.txt", 0), 'A');
+}
+
 // A rename whose commit the repository refused stays scheduled under the new name. The person goes
 // on with the same rename, or with a check-in of the new name or of the old: either commits the move
 // whole, with its history, and leaves nothing scheduled; so does a rename on to a third name, while a
@@ -140,19 +163,62 @@ const FinishCase kFinishCases[] = {
     {"AFileCheckedInUnderItsOldName", false, Finish::CheckInOldName},
 };
 
-class RenameFinishedLaterTest : public RenameTest, public ::testing::WithParamInterface<FinishCase> {};
+// The working copy's repository reached over file://, or served by svnserve on 127.0.0.1.
+enum class Transport { File, SvnServe };
+
+void PrintTo(Transport t, std::ostream* out) {
+    *out << (t == Transport::File ? "OverFile" : "OverSvnServe");
+}
+
+class RenameFinishedLaterTest : public HostServerProjectTest,
+                                public ::testing::WithParamInterface<std::tuple<FinishCase, Transport>> {
+protected:
+    bool Served() const { return std::get<1>(GetParam()) == Transport::SvnServe; }
+    void MakeProject(const testsupport::Tree& tree) {
+        if (Served()) {
+            ServeWorkingCopy(tree, true);
+            work_ = &swc();
+        } else {
+            MakeWorkingCopy(tree);
+            work_ = &wc();
+        }
+    }
+    void Open() {
+        if (Served())
+            OpenServedProject(false);
+        else
+            OpenProject({}, false);
+    }
+    const testsupport::WorkingCopy& W() const { return *work_; }
+    std::string P(const std::string& rel) const { return W().Path(rel).string(); }
+    DriverScope& ui() { return boxes(); }
+    void ConfirmMessage(const std::string& text) {
+        ui().driver().OnDialog(kCommitMessageDialog,
+                               testui::Script().SetText(kMessageEdit, text).Click(IDOK));
+    }
+    std::string LastBoxText(const std::string& caption) {
+        std::string text;
+        for (const ui::BoxRecord& box : ui().Boxes())
+            if (box.request.caption == caption)
+                text = box.request.text;
+        return text;
+    }
+
+private:
+    const testsupport::WorkingCopy* work_ = nullptr;
+};
 
 TEST_P(RenameFinishedLaterTest, TheMoveACommitLeftScheduledIsCommittedWhole) {
-    const FinishCase& c = GetParam();
+    const FinishCase& c = std::get<0>(GetParam());
     const bool folder = c.folder;
-    MakeWorkingCopy({{"a.txt", "a\n"}, {"old/f.txt", "f\n"}, {"old/sub/g.txt", "g\n"}, {"other.txt", "o\n"}});
+    MakeProject({{"a.txt", "a\n"}, {"old/f.txt", "f\n"}, {"old/sub/g.txt", "g\n"}, {"other.txt", "o\n"}});
     Open();
     const std::string from = folder ? "old" : "a.txt";
     const std::string to = folder ? "new" : "b.txt";
     const std::string third = folder ? "third" : "c.txt";
     // The person's edit, which the move carries: the file itself, or a file of the renamed folder.
     const std::string file = folder ? from + "/f.txt" : from;
-    wc().Write(file, "edited\n");
+    W().Write(file, "edited\n");
     const std::filesystem::path hook = repo().Path() / "hooks" / "pre-commit";
     testsupport::WriteFile(hook, "#!/bin/sh\necho 'Refused by policy' >&2\nexit 1\n");
     fs::permissions(hook, fs::perms::owner_all);
@@ -174,7 +240,7 @@ TEST_P(RenameFinishedLaterTest, TheMoveACommitLeftScheduledIsCommittedWhole) {
     EXPECT_EQ(env().Rename(P(from), P(to)), SCC_E_NONSPECIFICERROR);
     EXPECT_EQ(LastBoxText("SVN error"), "Operation canceled");
     EXPECT_FALSE(fs::exists(P(from)));
-    EXPECT_EQ(wc().Read(folder ? to + "/f.txt" : to), "edited\n");
+    EXPECT_EQ(W().Read(folder ? to + "/f.txt" : to), "edited\n");
     const size_t boxes = ui().Boxes().size();
 
     // Where the item ends; a check-in names what the environment shows: a name, or a file under it.
@@ -211,7 +277,7 @@ TEST_P(RenameFinishedLaterTest, TheMoveACommitLeftScheduledIsCommittedWhole) {
             << changes;
         EXPECT_NE(changes.find("   D /project/" + from + "\n"), std::string::npos) << changes;
     }
-    EXPECT_EQ(wc().Read(lastFile), "edited\n");
+    EXPECT_EQ(W().Read(lastFile), "edited\n");
     for (const std::string& name : {from, to, third}) {
         if (name != last) {
             EXPECT_FALSE(fs::exists(P(name))) << name;
@@ -220,16 +286,19 @@ TEST_P(RenameFinishedLaterTest, TheMoveACommitLeftScheduledIsCommittedWhole) {
     // A folder's rename commits the folder; an edit inside it goes in with a check-in that names it.
     if (folder && c.finish != Finish::CheckInNewName) {
         EXPECT_EQ(svn().Cat(repo().Url("project/" + lastFile)), "f\n");
-        EXPECT_EQ(wc().Status(), "M       " + P(lastFile) + "\n");
+        EXPECT_EQ(W().Status(), "M       " + P(lastFile) + "\n");
     } else {
         EXPECT_EQ(svn().Cat(repo().Url("project/" + lastFile)), "edited\n");
-        EXPECT_EQ(wc().Status(), "");
+        EXPECT_EQ(W().Status(), "");
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(SccRename, RenameFinishedLaterTest, ::testing::ValuesIn(kFinishCases),
-                         [](const ::testing::TestParamInfo<FinishCase>& info) {
-                             return std::string(info.param.name);
+INSTANTIATE_TEST_SUITE_P(SccRename, RenameFinishedLaterTest,
+                         ::testing::Combine(::testing::ValuesIn(kFinishCases),
+                                            ::testing::Values(Transport::File, Transport::SvnServe)),
+                         [](const ::testing::TestParamInfo<std::tuple<FinishCase, Transport>>& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    ::testing::PrintToString(std::get<1>(info.param));
                          });
 
 class RenameOfflineTest : public HostServerProjectTest {};
