@@ -290,6 +290,28 @@ private:
     bool picked_ = false;
 };
 
+// A list whose click on a row the dialog hears even when the row is Qt's current one already: the
+// dialog may have cleared or moved its selection since, and Qt tells only a change of current row.
+template <class View> class RowClicks : public View {
+public:
+    RowClicks(QWidget* parent, std::function<void(int)> clicked)
+        : View(parent), clicked_(std::move(clicked)) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        const QPersistentModelIndex before = this->currentIndex();
+        View::mousePressEvent(event);
+        const QModelIndex at = this->indexAt(event->position().toPoint());
+        // Any other index became current and was told as such.
+        if (event->button() == Qt::LeftButton && at.isValid() && !at.parent().isValid() && at == before &&
+            this->currentIndex() == at)
+            clicked_(at.row());
+    }
+
+private:
+    std::function<void(int)> clicked_;
+};
+
 // The picture of the program's icon: the desktop's picture of a program when it has one, else a
 // window drawn here.
 QIcon ProgramIcon() {
@@ -855,6 +877,9 @@ QWidget* MakeControlWidget(const WindowNode& node, QWidget* parent, const Emit& 
         combo->setEditable(node.editableCombo);
         combo->setInsertPolicy(QComboBox::NoInsert);
         if (combo->isEditable()) {
+            // What a person types stays as typed: Qt's completion from the list would put an item's
+            // rest into the field, which the dialog never hears.
+            combo->setCompleter(nullptr);
             QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [emit](const QString& text) {
                 emit(UserAction{.type = UserAction::Type::Edit, .text = S(text)});
             });
@@ -862,7 +887,9 @@ QWidget* MakeControlWidget(const WindowNode& node, QWidget* parent, const Emit& 
         return combo;
     }
     case WidgetKind::ListBox: {
-        auto* list = new QListWidget(parent);
+        auto* list = new RowClicks<QListWidget>(parent, [emit](int row) {
+            emit(UserAction{.type = UserAction::Type::Select, .index = row, .flag = CtrlHeld()});
+        });
         bool many = (node.state.style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
         list->setSelectionMode(many ? QAbstractItemView::ExtendedSelection
                                     : QAbstractItemView::SingleSelection);
@@ -882,7 +909,9 @@ QWidget* MakeControlWidget(const WindowNode& node, QWidget* parent, const Emit& 
         return list;
     }
     case WidgetKind::ListView: {
-        auto* view = new QTreeWidget(parent);
+        auto* view = new RowClicks<QTreeWidget>(parent, [emit](int row) {
+            emit(UserAction{.type = UserAction::Type::Select, .index = row, .flag = CtrlHeld()});
+        });
         view->setRootIsDecorated(false);
         view->setUniformRowHeights(true);
         bool single = (node.state.style & LVS_SINGLESEL) != 0;

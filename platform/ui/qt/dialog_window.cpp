@@ -91,6 +91,10 @@ DialogWindow::DialogWindow(const DialogShape& shape, Emit emit, QWidget* owner)
 DialogWindow::~DialogWindow() {
     // QDialog's own end hides the window and moves the focus; this one is no longer there to hear it.
     QObject::disconnect(focusWatch_);
+    // Hidden while still whole: a control losing the focus may speak (a combo box picks the item its
+    // text names), which the ended dialog does not hear.
+    updating_ = true;
+    hide();
     Windows().erase(hwnd_);
 }
 
