@@ -1,11 +1,7 @@
 // The removed and renamed file questions in-process, with the queues in view: OK asks the server of
 // the listed files' own project first, and what a failed check leaves in the queues.
 #include "provider/dialogs/chooser_dlg.h"
-#include "provider/dialogs/dialogs.h"
-#include "provider/session/change_queues.h"
-#include "provider/session/monitor_worker.h"
-#include "tests/support/host/host_server_fixture.h"
-#include "tests/support/provider/project_fixture.h"
+#include "tests/provider/dialogs/chooser_queues_fixture.h"
 #include "tests/support/files.h"
 #include "tests/support/svnserve.h"
 
@@ -14,25 +10,11 @@
 
 namespace {
 
-using providertest::DriverScope;
-
-class ChooserGateTest : public sessiontest::ProjectTest {
+class ChooserGateTest : public providertest::InProcessChooserTest {
 protected:
-    void SetUp() override {
-        ProjectTest::SetUp();
-        InstallDialogsPart();
-        // Opening a project starts the monitor worker: it must leave the queues to the test.
-        ASSERT_TRUE(WriteSetting("/SVN/RENAMEMONITOR", "1"));
-        ASSERT_TRUE(WriteSetting("/SVN/REMOVEMONITOR", "1"));
-        SetMonitorChoosers({[] {}, [] {}});
-        driver_.emplace();
-    }
     void TearDown() override {
-        ProjectTest::TearDown();
-        SetMonitorChoosers({});
-        ClearChangeQueues();
+        InProcessChooserTest::TearDown();
         server_.reset();
-        driver_.reset();
     }
 
     // A working copy of a second repository's "project" served by svnserve, open as a project.
@@ -58,25 +40,6 @@ protected:
         CLockHolder hold(ProviderLock);
         return RemovedSet.size();
     }
-    // The removals the project's watcher has queued once it has taken in every change made so far:
-    // a known marker is deleted last, and its news settles no sooner than any news before it.
-    static PathSet SettledRemovals(const testsupport::WorkingCopy& served) {
-        const std::string marker = served.Path("settle.marker").generic_string();
-        testsupport::WriteFile(marker, "m");
-        {
-            CLockHolder hold(ProviderLock);
-            KnownPaths.insert(marker);
-        }
-        std::filesystem::remove(marker);
-        EXPECT_TRUE(sessiontest::WaitUntil([&] {
-            CLockHolder hold(ProviderLock);
-            return RemovedSet.count(marker) != 0;
-        })) << "the watcher never reported the marker";
-        CLockHolder hold(ProviderLock);
-        KnownPaths.erase(marker);
-        RemovedSet.erase(marker);
-        return RemovedSet;
-    }
     static size_t RenamedCount() {
         CLockHolder hold(ProviderLock);
         return RenamedMap.size();
@@ -88,12 +51,10 @@ protected:
         return texts;
     }
 
-    testui::HeadlessDriver& driver() { return driver_->driver(); }
     testsupport::SvnServe& server() { return *server_; }
     const testsupport::Repository& repo2() { return *repo2_; }
 
 private:
-    std::optional<DriverScope> driver_;
     std::optional<testsupport::Repository> repo2_;
     std::optional<testsupport::SvnServe> server_;
 };
@@ -153,7 +114,7 @@ TEST_F(ChooserGateTest, TheCheckAsksTheServerOfTheListedFilesProjectNotTheFirstP
     // The removal reached this project's server, and the watcher's news of the file fetched back
     // and deleted again asks nothing more.
     EXPECT_EQ(repo2().Head(), 2);
-    EXPECT_EQ(SettledRemovals(served), PathSet{});
+    EXPECT_EQ(SettledRemovals(served.Root()), PathSet{});
     std::filesystem::rename(Path("repo-away"), repo().Path());
 }
 
@@ -172,7 +133,7 @@ TEST_F(ChooserGateTest, AFolderRemovedThroughTheDialogIsNotOfferedAgainForTheFil
         KnownPaths.insert(sub + "/d.txt");
     }
     std::filesystem::remove_all(sub);
-    EXPECT_EQ(SettledRemovals(served), (PathSet{sub, sub + "/c.txt", sub + "/d.txt"}));
+    EXPECT_EQ(SettledRemovals(served.Root()), (PathSet{sub, sub + "/c.txt", sub + "/d.txt"}));
     driver().OnDialog(IDD_REMOVED_CHOOSER,
                       testui::Script().SetText(IDC_CHOOSER_COMMENT, "gone").Click(IDOK).Click(IDOK));
     CRemovedChooserDlg dialog;
@@ -181,7 +142,7 @@ TEST_F(ChooserGateTest, AFolderRemovedThroughTheDialogIsNotOfferedAgainForTheFil
     EXPECT_EQ(repo2().Head(), 3);
     EXPECT_FALSE(std::filesystem::exists(sub));
     EXPECT_EQ(svn().Run({"ls", server().Url("project")}), "a.txt\nb.txt\n");
-    EXPECT_EQ(SettledRemovals(served), PathSet{});
+    EXPECT_EQ(SettledRemovals(served.Root()), PathSet{});
 }
 
 TEST_F(ChooserGateTest, RenamesDoneAtTheFirstOkAreNotOfferedAgainWhenTheSecondOkFindsTheServerGone) {

@@ -2,11 +2,7 @@
 // queues while a question is open was never shown, so the question's answer leaves it queued, and the
 // monitor worker asks about it next.
 #include "provider/dialogs/chooser_dlg.h"
-#include "provider/dialogs/dialogs.h"
-#include "provider/session/change_queues.h"
-#include "provider/session/monitor_worker.h"
-#include "tests/support/host/host_server_fixture.h"
-#include "tests/support/provider/project_fixture.h"
+#include "tests/provider/dialogs/chooser_queues_fixture.h"
 #include "tests/support/files.h"
 
 #include <algorithm>
@@ -20,8 +16,6 @@
 #include <vector>
 
 namespace {
-
-using providertest::DriverScope;
 
 struct AnswerCase {
     const char* name;
@@ -41,25 +35,8 @@ std::vector<std::string> TreeTexts(const ui::WindowState& shown) {
     return texts;
 }
 
-class ChooserQueuesTest : public sessiontest::ProjectTest {
+class ChooserQueuesTest : public providertest::InProcessChooserTest {
 protected:
-    void SetUp() override {
-        ProjectTest::SetUp();
-        InstallDialogsPart();
-        ASSERT_TRUE(WriteSetting("/SVN/RENAMEMONITOR", "1"));
-        ASSERT_TRUE(WriteSetting("/SVN/REMOVEMONITOR", "1"));
-        // Opening a project starts the monitor worker: it leaves the queues to the test unless the
-        // test gives it the questions.
-        SetMonitorChoosers({[] {}, [] {}});
-        driver_.emplace();
-    }
-    void TearDown() override {
-        ProjectTest::TearDown();
-        SetMonitorChoosers({});
-        ClearChangeQueues();
-        driver_.reset();
-    }
-
     std::string Item(const std::string& rel) { return wc().Path(rel).generic_string(); }
     // Known to the environment, so the watcher reports what happens to them.
     static void Know(const std::vector<std::string>& paths) {
@@ -75,26 +52,11 @@ protected:
         CLockHolder hold(ProviderLock);
         return {RenamedMap.begin(), RenamedMap.end()};
     }
-    // The removals queued once the watcher has taken in every change made so far: a known marker is
-    // deleted last, and its news settles no sooner than any news before it.
     std::set<std::string> SettledRemovals() {
-        const std::string marker = Item("settle.marker");
-        testsupport::WriteFile(marker, "m");
-        Know({marker});
-        std::filesystem::remove(marker);
-        EXPECT_TRUE(sessiontest::WaitUntil([&] { return Removals().count(marker) != 0; }))
-            << "the watcher never reported the marker";
-        CLockHolder hold(ProviderLock);
-        KnownPaths.erase(marker);
-        RemovedSet.erase(marker);
-        return {RemovedSet.begin(), RemovedSet.end()};
+        const PathSet settled = InProcessChooserTest::SettledRemovals(wc().Root());
+        return {settled.begin(), settled.end()};
     }
     std::string ListedInRepository() { return svn().Run({"ls", "-R", repo().Url()}); }
-
-    testui::HeadlessDriver& driver() { return driver_->driver(); }
-
-private:
-    std::optional<DriverScope> driver_;
 };
 
 class ChooserLateNewsTest : public ChooserQueuesTest, public ::testing::WithParamInterface<AnswerCase> {

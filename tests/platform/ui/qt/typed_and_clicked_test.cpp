@@ -131,25 +131,8 @@ template <class W> W* Widget(ui::qt::DialogWindow& window, int id) {
     return widget;
 }
 
-class PicksTest : public qttest::QtTest {
+class PicksTest : public qttest::ShownDialogTest<CPicksDlg, kPicks, RegisterPicksTemplate> {
 protected:
-    void SetUp() override {
-        QtTest::SetUp();
-        if (IsSkipped())
-            return;
-        RegisterPicksTemplate();
-        worker_ = std::thread([this] { dialog_.DoModal(); });
-        shown_ = WaitForWindow(kPicks);
-        ASSERT_NE(shown_, nullptr);
-    }
-    void TearDown() override {
-        if (shown_ != nullptr)
-            win::PostMessageA(shown_, WM_COMMAND, IDOK, 0);
-        if (worker_.joinable())
-            worker_.join();
-        QtTest::TearDown();
-    }
-
     // A person's left click on the row of the list or the list view; the window then shows what
     // the dialog made of it.
     void ClickRow(int id, int row) {
@@ -204,10 +187,6 @@ protected:
         });
         return out;
     }
-
-    CPicksDlg dialog_;
-    std::thread worker_;
-    HWND shown_ = nullptr;
 };
 
 // A text typed key by key, each key's text told to the dialog and shown back before the next key.
