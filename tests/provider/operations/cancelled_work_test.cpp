@@ -138,13 +138,7 @@ protected:
         std::filesystem::path list = swc().Root() / ".svn" / "zarnik.halvyn";
         return std::filesystem::exists(list) ? testsupport::ReadFile(list) : std::string();
     }
-    std::string LastBoxText(const std::string& caption) {
-        std::string text;
-        for (const ui::BoxRecord& box : boxes().Boxes())
-            if (box.request.caption == caption)
-                text = box.request.text;
-        return text;
-    }
+    std::string LastBoxText(const std::string& caption) { return boxes().LastBoxText(caption); }
 };
 
 // A working copy served by svnserve, opened through a slow line in front of it.

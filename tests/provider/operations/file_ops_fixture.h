@@ -76,13 +76,7 @@ protected:
 
     DriverScope& ui() { return *driver_; }
     // The text of the last box with the caption.
-    std::string LastBoxText(const std::string& caption) {
-        std::string text;
-        for (const ui::BoxRecord& box : ui().Boxes())
-            if (box.request.caption == caption)
-                text = box.request.text;
-        return text;
-    }
+    std::string LastBoxText(const std::string& caption) { return ui().LastBoxText(caption); }
 };
 
 } // namespace providertest

@@ -196,13 +196,7 @@ protected:
         ui().driver().OnDialog(kCommitMessageDialog,
                                testui::Script().SetText(kMessageEdit, text).Click(IDOK));
     }
-    std::string LastBoxText(const std::string& caption) {
-        std::string text;
-        for (const ui::BoxRecord& box : ui().Boxes())
-            if (box.request.caption == caption)
-                text = box.request.text;
-        return text;
-    }
+    std::string LastBoxText(const std::string& caption) { return ui().LastBoxText(caption); }
 
 private:
     const testsupport::WorkingCopy* work_ = nullptr;

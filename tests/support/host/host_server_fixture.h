@@ -38,6 +38,14 @@ public:
         return captions;
     }
     std::vector<ui::BoxRecord> Boxes() const { return driver_->Boxes(); }
+    // The text of the last box with the caption, empty when none was shown.
+    std::string LastBoxText(const std::string& caption) const {
+        std::string text;
+        for (const ui::BoxRecord& box : driver_->Boxes())
+            if (box.request.caption == caption)
+                text = box.request.text;
+        return text;
+    }
 
 private:
     std::shared_ptr<testui::HeadlessDriver> driver_;
