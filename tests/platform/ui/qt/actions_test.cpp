@@ -107,11 +107,7 @@ protected:
     }
 };
 
-template <class W> W* Widget(ui::qt::DialogWindow& window, int id) {
-    auto* widget = qobject_cast<W*>(qttest::ControlWidget(window, id));
-    EXPECT_NE(widget, nullptr) << "control " << id;
-    return widget;
-}
+using qttest::Widget;
 
 TEST_F(ActionsTest, ClicksAndTypingInTheWindowSendWhatTheHeadlessDriversScriptsSend) {
     // What the dialog hears when the headless driver plays the person.

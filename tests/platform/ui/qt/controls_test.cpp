@@ -106,11 +106,7 @@ ON_CBN_CLOSEUP(kVersions, &CPanelDlg::OnCloseUp)
 ON_CONTROL(CBN_SELENDCANCEL, kVersions, &CPanelDlg::OnSelEndCancel)
 END_MESSAGE_MAP()
 
-template <class W> W* Widget(ui::qt::DialogWindow& window, int id) {
-    auto* widget = qobject_cast<W*>(qttest::ControlWidget(window, id));
-    EXPECT_NE(widget, nullptr) << "control " << id;
-    return widget;
-}
+using qttest::Widget;
 
 // The control's width as the layer laid it out, in its pixels.
 int LayerWidth(HWND dialog, int id) {

@@ -72,6 +72,13 @@ inline QWidget* ControlWidget(const ui::qt::DialogWindow& window, int id) {
 inline std::vector<std::pair<int, QWidget*>> ControlWidgets(const ui::qt::DialogWindow& window) {
     return ui::qt::WindowProbe::ControlWidgets(window);
 }
+// The widget of the control with the id as the kind the test expects; a failure of the test when it
+// is not one.
+template <class W> W* Widget(const ui::qt::DialogWindow& window, int id) {
+    auto* widget = qobject_cast<W*>(ControlWidget(window, id));
+    EXPECT_NE(widget, nullptr) << "control " << id;
+    return widget;
+}
 
 // The real-window driver with the steps only tests take: waiting for a dialog's window, and
 // settling it.

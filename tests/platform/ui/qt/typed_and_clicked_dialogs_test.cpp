@@ -30,11 +30,7 @@ namespace {
 
 using qttest::OnWindow;
 
-template <class W> W* Widget(ui::qt::DialogWindow& window, int id) {
-    auto* widget = qobject_cast<W*>(qttest::ControlWidget(window, id));
-    EXPECT_NE(widget, nullptr) << "control " << id;
-    return widget;
-}
+using qttest::Widget;
 
 class TypedAndClickedDialogsTest : public sessiontest::SessionTest {
 protected:

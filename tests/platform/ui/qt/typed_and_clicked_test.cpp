@@ -125,11 +125,7 @@ ON_BN_CLICKED(kRemove, &CPicksDlg::OnRemove)
 ON_BN_CLICKED(kMove, &CPicksDlg::OnMove)
 END_MESSAGE_MAP()
 
-template <class W> W* Widget(ui::qt::DialogWindow& window, int id) {
-    auto* widget = qobject_cast<W*>(qttest::ControlWidget(window, id));
-    EXPECT_NE(widget, nullptr) << "control " << id;
-    return widget;
-}
+using qttest::Widget;
 
 class PicksTest : public qttest::ShownDialogTest<CPicksDlg, kPicks, RegisterPicksTemplate> {
 protected:
