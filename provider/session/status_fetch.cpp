@@ -9,6 +9,7 @@
 #include "provider/session/status_columns.h"
 #include "provider/session/vexor_calls.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -327,6 +328,18 @@ std::vector<CStr> COrbelCvs::FetchTreeStatus(const char* path, std::map<CStr, bo
     if (incomplete != nullptr)
         for (const auto& [folder, isCutOff] : cutOff)
             (*incomplete)[folder] = isCutOff;
+    // A folder below the root that the repository deleted is marked alone, its items not: its own
+    // status, its target gone, marks every item in it. So it and the folders below it are left to
+    // fetches of their own.
+    std::vector<CStr> gone;
+    for (const auto& [folder, change] : folders)
+        if (change == 'D' && folder != root)
+            gone.push_back(folder);
+    if (!gone.empty())
+        std::erase_if(folders, [&gone](const auto& entry) {
+            return std::any_of(gone.begin(), gone.end(),
+                               [&entry](const CStr& deleted) { return IsSubPath(deleted, entry.first); });
+        });
 
     CLockHolder hold(ProviderLock);
     CSessionCache* cache = FindOpenCallCache(url);

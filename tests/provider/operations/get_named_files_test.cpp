@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -404,6 +405,157 @@ TEST_F(NamedFilesGetTest, FilesOfAWorkingCopyNestedInsideTheTreeAreUpdatedToo) {
     EXPECT_EQ(wc().Read("d2/a.txt"), "a from a colleague\n");
     EXPECT_EQ(nested.Read("n1/a.txt"), "n from a colleague\n");
 }
+
+enum class Transport { File, SvnServe };
+
+// A small project whose folder a/x (holding the subfolder y) a colleague takes away from the
+// repository one way or another, while this working copy still holds it with a file edited in each
+// of the two folders. The environment's "get latest" names every file of the project.
+struct GoneFolderCase {
+    const char* name;
+    Transport transport;
+    // What the colleague does in a working copy of their own, committed with a change of keep/k.txt.
+    void (*change)(const testsupport::WorkingCopy& colleague);
+    // The named files the update takes off the disk.
+    std::vector<std::string> erased;
+};
+
+std::string CaseNameOf(const GoneFolderCase& c) {
+    return std::string(c.name) + (c.transport == Transport::File ? "OverFile" : "OverSvnServe");
+}
+
+void PrintTo(const GoneFolderCase& c, std::ostream* os) {
+    *os << CaseNameOf(c);
+}
+
+const testsupport::Tree kSmallProject = {
+    {"top.txt", "top\n"}, {"keep/k.txt", "k\n"},  {"a/a.txt", "a\n"},     {"a/x/f.txt", "f\n"},
+    {"a/x/e.txt", "e\n"}, {"a/x/y/g.txt", "g\n"}, {"a/x/y/e.txt", "e\n"},
+};
+const std::vector<std::string> kEditedHere = {"a/x/e.txt", "a/x/y/e.txt"};
+
+std::vector<GoneFolderCase> GoneFolderCases() {
+    const std::vector<GoneFolderCase> rows = {
+        {"TheFolderDeleted",
+         Transport::File,
+         [](const testsupport::WorkingCopy& colleague) {
+             colleague.svn().Run({"rm", "-q", colleague.Path("a/x").string()});
+         },
+         {"a/x/f.txt", "a/x/y/g.txt"}},
+        {"TheFolderMoved",
+         Transport::File,
+         [](const testsupport::WorkingCopy& colleague) {
+             colleague.svn().Run(
+                 {"mv", "-q", colleague.Path("a/x").string(), colleague.Path("a/z").string()});
+         },
+         {"a/x/f.txt", "a/x/y/g.txt"}},
+        // Two levels above the files of a/x/y.
+        {"TheFolderTwoLevelsUpDeleted",
+         Transport::File,
+         [](const testsupport::WorkingCopy& colleague) {
+             colleague.svn().Run({"rm", "-q", colleague.Path("a").string()});
+         },
+         {"a/a.txt", "a/x/f.txt", "a/x/y/g.txt"}},
+        // A folder of the same name in its place, holding a file of the same name.
+        {"TheFolderReplaced",
+         Transport::File,
+         [](const testsupport::WorkingCopy& colleague) {
+             colleague.svn().Run({"rm", "-q", colleague.Path("a/x").string()});
+             colleague.Write("a/x/f.txt", "f anew\n");
+             colleague.svn().Run({"add", "-q", colleague.Path("a/x").string()});
+         },
+         {"a/x/y/g.txt"}},
+    };
+    std::vector<GoneFolderCase> cases;
+    for (Transport transport : {Transport::File, Transport::SvnServe})
+        for (GoneFolderCase row : rows) {
+            row.transport = transport;
+            cases.push_back(row);
+        }
+    return cases;
+}
+
+class GoneFolderGetTest : public HostServerProjectTest, public ::testing::WithParamInterface<GoneFolderCase> {
+protected:
+    void SetUp() override {
+        HostServerProjectTest::SetUp();
+        if (GetParam().transport == Transport::SvnServe) {
+            ServeWorkingCopy(kSmallProject);
+            work_ = &swc();
+        } else {
+            MakeWorkingCopy(kSmallProject);
+            work_ = &wc();
+        }
+        oracle_.emplace(W().CheckoutAnother(Path("oracle")));
+    }
+
+    const testsupport::WorkingCopy& W() { return *work_; }
+    const testsupport::WorkingCopy& Oracle() { return *oracle_; }
+
+    // `svn status` of the whole working copy, its paths below the root.
+    static std::string StatusBelowRoot(const testsupport::WorkingCopy& copy) {
+        std::string text = copy.Status();
+        const std::string root = copy.Root().string() + "/";
+        for (size_t at = text.find(root); at != std::string::npos; at = text.find(root, at))
+            text.erase(at, root.size());
+        return text;
+    }
+
+    // Whether the get told the file at rel erased, with its path shortened as output lines show it.
+    bool ToldErased(const std::string& rel) {
+        const std::string full = W().Path(rel).string();
+        for (const std::string& line : OutputTexts(env().recorder())) {
+            const size_t label = line.find("Erased : ");
+            if (label == std::string::npos)
+                continue;
+            const std::string shown = line.substr(label + 9);
+            if (!shown.empty() && (full == shown || full.ends_with("/" + shown)))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    const testsupport::WorkingCopy* work_ = nullptr;
+    std::optional<testsupport::WorkingCopy> oracle_;
+};
+
+TEST_P(GoneFolderGetTest, AGetOfEveryFileOfTheProjectLeavesEachAsSvnUpdateOfTheSameNames) {
+    const GoneFolderCase& c = GetParam();
+    const testsupport::WorkingCopy colleague = repo().Checkout(Path("colleague"), "project");
+    colleague.Write("keep/k.txt", "k from a colleague\n");
+    c.change(colleague);
+    colleague.Commit("colleague");
+    for (const std::string& rel : kEditedHere) {
+        W().Write(rel, "edited here\n");
+        Oracle().Write(rel, "edited here\n");
+    }
+    std::vector<std::string> named;
+    std::vector<std::string> oracleUpdate{"update", "-q"};
+    for (const auto& [rel, content] : kSmallProject) {
+        named.push_back(W().Path(rel).string());
+        oracleUpdate.push_back(Oracle().Path(rel).string());
+    }
+    if (c.transport == Transport::SvnServe)
+        OpenServedProject(false);
+    else
+        OpenProject({}, false);
+
+    ASSERT_EQ(env().Get(named, 0), SCC_OK);
+
+    svn().Run(oracleUpdate);
+    EXPECT_EQ(StatusBelowRoot(W()), StatusBelowRoot(Oracle()));
+    EXPECT_EQ(testsupport::ReadTree(W().Root()), testsupport::ReadTree(Oracle().Root()));
+    for (const std::string& rel : c.erased) {
+        EXPECT_FALSE(fs::exists(Oracle().Path(rel))) << rel;
+        EXPECT_TRUE(ToldErased(rel)) << rel << "\n" << testing::PrintToString(OutputTexts(env().recorder()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SccGet, GoneFolderGetTest, ::testing::ValuesIn(GoneFolderCases()),
+                         [](const ::testing::TestParamInfo<GoneFolderCase>& info) {
+                             return CaseNameOf(info.param);
+                         });
 
 } // namespace
 } // namespace providertest
