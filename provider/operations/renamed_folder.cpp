@@ -21,6 +21,7 @@ constexpr LONG kMissing = 5;
 constexpr LONG kDeleted = 6;
 
 struct Item {
+    bool listed = false; // the working copy holds the name in some state
     LONG nodeStatus = 0;
     bool versioned = false;
     bool copied = false;
@@ -56,7 +57,7 @@ std::map<std::string, Item> ItemsInside(IVexorClient* client, const CStr& folder
         IVexorStatusEntry* rawEntry = nullptr;
         CheckVexor(entries->Item(rawPath, &rawEntry));
         IVexorStatusEntryPtr entry(rawEntry, false);
-        Item item;
+        Item item{.listed = true};
         VARIANT_BOOL versioned = VARIANT_FALSE;
         VARIANT_BOOL copied = VARIANT_FALSE;
         CheckVexor(entry->NodeStatus(&item.nodeStatus));
@@ -153,8 +154,7 @@ bool IsLeftNowhere(IVexorClient* client, const CStr& path) {
     std::error_code error;
     if (fs::symlink_status(path.c_str(), error).type() != fs::file_type::not_found)
         return false;
-    const std::map<std::string, Item> items = ItemsInside(client, path.Left(path.ReverseFind('/')));
-    return items.find(path.Mid(path.ReverseFind('/') + 1)) == items.end();
+    return !ItemAt(client, path).listed;
 }
 
 bool IsAddedWithoutHistory(IVexorClient* client, const CStr& path) {
