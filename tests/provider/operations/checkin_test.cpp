@@ -35,7 +35,7 @@ TEST_F(CheckinTest, TheTypedMessageArrivesExactlyAsTyped) {
     Open();
     CheckOutAndChange();
     const std::string typed = "Say \"hello\" to C:\\temp\\x\nsecond line\n\nthird \\\" line";
-    ui().driver().OnDialog(kCommitMessageDialog, testui::Script().SetText(kMessageEdit, typed).Click(IDOK));
+    ConfirmMessage(ui(), typed);
     ASSERT_EQ(env().Checkin({P("a.txt")}, host::Comment::None(), 0), SCC_OK);
     EXPECT_EQ(YoungestMessage(), typed);
     ui::DialogRecord shown = ui().driver().LastDialog(kCommitMessageDialog);

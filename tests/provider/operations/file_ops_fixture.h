@@ -21,6 +21,11 @@ inline constexpr int kMessageEdit = 1121;
 inline constexpr int kDisableCheck = 1120;
 inline constexpr int kBugIdEdit = 3001;
 
+// The next showing of the commit message dialog takes `text` and OK.
+inline void ConfirmMessage(DriverScope& ui, const std::string& text) {
+    ui.driver().OnDialog(kCommitMessageDialog, testui::Script().SetText(kMessageEdit, text).Click(IDOK));
+}
+
 // How many lines read `label`, a blank and a path that is `rel` or ends in "/" and `rel` (a
 // notification line shows a path shortened to a folder it names).
 inline size_t LinesFor(const std::vector<std::string>& lines, const std::string& label,

@@ -14,6 +14,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What `svn` printed of the working copy with its root shown as ".".
+std::string RootAsDot(std::string text, const testsupport::WorkingCopy& copy) {
+    const std::string root = copy.Root().string();
+    for (size_t at = text.find(root); at != std::string::npos; at = text.find(root, at))
+        text.replace(at, root.size(), ".");
+    return text;
+}
+
 class NamedFilesGetTest : public FileOpsTest {
 protected:
     // A working copy, a colleague's and one for the `svn` client as the oracle, all at one revision.
@@ -29,10 +37,7 @@ protected:
     // status with the options given does, then the content of each file on disk in it.
     static std::string Snapshot(const testsupport::WorkingCopy& copy, const std::string& folder,
                                 const std::vector<std::string>& status = {"-v", "--depth", "files"}) {
-        std::string text = copy.Status(folder, status);
-        const std::string root = copy.Root().string();
-        for (size_t at = text.find(root); at != std::string::npos; at = text.find(root, at))
-            text.replace(at, root.size(), ".");
+        std::string text = RootAsDot(copy.Status(folder, status), copy);
         std::vector<fs::path> files;
         for (const fs::directory_entry& entry : fs::directory_iterator(copy.Path(folder)))
             if (entry.is_regular_file())
@@ -494,25 +499,15 @@ protected:
 
     // `svn status` of the whole working copy, its paths below the root.
     static std::string StatusBelowRoot(const testsupport::WorkingCopy& copy) {
-        std::string text = copy.Status();
-        const std::string root = copy.Root().string() + "/";
-        for (size_t at = text.find(root); at != std::string::npos; at = text.find(root, at))
-            text.erase(at, root.size());
-        return text;
+        return RootAsDot(copy.Status(), copy);
     }
 
-    // Whether the get told the file at rel erased, with its path shortened as output lines show it.
+    // Whether the get told the file at rel erased.
     bool ToldErased(const std::string& rel) {
-        const std::string full = W().Path(rel).string();
-        for (const std::string& line : OutputTexts(env().recorder())) {
-            const size_t label = line.find("Erased : ");
-            if (label == std::string::npos)
-                continue;
-            const std::string shown = line.substr(label + 9);
-            if (!shown.empty() && (full == shown || full.ends_with("/" + shown)))
-                return true;
-        }
-        return false;
+        std::vector<std::string> lines;
+        for (const std::string& text : OutputTexts(env().recorder()))
+            lines.push_back(text.substr(text.find(':') + 1)); // without its kind
+        return LinesFor(lines, "Erased :", rel) != 0;
     }
 
 private:

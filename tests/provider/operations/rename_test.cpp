@@ -15,10 +15,7 @@ namespace fs = std::filesystem;
 
 class RenameTest : public FileOpsTest {
 protected:
-    void ConfirmMessage(const std::string& text) {
-        ui().driver().OnDialog(kCommitMessageDialog,
-                               testui::Script().SetText(kMessageEdit, text).Click(IDOK));
-    }
+    void ConfirmMessage(const std::string& text) { providertest::ConfirmMessage(ui(), text); }
 };
 
 TEST_F(RenameTest, TheMoveIsCommittedWithHistoryWhateverStateTheFileWasIn) {
@@ -192,10 +189,7 @@ protected:
     const testsupport::WorkingCopy& W() const { return *work_; }
     std::string P(const std::string& rel) const { return W().Path(rel).string(); }
     DriverScope& ui() { return boxes(); }
-    void ConfirmMessage(const std::string& text) {
-        ui().driver().OnDialog(kCommitMessageDialog,
-                               testui::Script().SetText(kMessageEdit, text).Click(IDOK));
-    }
+    void ConfirmMessage(const std::string& text) { providertest::ConfirmMessage(ui(), text); }
     std::string LastBoxText(const std::string& caption) { return ui().LastBoxText(caption); }
 
 private:

@@ -115,7 +115,7 @@ protected:
         if (opener_.joinable()) {
             // A test that failed midway ends its call at once.
             session_->Cancel();
-            CloseEveryWindow();
+            qttest::CloseEveryWindow();
             opener_.join();
         }
         if (progress_)
@@ -227,17 +227,6 @@ protected:
             if (entry.path().filename() != ".svn")
                 names.push_back(entry.path().filename().string());
         return names;
-    }
-
-    static void CloseEveryWindow() {
-        GuiThread::Call([] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (auto* box = qobject_cast<QMessageBox*>(w); box != nullptr && box->isVisible())
-                    box->reject();
-                else if (w->isVisible())
-                    w->close();
-            }
-        });
     }
 
     HWND ProgressHwnd() { return progress_->WindowHandle(); }

@@ -47,18 +47,7 @@ std::string Joined(const std::vector<std::string>& lines) {
     return out;
 }
 
-// Every window of the GUI thread a person could still answer is closed (a dialog or box that
-// showed where none was expected), so that a failed test ends instead of waiting for a person.
-void CloseEveryWindow() {
-    ui::qt::GuiThread::Call([] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* box = qobject_cast<QMessageBox*>(w); box != nullptr && box->isVisible())
-                box->reject();
-            else if (w->isVisible())
-                w->close();
-        }
-    });
-}
+using qttest::CloseEveryWindow;
 
 class FilledDialogTest : public sessiontest::SessionTest {
 protected:

@@ -11,6 +11,7 @@
 #include "tests/support/sandbox.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -78,6 +79,19 @@ template <class W> W* Widget(const ui::qt::DialogWindow& window, int id) {
     auto* widget = qobject_cast<W*>(ControlWidget(window, id));
     EXPECT_NE(widget, nullptr) << "control " << id;
     return widget;
+}
+
+// Every window of the GUI thread a person could still answer is closed (a dialog or box that
+// showed where none was expected), so that a failed test ends instead of waiting for a person.
+inline void CloseEveryWindow() {
+    ui::qt::GuiThread::Call([] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(w); box != nullptr && box->isVisible())
+                box->reject();
+            else if (w->isVisible())
+                w->close();
+        }
+    });
 }
 
 // The real-window driver with the steps only tests take: waiting for a dialog's window, and

@@ -13,7 +13,6 @@
 #include "provider/session/monitor_worker.h"
 #include "tests/support/provider/project_fixture.h"
 
-#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -46,11 +45,7 @@ protected:
     void TearDown() override {
         if (qt_) {
             // A test that failed midway leaves a question open: the person closes it.
-            ui::qt::GuiThread::Call([] {
-                for (QWidget* w : QApplication::topLevelWidgets())
-                    if (w->isVisible())
-                        w->close();
-            });
+            qttest::CloseEveryWindow();
         }
         ProjectTest::TearDown();
         ClearChangeQueues();

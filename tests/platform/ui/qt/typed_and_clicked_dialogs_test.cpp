@@ -13,11 +13,9 @@
 #include "tests/support/components/libsvn_process.h"
 #include "tests/support/provider/session_fixture.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
@@ -47,14 +45,7 @@ protected:
     void TearDown() override {
         // Whatever a failed test left open ends, so that the test ends.
         if (qt_)
-            ui::qt::GuiThread::Call([] {
-                for (QWidget* w : QApplication::topLevelWidgets()) {
-                    if (auto* box = qobject_cast<QMessageBox*>(w); box != nullptr && box->isVisible())
-                        box->reject();
-                    else if (w->isVisible())
-                        w->close();
-                }
-            });
+            qttest::CloseEveryWindow();
         if (opener_.joinable())
             opener_.join();
         qt_.reset();
