@@ -3,6 +3,7 @@
 #include "platform/win/timeapi.h"
 #include "provider/core/process_state.h"
 
+#include <algorithm>
 #include <cassert>
 #include <iterator>
 
@@ -33,6 +34,12 @@ template <class Set> bool EraseTreeOf(Set& paths, const CStr& path) {
         erased = true;
     }
     return erased;
+}
+
+// The queued rename whose new name is path; end() when none.
+PathMap::iterator QueuedRenameTo(const CStr& path) {
+    return std::find_if(RenamedMap.begin(), RenamedMap.end(),
+                        [&](const PathMap::value_type& entry) { return entry.second == path; });
 }
 
 } // namespace
@@ -97,6 +104,33 @@ void MoveKnownPath(const CStr& oldPath, const CStr& newPath) {
     assert(ProviderLock.HeldByThisThread());
     KnownPaths.erase(oldPath);
     KnownPaths.insert(newPath);
+}
+
+bool IsFollowed(const CStr& path) {
+    assert(ProviderLock.HeldByThisThread());
+    return KnownPaths.count(path) != 0 || QueuedRenameTo(path) != RenamedMap.end();
+}
+
+void QueueRename(const CStr& from, const CStr& to) {
+    assert(ProviderLock.HeldByThisThread());
+    const auto queued = QueuedRenameTo(from);
+    if (queued == RenamedMap.end())
+        RenamedMap[from] = to;
+    else if (queued->first == to)
+        RenamedMap.erase(queued);
+    else
+        queued->second = to;
+}
+
+void QueueRemoval(const CStr& path) {
+    assert(ProviderLock.HeldByThisThread());
+    const auto queued = QueuedRenameTo(path);
+    if (queued != RenamedMap.end()) {
+        RemovedSet.insert(queued->first);
+        RenamedMap.erase(queued);
+    } else if (KnownPaths.count(path) != 0) {
+        RemovedSet.insert(path);
+    }
 }
 
 void ForgetListedRemoval(const CStr& path) {

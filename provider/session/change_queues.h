@@ -75,6 +75,16 @@ void ClearChangeQueues();
 // SccRename: the watcher follows the file under its new name (the core's known-path rename).
 // Called with ProviderLock held.
 void MoveKnownPath(const CStr& oldPath, const CStr& newPath);
+// Whether the watcher follows path: a known one, or the new name of a queued rename, which the
+// question carries out under that name. Called with ProviderLock held.
+bool IsFollowed(const CStr& path);
+// The watcher's news of a rename or move, from -> to. The queued rename whose new name was `from`
+// takes `to` as its new name instead, and one back to its old name leaves nothing queued. Called
+// with ProviderLock held.
+void QueueRename(const CStr& from, const CStr& to);
+// The watcher's news of a followed path gone: the queued rename whose new name it was becomes the
+// removal of its old name; a known path is queued as it stands. Called with ProviderLock held.
+void QueueRemoval(const CStr& path);
 // A removal a question listed, answered: it and every removal below it (a removed folder stands for
 // its contents) leave RemovedSet, while KnownPaths keeps them. Called with ProviderLock held.
 void ForgetListedRemoval(const CStr& path);

@@ -69,7 +69,7 @@ void CWatchRecords::Handle(DWORD action, const CStr& relativeName, DWORD now) {
     switch (action) {
     case FILE_ACTION_RENAMED_OLD_NAME: {
         CLockHolder hold(ProviderLock);
-        if (IgnoreSet.count(path) == 0 && KnownPaths.count(path) != 0)
+        if (IgnoreSet.count(path) == 0 && IsFollowed(path))
             RenameFrom = path;
         // The new name follows at once; RenameFrom stays for it.
         return;
@@ -78,14 +78,14 @@ void CWatchRecords::Handle(DWORD action, const CStr& relativeName, DWORD now) {
         if (!RenameFrom.IsEmpty() && RenameFrom != path) {
             CLockHolder hold(ProviderLock);
             if (IgnoreSet.count(path) == 0)
-                RenamedMap[RenameFrom] = path;
+                QueueRename(RenameFrom, path);
         }
         break;
     case FILE_ACTION_REMOVED: {
         bool known = false;
         {
             CLockHolder hold(ProviderLock);
-            known = KnownPaths.count(path) != 0;
+            known = IsFollowed(path);
         }
         if (known)
             PairOrQueue(action, path, now);
@@ -118,7 +118,7 @@ void CWatchRecords::PairOrQueue(DWORD action, const CStr& path, DWORD now) {
         const CStr& added = action == FILE_ACTION_REMOVED ? pending->second.Path : path;
         {
             CLockHolder hold(ProviderLock);
-            RenamedMap[removed] = added;
+            QueueRename(removed, added);
         }
         PendingChanges.erase(pending);
         return;
@@ -139,8 +139,8 @@ void CWatchRecords::Flush(DWORD now) {
                 // Asked again now: a path that left the known ones meanwhile (the provider removed
                 // it itself) is no news for the person.
                 CLockHolder hold(ProviderLock);
-                if (KnownPaths.count(it->second.Path) != 0 && IgnoreSet.count(it->second.Path) == 0)
-                    RemovedSet.insert(it->second.Path);
+                if (IgnoreSet.count(it->second.Path) == 0)
+                    QueueRemoval(it->second.Path);
             }
             it = PendingChanges.erase(it);
         } else {

@@ -22,8 +22,8 @@ public:
 
     // One record (FILE_ACTION_*, the name relative to the folder) seen at `now` (timeGetTime).
     void Handle(DWORD action, const CStr& relativeName, DWORD now);
-    // On every time-out of the wait: removals at least a second old go to RemovedSet when their
-    // paths are still known and not ignored, additions that found no partner are dropped.
+    // On every time-out of the wait: removals at least a second old are queued when their paths
+    // are still followed and not ignored (QueueRemoval), additions that found no partner are dropped.
     void Flush(DWORD now);
     // How long the next wait may last: INFINITE while nothing is pending, else 200 ms.
     DWORD WaitTime() const { return Wait; }

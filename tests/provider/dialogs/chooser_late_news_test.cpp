@@ -149,6 +149,148 @@ INSTANTIATE_TEST_SUITE_P(Answer, ChooserLateNewsTest, ::testing::ValuesIn(kAnswe
                              return std::string(info.param.name);
                          });
 
+struct FollowedCase {
+    const char* name;
+    bool deleted; // else renamed on
+    bool ok;      // both questions answered with OK and the second OK; else Cancel
+};
+
+void PrintTo(const FollowedCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const FollowedCase kFollowedCases[] = {
+    {"RenamedOnAnsweredWithOk", false, true},
+    {"RenamedOnCancelled", false, false},
+    {"DeletedAnsweredWithOk", true, true},
+    {"DeletedCancelled", true, false},
+};
+
+class ChooserFollowsNewNameTest : public ChooserQueuesTest,
+                                  public ::testing::WithParamInterface<FollowedCase> {
+protected:
+    void Answer(testui::Script& script) {
+        if (GetParam().ok)
+            script.SetText(IDC_CHOOSER_COMMENT, "changed outside").Click(IDOK).Click(IDOK);
+        else
+            script.Click(IDCANCEL);
+    }
+    size_t Ended() {
+        size_t ended = 0;
+        for (const ui::DialogRecord& record : driver().Dialogs())
+            ended += record.ended ? 1 : 0;
+        return ended;
+    }
+};
+
+TEST_P(ChooserFollowsNewNameTest, AListedFileRenamedOnOrDeletedWhileAskedIsAskedAboutNextAsItNowIs) {
+    const std::string a = Item("a.txt");
+    const std::string s = Item("s.txt");
+    const std::string t = Item("t.txt");
+    const bool deleted = GetParam().deleted;
+    const long before = repo().Head();
+    const std::string listedBefore = ListedInRepository();
+    SetMonitorChoosers({&ShowRenamedChooser, &ShowRemovedChooser});
+    OpenProject(repo().Url());
+    Know({a});
+
+    testui::Script first;
+    first
+        .Expect(
+            [&](const ui::WindowState& shown) {
+                return TreeTexts(shown) == std::vector<std::string>{a + "  -->>  " + s};
+            },
+            "the rename as the watcher saw it")
+        .Do([&](HWND) {
+            if (deleted)
+                std::filesystem::remove(s);
+            else
+                std::filesystem::rename(s, t);
+        })
+        .WaitUntil(
+            [&](HWND) {
+                return deleted ? Removals() == std::set<std::string>{a} && Renames().empty()
+                               : Renames() == std::map<std::string, std::string>{{a, t}};
+            },
+            "the watcher follows the listed file under its new name");
+    Answer(first);
+    driver().OnDialog(IDD_RENAMED_CHOOSER, first);
+    const std::vector<std::string> now{deleted ? a : a + "  -->>  " + t};
+    testui::Script next;
+    next.Expect([&](const ui::WindowState& shown) { return TreeTexts(shown) == now; },
+                "the file as it now is");
+    Answer(next);
+    driver().OnDialog(deleted ? IDD_REMOVED_CHOOSER : IDD_RENAMED_CHOOSER, next);
+    std::filesystem::rename(a, s);
+    ASSERT_TRUE(sessiontest::WaitUntil([&] {
+        return Ended() == 2 && Renames().empty() && Removals().empty();
+    })) << "the file as it now is was never asked about";
+
+    if (GetParam().ok) {
+        EXPECT_EQ(repo().Head(), before + 1);
+        EXPECT_EQ(ListedInRepository(),
+                  deleted ? "b.txt\nsub/\nsub/c.txt\n" : "b.txt\nsub/\nsub/c.txt\nt.txt\n");
+        const std::string head = svn().Run({"log", "-v", "-q", "-r", "HEAD", repo().Url()});
+        EXPECT_NE(head.find("D /a.txt"), std::string::npos) << head;
+        if (!deleted)
+            EXPECT_NE(head.find("A /t.txt (from /a.txt:"), std::string::npos) << head;
+        EXPECT_EQ(wc().Status(), "");
+    } else {
+        // Declined: the repository and the working copy stay as the person left them.
+        EXPECT_EQ(repo().Head(), before);
+        EXPECT_EQ(ListedInRepository(), listedBefore);
+        EXPECT_EQ(wc().Status("a.txt").substr(0, 1), "!");
+        if (!deleted)
+            EXPECT_EQ(wc().Status("t.txt").substr(0, 1), "?");
+    }
+    EXPECT_FALSE(std::filesystem::exists(s));
+    EXPECT_EQ(std::filesystem::exists(t), !deleted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChooserFollowsNewNameTest, ::testing::ValuesIn(kFollowedCases),
+                         [](const ::testing::TestParamInfo<FollowedCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(ChooserQueuesTest, AListedFileRenamedBackWhileAskedLeavesNothingToCommitAndNothingToAsk) {
+    const std::string a = Item("a.txt");
+    const std::string s = Item("s.txt");
+    const long before = repo().Head();
+    SetMonitorChoosers({&ShowRenamedChooser, &ShowRemovedChooser});
+    OpenProject(repo().Url());
+    Know({a});
+
+    std::string log;
+    driver().OnDialog(IDD_RENAMED_CHOOSER,
+                      testui::Script()
+                          .Expect(
+                              [&](const ui::WindowState& shown) {
+                                  return TreeTexts(shown) == std::vector<std::string>{a + "  -->>  " + s};
+                              },
+                              "the rename as the watcher saw it")
+                          .Do([&](HWND) { std::filesystem::rename(s, a); })
+                          .WaitUntil([&](HWND) { return Renames().empty(); }, "the watcher follows it back")
+                          .SetText(IDC_CHOOSER_COMMENT, "changed outside")
+                          .Click(IDOK)
+                          .Expect(
+                              [&](const ui::WindowState& shown) {
+                                  log = shown.Find(IDC_CHOOSER_LOG)->text;
+                                  return true;
+                              },
+                              "the log after the work")
+                          .Click(IDOK));
+    std::filesystem::rename(a, s);
+    ASSERT_TRUE(sessiontest::WaitUntil(
+        [&] { return driver().Dialogs().size() == 1 && driver().Dialogs()[0].ended; }));
+
+    EXPECT_NE(log.find("the new name no longer exists:  " + s), std::string::npos) << log;
+    EXPECT_EQ(SettledRemovals(), std::set<std::string>{});
+    EXPECT_EQ(Renames(), (std::map<std::string, std::string>{}));
+    EXPECT_EQ(repo().Head(), before);
+    EXPECT_EQ(wc().Status(), "");
+    EXPECT_EQ(driver().Dialogs().size(), 1u) << "nothing more is asked";
+}
+
 // The lines of `svn status` that show an item missing.
 std::vector<std::string> MissingLines(const std::string& status) {
     std::vector<std::string> lines;

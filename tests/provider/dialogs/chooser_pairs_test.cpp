@@ -26,16 +26,18 @@ TEST_F(ChooserTest, TwoNamesSwappedThroughAThirdNameKeepBothFilesAndCommitNothin
     const long before = repo().Head();
 
     std::string log;
+    // The watcher follows a.txt on from t.txt to b.txt.
     ui().driver().OnDialog(kRenamedDialog,
-                           ListedThenDone({Pair("a.txt", "t.txt"), Pair("b.txt", "a.txt")}, log));
-    // b.txt still holds a file of the person's: that pair can be carried out once it is moved away.
-    ui().driver().OnDialog(kRenamedDialog, ExpectListThenCancel({Pair("b.txt", "a.txt")}));
+                           ListedThenDone({Pair("a.txt", "b.txt"), Pair("b.txt", "a.txt")}, log));
+    // Each old name still holds a file of the person's: a pair can be carried out once it is moved away.
+    ui().driver().OnDialog(kRenamedDialog,
+                           ExpectListThenCancel({Pair("a.txt", "b.txt"), Pair("b.txt", "a.txt")}));
     std::filesystem::rename(P("a.txt"), P("t.txt"));
     std::filesystem::rename(P("b.txt"), P("a.txt"));
     std::filesystem::rename(P("t.txt"), P("b.txt"));
     ASSERT_TRUE(WaitForDialogs(kRenamedDialog, 1));
 
-    EXPECT_NE(log.find("the new name no longer exists:  " + P("t.txt")), std::string::npos) << log;
+    EXPECT_NE(log.find("the old name is taken:  " + P("a.txt")), std::string::npos) << log;
     EXPECT_NE(log.find("the old name is taken:  " + P("b.txt")), std::string::npos) << log;
     EXPECT_EQ(log.find("Renamed  "), std::string::npos) << log;
     EXPECT_EQ(repo().Head(), before);

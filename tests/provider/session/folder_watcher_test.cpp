@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,94 @@ TEST_F(WatchRecordsTest, ARemovalWhosePathLeftTheKnownOnesBeforeItSettledIsNotQu
     EXPECT_EQ(Locked([] { return PathSet(KnownPaths.begin(), KnownPaths.end()); }),
               (PathSet{"/p/b.c", "/p/d.c"}));
 }
+
+// --- a queued rename's new name, followed as a known name is ---
+
+struct Record {
+    DWORD action;
+    const char* name;
+    DWORD now;
+};
+
+struct FollowCase {
+    const char* name;
+    std::vector<Record> records;
+    PathMap renamed;
+    PathSet removed;
+};
+
+void PrintTo(const FollowCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+// Queued before each row, the question not yet answered: the file a.c renamed to s.c, the folder d
+// renamed to e; k.c is known and was never renamed.
+const FollowCase kFollowCases[] = {
+    {"RenamedOn",
+     {{FILE_ACTION_RENAMED_OLD_NAME, "s.c", 0}, {FILE_ACTION_RENAMED_NEW_NAME, "t.c", 0}},
+     {{"/p/a.c", "/p/t.c"}, {"/p/d", "/p/e"}},
+     {}},
+    {"RenamedOnTwice",
+     {{FILE_ACTION_RENAMED_OLD_NAME, "s.c", 0},
+      {FILE_ACTION_RENAMED_NEW_NAME, "t.c", 0},
+      {FILE_ACTION_RENAMED_OLD_NAME, "t.c", 10},
+      {FILE_ACTION_RENAMED_NEW_NAME, "u.c", 10}},
+     {{"/p/a.c", "/p/u.c"}, {"/p/d", "/p/e"}},
+     {}},
+    {"MovedToAnotherFolder",
+     {{FILE_ACTION_REMOVED, "s.c", 0}, {FILE_ACTION_ADDED, "two/s.c", 100}},
+     {{"/p/a.c", "/p/two/s.c"}, {"/p/d", "/p/e"}},
+     {}},
+    {"MovedWithItsAdditionSeenFirst",
+     {{FILE_ACTION_ADDED, "two/s.c", 0}, {FILE_ACTION_REMOVED, "s.c", 100}},
+     {{"/p/a.c", "/p/two/s.c"}, {"/p/d", "/p/e"}},
+     {}},
+    {"RenamedBackToItsOldName",
+     {{FILE_ACTION_RENAMED_OLD_NAME, "s.c", 0}, {FILE_ACTION_RENAMED_NEW_NAME, "a.c", 0}},
+     {{"/p/d", "/p/e"}},
+     {}},
+    {"Deleted", {{FILE_ACTION_REMOVED, "s.c", 0}}, {{"/p/d", "/p/e"}}, {"/p/a.c"}},
+    {"FolderRenamedOn",
+     {{FILE_ACTION_RENAMED_OLD_NAME, "e", 0}, {FILE_ACTION_RENAMED_NEW_NAME, "f", 0}},
+     {{"/p/a.c", "/p/s.c"}, {"/p/d", "/p/f"}},
+     {}},
+    {"FolderDeleted",
+     {{FILE_ACTION_REMOVED, "e/x.c", 0}, {FILE_ACTION_REMOVED, "e", 0}},
+     {{"/p/a.c", "/p/s.c"}},
+     {"/p/d"}},
+    {"AKnownFileNeverQueuedRenamed",
+     {{FILE_ACTION_RENAMED_OLD_NAME, "k.c", 0}, {FILE_ACTION_RENAMED_NEW_NAME, "k2.c", 0}},
+     {{"/p/a.c", "/p/s.c"}, {"/p/d", "/p/e"}, {"/p/k.c", "/p/k2.c"}},
+     {}},
+    {"AnUnknownFileRenamedOrDeleted",
+     {{FILE_ACTION_RENAMED_OLD_NAME, "x.c", 0},
+      {FILE_ACTION_RENAMED_NEW_NAME, "y.c", 0},
+      {FILE_ACTION_REMOVED, "y.c", 10}},
+     {{"/p/a.c", "/p/s.c"}, {"/p/d", "/p/e"}},
+     {}},
+};
+
+class WatchFollowsQueuedRenameTest : public WatchRecordsTest,
+                                     public ::testing::WithParamInterface<FollowCase> {};
+
+TEST_P(WatchFollowsQueuedRenameTest, TheQueuedRenameFollowsItsNewName) {
+    Know({"/p/a.c", "/p/d", "/p/d/x.c", "/p/k.c"});
+    {
+        CLockHolder hold(ProviderLock);
+        RenamedMap = {{"/p/a.c", "/p/s.c"}, {"/p/d", "/p/e"}};
+    }
+    for (const Record& record : GetParam().records)
+        records.Handle(record.action, record.name, record.now);
+    records.Flush(5000);
+    EXPECT_EQ(Locked([] { return RenamedMap; }), GetParam().renamed);
+    EXPECT_EQ(Locked([] { return RemovedSet; }), GetParam().removed);
+    EXPECT_EQ(records.PendingCountForTesting(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, WatchFollowsQueuedRenameTest, ::testing::ValuesIn(kFollowCases),
+                         [](const ::testing::TestParamInfo<FollowCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // --- the thread over a real folder ---
 

@@ -1,7 +1,8 @@
 // On a desktop with a window manager, the provider in-process with the monitor worker's own
 // questions: files deleted while the "Remove file(s)" window asks about others are asked about in the
 // next window, and each window the person answers with a comment and OK removes what it listed, in a
-// revision of its own.
+// revision of its own. A file the "Rename file(s)" window lists, renamed on or deleted while it shows,
+// is asked about as it now is in the next window and committed so.
 #include "tests/platform/ui/qt/qt_fixture.h"
 #include "tests/platform/ui/qt/wm_display.h"
 
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,6 +32,7 @@
 namespace {
 
 constexpr UINT kRemovedDialog = 1035;
+constexpr UINT kRenamedDialog = 1033;
 constexpr int kFiles = 20;
 
 class RemovedWhileAskedTest : public sessiontest::ProjectTest {
@@ -40,6 +43,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         ASSERT_TRUE(WriteSetting("/SVN/REMOVEMONITOR", "1"));
+        ASSERT_TRUE(WriteSetting("/SVN/RENAMEMONITOR", "1"));
         SetMonitorChoosers({&ShowRenamedChooser, &ShowRemovedChooser});
     }
     void TearDown() override {
@@ -62,15 +66,20 @@ protected:
         CLockHolder hold(ProviderLock);
         return RemovedSet.empty();
     }
+    static bool QueuesEmpty() {
+        CLockHolder hold(ProviderLock);
+        return RemovedSet.empty() && RenamedMap.empty();
+    }
 
-    // A window of the question other than `before`, once it shows; null after the deadline.
-    static HWND WaitForQuestion(HWND before) {
+    // A window of the question (the dialog `id`) other than `before`, once it shows; null after the
+    // deadline.
+    static HWND WaitForQuestion(HWND before, UINT id = kRemovedDialog) {
         ui::qt::ShownWindows& s = ui::qt::Shown();
         std::unique_lock<std::mutex> hold(s.lock);
         HWND found = nullptr;
         s.changed.wait_for(hold, std::chrono::milliseconds(qttest::kDeadlineMs), [&] {
-            for (const auto& [hwnd, id] : s.windows)
-                if (id == kRemovedDialog && hwnd != before)
+            for (const auto& [hwnd, shown] : s.windows)
+                if (shown == id && hwnd != before)
                     found = hwnd;
             return found != nullptr;
         });
@@ -166,5 +175,74 @@ TEST_F(RemovedWhileAskedTest, FilesDeletedWhileTheQuestionShowsAreAskedAboutNext
             << own;
     EXPECT_EQ(own.find("b01.txt"), std::string::npos) << own;
 }
+
+struct ChangedCase {
+    const char* name;
+    bool deleted; // else renamed on
+};
+
+void PrintTo(const ChangedCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class RenamedWhileAskedTest : public RemovedWhileAskedTest,
+                              public ::testing::WithParamInterface<ChangedCase> {};
+
+TEST_P(RenamedWhileAskedTest,
+       AListedFileRenamedOnOrDeletedWhileTheQuestionShowsIsAskedAboutAsItNowIsAndCommitted) {
+    if (IsSkipped())
+        return;
+    const bool deleted = GetParam().deleted;
+    wc().AddFile("r01.txt", "r\n");
+    wc().Commit("r01");
+    const long before = repo().Head();
+    const std::string r01 = Item("r01.txt");
+    const std::string s01 = Item("s01.txt");
+    const std::string t01 = Item("t01.txt");
+    OpenProject(repo().Url());
+    {
+        // Known to the environment, so that the watcher asks about it.
+        CLockHolder hold(ProviderLock);
+        KnownPaths.insert(r01);
+    }
+    std::filesystem::rename(r01, s01);
+
+    const HWND question = qt_->WaitForWindow(kRenamedDialog);
+    ASSERT_NE(question, nullptr) << "no question about the renamed file showed";
+    ASSERT_EQ(Listed(question), std::vector<std::string>{r01 + "  -->>  " + s01});
+    if (deleted)
+        std::filesystem::remove(s01);
+    else
+        std::filesystem::rename(s01, t01);
+    ASSERT_TRUE(sessiontest::WaitUntil([&] {
+        CLockHolder hold(ProviderLock);
+        return deleted ? RemovedSet.count(r01) != 0 && RenamedMap.empty()
+                       : RenamedMap.count(r01) != 0 && RenamedMap.at(r01) == t01;
+    })) << "the watcher never followed the listed file";
+    ASSERT_NO_FATAL_FAILURE(Answer(question, "first"));
+
+    const HWND next = WaitForQuestion(question, deleted ? kRemovedDialog : kRenamedDialog);
+    ASSERT_NE(next, nullptr) << "the file as it now is was never asked about";
+    qt_->Driver().Settle(next);
+    EXPECT_EQ(Listed(next), std::vector<std::string>{deleted ? r01 : r01 + "  -->>  " + t01});
+    ASSERT_NO_FATAL_FAILURE(Answer(next, "as it now is"));
+    ASSERT_TRUE(sessiontest::WaitUntil([&] { return repo().Head() == before + 1 && QueuesEmpty(); }));
+
+    const std::string own = svn().Run({"log", "-v", "-q", "-r", "HEAD", repo().Url()});
+    EXPECT_NE(own.find("D /r01.txt\n"), std::string::npos) << own;
+    if (deleted)
+        EXPECT_EQ(own.find("t01.txt"), std::string::npos) << own;
+    else
+        EXPECT_NE(own.find("A /t01.txt (from /r01.txt:"), std::string::npos) << own;
+    EXPECT_EQ(svn().Run({"ls", repo().Url()}),
+              deleted ? "a.txt\nb.txt\nsub/\n" : "a.txt\nb.txt\nsub/\nt01.txt\n");
+    EXPECT_EQ(wc().Status(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, RenamedWhileAskedTest,
+                         ::testing::Values(ChangedCase{"RenamedOn", false}, ChangedCase{"Deleted", true}),
+                         [](const ::testing::TestParamInfo<ChangedCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
