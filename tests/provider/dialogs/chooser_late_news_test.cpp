@@ -57,17 +57,19 @@ protected:
         return {settled.begin(), settled.end()};
     }
     std::string ListedInRepository() { return svn().Run({"ls", "-R", repo().Url()}); }
-};
-
-class ChooserLateNewsTest : public ChooserQueuesTest, public ::testing::WithParamInterface<AnswerCase> {
-protected:
-    // The rest of a showing's script: the person's answer.
-    void Answer(testui::Script& script) {
-        if (GetParam().ok)
+    // The rest of a showing's script: the person's answer, the work with OK and the second OK
+    // closing it, or Cancel.
+    static void Answer(testui::Script& script, bool ok) {
+        if (ok)
             script.SetText(IDC_CHOOSER_COMMENT, "changed outside").Click(IDOK).Click(IDOK);
         else
             script.Click(IDCANCEL);
     }
+};
+
+class ChooserLateNewsTest : public ChooserQueuesTest, public ::testing::WithParamInterface<AnswerCase> {
+protected:
+    void Answer(testui::Script& script) { ChooserQueuesTest::Answer(script, GetParam().ok); }
 };
 
 TEST_P(ChooserLateNewsTest, ARemovalQueuedWhileTheRemovedQuestionIsOpenStaysQueued) {
@@ -169,12 +171,7 @@ const FollowedCase kFollowedCases[] = {
 class ChooserFollowsNewNameTest : public ChooserQueuesTest,
                                   public ::testing::WithParamInterface<FollowedCase> {
 protected:
-    void Answer(testui::Script& script) {
-        if (GetParam().ok)
-            script.SetText(IDC_CHOOSER_COMMENT, "changed outside").Click(IDOK).Click(IDOK);
-        else
-            script.Click(IDCANCEL);
-    }
+    void Answer(testui::Script& script) { ChooserQueuesTest::Answer(script, GetParam().ok); }
     size_t Ended() {
         size_t ended = 0;
         for (const ui::DialogRecord& record : driver().Dialogs())
