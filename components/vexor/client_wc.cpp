@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -65,24 +66,45 @@ std::string Absolute(const char* path, apr_pool_t* pool) {
     return absolute;
 }
 
-// Where the working copy records path as moved to; empty when it records no such move.
-std::string MovedAwayTo(const char* path, svn_client_ctx_t* ctx, apr_pool_t* pool) {
+// Where the working copy records path, the root of a move, as moved from and to; both empty for
+// any other path (an item inside a moved folder included).
+struct MoveEnds {
+    std::string from;
+    std::string to;
+};
+
+MoveEnds MoveEndsOf(const std::string& path, svn_client_ctx_t* ctx, apr_pool_t* pool) {
     svn_opt_revision_t none{};
     none.kind = svn_opt_revision_unspecified;
-    std::string to;
+    MoveEnds ends;
     auto onInfo = [](void* baton, const char*, const svn_client_info2_t* info, apr_pool_t*) -> svn_error_t* {
+        auto* found = static_cast<MoveEnds*>(baton);
+        if (info->wc_info != nullptr && info->wc_info->moved_from_abspath != nullptr)
+            found->from = info->wc_info->moved_from_abspath;
         if (info->wc_info != nullptr && info->wc_info->moved_to_abspath != nullptr)
-            *static_cast<std::string*>(baton) = info->wc_info->moved_to_abspath;
+            found->to = info->wc_info->moved_to_abspath;
         return SVN_NO_ERROR;
     };
-    svn_error_t* err = svn_client_info4(path, &none, &none, svn_depth_empty, FALSE, TRUE, FALSE, nullptr,
-                                        onInfo, &to, ctx, pool);
+    svn_error_t* err = svn_client_info4(path.c_str(), &none, &none, svn_depth_empty, FALSE, TRUE, FALSE,
+                                        nullptr, onInfo, &ends, ctx, pool);
     if (err != nullptr) {
         // Not versioned: no move of it either.
         svn_error_clear(err);
-        return std::string();
+        return MoveEnds{};
     }
-    return to;
+    return ends;
+}
+
+bool IsVersioned(const std::string& path, svn_client_ctx_t* ctx, apr_pool_t* pool) {
+    svn_opt_revision_t none{};
+    none.kind = svn_opt_revision_unspecified;
+    auto onInfo = [](void*, const char*, const svn_client_info2_t*, apr_pool_t*) -> svn_error_t* {
+        return SVN_NO_ERROR;
+    };
+    svn_error_t* err = svn_client_info4(path.c_str(), &none, &none, svn_depth_empty, FALSE, TRUE, FALSE,
+                                        nullptr, onInfo, nullptr, ctx, pool);
+    svn_error_clear(err);
+    return err == nullptr;
 }
 
 // The error codes with which a repository says that a folder on the way is missing.
@@ -319,7 +341,7 @@ HRESULT Client::Move(IVexorStringList* sources, IVexorStringList* destinations, 
             // the working copy holds it under.
             if (!urls && !t.asChild && from->nelts == 1) {
                 const char* source = APR_ARRAY_IDX(from, 0, const char*);
-                if (MovedAwayTo(source, ctx(), each) == Absolute(to, each)) {
+                if (MoveEndsOf(Absolute(source, each), ctx(), each).to == Absolute(to, each)) {
                     if (Exists(source) && !Exists(to))
                         SVN_ERR(svn_io_file_rename2(source, to, FALSE, each));
                     continue;
@@ -436,45 +458,51 @@ svn_error_t* AddScheduledParents(apr_array_header_t* targets, svn_client_ctx_t* 
 }
 
 // The repository takes a move only whole: a commit that names either half of a move the working
-// copy holds takes the other half along.
-svn_error_t* AddOtherHalvesOfMoves(apr_array_header_t* targets, svn_client_ctx_t* ctx, apr_pool_t* pool) {
+// copy holds takes the other half along. A commit of the named items alone takes along the move
+// of a folder that holds one, too; an item named inside the folder moved away is committed where
+// the move took it.
+svn_error_t* AddOtherHalvesOfMoves(apr_array_header_t* targets, bool alone, svn_client_ctx_t* ctx,
+                                   apr_pool_t* pool) {
     std::set<std::string> named;
-    std::set<std::string> folders;
+    std::vector<std::string> given;
     for (int i = 0; i < targets->nelts; ++i) {
-        const std::string path = Absolute(APR_ARRAY_IDX(targets, i, const char*), pool);
-        named.insert(path);
-        if (!svn_dirent_is_root(path.c_str(), path.size()))
-            folders.insert(svn_dirent_dirname(path.c_str(), pool));
+        given.push_back(Absolute(APR_ARRAY_IDX(targets, i, const char*), pool));
+        named.insert(given.back());
     }
-    struct Found {
-        const std::set<std::string>* named;
-        std::vector<std::string> halves;
-    } found{&named, {}};
-    auto onStatus = [](void* baton, const char*, const svn_client_status_t* status,
-                       apr_pool_t*) -> svn_error_t* {
-        auto* f = static_cast<Found*>(baton);
-        if (f->named->count(status->local_abspath) == 0)
-            return SVN_NO_ERROR;
-        if (status->moved_from_abspath != nullptr)
-            f->halves.emplace_back(status->moved_from_abspath);
-        if (status->moved_to_abspath != nullptr)
-            f->halves.emplace_back(status->moved_to_abspath);
-        return SVN_NO_ERROR;
-    };
-    svn_opt_revision_t working{};
-    working.kind = svn_opt_revision_working;
-    for (const std::string& folder : folders) {
-        svn_error_t* err =
-            svn_client_status6(nullptr, ctx, folder.c_str(), &working, svn_depth_immediates, FALSE, FALSE,
-                               TRUE, FALSE, TRUE, FALSE, nullptr, onStatus, &found, pool);
-        if (err != nullptr) {
-            // Not a versioned folder: nothing in it was moved here.
-            if (err->apr_err == SVN_ERR_CANCELLED)
-                return err;
-            svn_error_clear(err);
+    std::map<std::string, MoveEnds> known;
+    std::vector<std::string> halves;
+    for (const std::string& path : given) {
+        if (ctx->cancel_func != nullptr)
+            SVN_ERR(ctx->cancel_func(ctx->cancel_baton));
+        const char* root = nullptr;
+        if (alone) {
+            if (svn_error_t* err = svn_client_get_wc_root(&root, path.c_str(), ctx, pool, pool)) {
+                // Outside a working copy: nothing in it was moved.
+                svn_error_clear(err);
+                root = nullptr;
+            }
+        }
+        for (std::string at = path;;) {
+            auto found = known.find(at);
+            if (found == known.end())
+                found = known.emplace(at, MoveEndsOf(at, ctx, pool)).first;
+            const MoveEnds& ends = found->second;
+            if (!ends.from.empty() || !ends.to.empty())
+                halves.push_back(at);
+            if (!ends.from.empty())
+                halves.push_back(ends.from);
+            if (!ends.to.empty()) {
+                halves.push_back(ends.to);
+                const std::string there = ends.to + path.substr(at.size());
+                if (at != path && IsVersioned(there, ctx, pool))
+                    halves.push_back(there);
+            }
+            if (root == nullptr || at == root || svn_dirent_is_root(at.c_str(), at.size()))
+                break;
+            at = svn_dirent_dirname(at.c_str(), pool);
         }
     }
-    for (const std::string& half : found.halves)
+    for (const std::string& half : halves)
         if (named.insert(half).second)
             APR_ARRAY_PUSH(targets, const char*) = apr_pstrdup(pool, half.c_str());
     return SVN_NO_ERROR;
@@ -490,7 +518,7 @@ HRESULT Client::Commit(IVexorStringList* paths, BSTR message, VARIANT_BOOL recur
             return SVN_NO_ERROR;
         if (!detail::On(recurse))
             SVN_ERR(AddScheduledParents(targets, ctx(), call.pool));
-        SVN_ERR(AddOtherHalvesOfMoves(targets, ctx(), call.pool));
+        SVN_ERR(AddOtherHalvesOfMoves(targets, !detail::On(recurse), ctx(), call.pool));
         return svn_client_commit6(targets, detail::DepthOf(recurse, svn_depth_empty), detail::On(keepLocks),
                                   FALSE, TRUE, FALSE, FALSE, nullptr, nullptr, detail::NoteCommitted, &call,
                                   ctx(), call.pool);

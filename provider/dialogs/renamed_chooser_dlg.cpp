@@ -5,7 +5,7 @@
 #include "provider/core/translate.h"
 #include "provider/dialogs/chooser_dlg.h"
 #include "provider/dialogs/move_tree.h"
-#include "provider/dialogs/rename_revision.h"
+#include "provider/operations/rename_revision.h"
 #include "provider/session/change_queues.h"
 #include "provider/session/checkout_list.h"
 #include "provider/session/versioned_folder.h"

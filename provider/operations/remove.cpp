@@ -7,8 +7,10 @@
 #include "provider/core/process_state.h"
 #include "provider/core/translate.h"
 #include "provider/operations/file_work.h"
+#include "provider/operations/rename_revision.h"
 #include "provider/session/folder_groups.h"
 #include "provider/session/putting_back.h"
+#include "provider/session/versioned_folder.h"
 #include "provider/session/vexor_calls.h"
 
 #include <optional>
@@ -27,10 +29,11 @@ void MoveBack(const std::vector<MovedAside>& moved) {
         win::MoveFileA(file.Aside.c_str(), file.Path.c_str());
 }
 
-// The scheduled deletions undone in the working copy's records; the files are still aside.
+// The scheduled deletions undone in the working copy's records, those of a folder's items with it;
+// the files are still aside.
 void Unschedule(ClientWork& work) {
     IVexorKeepLocalPtr keepLocal(work.Client);
-    if (!keepLocal || FAILED(keepLocal->RevertKeepLocal(work.List, VARIANT_FALSE)))
+    if (!keepLocal || FAILED(keepLocal->RevertKeepLocal(work.List, VARIANT_TRUE)))
         com::SetErrorInfo(0, nullptr);
 }
 
@@ -45,6 +48,11 @@ ZARNIK_PASSES_THREAD_EXIT bool COrbelCvs::Remove(const CStrList& paths, const ch
     if (!CommitMessageFor(*this, comment, message))
         return false;
     Get(paths, nullptr);
+    // The repository deletes a folder only when it stands at one revision with nothing newer
+    // waiting; a check-in inside it leaves it at several.
+    for (const CStr& path : paths)
+        if (IsVersionedFolder(Client, path) && !BringToOneRevision(*this, path))
+            return false;
 
     std::vector<MovedAside> moved;
     std::optional<ClientWork> work;

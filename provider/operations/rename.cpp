@@ -7,6 +7,7 @@
 #include "provider/core/url_name.h"
 #include "platform/win/files.h"
 #include "provider/operations/file_work.h"
+#include "provider/operations/rename_revision.h"
 #include "provider/operations/renamed_folder.h"
 #include "provider/session/checkout_list.h"
 #include "provider/session/putting_back.h"
@@ -103,6 +104,10 @@ bool RenameInWorkingCopy(COrbelCvs& session, const CStr& from, const CStr& to) {
     }
     CStr message;
     if (!CommitMessageFor(session, nullptr, message))
+        return false;
+    // The repository takes the move of a folder only at one revision with nothing newer waiting,
+    // and the working copy makes a copy instead of a move of a folder at several.
+    if (IsVersionedFolder(session.Client, from) && !BringToOneRevision(session, from))
         return false;
 
     try {

@@ -1,6 +1,6 @@
 // SccRename end to end: the environment has renamed the file already; the provider records the move
 // with its history and commits both names, and a failed commit loses nothing of the person's.
-#include "tests/provider/operations/file_ops_fixture.h"
+#include "tests/provider/operations/either_transport_fixture.h"
 #include "tests/support/new_folder_rename_cases.h"
 
 #include <ostream>
@@ -160,40 +160,10 @@ const FinishCase kFinishCases[] = {
     {"AFileCheckedInUnderItsOldName", false, Finish::CheckInOldName},
 };
 
-// The working copy's repository reached over file://, or served by svnserve on 127.0.0.1.
-enum class Transport { File, SvnServe };
-
-void PrintTo(Transport t, std::ostream* out) {
-    *out << (t == Transport::File ? "OverFile" : "OverSvnServe");
-}
-
-class RenameFinishedLaterTest : public HostServerProjectTest,
+class RenameFinishedLaterTest : public EitherTransportTest,
                                 public ::testing::WithParamInterface<std::tuple<FinishCase, Transport>> {
 protected:
-    bool Served() const { return std::get<1>(GetParam()) == Transport::SvnServe; }
-    void MakeProject(const testsupport::Tree& tree) {
-        if (Served()) {
-            ServeWorkingCopy(tree, true);
-            work_ = &swc();
-        } else {
-            MakeWorkingCopy(tree);
-            work_ = &wc();
-        }
-    }
-    void Open() {
-        if (Served())
-            OpenServedProject(false);
-        else
-            OpenProject({}, false);
-    }
-    const testsupport::WorkingCopy& W() const { return *work_; }
-    std::string P(const std::string& rel) const { return W().Path(rel).string(); }
-    DriverScope& ui() { return boxes(); }
-    void ConfirmMessage(const std::string& text) { providertest::ConfirmMessage(ui(), text); }
-    std::string LastBoxText(const std::string& caption) { return ui().LastBoxText(caption); }
-
-private:
-    const testsupport::WorkingCopy* work_ = nullptr;
+    Transport Over() const override { return std::get<1>(GetParam()); }
 };
 
 TEST_P(RenameFinishedLaterTest, TheMoveACommitLeftScheduledIsCommittedWhole) {

@@ -1,4 +1,4 @@
-#include "provider/dialogs/rename_revision.h"
+#include "provider/operations/rename_revision.h"
 
 #include "provider/core/filepath.h"
 #include "provider/core/iroot.h"

@@ -1,7 +1,8 @@
-// What a rename found on disk needs around its move through the working copy: the item at one
-// revision before the move, since the repository refuses the commit of a move whose source stands
-// at more than one revision or is out of date; and the move undone in the working copy's records
-// when its commit did not land, so the person's items stay where they put them.
+// What a rename or removal needs around its work in the working copy: the item at one revision
+// first, since the repository refuses the commit of a move or deletion of a folder that stands at
+// more than one revision or is out of date (as a check-in inside it leaves it); and a rename's move
+// undone in the working copy's records when its commit did not land, so the person's items stay
+// where they put them.
 #pragma once
 
 #include "provider/core/cstr.h"
@@ -10,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-// Brings path (an item back at its old name) and everything below it to the revision the
+// Brings path (an item at its old name) and everything below it to the revision the
 // repository answers with, when they stand at more than one revision or the repository has newer
 // changes of them. Only an update that can bring no conflict runs: nothing there is in conflict,
 // no item the repository changed is changed or unversioned here or holds such an item, and the
