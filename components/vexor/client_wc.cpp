@@ -66,33 +66,38 @@ std::string Absolute(const char* path, apr_pool_t* pool) {
     return absolute;
 }
 
-// Where the working copy records path, the root of a move, as moved from and to; both empty for
-// any other path (an item inside a moved folder included).
-struct MoveEnds {
+// What the working copy records of path for a commit: where it was moved from and to, set for the
+// root of a move only (an item inside a moved folder has neither), and whether it is scheduled for
+// deletion, alone or with a folder above it.
+struct CommitNode {
     std::string from;
     std::string to;
+    bool deleted = false;
 };
 
-MoveEnds MoveEndsOf(const std::string& path, svn_client_ctx_t* ctx, apr_pool_t* pool) {
+CommitNode CommitNodeOf(const std::string& path, svn_client_ctx_t* ctx, apr_pool_t* pool) {
     svn_opt_revision_t none{};
     none.kind = svn_opt_revision_unspecified;
-    MoveEnds ends;
+    CommitNode node;
     auto onInfo = [](void* baton, const char*, const svn_client_info2_t* info, apr_pool_t*) -> svn_error_t* {
-        auto* found = static_cast<MoveEnds*>(baton);
-        if (info->wc_info != nullptr && info->wc_info->moved_from_abspath != nullptr)
+        auto* found = static_cast<CommitNode*>(baton);
+        if (info->wc_info == nullptr)
+            return SVN_NO_ERROR;
+        if (info->wc_info->moved_from_abspath != nullptr)
             found->from = info->wc_info->moved_from_abspath;
-        if (info->wc_info != nullptr && info->wc_info->moved_to_abspath != nullptr)
+        if (info->wc_info->moved_to_abspath != nullptr)
             found->to = info->wc_info->moved_to_abspath;
+        found->deleted = info->wc_info->schedule == svn_wc_schedule_delete;
         return SVN_NO_ERROR;
     };
     svn_error_t* err = svn_client_info4(path.c_str(), &none, &none, svn_depth_empty, FALSE, TRUE, FALSE,
-                                        nullptr, onInfo, &ends, ctx, pool);
+                                        nullptr, onInfo, &node, ctx, pool);
     if (err != nullptr) {
         // Not versioned: no move of it either.
         svn_error_clear(err);
-        return MoveEnds{};
+        return CommitNode{};
     }
-    return ends;
+    return node;
 }
 
 bool IsVersioned(const std::string& path, svn_client_ctx_t* ctx, apr_pool_t* pool) {
@@ -341,7 +346,7 @@ HRESULT Client::Move(IVexorStringList* sources, IVexorStringList* destinations, 
             // the working copy holds it under.
             if (!urls && !t.asChild && from->nelts == 1) {
                 const char* source = APR_ARRAY_IDX(from, 0, const char*);
-                if (MoveEndsOf(Absolute(source, each), ctx(), each).to == Absolute(to, each)) {
+                if (CommitNodeOf(Absolute(source, each), ctx(), each).to == Absolute(to, each)) {
                     if (Exists(source) && !Exists(to))
                         SVN_ERR(svn_io_file_rename2(source, to, FALSE, each));
                     continue;
@@ -460,7 +465,8 @@ svn_error_t* AddScheduledParents(apr_array_header_t* targets, svn_client_ctx_t* 
 // The repository takes a move only whole: a commit that names either half of a move the working
 // copy holds takes the other half along. A commit of the named items alone takes along the move
 // of a folder that holds one, too; an item named inside the folder moved away is committed where
-// the move took it.
+// the move took it. An item deleted with a folder above it that was not moved has nothing to commit
+// of its own: the commit refuses it rather than commit nothing.
 svn_error_t* AddOtherHalvesOfMoves(apr_array_header_t* targets, bool alone, svn_client_ctx_t* ctx,
                                    apr_pool_t* pool) {
     std::set<std::string> named;
@@ -469,7 +475,7 @@ svn_error_t* AddOtherHalvesOfMoves(apr_array_header_t* targets, bool alone, svn_
         given.push_back(Absolute(APR_ARRAY_IDX(targets, i, const char*), pool));
         named.insert(given.back());
     }
-    std::map<std::string, MoveEnds> known;
+    std::map<std::string, CommitNode> known;
     std::vector<std::string> halves;
     for (const std::string& path : given) {
         if (ctx->cancel_func != nullptr)
@@ -482,18 +488,24 @@ svn_error_t* AddOtherHalvesOfMoves(apr_array_header_t* targets, bool alone, svn_
                 root = nullptr;
             }
         }
+        // The folder whose deletion deletes path, while the walk is still within it.
+        std::string deletedWith;
+        bool withinDeletion = true;
         for (std::string at = path;;) {
             auto found = known.find(at);
             if (found == known.end())
-                found = known.emplace(at, MoveEndsOf(at, ctx, pool)).first;
-            const MoveEnds& ends = found->second;
-            if (!ends.from.empty() || !ends.to.empty())
+                found = known.emplace(at, CommitNodeOf(at, ctx, pool)).first;
+            const CommitNode& node = found->second;
+            withinDeletion = withinDeletion && node.deleted;
+            if (withinDeletion)
+                deletedWith = at;
+            if (!node.from.empty() || !node.to.empty())
                 halves.push_back(at);
-            if (!ends.from.empty())
-                halves.push_back(ends.from);
-            if (!ends.to.empty()) {
-                halves.push_back(ends.to);
-                const std::string there = ends.to + path.substr(at.size());
+            if (!node.from.empty())
+                halves.push_back(node.from);
+            if (!node.to.empty()) {
+                halves.push_back(node.to);
+                const std::string there = node.to + path.substr(at.size());
                 if (at != path && IsVersioned(there, ctx, pool))
                     halves.push_back(there);
             }
@@ -501,6 +513,12 @@ svn_error_t* AddOtherHalvesOfMoves(apr_array_header_t* targets, bool alone, svn_
                 break;
             at = svn_dirent_dirname(at.c_str(), pool);
         }
+        if (root != nullptr && !deletedWith.empty() && deletedWith != path && known[deletedWith].to.empty() &&
+            named.count(deletedWith) == 0)
+            return svn_error_createf(SVN_ERR_ILLEGAL_TARGET, nullptr,
+                                     "'%s' is deleted with the folder '%s', which is not part of the commit",
+                                     svn_dirent_local_style(path.c_str(), pool),
+                                     svn_dirent_local_style(deletedWith.c_str(), pool));
     }
     for (const std::string& half : halves)
         if (named.insert(half).second)

@@ -261,5 +261,36 @@ INSTANTIATE_TEST_SUITE_P(AfterACheckinInside, FolderAfterCheckinRefusedTest,
                                     ::testing::PrintToString(std::get<1>(info.param));
                          });
 
+// An earlier build's failed rename left the folder copied and deleted rather than moved: a check-in
+// of a file under the old name has nothing of its own to commit, and says so.
+class FolderLeftCopiedTest : public FolderAfterCheckinTest, public ::testing::WithParamInterface<Transport> {
+protected:
+    Transport Over() const override { return GetParam(); }
+};
+
+TEST_P(FolderLeftCopiedTest, ACheckinOfAFileUnderTheOldNameSaysWhyAndChangesNothing) {
+    MakeAndOpen(false);
+    CheckInsideTheFolder();
+    W().svn().Run({"cp", P("d"), P("d2")});
+    W().svn().Run({"rm", P("d")});
+    const std::string status = W().Status();
+    const long before = repo().Head();
+    ui().driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
+
+    EXPECT_EQ(env().Checkin({P("d/a.txt")}, host::Comment::Of("moved"), 0), SCC_E_NONSPECIFICERROR);
+
+    EXPECT_NE(LastBoxText("SVN error").find("is deleted with the folder"), std::string::npos)
+        << LastBoxText("SVN error");
+    EXPECT_EQ(repo().Head(), before);
+    EXPECT_EQ(W().Status(), status);
+    EXPECT_FALSE(fs::exists(P("d")));
+}
+
+INSTANTIATE_TEST_SUITE_P(AfterACheckinInside, FolderLeftCopiedTest,
+                         ::testing::Values(Transport::File, Transport::SvnServe),
+                         [](const ::testing::TestParamInfo<Transport>& info) {
+                             return ::testing::PrintToString(info.param);
+                         });
+
 } // namespace
 } // namespace providertest
