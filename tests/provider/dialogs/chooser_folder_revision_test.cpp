@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,15 +37,7 @@ const FolderRevisionCase kCases[] = {
 class ChooserFolderRevisionTest : public ChooserTest,
                                   public ::testing::WithParamInterface<FolderRevisionCase> {
 protected:
-    // The lines of `svn status` that schedule something.
-    std::vector<std::string> Scheduled() {
-        std::vector<std::string> lines;
-        std::istringstream in(wc().Status());
-        for (std::string line; std::getline(in, line);)
-            if (line.size() > 3 && (line[0] == 'A' || line[0] == 'D' || line[0] == 'R' || line[3] == '+'))
-                lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> Scheduled() { return ScheduledLines(wc().Status()); }
 };
 
 TEST_P(ChooserFolderRevisionTest, TheRenameLandsOrTheWorkingCopyStaysAsThePersonLeftIt) {

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,16 @@ inline size_t LinesFor(const std::vector<std::string>& lines, const std::string&
             ++count;
     }
     return count;
+}
+
+// The lines of an `svn status` text that schedule something.
+inline std::vector<std::string> ScheduledLines(const std::string& status) {
+    std::vector<std::string> lines;
+    std::istringstream in(status);
+    for (std::string line; std::getline(in, line);)
+        if (line.size() > 3 && (line[0] == 'A' || line[0] == 'D' || line[0] == 'R' || line[3] == '+'))
+            lines.push_back(line);
+    return lines;
 }
 
 class FileOpsTest : public HostDriverProjectTest {

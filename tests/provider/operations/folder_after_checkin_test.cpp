@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -68,15 +67,7 @@ protected:
         EXPECT_TRUE(WaitUntil([&] { return ui().driver().LastDialog(kRemovedDialog).ended; }));
         return log;
     }
-    // The lines of `svn status` that schedule something.
-    std::vector<std::string> Scheduled() {
-        std::vector<std::string> lines;
-        std::istringstream in(W().Status());
-        for (std::string line; std::getline(in, line);)
-            if (line.size() > 3 && (line[0] == 'A' || line[0] == 'D' || line[0] == 'R' || line[3] == '+'))
-                lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> Scheduled() { return ScheduledLines(W().Status()); }
     std::string HeadChanges() { return svn().Run({"log", "-v", "-q", "-r", "HEAD", repo().Url()}); }
 };
 
@@ -261,14 +252,15 @@ INSTANTIATE_TEST_SUITE_P(AfterACheckinInside, FolderAfterCheckinRefusedTest,
                                     ::testing::PrintToString(std::get<1>(info.param));
                          });
 
-// An earlier build's failed rename left the folder copied and deleted rather than moved: a check-in
-// of a file under the old name has nothing of its own to commit, and says so.
-class FolderLeftCopiedTest : public FolderAfterCheckinTest, public ::testing::WithParamInterface<Transport> {
+// What an earlier build's failed rename left, the folder copied and deleted rather than moved: a
+// check-in of a file under the old name has nothing of its own to commit, and says so.
+class FolderAfterCheckinOverTest : public FolderAfterCheckinTest,
+                                   public ::testing::WithParamInterface<Transport> {
 protected:
     Transport Over() const override { return GetParam(); }
 };
 
-TEST_P(FolderLeftCopiedTest, ACheckinOfAFileUnderTheOldNameSaysWhyAndChangesNothing) {
+TEST_P(FolderAfterCheckinOverTest, ACheckinOfAFileOfAFolderLeftCopiedAndDeletedSaysWhyAndChangesNothing) {
     MakeAndOpen(false);
     CheckInsideTheFolder();
     W().svn().Run({"cp", P("d"), P("d2")});
@@ -286,7 +278,23 @@ TEST_P(FolderLeftCopiedTest, ACheckinOfAFileUnderTheOldNameSaysWhyAndChangesNoth
     EXPECT_FALSE(fs::exists(P("d")));
 }
 
-INSTANTIATE_TEST_SUITE_P(AfterACheckinInside, FolderLeftCopiedTest,
+// The folder's removal through SccRemoveDir gets nothing first, as svn deletes: the repository
+// refuses the folder as out of date, and the working copy stays as it was.
+TEST_P(FolderAfterCheckinOverTest, RemoveDirStillRefusesTheFolderAsOutOfDate) {
+    MakeAndOpen(false);
+    CheckInsideTheFolder();
+    const long before = repo().Head();
+    ui().driver().AnswerBox(testui::BoxAnswer::Press(IDOK).ForCaption("SVN error"));
+
+    EXPECT_EQ(env().RemoveDir({P("d")}, host::Comment::Of("gone"), 0), SCC_E_NONSPECIFICERROR);
+
+    EXPECT_NE(LastBoxText("SVN error").find("out of date"), std::string::npos) << LastBoxText("SVN error");
+    EXPECT_EQ(repo().Head(), before);
+    EXPECT_EQ(W().Status(), "");
+    EXPECT_EQ(W().Read("d/a.txt"), "a2\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(AfterACheckinInside, FolderAfterCheckinOverTest,
                          ::testing::Values(Transport::File, Transport::SvnServe),
                          [](const ::testing::TestParamInfo<Transport>& info) {
                              return ::testing::PrintToString(info.param);
