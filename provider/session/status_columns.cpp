@@ -29,3 +29,8 @@ char RemoteChangeColumn(LONG kind) {
         return ' ';
     }
 }
+
+void MarkGoneFromRepository(FileStatus& status) {
+    status.Text[7] = '*';
+    status.Text[8] = RemoteChangeColumn(6);
+}

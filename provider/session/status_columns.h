@@ -17,3 +17,6 @@ CStr MakeStatusText(const CStr& clientText, LONG kind, CStr& extended);
 FileStatus MakeFileStatus(const CStr& clientText, LONG kind, int64_t revision);
 // Column 8 alone: the remote change of a status kind.
 char RemoteChangeColumn(LONG kind);
+// The item of a folder the repository holds no more, as a status rooted at that folder shows it:
+// newer in the repository, and deleted there.
+void MarkGoneFromRepository(FileStatus& status);

@@ -9,10 +9,10 @@
 #include "provider/session/status_columns.h"
 #include "provider/session/vexor_calls.h"
 
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -101,6 +101,27 @@ IVexorStatusPtr LocalStatusOfVersionedFolder(IVexorClient* client, const CStr& f
     if (FAILED(entry->Versioned(&versioned)) || versioned == VARIANT_FALSE)
         return IVexorStatusPtr();
     return status;
+}
+
+// Whether the repository holds, at the revision (empty: the youngest), an item of another kind
+// where the working copy has the folder: no status can be rooted at the folder there, and nothing
+// of it is left in the repository, as if it had been deleted.
+bool ReplacedByOtherKind(IVexorClient* client, const CStr& folder, const CStr& revision) {
+    const com::_bstr_t at(revision.IsEmpty() ? "HEAD" : revision.c_str());
+    IVexorStringListPtr targets;
+    IVexorInfoListPtr infos;
+    if (FAILED(targets.CreateInstance(CLSID_VexorStringList)) ||
+        FAILED(targets->Add(ToBstr(folder.c_str()))) ||
+        FAILED(client->Info(targets, at, at, VARIANT_FALSE, &infos))) {
+        // Nothing there, or no answer: the status's own failure stands.
+        com::SetErrorInfo(0, nullptr);
+        return false;
+    }
+    LONG count = 0;
+    IVexorInfoEntryPtr entry;
+    LONG kind = 0;
+    return infos && SUCCEEDED(infos->Count(&count)) && count >= 1 && SUCCEEDED(infos->Item(1, &entry)) &&
+           entry && SUCCEEDED(entry->Kind(&kind)) && kind != 0 && kind != 2;
 }
 
 // The items as the walk hands them over, with the folders a fetch of their own would find
@@ -221,13 +242,24 @@ bool COrbelCvs::FetchStatus(const char* path, bool fromServer, bool prepare) {
             com::_com_issue_error(E_POINTER);
         // A revision matters to the server only, but one that is no revision must still fail.
         IVexorStatusPtr status;
+        // A folder the repository replaced by an item of another kind: its items are the local
+        // status's, each gone from the repository, as a status of a folder deleted there marks them.
+        bool gone = false;
         if (early && revision.IsEmpty()) {
             status = early;
         } else {
             IVexorStatus* rawStatus = nullptr;
-            CheckVexor(client->Status(ToBstr(disk), VARIANT_FALSE, ToBstr(revision.c_str()), VARIANT_TRUE,
-                                      fromServer ? VARIANT_TRUE : VARIANT_FALSE, VARIANT_FALSE, VARIANT_FALSE,
-                                      &rawStatus));
+            try {
+                CheckVexor(client->Status(ToBstr(disk), VARIANT_FALSE, ToBstr(revision.c_str()), VARIANT_TRUE,
+                                          fromServer ? VARIANT_TRUE : VARIANT_FALSE, VARIANT_FALSE,
+                                          VARIANT_FALSE, &rawStatus));
+            } catch (const com::_com_error&) {
+                if (!fromServer || !ReplacedByOtherKind(client, onDisk, revision))
+                    throw;
+                gone = true;
+                CheckVexor(client->Status(ToBstr(disk), VARIANT_FALSE, ToBstr(revision.c_str()), VARIANT_TRUE,
+                                          VARIANT_FALSE, VARIANT_FALSE, VARIANT_FALSE, &rawStatus));
+            }
             status.Attach(rawStatus);
         }
         early = nullptr;
@@ -276,12 +308,14 @@ bool COrbelCvs::FetchStatus(const char* path, bool fromServer, bool prepare) {
             // The folder itself is not one of its files.
             if (std::strlen(reported) <= onDisk.size()) {
                 if (fromServer)
-                    cache->FolderRemoteChanges.insert_or_assign(key, RemoteChangeColumn(kind));
+                    cache->FolderRemoteChanges.insert_or_assign(key, RemoteChangeColumn(gone ? 6 : kind));
                 continue;
             }
             CStr name(reported + onDisk.GetLength() + 1);
-            statusAt =
-                statusTexts.insert_or_assign(statusAt, name, MakeFileStatus(text, kind, RevisionOf(entry)));
+            FileStatus file = MakeFileStatus(text, kind, RevisionOf(entry));
+            if (gone)
+                MarkGoneFromRepository(file);
+            statusAt = statusTexts.insert_or_assign(statusAt, name, std::move(file));
         }
         return true;
     } catch (const com::_com_error& error) {
@@ -328,18 +362,31 @@ std::vector<CStr> COrbelCvs::FetchTreeStatus(const char* path, std::map<CStr, bo
     if (incomplete != nullptr)
         for (const auto& [folder, isCutOff] : cutOff)
             (*incomplete)[folder] = isCutOff;
-    // A folder below the root that the repository deleted is marked alone, its items not: its own
-    // status, its target gone, marks every item in it. So it and the folders below it are left to
-    // fetches of their own.
-    std::vector<CStr> gone;
-    for (const auto& [folder, change] : folders)
-        if (change == 'D' && folder != root)
-            gone.push_back(folder);
+    // A folder below the root that the repository deleted, or replaced by an item of another kind,
+    // is marked alone, its items not; a status rooted at it, its target gone, would mark every item
+    // in it and below it gone from the repository. They are marked so here, the folders in order
+    // (each after the folder holding it).
+    std::set<CStr, PathLess> gone;
+    const auto withinGone = [&gone, &root](const CStr& folder) {
+        for (CStr above = folder; above.size() > root.size(); above.resize(above.rfind('/')))
+            if (gone.count(above) != 0)
+                return true;
+        return false;
+    };
+    for (auto& [folder, change] : folders) {
+        if (folder == root)
+            continue;
+        if (withinGone(folder) || change == 'D' ||
+            (change == 'R' && ReplacedByOtherKind(client, folder, CStr()))) {
+            gone.insert(folder);
+            change = RemoteChangeColumn(6);
+        }
+    }
     if (!gone.empty())
-        std::erase_if(folders, [&gone](const auto& entry) {
-            return std::any_of(gone.begin(), gone.end(),
-                               [&entry](const CStr& deleted) { return IsSubPath(deleted, entry.first); });
-        });
+        for (auto& run : reader.Runs)
+            if (gone.count(run.Folder) != 0)
+                for (auto& item : run.Items)
+                    MarkGoneFromRepository(item.second);
 
     CLockHolder hold(ProviderLock);
     CSessionCache* cache = FindOpenCallCache(url);

@@ -439,14 +439,48 @@ const testsupport::Tree kSmallProject = {
 };
 const std::vector<std::string> kEditedHere = {"a/x/e.txt", "a/x/y/e.txt"};
 
+// A file named as the folder was, in its place.
+void ReplaceTheFolderByAFile(const testsupport::WorkingCopy& colleague) {
+    colleague.svn().Run({"rm", "-q", colleague.Path("a/x").string()});
+    colleague.Write("a/x", "x is a file now\n");
+    colleague.svn().Run({"add", "-q", colleague.Path("a/x").string()});
+}
+
+const GoneFolderCase kTheFolderDeleted = {
+    "TheFolderDeleted",
+    Transport::File,
+    [](const testsupport::WorkingCopy& colleague) {
+        colleague.svn().Run({"rm", "-q", colleague.Path("a/x").string()});
+    },
+    {"a/x/f.txt", "a/x/y/g.txt"}};
+const GoneFolderCase kTheFolderReplacedByAFile = {
+    "TheFolderReplacedByAFile", Transport::File, ReplaceTheFolderByAFile, {"a/x/f.txt", "a/x/y/g.txt"}};
+// Deleted in one revision, the file added in the next.
+const GoneFolderCase kTheFolderReplacedByAFileInTwoRevisions = {
+    "TheFolderReplacedByAFileInTwoRevisions",
+    Transport::File,
+    [](const testsupport::WorkingCopy& colleague) {
+        colleague.svn().Run({"rm", "-q", colleague.Path("a/x").string()});
+        colleague.Commit("deleted");
+        colleague.Write("a/x", "x is a file now\n");
+        colleague.svn().Run({"add", "-q", colleague.Path("a/x").string()});
+    },
+    {"a/x/f.txt", "a/x/y/g.txt"}};
+
+// Each row over file:// and over svn://.
+template <class Row> std::vector<Row> OverBothTransports(const std::vector<Row>& rows) {
+    std::vector<Row> cases;
+    for (Transport transport : {Transport::File, Transport::SvnServe})
+        for (Row row : rows) {
+            row.transport = transport;
+            cases.push_back(row);
+        }
+    return cases;
+}
+
 std::vector<GoneFolderCase> GoneFolderCases() {
-    const std::vector<GoneFolderCase> rows = {
-        {"TheFolderDeleted",
-         Transport::File,
-         [](const testsupport::WorkingCopy& colleague) {
-             colleague.svn().Run({"rm", "-q", colleague.Path("a/x").string()});
-         },
-         {"a/x/f.txt", "a/x/y/g.txt"}},
+    return OverBothTransports(std::vector<GoneFolderCase>{
+        kTheFolderDeleted,
         {"TheFolderMoved",
          Transport::File,
          [](const testsupport::WorkingCopy& colleague) {
@@ -470,21 +504,49 @@ std::vector<GoneFolderCase> GoneFolderCases() {
              colleague.svn().Run({"add", "-q", colleague.Path("a/x").string()});
          },
          {"a/x/y/g.txt"}},
-    };
-    std::vector<GoneFolderCase> cases;
-    for (Transport transport : {Transport::File, Transport::SvnServe})
-        for (GoneFolderCase row : rows) {
-            row.transport = transport;
-            cases.push_back(row);
-        }
-    return cases;
+        kTheFolderReplacedByAFile,
+        kTheFolderReplacedByAFileInTwoRevisions,
+    });
 }
 
-class GoneFolderGetTest : public HostServerProjectTest, public ::testing::WithParamInterface<GoneFolderCase> {
+// A get naming some of the project's files, after the colleague's change of a gone-folder case.
+struct GoneFolderNamesCase {
+    GoneFolderCase gone;
+    const char* names;
+    std::vector<std::string> named;
+    Transport transport;
+};
+
+std::string CaseNameOf(const GoneFolderNamesCase& c) {
+    GoneFolderCase gone = c.gone;
+    gone.transport = c.transport;
+    return std::string(c.names) + "After" + CaseNameOf(gone);
+}
+
+void PrintTo(const GoneFolderNamesCase& c, std::ostream* os) {
+    *os << CaseNameOf(c);
+}
+
+std::vector<GoneFolderNamesCase> GoneFolderNamesCases() {
+    const std::vector<std::pair<const char*, std::vector<std::string>>> names = {
+        {"AFewFilesInSeveralFolders", {"keep/k.txt", "a/x/f.txt", "a/x/y/e.txt"}},
+        {"TheFilesOfTheGoneFolderAlone", {"a/x/f.txt", "a/x/e.txt"}},
+        {"TheFilesOfTheGoneTreeAlone", {"a/x/f.txt", "a/x/e.txt", "a/x/y/g.txt", "a/x/y/e.txt"}},
+    };
+    std::vector<GoneFolderNamesCase> rows;
+    for (const GoneFolderCase& gone :
+         {kTheFolderDeleted, kTheFolderReplacedByAFile, kTheFolderReplacedByAFileInTwoRevisions})
+        for (const auto& [title, named] : names)
+            rows.push_back({gone, title, named, Transport::File});
+    return OverBothTransports(rows);
+}
+
+template <class Case>
+class GoneFolderFixture : public HostServerProjectTest, public ::testing::WithParamInterface<Case> {
 protected:
     void SetUp() override {
         HostServerProjectTest::SetUp();
-        if (GetParam().transport == Transport::SvnServe) {
+        if (this->GetParam().transport == Transport::SvnServe) {
             ServeWorkingCopy(kSmallProject);
             work_ = &swc();
         } else {
@@ -499,15 +561,62 @@ protected:
 
     // `svn status` of the whole working copy, its paths below the root.
     static std::string StatusBelowRoot(const testsupport::WorkingCopy& copy) {
-        return RootAsDot(copy.Status(), copy);
+        std::string text = copy.Status();
+        const std::string root = copy.Root().string() + "/";
+        for (size_t at = text.find(root); at != std::string::npos; at = text.find(root, at))
+            text.erase(at, root.size());
+        return text;
     }
 
-    // Whether the get told the file at rel erased.
+    // Whether the get told the file at rel erased, with its path shortened as output lines show it.
     bool ToldErased(const std::string& rel) {
-        std::vector<std::string> lines;
-        for (const std::string& text : OutputTexts(env().recorder()))
-            lines.push_back(text.substr(text.find(':') + 1)); // without its kind
-        return LinesFor(lines, "Erased :", rel) != 0;
+        const std::string full = W().Path(rel).string();
+        for (const std::string& line : OutputTexts(env().recorder())) {
+            const size_t label = line.find("Erased : ");
+            if (label == std::string::npos)
+                continue;
+            const std::string shown = line.substr(label + 9);
+            if (!shown.empty() && (full == shown || full.ends_with("/" + shown)))
+                return true;
+        }
+        return false;
+    }
+
+    // After the colleague's change, with a file edited in each of the two folders here and in the
+    // oracle, the get of the named files leaves the working copy as `svn update` of the same names
+    // leaves the oracle, and tells each file it erased.
+    void ExpectGetAsSvnUpdate(const GoneFolderCase& c, const std::vector<std::string>& rels) {
+        const testsupport::WorkingCopy colleague = repo().Checkout(Path("colleague"), "project");
+        colleague.Write("keep/k.txt", "k from a colleague\n");
+        c.change(colleague);
+        colleague.Commit("colleague");
+        for (const std::string& rel : kEditedHere) {
+            W().Write(rel, "edited here\n");
+            Oracle().Write(rel, "edited here\n");
+        }
+        std::vector<std::string> named;
+        std::vector<std::string> oracleUpdate{"update", "-q"};
+        for (const std::string& rel : rels) {
+            named.push_back(W().Path(rel).string());
+            oracleUpdate.push_back(Oracle().Path(rel).string());
+        }
+        if (this->GetParam().transport == Transport::SvnServe)
+            OpenServedProject(false);
+        else
+            OpenProject({}, false);
+
+        ASSERT_EQ(env().Get(named, 0), SCC_OK) << testing::PrintToString(OutputTexts(env().recorder()));
+
+        svn().Run(oracleUpdate);
+        EXPECT_EQ(StatusBelowRoot(W()), StatusBelowRoot(Oracle()));
+        EXPECT_EQ(testsupport::ReadTree(W().Root()), testsupport::ReadTree(Oracle().Root()));
+        for (const std::string& rel : c.erased) {
+            if (std::find(rels.begin(), rels.end(), rel) == rels.end())
+                continue;
+            EXPECT_FALSE(fs::exists(Oracle().Path(rel))) << rel;
+            EXPECT_TRUE(ToldErased(rel)) << rel << "\n"
+                                         << testing::PrintToString(OutputTexts(env().recorder()));
+        }
     }
 
 private:
@@ -515,40 +624,28 @@ private:
     std::optional<testsupport::WorkingCopy> oracle_;
 };
 
+using GoneFolderGetTest = GoneFolderFixture<GoneFolderCase>;
+
 TEST_P(GoneFolderGetTest, AGetOfEveryFileOfTheProjectLeavesEachAsSvnUpdateOfTheSameNames) {
-    const GoneFolderCase& c = GetParam();
-    const testsupport::WorkingCopy colleague = repo().Checkout(Path("colleague"), "project");
-    colleague.Write("keep/k.txt", "k from a colleague\n");
-    c.change(colleague);
-    colleague.Commit("colleague");
-    for (const std::string& rel : kEditedHere) {
-        W().Write(rel, "edited here\n");
-        Oracle().Write(rel, "edited here\n");
-    }
-    std::vector<std::string> named;
-    std::vector<std::string> oracleUpdate{"update", "-q"};
-    for (const auto& [rel, content] : kSmallProject) {
-        named.push_back(W().Path(rel).string());
-        oracleUpdate.push_back(Oracle().Path(rel).string());
-    }
-    if (c.transport == Transport::SvnServe)
-        OpenServedProject(false);
-    else
-        OpenProject({}, false);
-
-    ASSERT_EQ(env().Get(named, 0), SCC_OK);
-
-    svn().Run(oracleUpdate);
-    EXPECT_EQ(StatusBelowRoot(W()), StatusBelowRoot(Oracle()));
-    EXPECT_EQ(testsupport::ReadTree(W().Root()), testsupport::ReadTree(Oracle().Root()));
-    for (const std::string& rel : c.erased) {
-        EXPECT_FALSE(fs::exists(Oracle().Path(rel))) << rel;
-        EXPECT_TRUE(ToldErased(rel)) << rel << "\n" << testing::PrintToString(OutputTexts(env().recorder()));
-    }
+    std::vector<std::string> every;
+    for (const auto& [rel, content] : kSmallProject)
+        every.push_back(rel);
+    ExpectGetAsSvnUpdate(GetParam(), every);
 }
 
 INSTANTIATE_TEST_SUITE_P(SccGet, GoneFolderGetTest, ::testing::ValuesIn(GoneFolderCases()),
                          [](const ::testing::TestParamInfo<GoneFolderCase>& info) {
+                             return CaseNameOf(info.param);
+                         });
+
+using GoneFolderNamesGetTest = GoneFolderFixture<GoneFolderNamesCase>;
+
+TEST_P(GoneFolderNamesGetTest, AGetOfSomeFilesLeavesEachAsSvnUpdateOfTheSameNames) {
+    ExpectGetAsSvnUpdate(GetParam().gone, GetParam().named);
+}
+
+INSTANTIATE_TEST_SUITE_P(SccGet, GoneFolderNamesGetTest, ::testing::ValuesIn(GoneFolderNamesCases()),
+                         [](const ::testing::TestParamInfo<GoneFolderNamesCase>& info) {
                              return CaseNameOf(info.param);
                          });
 
