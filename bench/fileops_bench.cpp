@@ -8,8 +8,12 @@
 // BM_LargeProjectGets: a project of 20,000 files in 500 folders, over file:// and svn://, SccGet of the
 // root folder (recursive) and of every file named, with nothing new in the repository and with 1,000
 // files changed spread over the folders, each against `svn update` of the same working copy in
-// alternating rounds; and a get of one file with nothing new. Run it alone with
+// alternating rounds; a get of one file with nothing new; and the first get naming every file in a
+// process that has just opened the project, with nothing new. Run it alone with
 // --benchmark_filter=LargeProject.
+// BM_DeletedTreeGets: a colleague deletes a folder of 1,000 subfolders (2,000 files); SccGet naming
+// every file of the project against `svn update` of the same names, over file:// and svn://. Run it
+// alone with --benchmark_filter=DeletedTree.
 #include "bench/bench_world.h"
 #include "bench/svn_server.h"
 #include "host/environment.h"
@@ -30,8 +34,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -210,6 +216,14 @@ struct Pair {
     double provider = 0;
 };
 
+// The seconds body took, or the seconds it gives when it times itself.
+template <typename Body> double TimeOf(Body& body) {
+    if constexpr (std::is_same_v<std::invoke_result_t<Body&>, double>)
+        return body();
+    else
+        return Seconds(body);
+}
+
 // Each round prepares the same change for both working copies, then times `svn` and the provider on
 // it, alternating which goes first so that neither always meets the other's after-effects.
 template <typename Prepare, typename Svn, typename Provider>
@@ -220,9 +234,9 @@ void AlternatingSeries(const char* title, int rounds, Prepare prepare, Svn svn, 
         prepare();
         if (r % 2 == 0) {
             runs[r].svn = Seconds(svn);
-            runs[r].provider = Seconds(provider);
+            runs[r].provider = TimeOf(provider);
         } else {
-            runs[r].provider = Seconds(provider);
+            runs[r].provider = TimeOf(provider);
             runs[r].svn = Seconds(svn);
         }
     }
@@ -291,55 +305,115 @@ std::string Rel(int group, int folder, int file) {
     return "g" + std::to_string(group) + "/d" + std::to_string(folder) + "/f" + std::to_string(file) + ".txt";
 }
 
-// A revision adding the project with every file, written as a dump: much faster to load than an import.
+// One revision adding folders and files below project/, each file holding its path, written as a
+// dump: much faster to load than an import.
+class DumpWriter {
+public:
+    explicit DumpWriter(const fs::path& dump) : out_(dump, std::ios::binary) {
+        out_ << "SVN-fs-dump-format-version: 2\n\nRevision-number: 1\nProp-content-length: "
+                "10\nContent-length: "
+                "10\n\n"
+                "PROPS-END\n\n";
+        Dir("");
+    }
+    void Dir(const std::string& rel) {
+        out_ << "Node-path: project" << (rel.empty() ? "" : "/") << rel
+             << "\nNode-kind: dir\nNode-action: add\nProp-content-length: 10\n"
+             << "Content-length: 10\n\nPROPS-END\n\n";
+    }
+    void File(const std::string& rel) {
+        const std::string text = rel + "\n";
+        out_ << "Node-path: project/" << rel << "\nNode-kind: file\nNode-action: add\n"
+             << "Prop-content-length: 10\nText-content-length: " << text.size()
+             << "\nContent-length: " << 10 + text.size() << "\n\nPROPS-END\n"
+             << text << "\n";
+    }
+
+private:
+    std::ofstream out_;
+};
+
+// The large project with every file.
 void WriteDump(const fs::path& dump) {
-    std::ofstream out(dump, std::ios::binary);
-    out << "SVN-fs-dump-format-version: 2\n\nRevision-number: 1\nProp-content-length: 10\nContent-length: "
-           "10\n\n"
-           "PROPS-END\n\n";
-    auto dir = [&](const std::string& path) {
-        out << "Node-path: " << path << "\nNode-kind: dir\nNode-action: add\nProp-content-length: 10\n"
-            << "Content-length: 10\n\nPROPS-END\n\n";
-    };
-    dir("project");
+    DumpWriter out(dump);
     for (int g = 0; g < kGroups; ++g) {
-        dir("project/g" + std::to_string(g));
+        out.Dir("g" + std::to_string(g));
         for (int d = 0; d < kFoldersPerGroup; ++d) {
-            dir("project/g" + std::to_string(g) + "/d" + std::to_string(d));
-            for (int f = 0; f < kLargeFilesPerFolder; ++f) {
-                const std::string text = Rel(g, d, f) + "\n";
-                out << "Node-path: project/" << Rel(g, d, f) << "\nNode-kind: file\nNode-action: add\n"
-                    << "Prop-content-length: 10\nText-content-length: " << text.size()
-                    << "\nContent-length: " << 10 + text.size() << "\n\nPROPS-END\n"
-                    << text << "\n";
-            }
+            out.Dir("g" + std::to_string(g) + "/d" + std::to_string(d));
+            for (int f = 0; f < kLargeFilesPerFolder; ++f)
+                out.File(Rel(g, d, f));
         }
     }
 }
 
+std::vector<std::string> LargeProjectFiles(const fs::path& wc) {
+    std::vector<std::string> files;
+    for (int g = 0; g < kGroups; ++g)
+        for (int d = 0; d < kFoldersPerGroup; ++d)
+            for (int f = 0; f < kLargeFilesPerFolder; ++f)
+                files.push_back((wc / Rel(g, d, f)).string());
+    return files;
+}
+
 // One working copy the svn client updates and one the provider gets into, both of the same URL.
 struct LargePair {
+    std::string project;
+    std::string url;
     fs::path svnWc;
     fs::path providerWc;
     std::unique_ptr<host::Environment> env;
 };
 
-struct LargeWorld {
+// A process of its own that opens the project and gets every file at once, as a person who opens
+// the project and gets latest: prints the open's time, the get's own time and whether it succeeded.
+int FirstGetChild(const fs::path& wc, const std::string& project, const std::string& url) {
+    const std::vector<std::string> files = LargeProjectFiles(wc);
+    host::Provider provider(fs::read_symlink("/proc/self/exe").parent_path() / "liborbel.so");
+    host::Environment env(provider);
+    if (env.Initialize("Zarnik Bench Host").result != SCC_OK)
+        return 2;
+    const double open = Seconds([&] {
+        if (env.OpenProject({"bench", project, wc.string(), url}, host::Comment::None(), 0).result != SCC_OK)
+            std::_Exit(3);
+    });
+    bool ok = false;
+    const double get = Seconds([&] { ok = env.Get(files, 0) == SCC_OK; });
+    std::printf("%.6f %.6f %d\n", open, get, ok ? 1 : 0);
+    std::fflush(stdout);
+    // The figures are out: the process ends without closing the project.
+    std::_Exit(0);
+}
+
+// The first get of a child after its open, in seconds; the open's own time goes to opens.
+double FirstGetAfterOpen(const LargePair& pair, std::vector<double>& opens, bool& ok) {
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::istringstream line(
+        bench::Run({self, "--first-get-child", pair.providerWc.string(), pair.project, pair.url}));
+    double open = 0, get = 0;
+    int succeeded = 0;
+    line >> open >> get >> succeeded;
+    ok = ok && succeeded == 1;
+    opens.push_back(open);
+    return get;
+}
+
+// A repository loaded from a generated dump, served by svnserve as well, with a pair of working
+// copies over file:// and a pair over svn://, each pair's provider copy open in an environment.
+struct PairedWorld {
     fs::path root;
     std::string fileUrl;
     std::string config;
     std::unique_ptr<Server> server;
     std::unique_ptr<host::Provider> provider;
     LargePair overFile, overSvn;
-    int round = 0;
 
-    LargeWorld() {
-        root = bench::MakeSandbox("fileops-large");
+    PairedWorld(const char* sandbox, const std::string& projectPrefix, void (*writeDump)(const fs::path&)) {
+        root = bench::MakeSandbox(sandbox);
         config = "--config-dir=" + (root / "svn-config").string();
         const fs::path repositories = root / "repos";
         fs::create_directories(repositories);
         bench::Run({"svnadmin", "create", (repositories / "repo").string()});
-        WriteDump(root / "project.dump");
+        writeDump(root / "project.dump");
         bench::Run({"sh", "-c", "exec svnadmin load -q \"$0\" < \"$1\"", (repositories / "repo").string(),
                     (root / "project.dump").string()});
         fileUrl = "file://" + (repositories / "repo").string() + "/project";
@@ -349,10 +423,10 @@ struct LargeWorld {
         bench::WriteSetting("Software\\Zarnik Software\\Halvyn64\\SVN", "PLUGINSESSION_TIME", "0");
         const fs::path library = fs::read_symlink("/proc/self/exe").parent_path() / "liborbel.so";
         provider = std::make_unique<host::Provider>(library);
-        Prepare(overFile, "file", fileUrl);
-        Prepare(overSvn, "svn", server->Url("/repo/project"));
+        Prepare(overFile, projectPrefix, "file", fileUrl);
+        Prepare(overSvn, projectPrefix, "svn", server->Url("/repo/project"));
     }
-    ~LargeWorld() {
+    ~PairedWorld() {
         overFile.env.reset();
         overSvn.env.reset();
         provider.reset();
@@ -360,7 +434,10 @@ struct LargeWorld {
         std::error_code ignored;
         fs::remove_all(root, ignored);
     }
-    void Prepare(LargePair& pair, const std::string& name, const std::string& url) {
+    void Prepare(LargePair& pair, const std::string& projectPrefix, const std::string& name,
+                 const std::string& url) {
+        pair.project = projectPrefix + name;
+        pair.url = url;
         pair.svnWc = root / (name + "-svn-wc");
         pair.providerWc = root / (name + "-provider-wc");
         for (const fs::path& wc : {pair.svnWc, pair.providerWc})
@@ -369,11 +446,20 @@ struct LargeWorld {
         if (pair.env->Initialize("Zarnik Bench Host").result != SCC_OK)
             throw std::runtime_error("SccInitialize failed");
         if (pair.env
-                ->OpenProject({"bench", "large-" + name, pair.providerWc.string(), url},
-                              host::Comment::None(), 0)
+                ->OpenProject({"bench", pair.project, pair.providerWc.string(), url}, host::Comment::None(),
+                              0)
                 .result != SCC_OK)
             throw std::runtime_error("SccOpenProject failed");
     }
+    void Update(const fs::path& wc) const {
+        bench::Run({"svn", "update", "-q", "--non-interactive", config, wc.string()});
+    }
+};
+
+struct LargeWorld : PairedWorld {
+    int round = 0;
+
+    LargeWorld() : PairedWorld("fileops-large", "large-", WriteDump) {}
     // A colleague's change to two files of every folder, committed in one revision.
     void ColleagueRound() {
         ++round;
@@ -391,17 +477,7 @@ struct LargeWorld {
                 }
         bench::Run(argv);
     }
-    std::vector<std::string> Files(const fs::path& wc) const {
-        std::vector<std::string> files;
-        for (int g = 0; g < kGroups; ++g)
-            for (int d = 0; d < kFoldersPerGroup; ++d)
-                for (int f = 0; f < kLargeFilesPerFolder; ++f)
-                    files.push_back((wc / Rel(g, d, f)).string());
-        return files;
-    }
-    void Update(const fs::path& wc) const {
-        bench::Run({"svn", "update", "-q", "--non-interactive", config, wc.string()});
-    }
+    std::vector<std::string> Files(const fs::path& wc) const { return LargeProjectFiles(wc); }
 };
 
 void BM_LargeProjectGets(benchmark::State& state) {
@@ -443,6 +519,96 @@ void BM_LargeProjectGets(benchmark::State& state) {
             };
             AlternatingSeries(("svn update / SccGet of g1/d1/f1.txt alone, nothing new" + where).c_str(),
                               kRounds, bothCurrent, svnUpdateOne, getOne);
+            // The get's own time in a process that has just opened the project: the open is not
+            // counted, what it leaves running meanwhile is.
+            std::vector<double> opens;
+            AlternatingSeries(
+                ("svn update / first SccGet naming every file after SccOpenProject, nothing new" + where)
+                    .c_str(),
+                kRounds, bothCurrent, svnUpdate, [&] { return FirstGetAfterOpen(p, opens, ok); });
+            std::printf("SccOpenProject before it: median %.0f ms\n", Median(opens) * 1000);
+        }
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    if (!ok) {
+        std::printf("a provider call failed: the figures above do not count\n");
+        state.SkipWithError("SccGet failed");
+    }
+}
+
+// --- a folder of 1,000 subfolders, 2,000 files, deleted by a colleague
+
+constexpr int kGoneSubfolders = 1000;
+constexpr int kGoneFilesPerSubfolder = 2;
+constexpr int kKeptFiles = 20;
+
+std::string GoneRel(int folder, int file) {
+    return "tree/s" + std::to_string(folder) + "/f" + std::to_string(file) + ".txt";
+}
+
+std::string KeptRel(int file) {
+    return "keep/k" + std::to_string(file) + ".txt";
+}
+
+// The project with keep/ and the tree.
+void WriteDeletedTreeDump(const fs::path& dump) {
+    DumpWriter out(dump);
+    out.Dir("keep");
+    for (int f = 0; f < kKeptFiles; ++f)
+        out.File(KeptRel(f));
+    out.Dir("tree");
+    for (int d = 0; d < kGoneSubfolders; ++d) {
+        out.Dir("tree/s" + std::to_string(d));
+        for (int f = 0; f < kGoneFilesPerSubfolder; ++f)
+            out.File(GoneRel(d, f));
+    }
+}
+
+struct DeletedTreeWorld : PairedWorld {
+    bool treeInHead = true;
+
+    DeletedTreeWorld() : PairedWorld("fileops-deleted-tree", "deleted-tree-", WriteDeletedTreeDump) {}
+    std::vector<std::string> Files(const fs::path& wc) const {
+        std::vector<std::string> files;
+        for (int f = 0; f < kKeptFiles; ++f)
+            files.push_back((wc / KeptRel(f)).string());
+        for (int d = 0; d < kGoneSubfolders; ++d)
+            for (int f = 0; f < kGoneFilesPerSubfolder; ++f)
+                files.push_back((wc / GoneRel(d, f)).string());
+        return files;
+    }
+    // Both working copies hold the tree, which a colleague then deletes in the repository.
+    void TreeDeletedInRepository(const LargePair& pair) {
+        if (!treeInHead)
+            bench::Run({"svnmucc", "--non-interactive", config, "-m", "back", "cp", "1", fileUrl + "/tree",
+                        fileUrl + "/tree"});
+        Update(pair.svnWc);
+        Update(pair.providerWc);
+        bench::Run({"svnmucc", "--non-interactive", config, "-m", "colleague", "rm", fileUrl + "/tree"});
+        treeInHead = false;
+    }
+};
+
+void BM_DeletedTreeGets(benchmark::State& state) {
+    constexpr int kRounds = 3;
+    DeletedTreeWorld w;
+    bool ok = true;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (auto [pair, name] : {std::pair{&w.overFile, "file://"}, std::pair{&w.overSvn, "svn://"}}) {
+            LargePair& p = *pair;
+            const std::vector<std::string> files = w.Files(p.providerWc);
+            std::vector<std::string> svnUpdate{"svn", "update", "-q", "--non-interactive", w.config};
+            for (const std::string& file : w.Files(p.svnWc))
+                svnUpdate.push_back(file);
+            AlternatingSeries(
+                (std::string("svn update / SccGet naming every file, a folder of 1,000 subfolders (2,000 "
+                             "files) deleted, over ") +
+                 name)
+                    .c_str(),
+                kRounds, [&] { w.TreeDeletedInRepository(p); }, [&] { bench::Run(svnUpdate); },
+                [&] { ok = p.env->Get(files, 0) == SCC_OK && ok; });
         }
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -461,8 +627,11 @@ BENCHMARK(BM_SvnUpdate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterati
 BENCHMARK(BM_SvnUpdateFiles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SccGet)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LargeProjectGets)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DeletedTreeGets)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--first-get-child")
+        return FirstGetChild(argv[2], argv[3], argv[4]);
     if (!bench::RunBenchmarks(argc, argv))
         return 1;
     if (!SmallWorldMade())
