@@ -480,54 +480,14 @@ struct LargeWorld : PairedWorld {
     std::vector<std::string> Files(const fs::path& wc) const { return LargeProjectFiles(wc); }
 };
 
-void BM_LargeProjectGets(benchmark::State& state) {
-    constexpr int kRounds = 5;
-    LargeWorld w;
-    bool ok = true;
+// Each iteration runs body(pair, name) for the pair over file:// and then the one over svn://,
+// the whole timed by hand; a provider call that failed (ok false then) fails the benchmark.
+template <typename Body>
+void EachTransport(benchmark::State& state, PairedWorld& w, const bool& ok, Body body) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        for (auto [pair, name] : {std::pair{&w.overFile, "file://"}, std::pair{&w.overSvn, "svn://"}}) {
-            LargePair& p = *pair;
-            const std::vector<std::string> files = w.Files(p.providerWc);
-            const std::vector<std::string> one{(p.providerWc / "g1/d1/f1.txt").string()};
-            auto getRoot = [&] {
-                ok = p.env->Get({p.providerWc.string()}, SCC_GET_ALL | SCC_GET_RECURSIVE) == SCC_OK && ok;
-            };
-            auto getFiles = [&] { ok = p.env->Get(files, 0) == SCC_OK && ok; };
-            auto getOne = [&] { ok = p.env->Get(one, 0) == SCC_OK && ok; };
-            auto svnUpdate = [&] { w.Update(p.svnWc); };
-            auto bothCurrent = [&] {
-                w.Update(p.svnWc);
-                w.Update(p.providerWc);
-            };
-            auto changed = [&] {
-                bothCurrent();
-                w.ColleagueRound();
-            };
-            const std::string where = std::string(" of 20,000 files in 500 folders over ") + name;
-            AlternatingSeries(("svn update / SccGet of the root folder, nothing new" + where).c_str(),
-                              kRounds, bothCurrent, svnUpdate, getRoot);
-            AlternatingSeries(("svn update / SccGet naming every file, nothing new" + where).c_str(), kRounds,
-                              bothCurrent, svnUpdate, getFiles);
-            AlternatingSeries(("svn update / SccGet of the root folder, 1,000 files changed" + where).c_str(),
-                              kRounds, changed, svnUpdate, getRoot);
-            AlternatingSeries(("svn update / SccGet naming every file, 1,000 files changed" + where).c_str(),
-                              kRounds, changed, svnUpdate, getFiles);
-            auto svnUpdateOne = [&] {
-                bench::Run({"svn", "update", "-q", "--non-interactive", w.config,
-                            (p.svnWc / "g1/d1/f1.txt").string()});
-            };
-            AlternatingSeries(("svn update / SccGet of g1/d1/f1.txt alone, nothing new" + where).c_str(),
-                              kRounds, bothCurrent, svnUpdateOne, getOne);
-            // The get's own time in a process that has just opened the project: the open is not
-            // counted, what it leaves running meanwhile is.
-            std::vector<double> opens;
-            AlternatingSeries(
-                ("svn update / first SccGet naming every file after SccOpenProject, nothing new" + where)
-                    .c_str(),
-                kRounds, bothCurrent, svnUpdate, [&] { return FirstGetAfterOpen(p, opens, ok); });
-            std::printf("SccOpenProject before it: median %.0f ms\n", Median(opens) * 1000);
-        }
+        for (auto [pair, name] : {std::pair{&w.overFile, "file://"}, std::pair{&w.overSvn, "svn://"}})
+            body(*pair, std::string(name));
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
@@ -535,6 +495,52 @@ void BM_LargeProjectGets(benchmark::State& state) {
         std::printf("a provider call failed: the figures above do not count\n");
         state.SkipWithError("SccGet failed");
     }
+}
+
+void BM_LargeProjectGets(benchmark::State& state) {
+    constexpr int kRounds = 5;
+    LargeWorld w;
+    bool ok = true;
+    EachTransport(state, w, ok, [&](LargePair& p, const std::string& name) {
+        const std::vector<std::string> files = w.Files(p.providerWc);
+        const std::vector<std::string> one{(p.providerWc / "g1/d1/f1.txt").string()};
+        auto getRoot = [&] {
+            ok = p.env->Get({p.providerWc.string()}, SCC_GET_ALL | SCC_GET_RECURSIVE) == SCC_OK && ok;
+        };
+        auto getFiles = [&] { ok = p.env->Get(files, 0) == SCC_OK && ok; };
+        auto getOne = [&] { ok = p.env->Get(one, 0) == SCC_OK && ok; };
+        auto svnUpdate = [&] { w.Update(p.svnWc); };
+        auto bothCurrent = [&] {
+            w.Update(p.svnWc);
+            w.Update(p.providerWc);
+        };
+        auto changed = [&] {
+            bothCurrent();
+            w.ColleagueRound();
+        };
+        const std::string where = std::string(" of 20,000 files in 500 folders over ") + name;
+        AlternatingSeries(("svn update / SccGet of the root folder, nothing new" + where).c_str(), kRounds,
+                          bothCurrent, svnUpdate, getRoot);
+        AlternatingSeries(("svn update / SccGet naming every file, nothing new" + where).c_str(), kRounds,
+                          bothCurrent, svnUpdate, getFiles);
+        AlternatingSeries(("svn update / SccGet of the root folder, 1,000 files changed" + where).c_str(),
+                          kRounds, changed, svnUpdate, getRoot);
+        AlternatingSeries(("svn update / SccGet naming every file, 1,000 files changed" + where).c_str(),
+                          kRounds, changed, svnUpdate, getFiles);
+        auto svnUpdateOne = [&] {
+            bench::Run(
+                {"svn", "update", "-q", "--non-interactive", w.config, (p.svnWc / "g1/d1/f1.txt").string()});
+        };
+        AlternatingSeries(("svn update / SccGet of g1/d1/f1.txt alone, nothing new" + where).c_str(), kRounds,
+                          bothCurrent, svnUpdateOne, getOne);
+        // The get's own time in a process that has just opened the project: the open is not
+        // counted, what it leaves running meanwhile is.
+        std::vector<double> opens;
+        AlternatingSeries(
+            ("svn update / first SccGet naming every file after SccOpenProject, nothing new" + where).c_str(),
+            kRounds, bothCurrent, svnUpdate, [&] { return FirstGetAfterOpen(p, opens, ok); });
+        std::printf("SccOpenProject before it: median %.0f ms\n", Median(opens) * 1000);
+    });
 }
 
 // --- a folder of 1,000 subfolders, 2,000 files, deleted by a colleague
@@ -594,29 +600,18 @@ void BM_DeletedTreeGets(benchmark::State& state) {
     constexpr int kRounds = 3;
     DeletedTreeWorld w;
     bool ok = true;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        for (auto [pair, name] : {std::pair{&w.overFile, "file://"}, std::pair{&w.overSvn, "svn://"}}) {
-            LargePair& p = *pair;
-            const std::vector<std::string> files = w.Files(p.providerWc);
-            std::vector<std::string> svnUpdate{"svn", "update", "-q", "--non-interactive", w.config};
-            for (const std::string& file : w.Files(p.svnWc))
-                svnUpdate.push_back(file);
-            AlternatingSeries(
-                (std::string("svn update / SccGet naming every file, a folder of 1,000 subfolders (2,000 "
-                             "files) deleted, over ") +
-                 name)
-                    .c_str(),
-                kRounds, [&] { w.TreeDeletedInRepository(p); }, [&] { bench::Run(svnUpdate); },
-                [&] { ok = p.env->Get(files, 0) == SCC_OK && ok; });
-        }
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    if (!ok) {
-        std::printf("a provider call failed: the figures above do not count\n");
-        state.SkipWithError("SccGet failed");
-    }
+    EachTransport(state, w, ok, [&](LargePair& p, const std::string& name) {
+        const std::vector<std::string> files = w.Files(p.providerWc);
+        std::vector<std::string> svnUpdate{"svn", "update", "-q", "--non-interactive", w.config};
+        for (const std::string& file : w.Files(p.svnWc))
+            svnUpdate.push_back(file);
+        AlternatingSeries(("svn update / SccGet naming every file, a folder of 1,000 subfolders (2,000 "
+                           "files) deleted, over " +
+                           name)
+                              .c_str(),
+                          kRounds, [&] { w.TreeDeletedInRepository(p); }, [&] { bench::Run(svnUpdate); },
+                          [&] { ok = p.env->Get(files, 0) == SCC_OK && ok; });
+    });
 }
 
 } // namespace
