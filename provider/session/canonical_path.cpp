@@ -40,12 +40,27 @@ CCVSMultiEntity* FolderCacheOf(CSessionCache* cache) {
     return cache != nullptr ? dynamic_cast<CCVSMultiEntity*>(cache->FolderCache.get()) : nullptr;
 }
 
+// What the spelling of the names on this thread found last of a folder listed now, as long as
+// the cache holds the same folders (nothing forgotten or swapped since): the names come folder by
+// folder. Loaded is null when the folder is none of those listed now, or was not loaded.
+struct ListedFolderMemo {
+    const COrbelCvs* Session = nullptr;
+    const CSessionCache* Cache = nullptr;
+    const IKwCVSMultiEntity* Entity = nullptr;
+    uint64_t Forgets = 0;
+    CStr Folder;
+    const CCVSMultiEntity::CFolderEntity* Loaded = nullptr;
+};
+
+thread_local ListedFolderMemo LastListedFolder;
+
 // The folders listed for the names being made canonical, forgotten when that ends.
 class ListedNowScope final : public FolderCachesScope {
 public:
     explicit ListedNowScope(COrbelCvs& session) : Session(session) {}
     ~ListedNowScope() override {
         CLockHolder hold(ProviderLock);
+        LastListedFolder = {};
         Session.FoldersListedNow.clear();
         Session.ListedNowThread = std::thread::id();
     }
@@ -75,8 +90,11 @@ std::unique_ptr<FolderCachesScope> COrbelCvs::LoadFolderCaches(const CStrList& p
     // What the call's turns read of the folders is as the disk still is: this load comes first.
     FolderListings* const turnsRead = TakeOfferedListings();
     std::set<CStr, PathLess> folders;
+    // The names come folder by folder: a normal name in the folder of the one before adds nothing.
+    const CStr* last = nullptr;
     for (const CStr& path : paths)
-        folders.insert(NormalPath(CFilePath(path).GetFolder()));
+        if (last == nullptr || !SpeltInFolder(path, *last) || !IsNormalText(path))
+            last = &*folders.insert(NormalPath(CFilePath(path).GetFolder())).first;
     if (folders.size() < 2)
         return nullptr;
     const CStr projectUrl = GetProjectUrl();
@@ -150,28 +168,38 @@ bool COrbelCvs::ListedNowAsSpelt(const CFilePath& file, bool* versionedAsSpelt) 
     if (FoldersListedNow.empty() || ListedNowThread != std::this_thread::get_id())
         return false;
     const CStr& folder = file.GetFolder();
-    if (!IsNormalText(folder) || FoldersListedNow.count(folder) == 0)
-        return false;
     CSessionCache* cache = FindOpenCallCache(GetProjectUrl());
-    CCVSMultiEntity* entity = FolderCacheOf(cache);
-    if (entity == nullptr)
+    if (cache == nullptr)
         return false;
-    const auto loaded = entity->Folders.find(folder);
-    if (loaded == entity->Folders.end() || !loaded->second.IsOnDisk(file.GetName().c_str()))
+    ListedFolderMemo& memo = LastListedFolder;
+    if (memo.Session != this || memo.Cache != cache || memo.Entity != cache->FolderCache.get() ||
+        memo.Forgets != cache->Forgets || memo.Folder != folder) {
+        memo = {this, cache, cache->FolderCache.get(), cache->Forgets, folder, nullptr};
+        CCVSMultiEntity* entity = FolderCacheOf(cache);
+        if (entity != nullptr && IsNormalText(folder) && FoldersListedNow.count(folder) != 0)
+            if (const auto loaded = entity->Folders.find(folder); loaded != entity->Folders.end())
+                memo.Loaded = &loaded->second;
+    }
+    const CCVSMultiEntity::CFolderEntity* loaded = memo.Loaded;
+    if (loaded == nullptr || !loaded->IsOnDisk(file.GetName().c_str()))
         return false;
     if (versionedAsSpelt != nullptr)
-        *versionedAsSpelt = loaded->second.FolderVersioned && cache->TestPathFlags(folder, kPathControlled) &&
-                            loaded->second.FolderEntries.count(file.GetName()) != 0;
+        *versionedAsSpelt = loaded->FolderVersioned && cache->TestPathFlags(folder, kPathControlled) &&
+                            loaded->FolderEntries.count(file.GetName()) != 0;
     return true;
 }
 
 void COrbelCvs::CanonicalizePath(CStr& path, int listAlways) {
     CFilePath file(path);
     bool versionedAsSpelt = false;
-    // A name the listing of its folder just read holds as it is spelt is spelt so on disk.
-    if (!ListedNowAsSpelt(file, &versionedAsSpelt))
+    // A name the listing of its folder just read holds as it is spelt is spelt so on disk: the
+    // path keeps its text when that is its normal form already.
+    const bool listed = ListedNowAsSpelt(file, &versionedAsSpelt);
+    if (!listed)
         file.FixCase();
-    path = file.GetPath();
+    CStr spare;
+    if (!listed || &NormalPathOf(path, spare) != &path)
+        path = file.GetPath();
     // A versioned file keeps the name it has: nothing more is asked about it.
     if (versionedAsSpelt)
         return;

@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -25,7 +27,7 @@ const FolderListings::Items& FolderListings::Of(const CStr& folder) {
     const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
     if (!listing)
         return entry->second;
-    Items& items = entry->second;
+    reading_.clear();
     while (const dirent* item = ::readdir(listing.get())) {
         if (std::strcmp(item->d_name, ".") == 0 || std::strcmp(item->d_name, "..") == 0)
             continue;
@@ -36,15 +38,28 @@ const FolderListings::Items& FolderListings::Of(const CStr& folder) {
             real = ::fstatat(::dirfd(listing.get()), item->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
                    S_ISDIR(info.st_mode);
         }
-        items.emplace(CStr(item->d_name), real);
+        reading_.emplace_back(CStr(item->d_name), real);
     }
-    return items;
+    std::sort(reading_.begin(), reading_.end(),
+              [](const auto& a, const auto& b) { return PathLess()(a.first, b.first); });
+    entry->second.assign(std::make_move_iterator(reading_.begin()), std::make_move_iterator(reading_.end()));
+    return entry->second;
+}
+
+const std::pair<CStr, bool>* FolderListings::Find(const Items& items, const CStr& name) {
+    const auto found =
+        std::lower_bound(items.begin(), items.end(), name,
+                         [](const auto& item, const CStr& key) { return PathLess()(item.first, key); });
+    return found != items.end() && found->first == name ? &*found : nullptr;
 }
 
 bool FolderListings::IsRealFolder(const CStr& folder, const CStr& name) {
-    const Items& items = Of(folder);
-    const auto found = items.find(name);
-    return found != items.end() && found->second;
+    const auto* found = Find(Of(folder), name);
+    return found != nullptr && found->second;
+}
+
+bool FolderListings::Holds(const CStr& folder, const CStr& name) {
+    return Find(Of(folder), name) != nullptr;
 }
 
 OfferedListings::OfferedListings(FolderListings& listings) : before_(Offered) {

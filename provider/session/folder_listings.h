@@ -7,22 +7,30 @@
 #include "provider/core/ordering.h"
 
 #include <map>
+#include <utility>
+#include <vector>
 
 class FolderListings {
 public:
-    // Each item's name, and whether it is a real folder.
-    using Items = std::map<CStr, bool, PathLess>;
+    // Each item's name, and whether it is a real folder, in the order of the names: a call reads
+    // hundreds of folders, and one block per folder costs far less than a node per item.
+    using Items = std::vector<std::pair<CStr, bool>>;
     // The items of folder on disk, read the first time it is asked; nothing for a folder that
     // cannot be listed.
     const Items& Of(const CStr& folder);
     // Whether name in folder is a real folder.
     bool IsRealFolder(const CStr& folder, const CStr& name);
     // Whether folder holds an item named name.
-    bool Holds(const CStr& folder, const CStr& name) { return Of(folder).count(name) != 0; }
+    bool Holds(const CStr& folder, const CStr& name);
 
 private:
+    // The item of items named name, or null.
+    static const std::pair<CStr, bool>* Find(const Items& items, const CStr& name);
+
     std::map<CStr, Items, PathLess> listed_;
     const std::pair<const CStr, Items>* last_ = nullptr;
+    // Where each folder is read before it is sorted, kept for the next folder.
+    Items reading_;
 };
 
 // Offers listings, read as a call's turns were taken, to that call on this thread while it lives.

@@ -6,11 +6,23 @@
 #include <string>
 #include <utility>
 
-CStr NormalPath(const CStr& path) {
+const CStr& NormalPathOf(const CStr& path, CStr& spare) {
     // A normal path with a separator is its own key; one without gains a "/" at the end.
     if (IsNormalText(path) && path.find('/') != CStr::npos)
         return path;
-    return CFilePath(path).GetPath();
+    spare = CFilePath(path).GetPath();
+    return spare;
+}
+
+CStr NormalPath(const CStr& path) {
+    CStr spare;
+    return NormalPathOf(path, spare);
+}
+
+bool SpeltInFolder(const CStr& path, const CStr& folder) {
+    const size_t length = folder.size();
+    return length != 0 && path.size() > length + 1 && path[length] == '/' &&
+           path.compare(0, length, folder) == 0 && path.find('/', length + 1) == CStr::npos;
 }
 
 CStr FileStatus::RevisionText() const {
@@ -54,7 +66,8 @@ void CSessionCache::SetPathFlags(const CStr& path, uint32_t set, uint32_t clear)
 }
 
 bool CSessionCache::TestPathFlags(const CStr& path, uint32_t mask) const {
-    auto found = PathFlags.find(NormalPath(path));
+    CStr spare;
+    auto found = PathFlags.find(NormalPathOf(path, spare));
     return found != PathFlags.end() && (found->second & mask) == mask;
 }
 

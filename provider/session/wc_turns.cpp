@@ -160,11 +160,7 @@ CStr RootHolding(IVexorClient* client, const CStr& path, std::map<CStr, CStr, Pa
 // Whether path is an item of folder, spelt byte for byte so, that is no real folder: its look for
 // a root would begin from folder.
 bool InFolderAsFile(const CStr& path, const CStr& folder, FolderListings& listings) {
-    const size_t length = folder.size();
-    if (length == 0 || path.size() <= length + 1 || path[length] != '/' ||
-        path.compare(0, length, folder) != 0 || path.find('/', length + 1) != CStr::npos)
-        return false;
-    return !listings.IsRealFolder(folder, path.substr(length + 1));
+    return SpeltInFolder(path, folder) && !listings.IsRealFolder(folder, path.substr(folder.size() + 1));
 }
 
 } // namespace
@@ -196,7 +192,8 @@ std::set<CStr, PathLess> WorkingCopyRootsOf(IKwScc& session, const CStrList& pat
             if (path.empty()) {
                 lastStart.clear();
             } else {
-                const CStr normal = NormalPath(path);
+                CStr spare;
+                const CStr& normal = NormalPathOf(path, spare);
                 if (InFolderAsFile(normal, lastStart, listings))
                     root = last;
                 else

@@ -168,5 +168,48 @@ TEST_F(CanonicalizePathTest, TheListingsOfACallsLoadStandForTheDiskOnlyWhileItsN
     session().EndCall();
 }
 
+// A name that reads as one in the folder of the name before, but whose normal form is in another
+// folder, has that other folder loaded and listed too.
+TEST_F(CanonicalizePathTest, TheFoldersLoadedForTheNamesAreThoseOfTheirNormalForms) {
+    const CFilePath other(wc().Path("Sub/Other.txt").c_str());
+    const CFilePath readMe(wc().Path("ReadMe.txt").c_str());
+    const CStr climbing(other.GetFolder() + "/x\\..\\..\\ReadMe.txt");
+    session().BeginCall();
+    {
+        const std::unique_ptr<FolderCachesScope> scope =
+            session().LoadFolderCaches({CStr(other.GetPath()), climbing});
+        ASSERT_TRUE(scope);
+        EXPECT_TRUE(session().ListedNowAsSpelt(other));
+        EXPECT_TRUE(session().ListedNowAsSpelt(readMe));
+    }
+    session().EndCall();
+}
+
+// A folder the cache forgets while the names are spelt (as a name respelt on disk has it forget its
+// folder) is the disk's to tell again for the names after, whichever name of it came before.
+TEST_F(CanonicalizePathTest, AFolderForgottenWhileTheNamesAreSpeltIsNoLongerTakenAsListed) {
+    wc().Write("Sub/Second.txt", "s\n");
+    const CFilePath other(wc().Path("Sub/Other.txt").c_str());
+    const CFilePath second(wc().Path("Sub/Second.txt").c_str());
+    const CFilePath readMe(wc().Path("ReadMe.txt").c_str());
+    session().BeginCall();
+    {
+        const std::unique_ptr<FolderCachesScope> scope = session().LoadFolderCaches(
+            {CStr(other.GetPath()), CStr(second.GetPath()), CStr(readMe.GetPath())});
+        ASSERT_TRUE(scope);
+        EXPECT_TRUE(session().ListedNowAsSpelt(other));
+        {
+            CLockHolder hold(ProviderLock);
+            CSessionCache* cache = FindOpenCallCache(session().GetProjectUrl());
+            ASSERT_NE(cache, nullptr);
+            cache->ForgetPath(other.GetFolder());
+        }
+        EXPECT_FALSE(session().ListedNowAsSpelt(second));
+        EXPECT_FALSE(session().ListedNowAsSpelt(other));
+        EXPECT_TRUE(session().ListedNowAsSpelt(readMe));
+    }
+    session().EndCall();
+}
+
 } // namespace
 } // namespace providertest

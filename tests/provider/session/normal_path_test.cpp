@@ -22,6 +22,12 @@ TEST_P(NormalPathTable, GivesTheKeyOfThePlace) {
     EXPECT_EQ(NormalPath(GetParam().input), GetParam().key);
 }
 
+TEST_P(NormalPathTable, GivesTheSameKeyWhenTakenWithoutACopy) {
+    const CStr input(GetParam().input);
+    CStr spare;
+    EXPECT_EQ(NormalPathOf(input, spare), GetParam().key);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Inputs, NormalPathTable,
     ::testing::Values(
@@ -36,5 +42,32 @@ INSTANTIATE_TEST_SUITE_P(
         // No separator at all: the key of a folder part alone.
         KeyCase{"C:", "C:/"}, KeyCase{"name", "name/"}, KeyCase{"/", "/"}, KeyCase{"", "/"}),
     [](const auto& info) { return testsupport::CaseName(info.param.input); });
+
+struct InFolderCase {
+    const char* path;
+    const char* folder;
+    bool inside;
+};
+
+void PrintTo(const InFolderCase& c, std::ostream* os) {
+    *os << c.path << " in " << c.folder;
+}
+
+class SpeltInFolderTable : public ::testing::TestWithParam<InFolderCase> {};
+
+TEST_P(SpeltInFolderTable, TellsAnItemRightInTheFolderAsSpelt) {
+    EXPECT_EQ(SpeltInFolder(GetParam().path, GetParam().folder), GetParam().inside);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, SpeltInFolderTable,
+    ::testing::Values(InFolderCase{"/wc/g1/f.txt", "/wc/g1", true}, InFolderCase{"/wc/g1/f", "/wc", false},
+                      InFolderCase{"/wc/g10/f.txt", "/wc/g1", false}, InFolderCase{"/wc/g1", "/wc/g1", false},
+                      InFolderCase{"/wc/g1/", "/wc/g1", false}, InFolderCase{"/wc/G1/f.txt", "/wc/g1", false},
+                      InFolderCase{"/wc/g1x", "/wc/g1", false}, InFolderCase{"/f", "", false},
+                      InFolderCase{"a/b", "a", true}),
+    [](const auto& info) {
+        return testsupport::CaseName(std::string(info.param.path) + " in " + info.param.folder);
+    });
 
 } // namespace
