@@ -148,6 +148,7 @@ std::unique_ptr<FolderCachesScope> COrbelCvs::LoadFolderCaches(const CStrList& p
     if (!mine || FoldersListedNow.empty())
         return nullptr;
     ListedNowThread = std::this_thread::get_id();
+    LastListedFolder = {};
     return std::make_unique<ListedNowScope>(*this);
 }
 
