@@ -7,16 +7,23 @@
 #include <svn_client.h>
 
 #include <string>
+#include <functional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace vexor::detail {
 
+// A hash of paths that looks up a path given as a view without a copy of it.
+struct PathHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view path) const { return std::hash<std::string_view>()(path); }
+};
+
 struct ReposNews {
     // What is coming for each item the repository names, by its local path: added, deleted or
     // modified. An item named as neither has nothing coming.
-    std::unordered_map<std::string, svn_wc_status_kind> coming;
+    std::unordered_map<std::string, svn_wc_status_kind, PathHash, std::equal_to<>> coming;
     // The items the repository adds, in the order it told them.
     struct Added {
         std::string path;

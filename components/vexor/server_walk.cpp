@@ -21,8 +21,9 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
-#include <optional>
+#include <new>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -86,15 +87,20 @@ svn_error_t* NoteShape(void* baton, const char* path, const svn_wc_status3_t* st
 }
 
 // An item of a local status as the reader will get it once the repository's columns are in: its
-// text made as if the repository had nothing to say of it.
+// text made as if the repository had nothing to say of it. Its texts are kept in its part's
+// `chars`, one after another, each ended by a zero: a tree's items are tens of thousands, and
+// their texts in one buffer cost a few allocations rather than several each.
 struct LocalItem {
-    std::string path;
-    std::string text;
+    static constexpr uint32_t kNone = UINT32_MAX;
+    // Where the texts start in the part's chars.
+    uint32_t path = 0;
+    uint32_t text = 0;
+    // This working copy's lock token, for the lock column: kNone when there is no lock.
+    uint32_t lockToken = kNone;
+    // Where the item is in the repository, for the repository's lock on it; kNone for none.
+    uint32_t reposRelpath = kNone;
+    // Its Path and Text are set as it is handed over.
     VexorStatusItem item;
-    // This working copy's lock token, for the lock column; none when there is no lock.
-    std::optional<std::string> lockToken;
-    // Where the item is in the repository, for the repository's lock on it; empty for none.
-    std::string reposRelpath;
 };
 
 // One local status made by a worker: the folder's own items, or a subfolder's whole tree.
@@ -102,11 +108,17 @@ struct LocalPart {
     std::string path;
     svn_depth_t depth = svn_depth_infinity;
     std::vector<LocalItem> items;
+    std::string chars;
     bool asRecorded = true;
     svn_error_t* error = nullptr;
     bool done = false;   // under LocalWork::mutex
     bool handed = false; // the calling thread's own
 };
+
+// The text of part's chars at at, up to its zero.
+std::string_view TextAt(const LocalPart& part, uint32_t at) {
+    return at == LocalItem::kNone ? std::string_view() : std::string_view(part.chars.c_str() + at);
+}
 
 struct LocalWork {
     std::vector<LocalPart> parts;
@@ -122,10 +134,20 @@ struct LocalWork {
 
 struct KeepBaton {
     svn_client_ctx_t* ctx = nullptr;
-    std::vector<LocalItem>* items = nullptr;
+    LocalPart* part = nullptr;
     bool asRecorded = true;
     std::string text;
 };
+
+// Adds text and its zero to chars; where it starts.
+uint32_t Keep(std::string& chars, std::string_view text) {
+    if (chars.size() + text.size() >= LocalItem::kNone)
+        throw std::bad_alloc();
+    const auto at = static_cast<uint32_t>(chars.size());
+    chars.append(text);
+    chars.push_back('\0');
+    return at;
+}
 
 svn_error_t* KeepLocal(void* baton, const char*, const svn_client_status_t* status, apr_pool_t* pool) {
     return detail::Guarded([&]() -> svn_error_t* {
@@ -136,14 +158,15 @@ svn_error_t* KeepLocal(void* baton, const char*, const svn_client_status_t* stat
         SVN_ERR(detail::WalkItemOf(*status, keep->ctx, true, keep->text, item, shown, pool));
         if (!shown)
             return SVN_NO_ERROR;
-        LocalItem& kept = keep->items->emplace_back();
-        kept.path = status->local_abspath;
-        kept.text = std::move(keep->text);
+        std::string& chars = keep->part->chars;
+        LocalItem& kept = keep->part->items.emplace_back();
+        kept.path = Keep(chars, status->local_abspath);
+        kept.text = Keep(chars, keep->text);
         kept.item = item;
         if (status->lock != nullptr)
-            kept.lockToken = status->lock->token != nullptr ? status->lock->token : "";
+            kept.lockToken = Keep(chars, status->lock->token != nullptr ? status->lock->token : "");
         if (status->repos_relpath != nullptr)
-            kept.reposRelpath = status->repos_relpath;
+            kept.reposRelpath = Keep(chars, status->repos_relpath);
         return SVN_NO_ERROR;
     });
 }
@@ -178,7 +201,7 @@ void RunWorker(LocalWork& work, svn_client_ctx_t* ctx, apr_pool_t* pool) {
         LocalPart& part = work.parts[at];
         KeepBaton keep;
         keep.ctx = ctx;
-        keep.items = &part.items;
+        keep.part = &part;
         svn_error_t* err = SVN_NO_ERROR;
         try {
             svn_opt_revision_t head{};
@@ -346,7 +369,7 @@ svn_error_t* WalkInHalves(svn_client_ctx_t* ctx, const std::atomic<bool>& cancel
     if (!addedHere.empty())
         for (const LocalPart& part : work.parts)
             for (const LocalItem& local : part.items)
-                if (const auto found = addedHere.find(local.path); found != addedHere.end()) {
+                if (const auto found = addedHere.find(TextAt(part, local.path)); found != addedHere.end()) {
                     if (!local.item.Versioned)
                         return SVN_NO_ERROR;
                     found->second = true;
@@ -360,38 +383,37 @@ svn_error_t* WalkInHalves(svn_client_ctx_t* ctx, const std::atomic<bool>& cancel
 
     std::string text;
     components::Pool each(pool);
-    auto give = [&](VexorStatusItem item, const std::string& path,
-                    const std::string& itemText) -> svn_error_t* {
-        item.Path = path.c_str();
-        item.Text = itemText.c_str();
-        return FAILED(reader->Item(item)) ? detail::ReaderEndedWalk() : SVN_NO_ERROR;
-    };
-    auto handOverLocal = [&](LocalItem& local) -> svn_error_t* {
+    auto handOverLocal = [&](LocalPart& part, LocalItem& local) -> svn_error_t* {
+        char* const itemText = part.chars.data() + local.text;
+        const std::string_view path = TextAt(part, local.path);
         svn_lock_t mine{};
-        mine.token = local.lockToken ? local.lockToken->c_str() : nullptr;
-        local.text[5] = LockLetter(local.lockToken ? &mine : nullptr, news.LockOf(local.reposRelpath), true);
+        mine.token = local.lockToken != LocalItem::kNone ? part.chars.c_str() + local.lockToken : nullptr;
+        itemText[5] = LockLetter(mine.token != nullptr ? &mine : nullptr,
+                                 news.LockOf(TextAt(part, local.reposRelpath)), true);
         if (!news.coming.empty())
-            if (const auto coming = news.coming.find(local.path); coming != news.coming.end()) {
-                local.text[7] = '*';
+            if (const auto coming = news.coming.find(path); coming != news.coming.end()) {
+                itemText[7] = '*';
                 local.item.Kind = coming->second;
             }
-        return give(local.item, local.path, local.text);
+        local.item.Path = path.data();
+        local.item.Text = itemText;
+        return FAILED(reader->Item(local.item)) ? detail::ReaderEndedWalk() : SVN_NO_ERROR;
     };
     // A subfolder's tree; the subfolder itself as the status of the folder above shows it (only
     // that one tells it switched), unless that status left it out.
     auto handOverPart = [&](LocalPart& part, bool itselfHanded) -> svn_error_t* {
         part.handed = true;
         for (LocalItem& local : part.items)
-            if (!itselfHanded || local.path != part.path)
-                SVN_ERR(handOverLocal(local));
+            if (!itselfHanded || TextAt(part, local.path) != part.path)
+                SVN_ERR(handOverLocal(part, local));
         return SVN_NO_ERROR;
     };
     // The folder's own items in their order, each subfolder followed by its tree.
     LocalPart& own = work.parts.front();
     own.handed = true;
     for (LocalItem& local : own.items) {
-        SVN_ERR(handOverLocal(local));
-        if (const auto found = partAt.find(local.path); found != partAt.end())
+        SVN_ERR(handOverLocal(own, local));
+        if (const auto found = partAt.find(TextAt(own, local.path)); found != partAt.end())
             SVN_ERR(handOverPart(work.parts[found->second], true));
     }
     for (LocalPart& part : work.parts)
@@ -404,8 +426,8 @@ svn_error_t* WalkInHalves(svn_client_ctx_t* ctx, const std::atomic<bool>& cancel
         for (const LocalPart& part : work.parts)
             for (const LocalItem& local : part.items)
                 if (local.item.Versioned && local.item.NodeKind == svn_node_dir &&
-                    !local.reposRelpath.empty())
-                    folders.emplace(local.path, local.reposRelpath);
+                    !TextAt(part, local.reposRelpath).empty())
+                    folders.emplace(TextAt(part, local.path), TextAt(part, local.reposRelpath));
     for (const ReposNews::Added& added : news.added) {
         if (addedHere.at(added.path))
             continue;

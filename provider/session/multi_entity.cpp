@@ -150,17 +150,31 @@ HRESULT CCVSMultiEntity::FolderItems::Item(const VexorStatusItem& item) {
     // An unversioned item has no entry, as in a folder's own status.
     if (!item.Versioned)
         return S_OK;
-    const CStr path(item.Path);
-    const size_t slash = path.rfind('/');
-    const CStr name = slash == CStr::npos ? path : path.Mid(static_cast<int>(slash + 1));
-    if (item.NodeKind == kFolderKind && Wanted.count(path) != 0) {
-        Versioned.insert(path);
-        Rows[path].emplace_back(name, item.Revision);
+    try {
+        const std::string_view path(item.Path);
+        const size_t slash = path.rfind('/');
+        const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+        const auto revision = [&item] { return CStr(std::to_string(item.Revision)); };
+        if (item.NodeKind == kFolderKind)
+            if (auto found = Wanted.find(CStr(path)); found != Wanted.end()) {
+                Versioned.insert(*found);
+                Entries[*found].try_emplace(CStr(name), revision());
+            }
+        if (slash == std::string_view::npos || slash == 0)
+            return S_OK;
+        const std::string_view folder = path.substr(0, slash);
+        if (LastEntries == nullptr || LastFolder != folder) {
+            LastFolder = folder;
+            const auto found = Wanted.find(LastFolder);
+            LastEntries = found != Wanted.end() ? &Entries[*found] : nullptr;
+            if (LastEntries == nullptr)
+                return S_OK;
+        }
+        LastEntries->try_emplace(LastEntries->end(), CStr(name), revision());
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
     }
-    if (slash != CStr::npos && slash > 0)
-        if (auto found = Wanted.find(path.Left(static_cast<int>(slash))); found != Wanted.end())
-            Rows[*found].emplace_back(name, item.Revision);
-    return S_OK;
 }
 
 void CCVSMultiEntity::LoadFolders(const CStr& root, const std::set<CStr, PathLess>& folders,
@@ -189,7 +203,7 @@ std::set<CStr, PathLess> CCVSMultiEntity::WantedOf(const std::set<CStr, PathLess
     return wanted;
 }
 
-void CCVSMultiEntity::LoadFolders(const FolderItems& items, FolderFileNames* listed) {
+void CCVSMultiEntity::LoadFolders(FolderItems& items, FolderFileNames* listed) {
     for (const CStr& folder : items.Versioned) {
         // A folder loaded meanwhile keeps what its own load read.
         if (Folders.count(folder) != 0)
@@ -200,11 +214,8 @@ void CCVSMultiEntity::LoadFolders(const FolderItems& items, FolderFileNames* lis
             std::filesystem::file_type::directory)
             continue;
         CFolderEntity entity;
-        const auto rows = items.Rows.find(folder);
-        // Taken last first, as a folder's own load takes its status.
-        if (rows != items.Rows.end())
-            for (auto row = rows->second.rbegin(); row != rows->second.rend(); ++row)
-                entity.FolderEntries[row->first] = CStr(std::to_string(row->second));
+        if (const auto entries = items.Entries.find(folder); entries != items.Entries.end())
+            entity.FolderEntries = std::move(entries->second);
         if (std::set<CStr, PathLess>* files = FilesListed(listed, folder))
             entity.DiskNames = std::move(*files);
         else

@@ -62,8 +62,9 @@ public:
     bool GetStatusText(const char* path, CStr& text) override;
     bool GetStoredName(const char* path, CStr& name) override;
 
-    // What one status of a tree reports of the items of the folders wanted: for each folder, its
-    // own row and its items' in the order reported, each with its working-copy revision.
+    // What one status of a tree reports of the items of the folders wanted: for each folder, the
+    // working-copy revisions of its own row and its items', by name, the first reported of a name
+    // kept, as a folder's own load keeps it.
     class FolderItems final : public IVexorStatusReader {
     public:
         explicit FolderItems(std::set<CStr, PathLess> wanted) : Wanted(std::move(wanted)) {}
@@ -72,7 +73,12 @@ public:
         static constexpr LONG kFolderKind = 2;
         const std::set<CStr, PathLess> Wanted;
         std::set<CStr, PathLess> Versioned;
-        std::map<CStr, std::vector<std::pair<CStr, LONG>>, PathLess> Rows;
+        std::map<CStr, std::map<CStr, CStr, PathLess>, PathLess> Entries;
+
+    private:
+        // The wanted folder the last item was in (its items mostly come one after another), or none.
+        CStr LastFolder;
+        std::map<CStr, CStr, PathLess>* LastEntries = nullptr;
     };
 
     void LoadFolder(const char* path);
@@ -85,8 +91,9 @@ public:
     // Those of `folders` not loaded yet.
     std::set<CStr, PathLess> WantedOf(const std::set<CStr, PathLess>& folders) const;
     // Loads the folders wanted from what a whole status of a tree handed over (any status of it
-    // that gives every versioned item, externals left out), as LoadFolders would from its own.
-    void LoadFolders(const FolderItems& items, FolderFileNames* listed = nullptr);
+    // that gives every versioned item, externals left out), as LoadFolders would from its own;
+    // what items read of them is moved from there.
+    void LoadFolders(FolderItems& items, FolderFileNames* listed = nullptr);
 
     std::map<CStr, CFolderEntity, PathLess> Folders;
 

@@ -1,14 +1,14 @@
 #include "provider/session/status_columns.h"
 
-CStr MakeStatusText(const CStr& clientText, LONG kind, CStr& extended) {
-    extended = clientText.size() > 8 ? clientText.Mid(8) : CStr();
-    CStr text = clientText.Left(8);
+CStr MakeStatusText(std::string_view clientText, LONG kind, CStr& extended) {
+    extended = clientText.size() > 8 ? CStr(clientText.substr(8)) : CStr();
+    CStr text(clientText.substr(0, 8));
     text.resize(8, '\0');
     text.push_back(RemoteChangeColumn(kind));
     return text;
 }
 
-FileStatus MakeFileStatus(const CStr& clientText, LONG kind, int64_t revision) {
+FileStatus MakeFileStatus(std::string_view clientText, LONG kind, int64_t revision) {
     FileStatus status;
     status.Text = MakeStatusText(clientText, kind, status.Extended);
     status.Revision = revision;

@@ -6,15 +6,16 @@
 #include "provider/session/session_cache.h"
 
 #include <cstdint>
+#include <string_view>
 
 // Columns 0-7: the client's first eight characters (a shorter text filled with zero bytes);
 // column 8: the remote change from the status kind (4 "A", 6 "D", 7 "R", 8 "M", else " ").
 // extended becomes what follows the eighth character.
-CStr MakeStatusText(const CStr& clientText, LONG kind, CStr& extended);
+CStr MakeStatusText(std::string_view clientText, LONG kind, CStr& extended);
 
 // What the session cache keeps of a file the client reported with clientText and kind; revision
 // is FileStatus::kNoRevision when the client knew none.
-FileStatus MakeFileStatus(const CStr& clientText, LONG kind, int64_t revision);
+FileStatus MakeFileStatus(std::string_view clientText, LONG kind, int64_t revision);
 // Column 8 alone: the remote change of a status kind.
 char RemoteChangeColumn(LONG kind);
 // The item of a folder the repository holds no more, as a status rooted at that folder shows it:

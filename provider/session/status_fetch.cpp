@@ -126,14 +126,10 @@ bool ReplacedByOtherKind(IVexorClient* client, const CStr& folder, const CStr& r
 
 // The items as the walk hands them over, with the folders a fetch of their own would find
 // versioned: the root and every versioned folder on disk below it, each with the remote change
-// of the folder itself, and whether its own row says an update left it incomplete.
+// of the folder itself, and whether its own row says an update left it incomplete. Each item goes
+// straight into its folder's map, in the form the session cache keeps.
 class TreeReader final : public IVexorStatusReader {
 public:
-    // The items of one folder that came one after another.
-    struct Run {
-        CStr Folder;
-        std::vector<std::pair<CStr, FileStatus>> Items;
-    };
     TreeReader(const CStr& root, IVexorStatusReader* also) : Root(root), Also(also) {}
     HRESULT Item(const VexorStatusItem& item) override {
         if (Also != nullptr)
@@ -158,12 +154,15 @@ public:
             }
             // Below the root, the path's start up to its last separator is its folder's normal form.
             const size_t slash = reported.rfind('/');
-            CStr folder = reported.substr(0, slash);
-            if (Runs.empty() || Runs.back().Folder != folder)
-                Runs.push_back({std::move(folder), {}});
-            Runs.back().Items.emplace_back(
-                reported.substr(slash + 1),
-                MakeFileStatus(CStr(item.Text), item.Kind,
+            const std::string_view folder(reported.data(), slash);
+            // A folder's items mostly come one after another: its map is looked up once for them.
+            if (Current == nullptr || CurrentFolder != folder) {
+                CurrentFolder = folder;
+                Current = &Statuses[CurrentFolder];
+            }
+            Current->insert_or_assign(
+                Current->end(), reported.substr(slash + 1),
+                MakeFileStatus(item.Text, item.Kind,
                                ShownRevision(item.Revision, item.Versioned, item.ChangedRevision)));
             return S_OK;
         } catch (const std::bad_alloc&) {
@@ -172,9 +171,14 @@ public:
     }
     const CStr Root;
     IVexorStatusReader* const Also;
-    std::vector<Run> Runs;
+    // The items of each folder below the root, by name.
+    std::map<CStr, CSessionCache::StatusMap, PathLess> Statuses;
     std::map<CStr, char, PathLess> Folders;
     std::map<CStr, bool, PathLess> CutOff;
+
+private:
+    CStr CurrentFolder;
+    CSessionCache::StatusMap* Current = nullptr;
 };
 
 } // namespace
@@ -383,9 +387,9 @@ std::vector<CStr> COrbelCvs::FetchTreeStatus(const char* path, std::map<CStr, bo
         }
     }
     if (!gone.empty())
-        for (auto& run : reader.Runs)
-            if (gone.count(run.Folder) != 0)
-                for (auto& item : run.Items)
+        for (auto& [folder, items] : reader.Statuses)
+            if (gone.count(folder) != 0)
+                for (auto& item : items)
                     MarkGoneFromRepository(item.second);
 
     CLockHolder hold(ProviderLock);
@@ -397,17 +401,19 @@ std::vector<CStr> COrbelCvs::FetchTreeStatus(const char* path, std::map<CStr, bo
     std::erase_if(folders,
                   [cache](const auto& entry) { return cache->ServerFetched.count(entry.first) != 0; });
     for (const auto& [folder, change] : folders) {
-        cache->StatusTexts[folder];
+        auto& texts = cache->StatusTexts[folder];
         cache->ServerFetched.insert(folder);
         cache->FolderRemoteChanges.insert_or_assign(folder, change);
         fetched.push_back(folder);
-    }
-    for (auto& run : reader.Runs) {
-        if (folders.count(run.Folder) == 0)
+        const auto read = reader.Statuses.find(folder);
+        if (read == reader.Statuses.end())
             continue;
-        auto& texts = cache->StatusTexts[run.Folder];
-        for (auto& [name, status] : run.Items)
-            texts.insert_or_assign(texts.end(), std::move(name), std::move(status));
+        // What a local fetch stored earlier in the burst is kept where the walk says nothing of it.
+        if (texts.empty())
+            texts.swap(read->second);
+        else
+            for (auto& [name, status] : read->second)
+                texts.insert_or_assign(name, std::move(status));
     }
     return fetched;
 }
