@@ -180,7 +180,7 @@ public:
     bool FetchStatus(const char* folder, bool fromServer, bool prepare);
     // The server status of the whole tree below folder in one client call, stored for every
     // versioned folder of it on disk as a fetch of that folder would store it. Gives those folders
-    // (normal form); none when the project is off-line or the status could not be had. With
+    // (normal form, in order); none when the project is off-line or the status could not be had. With
     // `incomplete`, each of those folders' own rows also says there whether an update left it
     // incomplete, as its own status would. Each item the walk hands over goes to `alsoTo` too, and
     // `walked` tells whether the walk ran to its end.

@@ -113,6 +113,8 @@ std::unique_ptr<FolderCachesScope> COrbelCvs::LoadFolderCaches(const CStrList& p
     // A get asks the repository for the status of the same tree: one walk serves both, read
     // outside the lock as the get's own would be.
     std::optional<CCVSMultiEntity::FolderItems> items;
+    // The folders the walk found on disk below the root, each looked at once.
+    std::vector<CStr> onDisk;
     if (serverStatus) {
         items.emplace(std::set<CStr, PathLess>(folders));
         TreeFetched fetched;
@@ -121,6 +123,9 @@ std::unique_ptr<FolderCachesScope> COrbelCvs::LoadFolderCaches(const CStrList& p
         if (!walked) {
             items.reset();
         } else {
+            onDisk = fetched.Folders;
+            // The walk takes the root as it is given and does not look at it on disk.
+            std::erase(onDisk, NormalPath(root));
             CLockHolder hold(ProviderLock);
             TreeFetchedForGet.insert_or_assign(std::this_thread::get_id(), std::move(fetched));
         }
@@ -131,7 +136,7 @@ std::unique_ptr<FolderCachesScope> COrbelCvs::LoadFolderCaches(const CStrList& p
     if (entity == nullptr)
         return nullptr;
     if (items)
-        entity->LoadFolders(*items, &listed);
+        entity->LoadFolders(*items, &listed, &onDisk);
     else
         entity->LoadFolders(root, folders, &listed);
     // What the walk loaded is a versioned folder on disk, as each one's own question would find:

@@ -9,6 +9,7 @@
 #include "provider/session/versioned_folder.h"
 #include "provider/session/vexor_calls.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <new>
 #include <system_error>
@@ -203,15 +204,17 @@ std::set<CStr, PathLess> CCVSMultiEntity::WantedOf(const std::set<CStr, PathLess
     return wanted;
 }
 
-void CCVSMultiEntity::LoadFolders(FolderItems& items, FolderFileNames* listed) {
+void CCVSMultiEntity::LoadFolders(FolderItems& items, FolderFileNames* listed,
+                                  const std::vector<CStr>* onDisk) {
     for (const CStr& folder : items.Versioned) {
         // A folder loaded meanwhile keeps what its own load read.
         if (Folders.count(folder) != 0)
             continue;
         // A link is left to the folder's own load, which looks at where it leads.
         std::error_code error;
-        if (std::filesystem::symlink_status(std::filesystem::path(folder.c_str()), error).type() !=
-            std::filesystem::file_type::directory)
+        if ((onDisk == nullptr || !std::binary_search(onDisk->begin(), onDisk->end(), folder, PathLess())) &&
+            std::filesystem::symlink_status(std::filesystem::path(folder.c_str()), error).type() !=
+                std::filesystem::file_type::directory)
             continue;
         CFolderEntity entity;
         if (const auto entries = items.Entries.find(folder); entries != items.Entries.end())

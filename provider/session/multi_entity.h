@@ -28,6 +28,12 @@ class CCVSMultiEntity : public IKwCVSMultiEntity {
 public:
     class CFolderEntity {
     public:
+        CFolderEntity() = default;
+        // Moved into the cache once loaded: its maps hold a folder's every item.
+        CFolderEntity(const CFolderEntity&) = default;
+        CFolderEntity(CFolderEntity&&) noexcept = default;
+        CFolderEntity& operator=(const CFolderEntity&) = default;
+        CFolderEntity& operator=(CFolderEntity&&) noexcept = default;
         virtual ~CFolderEntity() = default;
         // Loads the items of the folder of path; false after a failure (what was read stays).
         virtual bool Load(const char* path);
@@ -92,8 +98,10 @@ public:
     std::set<CStr, PathLess> WantedOf(const std::set<CStr, PathLess>& folders) const;
     // Loads the folders wanted from what a whole status of a tree handed over (any status of it
     // that gives every versioned item, externals left out), as LoadFolders would from its own;
-    // what items read of them is moved from there.
-    void LoadFolders(FolderItems& items, FolderFileNames* listed = nullptr);
+    // what items read of them is moved from there. `onDisk`, sorted, names folders this call has
+    // just found on disk, folders and no links: they are not looked at again.
+    void LoadFolders(FolderItems& items, FolderFileNames* listed = nullptr,
+                     const std::vector<CStr>* onDisk = nullptr);
 
     std::map<CStr, CFolderEntity, PathLess> Folders;
 

@@ -19,6 +19,12 @@ CStr NormalPath(const CStr& path) {
     return NormalPathOf(path, spare);
 }
 
+CStr NormalPath(CStr&& path) {
+    if (IsNormalText(path) && path.find('/') != CStr::npos)
+        return std::move(path);
+    return CFilePath(path).GetPath();
+}
+
 bool SpeltInFolder(const CStr& path, const CStr& folder) {
     const size_t length = folder.size();
     return length != 0 && path.size() > length + 1 && path[length] == '/' &&

@@ -121,5 +121,7 @@ inline constexpr uint32_t kPathPrepareFailed = 4;
 CStr NormalPath(const CStr& path);
 // The same, path itself when it is its own normal form, as most are: `spare` holds it otherwise.
 const CStr& NormalPathOf(const CStr& path, CStr& spare);
+// The same, taking path over when it is normal already.
+CStr NormalPath(CStr&& path);
 // Whether path is spelt, byte for byte, as an item right in folder.
 bool SpeltInFolder(const CStr& path, const CStr& folder);

@@ -4,6 +4,8 @@
 
 #include "provider/session/status_columns.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <type_traits>
 
 namespace {
@@ -262,6 +264,28 @@ TEST_F(StatusFetch, ServerStatusIsFetchedOnceMoreAfterALocalFetch) {
     output().Clear();
     ASSERT_TRUE(session().FetchStatus(root().c_str(), true, false));
     EXPECT_TRUE(output().Lines().empty()); // already fetched from the server
+    session().EndCall();
+}
+
+// The walk of the tree gives every item it sees its own text; an item that only the folder's own
+// fetch saw (a loose file gone since) keeps what that fetch stored, as a fetch of the folder would.
+TEST_F(StatusFetch, ATreeFetchAfterAFoldersOwnFetchTakesTheWalksTextsAndKeepsWhatOnlyThatFetchSaw) {
+    SetSessionTime("100000");
+    auto other = wc().CheckoutAnother(Path("other"));
+    const std::string unversioned = std::string("?") + std::string(7, ' ') + " ";
+    session().BeginCall();
+    wc().Write("loose.txt", "l\n");
+    ASSERT_TRUE(session().FetchStatus(root().c_str(), false, false));
+    ASSERT_EQ(StatusOf(root(), "loose.txt"), unversioned);
+    std::filesystem::remove(wc().Path("loose.txt"));
+    other.Write("b.txt", "newer\n");
+    other.Commit("newer b");
+    const std::vector<CStr> fetched = session().FetchTreeStatus(root().c_str());
+    EXPECT_EQ(std::count(fetched.begin(), fetched.end(), NormalPath(root())), 1);
+    EXPECT_EQ(StatusOf(root(), "b.txt"), std::string(7, ' ') + "*M");
+    EXPECT_EQ(StatusOf(root(), "a.txt"), std::string(8, ' ') + " ");
+    EXPECT_EQ(StatusOf(root(), "loose.txt"), unversioned);
+    EXPECT_EQ(StatusOf(wc().Path("sub").string(), "c.txt"), std::string(8, ' ') + " ");
     session().EndCall();
 }
 
