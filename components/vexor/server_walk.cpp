@@ -241,17 +241,23 @@ public:
     Workers& operator=(const Workers&) = delete;
 
     svn_error_t* Start(apr_hash_t* config) {
-        // A pool of the worker's own: an allocator only its thread uses.
+        // A pool of the worker's own: an allocator only its thread uses. The worker frees it as
+        // it ends, its databases closed with it, rather than the calling thread after the walk.
         pools_.push_back(apr_allocator_owner_get(svn_pool_create_allocator(FALSE)));
         apr_pool_t* pool = pools_.back();
         svn_client_ctx_t* ctx = nullptr;
         SVN_ERR(MakeWorkerContext(&ctx, config, &work_, pool));
-        threads_.emplace_back([this, ctx, pool] { RunWorker(work_, ctx, pool); });
+        threads_.emplace_back([this, ctx, pool] {
+            RunWorker(work_, ctx, pool);
+            svn_pool_destroy(pool);
+        });
+        pools_.pop_back();
         return SVN_NO_ERROR;
     }
 
 private:
     LocalWork& work_;
+    // The pool of a worker that did not start.
     std::vector<apr_pool_t*> pools_;
     std::vector<std::thread> threads_;
 };
