@@ -14,6 +14,7 @@
 #include "provider/session/checkout_list.h"
 #include "provider/session/externals.h"
 #include "provider/session/folder_groups.h"
+#include "provider/session/status_flags.h"
 #include "provider/session/status_tree_root.h"
 #include "provider/session/vexor_calls.h"
 
@@ -434,6 +435,8 @@ bool COrbelCvs::Get(const CStrList& paths, const CAdvancedGetOptions* options) {
         // The get removes no admin folder and writes no check-out list: each folder's flags need
         // not look again at every folder above it for one.
         AdminFolderLooks adminFolders;
+        // Nor need each folder's first file read the switches again.
+        ConsiderSwitchReads switches;
         for (const auto& [folder, files] : groups) {
             bool gathered = false;
             try {

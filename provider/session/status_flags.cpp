@@ -22,10 +22,17 @@ namespace {
 // The session value that holds /SVN/SERVERSTATUS for the rest of a burst of calls.
 const char* const kServerStatusValue = "SCC/SERVERSTATUS";
 
-bool SettingIsOne(const char* path, const char* fallback) {
+bool ReadSettingIsOne(const char* path, const char* fallback) {
     CStr value = fallback;
     ReadSetting(path, value);
     return value == "1";
+}
+
+thread_local ConsiderSwitchReads* ActiveSwitchReads = nullptr;
+
+bool SettingIsOne(const char* path, const char* fallback) {
+    return ActiveSwitchReads != nullptr ? ActiveSwitchReads->IsOne(path, fallback)
+                                        : ReadSettingIsOne(path, fallback);
 }
 
 char Column(const CStr& text, size_t column) {
@@ -128,6 +135,24 @@ private:
 };
 
 } // namespace
+
+ConsiderSwitchReads::ConsiderSwitchReads() : before_(ActiveSwitchReads) {
+    ActiveSwitchReads = this;
+}
+
+ConsiderSwitchReads::~ConsiderSwitchReads() {
+    ActiveSwitchReads = before_;
+}
+
+bool ConsiderSwitchReads::IsOne(const char* path, const char* fallback) {
+    const CStr key(path);
+    const auto found = read_.find(key);
+    if (found != read_.end())
+        return found->second;
+    const bool one = ReadSettingIsOne(path, fallback);
+    read_.emplace(key, one);
+    return one;
+}
 
 LONG SccFlagsOfStatusText(const CStr& text, const ConsiderSwitches& switches, bool listed) {
     constexpr LONG byUser = SCC_STATUS_CHECKEDOUT | SCC_STATUS_OUTBYUSER;
