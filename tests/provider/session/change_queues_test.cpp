@@ -85,4 +85,62 @@ TEST(FolderGroups, GroupsByFolderInByteOrderAndDropsRepeats) {
     EXPECT_EQ(plain["/x"][0].Flags, 0u);
 }
 
+// Each path's folder and name as CFilePath reads them, in input order per folder; only a byte-exact
+// repeat is dropped.
+TEST(FolderGroups, SplitsEveryShapeOfPathAsAFilePathDoes) {
+    using Groups = std::vector<std::pair<std::string, std::vector<std::string>>>;
+    struct Case {
+        const char* what;
+        std::vector<CStr> paths;
+        Groups groups;
+    };
+    const Case cases[] = {
+        {"folders that come and go back", {"/x/1", "/y/2", "/x/3"}, {{"/x", {"1", "3"}}, {"/y", {"2"}}}},
+        {"a sub-folder between files of its folder",
+         {"/w/a.c", "/w/sub/x.c", "/w/b.c"},
+         {{"/w", {"a.c", "b.c"}}, {"/w/sub", {"x.c"}}}},
+        {"dot segments, doubled and back slashes, a trailing slash",
+         {"/w/./a.c", "/w/sub/../b.c", "/w//c.c", "\\w\\d.c", "/w/e/"},
+         {{"/w", {"a.c", "b.c", "c.c", "d.c", "e"}}}},
+        {"the same file spelt twice is kept twice",
+         {"/w/a.c", "/w//a.c", "/w/a.c"},
+         {{"/w", {"a.c", "a.c"}}}},
+        {"a file at the top and a name with no folder", {"/a", "plain"}, {{"", {"a"}}, {"plain", {""}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FolderGroups groups;
+        GroupFilesByFolder(c.paths, groups);
+        Groups got;
+        for (const auto& [folder, files] : groups) {
+            got.emplace_back(folder, std::vector<std::string>{});
+            for (const GroupedFile& file : files)
+                got.back().second.push_back(file.Name);
+        }
+        EXPECT_EQ(got, c.groups);
+    }
+}
+
+TEST(FolderGroups, ACallOfThousandsOfFilesKeepsEachOnceWithItsFlags) {
+    std::vector<CStr> paths;
+    std::vector<uint32_t> flags;
+    for (int round = 0; round < 2; ++round)
+        for (int folder = 0; folder < 50; ++folder)
+            for (int file = 0; file < 40; ++file) {
+                paths.push_back("/wc/d" + std::to_string(folder) + "/f" + std::to_string(file) + ".txt");
+                flags.push_back(static_cast<uint32_t>(round * 10000 + folder * 100 + file));
+            }
+    FolderGroups groups;
+    GroupAddFilesByFolder(paths, flags, groups);
+    ASSERT_EQ(groups.size(), 50u);
+    for (int folder = 0; folder < 50; ++folder) {
+        const auto& files = groups["/wc/d" + std::to_string(folder)];
+        ASSERT_EQ(files.size(), 40u);
+        for (int file = 0; file < 40; ++file) {
+            EXPECT_EQ(files[file].Name, "f" + std::to_string(file) + ".txt");
+            EXPECT_EQ(files[file].Flags, static_cast<uint32_t>(folder * 100 + file));
+        }
+    }
+}
+
 } // namespace
