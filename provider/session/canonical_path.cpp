@@ -198,14 +198,10 @@ bool COrbelCvs::ListedNowAsSpelt(const CFilePath& file, bool* versionedAsSpelt) 
 void COrbelCvs::CanonicalizePath(CStr& path, int listAlways) {
     CFilePath file(path);
     bool versionedAsSpelt = false;
-    // A name the listing of its folder just read holds as it is spelt is spelt so on disk: the
-    // path keeps its text when that is its normal form already.
-    const bool listed = ListedNowAsSpelt(file, &versionedAsSpelt);
-    if (!listed)
+    // A name the listing of its folder just read holds as it is spelt is spelt so on disk.
+    if (!ListedNowAsSpelt(file, &versionedAsSpelt))
         file.FixCase();
-    CStr spare;
-    if (!listed || &NormalPathOf(path, spare) != &path)
-        path = file.GetPath();
+    path = file.GetPath();
     // A versioned file keeps the name it has: nothing more is asked about it.
     if (versionedAsSpelt)
         return;
